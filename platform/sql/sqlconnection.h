@@ -1,0 +1,133 @@
+// The low-level database connection: one Qt SQL connection, its dialect and its event hooks.
+#pragma once
+
+#include "platform/sql/sqldialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <stdexcept>
+
+namespace vp::sql {
+
+/// What a connection needs to reach its database on one engine.
+struct DriverSettings
+{
+    Engine engine = Engine::SqlServer;
+    /// SQLite in the local-file mode: one file, nothing attached but what the text names.
+    bool localFile = false;
+    /// SQLite: the folder of the database files (server mode) or the database file (local-file mode).
+    QString path;
+    /// PostgreSQL and SQL Server: host, port (0: the engine's default), user and password.
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    /// PostgreSQL: the database that holds the schemas (default "virodora").
+    QString serverDatabase;
+    /// The database the connection opens: the catalog (SQL Server), the schema (PostgreSQL) or
+    /// the file's base name (SQLite server mode). Empty: the server itself (SQL Server master,
+    /// PostgreSQL's database without a company schema, the SQLite folder without a file).
+    QString database;
+    /// T-SQL database names and what they are on this engine (NEMRASETUP -> schema or file).
+    DatabaseNames names;
+    int connectTimeoutSeconds = 45;
+    int commandTimeoutSeconds = 30;
+};
+
+/// A failed statement or connection: the driver's text and, where the driver has one, its code.
+class SqlError : public std::runtime_error
+{
+public:
+    explicit SqlError(const QString &message, const QString &nativeCode = {});
+    QString message() const { return m_message; }
+    QString nativeCode() const { return m_nativeCode; }
+
+private:
+    QString m_message;
+    QString m_nativeCode;
+};
+
+class SqlConnection
+{
+public:
+    /// The name must be unique in the process (it names the Qt SQL connection).
+    explicit SqlConnection(const QString &name);
+    virtual ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    QString name() const { return m_name; }
+    const DriverSettings &settings() const { return m_settings; }
+    /// Takes new settings; an open connection is closed first.
+    void setSettings(const DriverSettings &settings);
+    const SqlDialect &dialect() const { return m_dialect; }
+
+    /// Opens the database of the settings. A database (file or schema) that does not exist is
+    /// never created by opening it: the open fails. Throws SqlError.
+    void open();
+    void close();
+    bool isOpen() const;
+    /// Opens when closed (the first use of a connection opens it).
+    void ensureOpen();
+
+    /// Runs one statement (or a T-SQL batch) of T-SQL text and returns its result set.
+    QSqlQuery query(const QString &tsql);
+    /// Runs one statement (or a batch) that returns no rows; the count of rows it changed.
+    int execute(const QString &tsql);
+    /// Runs a query; the first column of its first row, invalid when there is none.
+    QVariant scalar(const QString &tsql);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    int commandTimeout() const { return m_settings.commandTimeoutSeconds; }
+    void setCommandTimeout(int seconds) { m_settings.commandTimeoutSeconds = seconds; }
+
+    // Named operations for what SQL text cannot say alike on every engine. An empty database
+    // means the connection's own.
+    bool tableExists(const QString &table, const QString &database = {});
+    bool columnExists(const QString &table, const QString &column, const QString &database = {});
+    bool indexExists(const QString &table, const QString &index, const QString &database = {});
+    bool viewExists(const QString &view, const QString &database = {});
+    QStringList tableColumns(const QString &table, const QString &database = {});
+    /// The databases of the server: catalogs, company schemas, or the files of the SQLite folder.
+    QStringList databases();
+    bool databaseExists(const QString &database);
+    void createDatabase(const QString &database);
+    void dropDatabase(const QString &database);
+    /// ALTER TABLE ... ADD with a T-SQL column type.
+    void addColumn(const QString &table, const QString &column, const QString &tsqlType);
+
+    /// The Qt SQL connection itself (for models and the driver handle).
+    QSqlDatabase database() const;
+
+    // Events of the connection, each with one handler.
+    std::function<void(SqlConnection &)> onBeforeConnect;
+    std::function<void(SqlConnection &)> onAfterConnect;
+    std::function<void(SqlConnection &, const QString &tsql)> onWillExecute;
+    std::function<void(SqlConnection &, const QString &tsql, const SqlError *error)> onExecuteComplete;
+    std::function<void(SqlConnection &)> onBeginTransComplete;
+    std::function<void(SqlConnection &, const SqlError *error)> onCommitTransComplete;
+    std::function<void(SqlConnection &, const SqlError *error)> onRollbackTransComplete;
+
+private:
+    QSqlQuery run(const QString &tsql, bool forRows);
+    QSqlQuery runTranslated(const QString &tsql, bool forRows);
+    void attachFor(const QStringList &databases);
+    void afterOpen();
+
+    QString m_name;
+    DriverSettings m_settings;
+    SqlDialect m_dialect;
+    bool m_inTransaction = false;
+    QStringList m_attached;
+};
+
+} // namespace vp::sql
