@@ -65,6 +65,9 @@ public:
     const DriverSettings &settings() const { return m_settings; }
     /// Takes new settings; an open connection is closed first.
     void setSettings(const DriverSettings &settings);
+    /// Forgets the settings: the connection cannot open until it gets new ones.
+    void clearSettings();
+    bool isConfigured() const { return m_configured; }
     const SqlDialect &dialect() const { return m_dialect; }
 
     /// Opens the database of the settings. A database (file or schema) that does not exist is
@@ -104,6 +107,11 @@ public:
     void dropDatabase(const QString &database);
     /// ALTER TABLE ... ADD with a T-SQL column type.
     void addColumn(const QString &table, const QString &column, const QString &tsqlType);
+    /// The next key of a table from the counter table SAYACLAR, as the counter procedure
+    /// SPREADID2 gives it: the first use of a table continues above its largest `field` value.
+    qint64 allocateKey(const QString &table, const QString &field);
+    /// Calls a stored procedure of the program; on engines without T-SQL procedures they run here.
+    QVariant callProcedure(const QString &name, const QVariantList &arguments);
 
     /// The Qt SQL connection itself (for models and the driver handle).
     QSqlDatabase database() const;
@@ -117,16 +125,28 @@ public:
     std::function<void(SqlConnection &, const SqlError *error)> onCommitTransComplete;
     std::function<void(SqlConnection &, const SqlError *error)> onRollbackTransComplete;
 
+    /// Runs engine SQL as it stands (no translation, no events), with values bound in order.
+    QSqlQuery native(const QString &sql, const QVariantList &values = {});
+
+    /// Runs T-SQL without firing the events (steps of a batch, the logs' own statements).
+    QSqlQuery runQuiet(const QString &tsql, bool forRows);
+
 private:
-    QSqlQuery run(const QString &tsql, bool forRows);
+    friend class ConnectionBatchExecutor;
     QSqlQuery runTranslated(const QString &tsql, bool forRows);
-    void attachFor(const QStringList &databases);
+    QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &shown);
+    QString databaseTarget(const QString &database) const;
+    void ensureAttached(const QString &database);
+    void applyTimeout();
     void afterOpen();
+    [[noreturn]] void fail(const QSqlError &error, const QString &statement);
 
     QString m_name;
     DriverSettings m_settings;
     SqlDialect m_dialect;
     bool m_inTransaction = false;
+    bool m_configured = false;
+    int m_appliedTimeout = -1;
     QStringList m_attached;
 };
 

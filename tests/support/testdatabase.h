@@ -35,6 +35,9 @@ public:
     std::unique_ptr<vp::sql::SqlConnection> connect();
     /// A folder private to this database (the data folder of a test).
     QString folder() const { return m_dir.path(); }
+    /// Writes a connection file (Database.Ini) into `dataFolder` that reaches this database in
+    /// server mode, so that the program's own connection set-up opens it.
+    void writeConnectionFile(const QString &dataFolder) const;
 
 private:
     TestDatabase() = default;

@@ -1,0 +1,47 @@
+// Table layouts declared once and created on any engine through the T-SQL they stand for.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TCorvanaDB;
+namespace vp::sql {
+class SqlConnection;
+}
+
+namespace vp {
+
+enum class ColumnKind { Text, Memo, Blob, Integer, SmallInt, Word, Float, DateTime, Boolean, AutoInc, Guid };
+
+struct ColumnDef
+{
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    int length = 20;
+    /// A T-SQL default expression, e.g. "(GETDATE())"; empty for none.
+    QString defaultSql = {};
+};
+
+/// A table: the first column is its key (NOT NULL, primary key); the others allow NULL.
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns;
+};
+
+/// The T-SQL type of a column kind (text n -> NVARCHAR(n), memo -> NTEXT, ...).
+QString columnTypeSql(const ColumnDef &column);
+/// The CREATE TABLE statement of a declaration, in T-SQL.
+QString createTableSql(const TableDef &table);
+/// Creates the table when it is missing and adds the columns it lacks; true when it created it.
+bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table);
+
+namespace tables {
+TableDef config();
+TableDef log();
+TableDef sayaclar();
+TableDef transactionLog();
+TableDef transactionSqls();
+} // namespace tables
+
+} // namespace vp

@@ -1,0 +1,781 @@
+#include "platform/sql/sqlconnection.h"
+
+#include "platform/sql/postgresfunctions.h"
+#include "platform/sql/sqlitefunctions.h"
+#include "platform/sql/tsqlbatch.h"
+
+#include <QDir>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vp::sql {
+
+SqlError::SqlError(const QString &message, const QString &nativeCode)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_nativeCode(nativeCode)
+{
+}
+
+namespace {
+
+// Names that go into SQL text as identifiers (tables, columns, schemas, attached databases).
+bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 128)
+        return false;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    }
+    return !name.at(0).isDigit();
+}
+
+QString requirePlainName(const QString &name)
+{
+    if (!isPlainName(name))
+        throw SqlError(u"Geçersiz veri tabanı nesnesi adı: \"%1\""_s.arg(name));
+    return name;
+}
+
+QString sqlServerName(const QString &name)
+{
+    QString n = name;
+    n.replace(u"]"_s, u"]]"_s);
+    return u'[' + n + u']';
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+int sqliteProgress(void *deadline)
+{
+    const auto *timer = static_cast<const QDeadlineTimer *>(deadline);
+    return timer->hasExpired() ? 1 : 0;
+}
+
+QString sqliteFile(const QString &folder, const QString &base)
+{
+    QDir dir(folder);
+    const QString wanted = base + u".sqlite"_s;
+    const QStringList entries = dir.entryList({ u"*.sqlite"_s }, QDir::Files);
+    for (const QString &entry : entries) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return dir.filePath(wanted);
+}
+
+// Functions that PostgreSQL lacks are installed once per server database and run.
+QSet<QString> &installedPostgresDatabases()
+{
+    static QSet<QString> installed;
+    return installed;
+}
+
+} // namespace
+
+class ConnectionBatchExecutor : public BatchExecutor
+{
+public:
+    explicit ConnectionBatchExecutor(SqlConnection &c)
+        : m_c(c)
+    {
+    }
+    bool exists(const QString &tsqlQuery) override
+    {
+        QSqlQuery q = m_c.runTranslated(tsqlQuery, true);
+        return q.next();
+    }
+    QVariant scalar(const QString &tsqlQuery) override
+    {
+        QSqlQuery q = m_c.runTranslated(tsqlQuery, true);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    void execute(const QString &tsql) override { m_c.runTranslated(tsql, false); }
+    QVariant callProcedure(const QString &name, const QVariantList &arguments) override
+    {
+        return m_c.callProcedure(name, arguments);
+    }
+
+private:
+    SqlConnection &m_c;
+};
+
+SqlConnection::SqlConnection(const QString &name)
+    : m_name(name)
+    , m_dialect(Engine::SqlServer)
+{
+}
+
+SqlConnection::~SqlConnection()
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void SqlConnection::setSettings(const DriverSettings &settings)
+{
+    close();
+    m_settings = settings;
+    m_dialect = SqlDialect(settings.engine, settings.names);
+    m_configured = true;
+}
+
+void SqlConnection::clearSettings()
+{
+    close();
+    m_configured = false;
+}
+
+QSqlDatabase SqlConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool SqlConnection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void SqlConnection::ensureOpen()
+{
+    if (!isOpen())
+        open();
+}
+
+QString SqlConnection::databaseTarget(const QString &database) const
+{
+    return m_settings.names.target(database, m_settings.engine == Engine::PostgreSQL);
+}
+
+void SqlConnection::open()
+{
+    static thread_local int opening = 0;
+    if (opening == 0 && onBeforeConnect) {
+        // The before-connect handler may configure the connection and open it itself.
+        ++opening;
+        try {
+            onBeforeConnect(*this);
+        } catch (...) {
+            --opening;
+            throw;
+        }
+        --opening;
+        if (isOpen())
+            return;
+    }
+    close();
+    if (!m_configured)
+        throw SqlError(u"Bağlantı bilgisi tanımlanmamış (%1)"_s.arg(m_name));
+
+    const DriverSettings &s = m_settings;
+    QString driver;
+    switch (s.engine) {
+    case Engine::SQLite:
+        driver = u"QSQLITE"_s;
+        break;
+    case Engine::PostgreSQL:
+        driver = u"QPSQL"_s;
+        break;
+    case Engine::SqlServer:
+        driver = u"QODBC"_s;
+        break;
+    }
+    if (QSqlDatabase::contains(m_name) && database().driverName() != driver)
+        QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? database()
+                                                     : QSqlDatabase::addDatabase(driver, m_name);
+    QString where;
+    switch (s.engine) {
+    case Engine::SQLite: {
+        QString file;
+        if (s.localFile) {
+            file = s.path;
+        } else if (s.database.isEmpty()) {
+            file = u":memory:"_s;
+        } else {
+            file = sqliteFile(s.path, databaseTarget(s.database));
+        }
+        if (file != u":memory:"_s && !QFileInfo::exists(file))
+            throw SqlError(u"Veri tabanı bulunamadı: %1"_s.arg(QDir::toNativeSeparators(file)));
+        if (s.path.isEmpty())
+            throw SqlError(u"Veri tabanı klasörü belirlenmemiş"_s);
+        db.setDatabaseName(file);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        where = file;
+        break;
+    }
+    case Engine::PostgreSQL: {
+        db.setHostName(s.host);
+        db.setPort(s.port > 0 ? s.port : 5432);
+        db.setDatabaseName(s.serverDatabase.isEmpty() ? QString(u"virodora"_s) : s.serverDatabase);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        QString path = u"public"_s;
+        if (!s.database.isEmpty())
+            path = requirePlainName(databaseTarget(s.database)) + u",public"_s;
+        db.setConnectOptions(u"connect_timeout=%1;options='-c search_path=%2'"_s
+                                 .arg(qMax(1, s.connectTimeoutSeconds))
+                                 .arg(path));
+        where = u"%1:%2/%3"_s.arg(s.host).arg(db.port()).arg(db.databaseName());
+        break;
+    }
+    case Engine::SqlServer: {
+        QString conn = u"DRIVER={FreeTDS};SERVER=%1;"_s.arg(s.host);
+        if (s.port > 0)
+            conn += u"PORT=%1;"_s.arg(s.port);
+        if (!s.database.isEmpty())
+            conn += u"DATABASE=%1;"_s.arg(s.database);
+        conn += u"UID=%1;PWD=%2;TDS_Version=7.4;ClientCharset=UTF-8"_s.arg(s.user, s.password);
+        db.setDatabaseName(conn);
+        db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1"_s.arg(s.connectTimeoutSeconds));
+        where = s.port > 0 ? u"%1,%2"_s.arg(s.host).arg(s.port) : s.host;
+        break;
+    }
+    }
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db.close();
+        throw SqlError(u"Veri tabanına bağlanılamadı (%1): %2"_s.arg(where, text),
+                       db.lastError().nativeErrorCode());
+    }
+    afterOpen();
+    if (onAfterConnect)
+        onAfterConnect(*this);
+}
+
+void SqlConnection::afterOpen()
+{
+    m_attached.clear();
+    m_appliedTimeout = -1;
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        native(u"PRAGMA foreign_keys=ON"_s);
+        if (sqlite3 *h = sqliteHandle(db))
+            registerSqliteFunctions(h);
+        break;
+    }
+    case Engine::PostgreSQL: {
+        if (!m_settings.database.isEmpty()) {
+            const QString schema = databaseTarget(m_settings.database);
+            QSqlQuery q = native(
+                u"SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"_s, { schema });
+            if (!q.next()) {
+                db.close();
+                throw SqlError(u"Veri tabanı bulunamadı: %1"_s.arg(m_settings.database));
+            }
+        }
+        const QString key = u"%1:%2/%3"_s.arg(db.hostName()).arg(db.port()).arg(db.databaseName());
+        if (!installedPostgresDatabases().contains(key)) {
+            for (const QString &statement : postgresSupportFunctions())
+                native(statement);
+            installedPostgresDatabases().insert(key);
+        }
+        break;
+    }
+    case Engine::SqlServer:
+        break;
+    }
+}
+
+void SqlConnection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+    m_inTransaction = false;
+    m_attached.clear();
+}
+
+void SqlConnection::applyTimeout()
+{
+    const int seconds = m_settings.commandTimeoutSeconds;
+    if (m_settings.engine == Engine::PostgreSQL && m_appliedTimeout != seconds) {
+        QSqlQuery q(database());
+        if (q.exec(u"SET statement_timeout = %1"_s.arg(qint64(qMax(0, seconds)) * 1000)))
+            m_appliedTimeout = seconds;
+    }
+}
+
+void SqlConnection::fail(const QSqlError &error, const QString &statement)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.text().trimmed();
+    // A connection the server dropped is closed here, so that the next use connects again.
+    if (m_settings.engine == Engine::PostgreSQL && !database().isOpen())
+        close();
+    Q_UNUSED(statement);
+    throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : text, code);
+}
+
+QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, const QString &shown)
+{
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    applyTimeout();
+    QDeadlineTimer deadline(m_settings.commandTimeoutSeconds > 0
+                                ? qint64(m_settings.commandTimeoutSeconds) * 1000
+                                : -1);
+    sqlite3 *handle = nullptr;
+    if (m_settings.engine == Engine::SQLite && m_settings.commandTimeoutSeconds > 0) {
+        handle = sqliteHandle(db);
+        if (handle)
+            sqlite3_progress_handler(handle, 20000, sqliteProgress, &deadline);
+    }
+    bool ok;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (handle)
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    if (!ok)
+        fail(q.lastError(), shown);
+    return q;
+}
+
+QSqlQuery SqlConnection::native(const QString &sql, const QVariantList &values)
+{
+    ensureOpen();
+    return exec(sql, values, sql);
+}
+
+void SqlConnection::ensureAttached(const QString &database)
+{
+    if (m_settings.engine != Engine::SQLite)
+        return;
+    const QString alias = databaseTarget(database);
+    if (alias.compare(u"main"_s, Qt::CaseInsensitive) == 0 || m_attached.contains(alias, Qt::CaseInsensitive))
+        return;
+    requirePlainName(alias);
+    const QString folder = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath()
+                                                : m_settings.path;
+    const QString file = sqliteFile(folder, alias);
+    if (!QFileInfo::exists(file))
+        throw SqlError(u"Veri tabanı bulunamadı: %1"_s.arg(database));
+    exec(u"ATTACH DATABASE ? AS \"%1\""_s.arg(alias), { file }, {});
+    m_attached << alias;
+}
+
+QSqlQuery SqlConnection::runTranslated(const QString &tsql, bool forRows)
+{
+    ensureOpen();
+    if (m_settings.engine == Engine::SqlServer)
+        return exec(tsql, {}, tsql);
+    const Translation t = m_dialect.translate(tsql);
+    for (const QString &db : t.databases)
+        ensureAttached(db);
+    Q_UNUSED(forRows);
+    return exec(t.sql, {}, tsql);
+}
+
+QSqlQuery SqlConnection::runQuiet(const QString &tsql, bool forRows)
+{
+    ensureOpen();
+    if (m_settings.engine != Engine::SqlServer && isControlFlowBatch(tsql)) {
+        ConnectionBatchExecutor executor(*this);
+        const QString last = runControlFlowBatch(tsql, executor);
+        if (!last.isEmpty())
+            return runTranslated(last, true);
+        return QSqlQuery(database());
+    }
+    return runTranslated(tsql, forRows);
+}
+
+QSqlQuery SqlConnection::query(const QString &tsql)
+{
+    ensureOpen();
+    if (onWillExecute)
+        onWillExecute(*this, tsql);
+    QSqlQuery q;
+    try {
+        q = runQuiet(tsql, true);
+    } catch (const SqlError &e) {
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &e);
+        throw;
+    } catch (const DialectError &e) {
+        const SqlError error(e.message());
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &error);
+        throw;
+    }
+    if (onExecuteComplete)
+        onExecuteComplete(*this, tsql, nullptr);
+    return q;
+}
+
+int SqlConnection::execute(const QString &tsql)
+{
+    ensureOpen();
+    if (onWillExecute)
+        onWillExecute(*this, tsql);
+    int rows = 0;
+    try {
+        QSqlQuery q = runQuiet(tsql, false);
+        rows = q.numRowsAffected();
+    } catch (const SqlError &e) {
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &e);
+        throw;
+    } catch (const DialectError &e) {
+        const SqlError error(e.message());
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &error);
+        throw;
+    }
+    if (onExecuteComplete)
+        onExecuteComplete(*this, tsql, nullptr);
+    return rows;
+}
+
+QVariant SqlConnection::scalar(const QString &tsql)
+{
+    QSqlQuery q = query(tsql);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void SqlConnection::beginTransaction()
+{
+    ensureOpen();
+    if (m_settings.engine == Engine::SQLite) {
+        // A deferred BEGIN would let two workstations read the same counter before either writes.
+        exec(u"BEGIN IMMEDIATE"_s, {}, {});
+    } else if (!database().transaction()) {
+        fail(database().lastError(), u"BEGIN TRANSACTION"_s);
+    }
+    m_inTransaction = true;
+    if (onBeginTransComplete)
+        onBeginTransComplete(*this);
+}
+
+void SqlConnection::commit()
+{
+    try {
+        if (m_settings.engine == Engine::SQLite)
+            exec(u"COMMIT"_s, {}, {});
+        else if (!database().commit())
+            fail(database().lastError(), u"COMMIT"_s);
+    } catch (const SqlError &e) {
+        if (onCommitTransComplete)
+            onCommitTransComplete(*this, &e);
+        throw;
+    }
+    m_inTransaction = false;
+    if (onCommitTransComplete)
+        onCommitTransComplete(*this, nullptr);
+}
+
+void SqlConnection::rollback()
+{
+    try {
+        if (m_settings.engine == Engine::SQLite)
+            exec(u"ROLLBACK"_s, {}, {});
+        else if (!database().rollback())
+            fail(database().lastError(), u"ROLLBACK"_s);
+    } catch (const SqlError &e) {
+        m_inTransaction = false;
+        if (onRollbackTransComplete)
+            onRollbackTransComplete(*this, &e);
+        throw;
+    }
+    m_inTransaction = false;
+    if (onRollbackTransComplete)
+        onRollbackTransComplete(*this, nullptr);
+}
+
+bool SqlConnection::tableExists(const QString &table, const QString &database)
+{
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        QString alias = u"main"_s;
+        if (!database.isEmpty()) {
+            ensureAttached(database);
+            alias = databaseTarget(database);
+        }
+        return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s
+                          .arg(alias),
+                      { table })
+            .next();
+    }
+    case Engine::PostgreSQL:
+        return native(u"SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ? "
+                      "AND table_type = 'BASE TABLE'"_s,
+                      { databaseTarget(database.isEmpty() ? m_settings.database : database),
+                        table.toLower() })
+            .next();
+    case Engine::SqlServer: {
+        const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
+        return native(u"SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND TABLE_TYPE = 'BASE TABLE'"_s
+                          .arg(prefix),
+                      { table })
+            .next();
+    }
+    }
+    return false;
+}
+
+QStringList SqlConnection::tableColumns(const QString &table, const QString &database)
+{
+    QStringList names;
+    QSqlQuery q;
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        QString alias = u"main"_s;
+        if (!database.isEmpty()) {
+            ensureAttached(database);
+            alias = databaseTarget(database);
+        }
+        q = native(u"SELECT name FROM pragma_table_info(?, ?)"_s, { table, alias });
+        break;
+    }
+    case Engine::PostgreSQL:
+        q = native(u"SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
+                   "ORDER BY ordinal_position"_s,
+                   { databaseTarget(database.isEmpty() ? m_settings.database : database), table.toLower() });
+        break;
+    case Engine::SqlServer: {
+        const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
+        q = native(u"SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"_s
+                       .arg(prefix),
+                   { table });
+        break;
+    }
+    }
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool SqlConnection::columnExists(const QString &table, const QString &column, const QString &database)
+{
+    return tableColumns(table, database).contains(column, Qt::CaseInsensitive);
+}
+
+bool SqlConnection::indexExists(const QString &table, const QString &index, const QString &database)
+{
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        QString alias = u"main"_s;
+        if (!database.isEmpty()) {
+            ensureAttached(database);
+            alias = databaseTarget(database);
+        }
+        return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
+                      "AND name = ? COLLATE NOCASE"_s
+                          .arg(alias),
+                      { table, index })
+            .next();
+    }
+    case Engine::PostgreSQL:
+        return native(u"SELECT 1 FROM pg_indexes WHERE schemaname = ? AND tablename = ? AND indexname = ?"_s,
+                      { databaseTarget(database.isEmpty() ? m_settings.database : database),
+                        table.toLower(), index.toLower() })
+            .next();
+    case Engine::SqlServer: {
+        const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
+        return native(u"SELECT 1 FROM %1sys.indexes WHERE object_id = OBJECT_ID(?) AND name = ?"_s.arg(prefix),
+                      { table, index })
+            .next();
+    }
+    }
+    return false;
+}
+
+bool SqlConnection::viewExists(const QString &view, const QString &database)
+{
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        QString alias = u"main"_s;
+        if (!database.isEmpty()) {
+            ensureAttached(database);
+            alias = databaseTarget(database);
+        }
+        return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"_s
+                          .arg(alias),
+                      { view })
+            .next();
+    }
+    case Engine::PostgreSQL:
+        return native(u"SELECT 1 FROM information_schema.views WHERE table_schema = ? AND table_name = ?"_s,
+                      { databaseTarget(database.isEmpty() ? m_settings.database : database), view.toLower() })
+            .next();
+    case Engine::SqlServer: {
+        const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
+        return native(u"SELECT 1 FROM %1INFORMATION_SCHEMA.VIEWS WHERE TABLE_NAME = ?"_s.arg(prefix), { view })
+            .next();
+    }
+    }
+    return false;
+}
+
+QStringList SqlConnection::databases()
+{
+    QStringList names;
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        const QString folder = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath()
+                                                    : m_settings.path;
+        const QStringList files = QDir(folder).entryList({ u"*.sqlite"_s }, QDir::Files, QDir::Name);
+        for (const QString &f : files)
+            names << QFileInfo(f).completeBaseName();
+        break;
+    }
+    case Engine::PostgreSQL: {
+        QSqlQuery q = native(u"SELECT schema_name FROM information_schema.schemata WHERE schema_name NOT LIKE 'pg\\_%' "
+                             "AND schema_name NOT IN ('information_schema', 'public') ORDER BY schema_name"_s);
+        while (q.next())
+            names << q.value(0).toString();
+        break;
+    }
+    case Engine::SqlServer: {
+        QSqlQuery q = native(u"SELECT name FROM master.dbo.sysdatabases ORDER BY name"_s);
+        while (q.next())
+            names << q.value(0).toString();
+        break;
+    }
+    }
+    return names;
+}
+
+bool SqlConnection::databaseExists(const QString &database)
+{
+    if (database.isEmpty())
+        return false;
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        const QString folder = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath()
+                                                    : m_settings.path;
+        return QFileInfo::exists(sqliteFile(folder, databaseTarget(database)));
+    }
+    case Engine::PostgreSQL:
+        return native(u"SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"_s,
+                      { databaseTarget(database) })
+            .next();
+    case Engine::SqlServer:
+        return native(u"SELECT 1 FROM master.dbo.sysdatabases WHERE name = ?"_s, { database }).next();
+    }
+    return false;
+}
+
+void SqlConnection::createDatabase(const QString &database)
+{
+    const QString target = requirePlainName(databaseTarget(database));
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        if (m_settings.localFile)
+            throw SqlError(u"Yerel veri tabanı dosyasında yeni veri tabanı oluşturulamaz"_s);
+        QDir().mkpath(m_settings.path);
+        const QString file = sqliteFile(m_settings.path, target);
+        if (QFileInfo::exists(file))
+            throw SqlError(u"Veri tabanı zaten var: %1"_s.arg(database));
+        // A file of no bytes is an empty SQLite database.
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            throw SqlError(u"Veri tabanı dosyası oluşturulamadı: %1"_s.arg(f.errorString()));
+        f.close();
+        break;
+    }
+    case Engine::PostgreSQL:
+        native(u"CREATE SCHEMA \"%1\""_s.arg(target));
+        break;
+    case Engine::SqlServer:
+        native(u"CREATE DATABASE %1 COLLATE Turkish_CI_AS"_s.arg(sqlServerName(database)));
+        break;
+    }
+}
+
+void SqlConnection::dropDatabase(const QString &database)
+{
+    const QString target = requirePlainName(databaseTarget(database));
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        if (m_attached.contains(target, Qt::CaseInsensitive)) {
+            native(u"DETACH DATABASE \"%1\""_s.arg(target));
+            m_attached.removeAll(target);
+        }
+        QFile::remove(sqliteFile(m_settings.path, target));
+        break;
+    }
+    case Engine::PostgreSQL:
+        native(u"DROP SCHEMA IF EXISTS \"%1\" CASCADE"_s.arg(target));
+        break;
+    case Engine::SqlServer:
+        native(u"DROP DATABASE %1"_s.arg(sqlServerName(database)));
+        break;
+    }
+}
+
+void SqlConnection::addColumn(const QString &table, const QString &column, const QString &tsqlType)
+{
+    requirePlainName(table);
+    requirePlainName(column);
+    runQuiet(u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, m_dialect.quoteName(column), tsqlType), false);
+}
+
+qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
+{
+    if (m_settings.engine == Engine::SqlServer) {
+        QSqlQuery q = runQuiet(u"DECLARE @ID INT\rEXEC SPREADID2 %1,%2, @ID OUTPUT\rSELECT @ID"_s.arg(
+                                   m_dialect.stringLiteral(table), m_dialect.stringLiteral(field)),
+                               true);
+        if (!q.next())
+            throw SqlError(u"SPREADID2 değer döndürmedi"_s);
+        return q.value(0).toLongLong();
+    }
+    // One statement takes the number and raises the counter, so that two workstations never
+    // get the same key; a counter row created by another workstation meanwhile is retried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QSqlQuery q = native(u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = ? RETURNING SIRANO - 1"_s,
+                             { table });
+        if (q.next())
+            return q.value(0).toLongLong();
+        q.finish();
+        qint64 newId = 1;
+        if (!field.isEmpty() && isPlainName(table) && tableExists(table)) {
+            requirePlainName(field);
+            QSqlQuery m = native(u"SELECT MAX(%1) FROM %2"_s.arg(field, table));
+            newId = (m.next() ? m.value(0).toLongLong() : 0) + 1;
+        }
+        QSqlQuery ins = native(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?) ON CONFLICT (TABLENAME) DO NOTHING"_s,
+                               { table, newId + 1 });
+        if (ins.numRowsAffected() == 1)
+            return newId;
+    }
+    throw SqlError(u"Sayaç alınamadı: %1"_s.arg(table));
+}
+
+QVariant SqlConnection::callProcedure(const QString &name, const QVariantList &arguments)
+{
+    if (name.compare(u"SPREADID2"_s, Qt::CaseInsensitive) == 0)
+        return allocateKey(arguments.value(0).toString(), arguments.value(1).toString());
+    throw DialectError(u"EXEC "_s + name, name);
+}
+
+} // namespace vp::sql

@@ -1,0 +1,164 @@
+// The logs kept through the connections' events: the transaction log and the long-command log.
+#include "core/sqlsecrets.h"
+#include "tests/core/coresupport.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstConnectionLogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    static int count(vp::sql::SqlConnection &c, const QString &sql)
+    {
+        return c.scalar(sql).toInt();
+    }
+    static void engineRows()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "logs");
+    }
+
+private slots:
+    void initTestCase() { vp::setThisProgramIdentity(); }
+
+    void transactionLog_data() { engineRows(); }
+    void transactionLog()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+
+        // Switched off (the default): nothing reaches the log tables.
+        VP_VERIFY_SQL(sdm.DB.beginTransaction());
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','S','K1','V')"_s));
+        VP_VERIFY_SQL(sdm.DB.commit());
+        QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s), 0);
+        QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_SQLS"_s), 0);
+
+        sdm.WriteConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"1"_s);
+        QVERIFY(fx.ui.messages.isEmpty());
+        const int before = count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s);
+
+        VP_VERIFY_SQL(sdm.DB.beginTransaction());
+        QVERIFY(sdm.TransactionLogging());
+        const QString guid = sdm.TransactionGuid();
+        VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='it''s' WHERE KEYNAME='K1'"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='x' WHERE KEYNAME='SIFRESI' OR ALTERNATIVES='x'"_s));
+        VP_VERIFY_SQL(sdm.DB.commit());
+        QVERIFY(!sdm.TransactionLogging());
+
+        QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s), before + 1);
+        QSqlQuery row;
+        VP_VERIFY_SQL(row = sdm.DBSetup.query(u"SELECT PROGRAM, SONUC, BITIS, BASLANGIC FROM TRANSACTION_LOG WHERE UUID='"_s + guid + u"'"_s));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), u"Corvana ViroDora Yönetim Sistemi"_s);
+        QCOMPARE(row.value(1).toString(), u"Commit"_s);
+        QVERIFY(!row.value(2).isNull());
+        QVERIFY(!row.value(3).isNull());
+        QSqlQuery sqls;
+        VP_VERIFY_SQL(sqls = sdm.DBSetup.query(u"SELECT [SQL] FROM TRANSACTION_SQLS WHERE UUID='{"_s + guid + u"}' ORDER BY ID"_s));
+        QStringList copied;
+        while (sqls.next())
+            copied << sqls.value(0).toString();
+        QVERIFY2(copied.contains(u"UPDATE CONFIG SET VALUESTR='it''s' WHERE KEYNAME='K1'"_s), qPrintable(copied.join(u'\n')));
+
+        // A rolled-back transaction is closed with its result word.
+        VP_VERIFY_SQL(sdm.DB.beginTransaction());
+        const QString second = sdm.TransactionGuid();
+        QVERIFY(second != guid);
+        VP_VERIFY_SQL(sdm.DB.rollback());
+        VP_VERIFY_SQL(row = sdm.DBSetup.query(u"SELECT SONUC FROM TRANSACTION_LOG WHERE UUID='"_s + second + u"'"_s));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), u"Rollback"_s);
+    }
+
+    void failedLogWriteKeepsTheCommand_data() { engineRows(); }
+    void failedLogWriteKeepsTheCommand()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"1"_s);
+        VP_VERIFY_SQL(sdm.DBSetup.execute(u"DROP TABLE TRANSACTION_SQLS"_s));
+        VP_VERIFY_SQL(sdm.DB.beginTransaction());
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','S','K2','V')"_s));
+        VP_VERIFY_SQL(sdm.DB.commit());
+        QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM CONFIG WHERE KEYNAME='K2'"_s), 1);
+        QVERIFY(!sdm.SqlTrace.filter(u"Transaction Log"_s).isEmpty());
+    }
+
+    void longCommandLog_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("rows");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "over the limit") << u"0"_s << u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s << 1;
+            vp::test::newEngineRow(e, "under the limit") << u"1000"_s << u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s << 0;
+            vp::test::newEngineRow(e, "insert into LOG")
+                << u"0"_s << u"INSERT INTO LOG (ISLEM) SELECT 'X' FROM TRANSACTION_LOG WHERE 1=0"_s << 0;
+        }
+    }
+    void longCommandLog()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, limit);
+        QFETCH(QString, command);
+        QFETCH(int, rows);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"Sistem"_s, u"UZUNSQL Log tutma aktif"_s, u"1"_s);
+        sdm.WriteConfigValue(u"Sistem"_s, u"UZUNSQL logu icin alt limit (3 sn.)"_s, limit);
+        sdm.ReadStartupSettings();
+        sdm.DB.eUserCode = u"KASIYER01-WORKSTATION-LONG"_s;
+        // The set-up database has no LOG table; a command that inserts into LOG fails there,
+        // which must not matter to the log.
+        try {
+            sdm.DBSetup.query(command);
+        } catch (const vp::sql::SqlError &) {
+        }
+        QSqlQuery q;
+        VP_VERIFY_SQL(q = sdm.DB.query(u"SELECT [USER], ISLEM, [TABLE], DEGISIKLIK, ICERIK1, KAYITNO FROM LOG WHERE ISLEM='SQLTEST'"_s));
+        int found = 0;
+        while (q.next()) {
+            ++found;
+            QCOMPARE(q.value(0).toString(), u"KASIYER01-WORKS"_s);
+            QCOMPARE(q.value(2).toString(), u"UZUNZAMAN"_s);
+            QVERIFY(q.value(3).toString().startsWith(u"Sure (sn): "_s));
+            QCOMPARE(q.value(4).toString(), command);
+            QCOMPARE(q.value(5).toString(), u"0"_s);
+        }
+        QCOMPARE(found, rows);
+    }
+
+    void secretsAreMasked_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("update") << u"UPDATE [USER] SET SIFRESI='abc', ADI='Ali' WHERE KODU='A'"_s
+                                << u"UPDATE [USER] SET SIFRESI='***', ADI='Ali' WHERE KODU='A'"_s;
+        QTest::newRow("compare") << u"SELECT * FROM [USER] WHERE KODU=N'A' AND SIFRESI = N'x''y'"_s
+                                 << u"SELECT * FROM [USER] WHERE KODU=N'A' AND SIFRESI = '***'"_s;
+        QTest::newRow("insert") << u"INSERT INTO SUBELER (SUBEKODU, EFATURA_PAROLA, ADRES1) VALUES ('M', 'p(1)', 'x')"_s
+                                << u"INSERT INTO SUBELER (SUBEKODU, EFATURA_PAROLA, ADRES1) VALUES ('M', '***', 'x')"_s;
+        QTest::newRow("connection string")
+            << u"UPDATE SUBELER SET HOTELCONNSTR='Provider=SQLOLEDB;Password=gizli;User ID=sa'"_s
+            << u"UPDATE SUBELER SET HOTELCONNSTR='Provider=SQLOLEDB;Password=***;User ID=sa'"_s;
+        QTest::newRow("nothing") << u"SELECT 'SIFRESI' FROM X"_s << u"SELECT 'SIFRESI' FROM X"_s;
+    }
+    void secretsAreMasked()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, masked);
+        QCOMPARE(vp::maskSecrets(sql), masked);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConnectionLogs)
+#include "tst_connectionlogs.moc"
