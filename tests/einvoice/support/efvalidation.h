@@ -1,0 +1,52 @@
+// Checks written invoices against the revenue administration's own package: its XSDs through
+// xmllint and its schematron, compiled here to an XSLT 2 style sheet and run with Saxon-HE.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace vp::test {
+
+/// The folder of the outside reference packages, from VP_VALIDATION_DIR or the build's setting.
+QString validationFolder();
+
+/// Unpacks every entry of a zip archive below the folder; false with a reason on failure.
+bool unzipAll(const QString &archive, const QString &folder, QString *why);
+
+/// Turns an ISO schematron (with its includes and abstract rules) into an XSLT 2 style sheet
+/// whose text output holds one "FAIL|pattern|node|message" line per failed assertion.
+/// Rules placed outside any pattern are checked as one pattern of their own.
+QString compileSchematron(const QString &schematronFile, QString *why);
+
+struct CheckResult
+{
+    bool ran = false;  // the checker itself could run
+    bool passed = false;
+    QString output;
+};
+
+/// The official packages unpacked into a temporary folder, with the schematron compiled once.
+class EfPackages
+{
+public:
+    /// False with a reason when the packages or the checkers are not available here.
+    bool prepare(QString *why);
+
+    QString invoiceXsd() const;
+    QString packageXml(const QString &fileName) const;
+
+    CheckResult checkXsd(const QString &xmlFile) const;
+    /// Runs the schematron; type is the schematron's "type" parameter ("earchive"), or empty.
+    CheckResult checkSchematron(const QString &xmlFile, const QString &type = QString()) const;
+
+    QString workFolder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_ublRoot;
+    QString m_compiled;
+    QString m_saxonJar;
+};
+
+} // namespace vp::test
