@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QUuid>
@@ -365,10 +366,15 @@ QString TempFileNameWithExt(const QString &extension)
 
 void DeleteFilesByMask(const QString &folder, const QString &mask)
 {
+    // Masks match without regard to letter case, as they always have for these folders.
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
     QDir dir(QDir::fromNativeSeparators(folder));
-    const QStringList files = dir.entryList({ mask }, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &file : files)
-        dir.remove(file);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : files) {
+        if (pattern.match(file).hasMatch())
+            dir.remove(file);
+    }
 }
 
 void ZipStreamToFile(const QString &archiveFileName, const QString &entryName, QIODevice &stream)
