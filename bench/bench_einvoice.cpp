@@ -36,7 +36,8 @@ void fill(TEFFatura &inv)
         line.AraToplam = line.Adet * line.BirimFiyat * (i % 5 == 0 ? 0.9 : 1.0);
         line.KdvOran = 20;
         line.KdvTutar = line.AraToplam * 0.2;
-        line.AddKdvDetay({ u"0015"_s, u"KDV GERCEK"_s, 0, 0, 20, line.KdvTutar, line.AraToplam, {}, {} });
+        line.AddKdvDetay(
+            { u"0015"_s, u"KDV GERCEK"_s, 0, 0, 20, line.KdvTutar, line.AraToplam, {}, {} });
         net += line.AraToplam;
         vat += line.KdvTutar;
         inv.AddFaturaDetay(std::move(line));

@@ -9,12 +9,13 @@ using namespace Qt::StringLiterals;
 namespace vp {
 
 namespace detail {
-extern const char *const kUnitCodes[];
-extern const int kUnitCodeCount;
+    extern const char *const kUnitCodes[];
+    extern const int kUnitCodeCount;
 } // namespace detail
 
 namespace {
 
+    // clang-format off
 constexpr std::array<const char *, kDovizCinsCount> kDoviz {
     "AED", "AFN", "ALL", "AMD", "ANG", "AOA", "ARS", "AUD", "AWG", "AZM", "BAM", "BBD",
     "BDT", "BGN", "BHD", "BIF", "BMD", "BND", "BOB", "BRL", "BSD", "BTN", "BWP", "BYR",
@@ -31,49 +32,51 @@ constexpr std::array<const char *, kDovizCinsCount> kDoviz {
     "UAH", "UGX", "USD", "UYU", "UZS", "VEB", "VND", "VUV", "WST", "XAF", "XAG", "XAU",
     "XCD", "XDR", "XOF", "XPD", "XPF", "XPT", "YER", "YUM", "ZAR", "ZMK", "ZWD",
 };
+    // clang-format on
 
-// Case-insensitive lookups from upper-cased text to ordinal, built once.
-struct UnitTable
-{
-    QList<QString> names;
-    QList<QString> codes;
-    QHash<QString, int> byText;
-
-    UnitTable()
+    // Case-insensitive lookups from upper-cased text to ordinal, built once.
+    struct UnitTable
     {
-        static const QStringList reserved { u"AS"_s, u"ASM"_s, u"FAR"_s, u"IF"_s, u"ON"_s, u"SET"_s };
-        names.reserve(detail::kUnitCodeCount);
-        for (int i = 0; i < detail::kUnitCodeCount; ++i) {
-            const QString code = QString::fromLatin1(detail::kUnitCodes[i]);
-            QString name = code;
-            if (code.at(0).isDigit())
-                name.prepend(u'_');
-            else if (reserved.contains(code))
-                name.append(u'_');
-            codes.append(code);
-            names.append(name);
-            byText.insert(name.toUpper(), i);
-            byText.insert(code.toUpper(), i);
+        QList<QString> names;
+        QList<QString> codes;
+        QHash<QString, int> byText;
+
+        UnitTable()
+        {
+            static const QStringList reserved { u"AS"_s, u"ASM"_s, u"FAR"_s, u"IF"_s, u"ON"_s,
+                u"SET"_s };
+            names.reserve(detail::kUnitCodeCount);
+            for (int i = 0; i < detail::kUnitCodeCount; ++i) {
+                const QString code = QString::fromLatin1(detail::kUnitCodes[i]);
+                QString name = code;
+                if (code.at(0).isDigit())
+                    name.prepend(u'_');
+                else if (reserved.contains(code))
+                    name.append(u'_');
+                codes.append(code);
+                names.append(name);
+                byText.insert(name.toUpper(), i);
+                byText.insert(code.toUpper(), i);
+            }
         }
+    };
+
+    const UnitTable &unitTable()
+    {
+        static const UnitTable table;
+        return table;
     }
-};
 
-const UnitTable &unitTable()
-{
-    static const UnitTable table;
-    return table;
-}
-
-const QHash<QString, int> &dovizIndex()
-{
-    static const QHash<QString, int> index = [] {
-        QHash<QString, int> h;
-        for (int i = 0; i < kDovizCinsCount; ++i)
-            h.insert(QString::fromLatin1(kDoviz[i]), i);
-        return h;
-    }();
-    return index;
-}
+    const QHash<QString, int> &dovizIndex()
+    {
+        static const QHash<QString, int> index = [] {
+            QHash<QString, int> h;
+            for (int i = 0; i < kDovizCinsCount; ++i)
+                h.insert(QString::fromLatin1(kDoviz[i]), i);
+            return h;
+        }();
+        return index;
+    }
 
 } // namespace
 
@@ -88,10 +91,7 @@ QString dovizName(TEFDovizCins value)
     return isValid(value) ? QString::fromLatin1(kDoviz[static_cast<int>(value)]) : QString();
 }
 
-int dovizFromName(QStringView name)
-{
-    return dovizIndex().value(name.toString().toUpper(), -1);
-}
+int dovizFromName(QStringView name) { return dovizIndex().value(name.toString().toUpper(), -1); }
 
 int unitCount() { return detail::kUnitCodeCount; }
 

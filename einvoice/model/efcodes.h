@@ -5,6 +5,7 @@
 
 /// Invoice currency: ISO 4217 alphabetic codes of an edition that still lists the Turkish lira as
 /// TRL (and has no TRY), in alphabetical order; the ordinal is what is stored.
+// clang-format off
 enum class TEFDovizCins : int {
     AED, AFN, ALL, AMD, ANG, AOA, ARS, AUD, AWG, AZM, BAM, BBD,
     BDT, BGN, BHD, BIF, BMD, BND, BOB, BRL, BSD, BTN, BWP, BYR,
@@ -21,6 +22,7 @@ enum class TEFDovizCins : int {
     UAH, UGX, USD, UYU, UZS, VEB, VND, VUV, WST, XAF, XAG, XAU,
     XCD, XDR, XOF, XPD, XPF, XPT, YER, YUM, ZAR, ZMK, ZWD,
 };
+// clang-format on
 
 /// Unit of measure: an index into the table of UN/ECE Recommendation 20 codes that the revenue
 /// administration accepts (see unitCount()). Only the code is ever stored, never the index, so the

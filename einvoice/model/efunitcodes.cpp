@@ -7,6 +7,7 @@ namespace vp::detail {
 extern const char *const kUnitCodes[];
 extern const int kUnitCodeCount;
 
+// clang-format off
 const char *const kUnitCodes[] = {
     "05", "06", "08", "10", "11", "13", "14", "15", "16", "17", "18", "19", "1A", "1B",
     "1C", "1D", "1E", "1F", "1G", "1H", "1I", "1J", "1K", "1L", "1M", "1X", "20", "21",
@@ -163,6 +164,7 @@ const char *const kUnitCodes[] = {
     "WHR", "WI", "WM", "WR", "WSD", "WTT", "WW", "X1", "YDK", "YDQ", "YL", "YRD", "YT", "Z1",
     "Z11", "Z2", "Z3", "Z4", "Z5", "Z6", "Z8", "Z9", "ZP", "ZZ",
 };
+// clang-format on
 
 const int kUnitCodeCount = int(sizeof(kUnitCodes) / sizeof(kUnitCodes[0]));
 

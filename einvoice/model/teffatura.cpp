@@ -27,36 +27,40 @@ TEFFaturaHooks &efFaturaHooks()
 
 namespace {
 
-QString readUtf8File(const QString &fileName)
-{
-    QString text = QString::fromUtf8(LoadFileBytes(fileName));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
+    QString readUtf8File(const QString &fileName)
+    {
+        QString text = QString::fromUtf8(LoadFileBytes(fileName));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
 
-void writeUtf8File(const QString &fileName, const QString &text) { SaveBytesToFile(text.toUtf8(), fileName); }
+    void writeUtf8File(const QString &fileName, const QString &text)
+    {
+        SaveBytesToFile(text.toUtf8(), fileName);
+    }
 
-// Files that the engine names in Windows letter case ("Default.xslt") are found without regard to case.
-QString findInFolder(const QString &folder, const QString &name)
-{
-    const QString exact = folder + name;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList matches = QDir(folder).entryList({ name }, QDir::Files);
-    return matches.isEmpty() ? exact : folder + matches.first();
-}
+    // Files that the engine names in Windows letter case ("Default.xslt") are found without regard
+    // to case.
+    QString findInFolder(const QString &folder, const QString &name)
+    {
+        const QString exact = folder + name;
+        if (QFileInfo::exists(exact))
+            return exact;
+        const QStringList matches = QDir(folder).entryList({ name }, QDir::Files);
+        return matches.isEmpty() ? exact : folder + matches.first();
+    }
 
-void checkWellFormed(const QString &text)
-{
-    if (text.isEmpty())
-        throw EfError(u"Önizleme için XML belgesi oluşturulamadı: belge boş."_s);
-    QXmlStreamReader reader(text);
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError())
-        throw EfError(u"Önizleme XML belgesi okunamadı: "_s + reader.errorString());
-}
+    void checkWellFormed(const QString &text)
+    {
+        if (text.isEmpty())
+            throw EfError(u"Önizleme için XML belgesi oluşturulamadı: belge boş."_s);
+        QXmlStreamReader reader(text);
+        while (!reader.atEnd())
+            reader.readNext();
+        if (reader.hasError())
+            throw EfError(u"Önizleme XML belgesi okunamadı: "_s + reader.errorString());
+    }
 
 } // namespace
 
@@ -107,10 +111,7 @@ TEFKdvDetay *TEFFaturaDetay::FindKdvDetay(QStringView kodu)
     return const_cast<TEFKdvDetay *>(std::as_const(*this).FindKdvDetay(kodu));
 }
 
-QString TEFFaturaDetay::BirimKodu() const
-{
-    return isValid(Birim) ? unitName(Birim) : u"NIU"_s;
-}
+QString TEFFaturaDetay::BirimKodu() const { return isValid(Birim) ? unitName(Birim) : u"NIU"_s; }
 
 int TEFFaturaDetay::BirimFromText(const QString &text)
 {
@@ -255,7 +256,8 @@ QString TEFFatura::defaultPreviewSheet() const
     if (EDevletDurum == 1)
         return u"default"_s + branch + u".xslt"_s;
     if (EDevletDurum == 2)
-        return (IletimYontemi == u"MAIL" ? u"defaultarsive"_s : u"defaultarsiv"_s) + branch + u".xslt"_s;
+        return (IletimYontemi == u"MAIL" ? u"defaultarsive"_s : u"defaultarsiv"_s) + branch
+            + u".xslt"_s;
     return QString();
 }
 

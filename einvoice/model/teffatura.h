@@ -51,7 +51,8 @@ public:
     void setVergiNosu(const QString &value);
 
     void AddFirmaOzel(const QString &schemeID, const QString &value);
-    /// The street address: quarter, street, building, numbers and postal code, each followed by a blank.
+    /// The street address: quarter, street, building, numbers and postal code, each followed by a
+    /// blank.
     QString AdresText() const;
     QString SehirIlceText() const;
 
@@ -145,7 +146,8 @@ using TEF_ArrayOfFaturaIrsaliye = QList<TEFFaturaIrsaliye>;
 using TEFFaturaEkleri = QList<TEFFaturaEki>;
 
 /// The e-invoice document: filled by the loaders and readers, read by the writers and adapters.
-/// It owns its parties and its answer, whose back link points at it, so it is neither copied nor moved.
+/// It owns its parties and its answer, whose back link points at it, so it is neither copied nor
+/// moved.
 class TEFFatura
 {
 public:
@@ -239,7 +241,8 @@ public:
 
     /// The default style sheet of the invoice in the program folder, "default.xslt" and its kin.
     QString DefaultXsltFileName() const;
-    /// Writes the preview "inv.xml" (the invoice with a style-sheet instruction) and returns its name.
+    /// Writes the preview "inv.xml" (the invoice with a style-sheet instruction) and returns its
+    /// name.
     QString BuildPreviewFile();
     void ShowPreview();
     void PreviewFromLog(bool useStoredXml);
@@ -269,7 +272,8 @@ namespace vp {
 extern bool XsltSubeBazli;
 
 /// What the document model hands to other parts of the engine: the preview form, the history
-/// dialog, the log lookup and the response writer. Unset hooks make the operations fail with a message.
+/// dialog, the log lookup and the response writer. Unset hooks make the operations fail with a
+/// message.
 struct TEFFaturaHooks
 {
     std::function<void(const QString &previewFile)> showPreview;

@@ -9,11 +9,11 @@ namespace vp {
 
 namespace {
 
-QString &folderSetting()
-{
-    static QString folder;
-    return folder;
-}
+    QString &folderSetting()
+    {
+        static QString folder;
+        return folder;
+    }
 
 } // namespace
 
@@ -27,7 +27,10 @@ QString efProgramFolder()
     return folder;
 }
 
-void setEfProgramFolder(const QString &folder) { folderSetting() = QDir::fromNativeSeparators(folder); }
+void setEfProgramFolder(const QString &folder)
+{
+    folderSetting() = QDir::fromNativeSeparators(folder);
+}
 
 QString efTempFolder()
 {

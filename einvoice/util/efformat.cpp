@@ -10,13 +10,14 @@ namespace vp {
 
 namespace {
 
-// Digits of |value| in plain decimal form, shortest text that reads back as the same double.
-QByteArray shortestDecimal(double value)
-{
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
-    return QByteArray(buf, int(res.ptr - buf));
-}
+    // Digits of |value| in plain decimal form, shortest text that reads back as the same double.
+    QByteArray shortestDecimal(double value)
+    {
+        char buf[400];
+        const auto res
+            = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+        return QByteArray(buf, int(res.ptr - buf));
+    }
 
 } // namespace
 
@@ -70,7 +71,8 @@ QString formatFloat(double value, QStringView picture)
     QByteArray out = intDigits;
     if (!fracDigits.isEmpty())
         out += '.' + fracDigits;
-    const bool zero = std::all_of(out.cbegin(), out.cend(), [](char c) { return c == '0' || c == '.'; });
+    const bool zero
+        = std::all_of(out.cbegin(), out.cend(), [](char c) { return c == '0' || c == '.'; });
     if (value < 0 && !zero)
         out.prepend('-');
     return QString::fromLatin1(out);

@@ -1,4 +1,5 @@
-// Fixed number, date and time texts of e-invoice documents, independent of the workstation's locale.
+// Fixed number, date and time texts of e-invoice documents, independent of the workstation's
+// locale.
 #pragma once
 
 #include <QDateTime>

@@ -13,11 +13,10 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +24,7 @@ namespace vp {
 
 namespace {
 
+    // clang-format off
 constexpr int kLoadedCodes[] = {
     1000, 1100, 1190, 1200, 1210, 1220, 2001, 10017, 10019, 10021,
     10023, 10036, 10038, 10039, 10040, 10041, 10042, 10043, 10044, 10045,
@@ -34,8 +34,10 @@ constexpr int kLoadedCodes[] = {
     10106, 10108, 10109, 10110, 10117, 10118, 10122, 10123, 10131, 10132,
     10133,
 };
+    // clang-format on
 
-// Codes after which the invoice may be sent again.
+    // Codes after which the invoice may be sent again.
+    // clang-format off
 constexpr int kFailedCodes[] = {
     1110, 1111, 1120, 1130, 1131, 1132, 1133, 1140, 1141, 1142,
     1143, 1150, 1160, 1161, 1162, 1163, 1170, 1171, 1172, 1175,
@@ -46,16 +48,19 @@ constexpr int kFailedCodes[] = {
     10091, 10092, 10093, 10094, 10095, 10096, 10097, 10100, 10107, 10115,
     10116, 10121, 10125, 10127, 10128, 10129, 10130, 10134, 10135,
 };
+    // clang-format on
 
-constexpr int kSentCodes[] = { 1300, 10084, 10085, 10104, 10120, 10126 };
+    constexpr int kSentCodes[] = { 1300, 10084, 10085, 10104, 10120, 10126 };
 
-struct StatusText
-{
-    int code;
-    const char *text;
-};
+    struct StatusText
+    {
+        int code;
+        const char *text;
+    };
 
-// The revenue administration's envelope codes (1000 to 3000) and an integrator's own (10001 on).
+    // The revenue administration's envelope codes (1000 to 3000) and an integrator's own (10001
+    // on).
+    // clang-format off
 constexpr StatusText kStatusTexts[] = {
     { 1000, "ZARF_KUYRUGA_EKLENDI" },
     { 1100, "ZARF_ISLENIYOR" },
@@ -235,66 +240,68 @@ constexpr StatusText kStatusTexts[] = {
     { 10134, "FATURA_ADRES_BULUNAMADI" },
     { 10135, "FATURA_SCHEMATRON_KONTROL_BASARISIZ" },
 };
+    // clang-format on
 
-template<std::size_t N>
-bool contains(const int (&codes)[N], int code)
-{
-    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
-}
-
-struct ZipCloser
-{
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
-
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
-
-// Decodes an XML text in the encoding its declaration names; fails on text that is not XML.
-QString xmlText(const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    QString encoding;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartDocument())
-            encoding = reader.documentEncoding().toString();
+    template <std::size_t N> bool contains(const int (&codes)[N], int code)
+    {
+        return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
     }
-    if (reader.hasError())
-        throw EfError(u"XML belgesi okunamadı: "_s + reader.errorString());
-    QStringDecoder decoder(encoding.isEmpty() ? "UTF-8" : encoding.toLatin1().constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
 
-const QStringView kOnes[] = { u"", u"Bir", u"İki", u"Üç", u"Dört", u"Beş", u"Altı", u"Yedi", u"Sekiz", u"Dokuz" };
-const QStringView kTens[] = { u"", u"On", u"Yirmi", u"Otuz", u"Kırk", u"Elli", u"Altmış", u"Yetmiş", u"Seksen", u"Doksan" };
+    struct ZipCloser
+    {
+        void operator()(zip_t *archive) const { zip_discard(archive); }
+    };
+    using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
-QString groupWords(QStringView digits)
-{
-    const int h = digits[0].digitValue();
-    const int t = digits[1].digitValue();
-    const int o = digits[2].digitValue();
-    QString words;
-    if (h == 1)
-        words += u"Yüz"_s;
-    else if (h > 1)
-        words += kOnes[h].toString() + u"Yüz"_s;
-    words += kTens[t];
-    words += kOnes[o];
-    return words;
-}
+    QString zipErrorText(int code)
+    {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return text;
+    }
+
+    // Decodes an XML text in the encoding its declaration names; fails on text that is not XML.
+    QString xmlText(const QByteArray &bytes)
+    {
+        QXmlStreamReader reader(bytes);
+        QString encoding;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartDocument())
+                encoding = reader.documentEncoding().toString();
+        }
+        if (reader.hasError())
+            throw EfError(u"XML belgesi okunamadı: "_s + reader.errorString());
+        QStringDecoder decoder(encoding.isEmpty() ? "UTF-8" : encoding.toLatin1().constData());
+        if (!decoder.isValid())
+            decoder = QStringDecoder(QStringDecoder::Utf8);
+        QString text = decoder(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+
+    const QStringView kOnes[]
+        = { u"", u"Bir", u"İki", u"Üç", u"Dört", u"Beş", u"Altı", u"Yedi", u"Sekiz", u"Dokuz" };
+    const QStringView kTens[] = { u"", u"On", u"Yirmi", u"Otuz", u"Kırk", u"Elli", u"Altmış",
+        u"Yetmiş", u"Seksen", u"Doksan" };
+
+    QString groupWords(QStringView digits)
+    {
+        const int h = digits[0].digitValue();
+        const int t = digits[1].digitValue();
+        const int o = digits[2].digitValue();
+        QString words;
+        if (h == 1)
+            words += u"Yüz"_s;
+        else if (h > 1)
+            words += kOnes[h].toString() + u"Yüz"_s;
+        words += kTens[t];
+        words += kOnes[o];
+        return words;
+    }
 
 } // namespace
 
@@ -368,7 +375,7 @@ void DeleteFilesByMask(const QString &folder, const QString &mask)
 {
     // Masks match without regard to letter case, as they always have for these folders.
     const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
-                                     QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     QDir dir(QDir::fromNativeSeparators(folder));
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &file : files) {
@@ -384,24 +391,28 @@ void ZipStreamToFile(const QString &archiveFileName, const QString &entryName, Q
     const QByteArray data = stream.readAll();
     QFile::remove(archiveFileName);
     int error = 0;
-    ZipHandle archive(zip_open(QFile::encodeName(archiveFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    ZipHandle archive(zip_open(
+        QFile::encodeName(archiveFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!archive)
-        throw EfError(u"Zip dosyası oluşturulamadı: "_s + archiveFileName + u" ("_s + zipErrorText(error) + u')');
-    zip_source_t *source = zip_source_buffer(archive.get(), data.constData(), zip_uint64_t(data.size()), 0);
-    const zip_int64_t index = source ? zip_file_add(archive.get(), entryName.toUtf8().constData(), source,
-                                                    ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+        throw EfError(u"Zip dosyası oluşturulamadı: "_s + archiveFileName + u" ("_s
+            + zipErrorText(error) + u')');
+    zip_source_t *source
+        = zip_source_buffer(archive.get(), data.constData(), zip_uint64_t(data.size()), 0);
+    const zip_int64_t index = source ? zip_file_add(archive.get(), entryName.toUtf8().constData(),
+                                  source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
                                      : -1;
     if (index < 0) {
         if (source)
             zip_source_free(source);
         throw EfError(u"Zip dosyasına eklenemedi: "_s + entryName + u" ("_s
-                      + QString::fromUtf8(zip_strerror(archive.get())) + u')');
+            + QString::fromUtf8(zip_strerror(archive.get())) + u')');
     }
     constexpr zip_uint32_t kDosArchiveAttribute = 0x20;
-    zip_file_set_external_attributes(archive.get(), zip_uint64_t(index), 0, ZIP_OPSYS_DOS, kDosArchiveAttribute);
+    zip_file_set_external_attributes(
+        archive.get(), zip_uint64_t(index), 0, ZIP_OPSYS_DOS, kDosArchiveAttribute);
     if (zip_close(archive.get()) != 0)
         throw EfError(u"Zip dosyası yazılamadı: "_s + archiveFileName + u" ("_s
-                      + QString::fromUtf8(zip_strerror(archive.get())) + u')');
+            + QString::fromUtf8(zip_strerror(archive.get())) + u')');
     (void)archive.release();
 }
 
@@ -410,7 +421,8 @@ QList<QByteArray> UnzipToStreams(const QString &archiveFileName)
     int error = 0;
     ZipHandle archive(zip_open(QFile::encodeName(archiveFileName).constData(), ZIP_RDONLY, &error));
     if (!archive)
-        throw EfError(u"Zip dosyası açılamadı: "_s + archiveFileName + u" ("_s + zipErrorText(error) + u')');
+        throw EfError(
+            u"Zip dosyası açılamadı: "_s + archiveFileName + u" ("_s + zipErrorText(error) + u')');
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -422,7 +434,7 @@ QList<QByteArray> UnzipToStreams(const QString &archiveFileName)
         zip_file_t *file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
         if (!file)
             throw EfError(u"Zip dosyası okunamadı: "_s + archiveFileName + u" ("_s
-                          + QString::fromUtf8(zip_strerror(archive.get())) + u')');
+                + QString::fromUtf8(zip_strerror(archive.get())) + u')');
         QByteArray content;
         char buffer[16384];
         zip_int64_t n;
@@ -477,7 +489,7 @@ TEFaturaDurum EnvelopeStatusToDurum(int code)
 QString EnvelopeStatusText(int code)
 {
     const auto it = std::find_if(std::begin(kStatusTexts), std::end(kStatusTexts),
-                                 [code](const StatusText &s) { return s.code == code; });
+        [code](const StatusText &s) { return s.code == code; });
     if (it == std::end(kStatusTexts))
         return u"Bilinmeyen hata! "_s + QString::number(code);
     return QString::fromLatin1(it->text);
@@ -494,7 +506,8 @@ QString NumberToTurkishWords(double number)
     const QString digits = (QString(15, u'0') + QString::fromLatin1(buffer)).right(15);
     const QStringView all(digits);
     const QStringView trillions = all.sliced(0, 3), billions = all.sliced(3, 3),
-                      millions = all.sliced(6, 3), thousands = all.sliced(9, 3), units = all.sliced(12, 3);
+                      millions = all.sliced(6, 3), thousands = all.sliced(9, 3),
+                      units = all.sliced(12, 3);
     QString result = groupWords(units);
     if (thousands != u"000")
         result.prepend(thousands == u"001" ? u"Bin"_s : groupWords(thousands) + u"Bin"_s);

@@ -7,7 +7,8 @@
 namespace vp {
 
 /// The writers fix the text itself (element prefixes, attribute order), which a parsed tree does
-/// not keep; the text is therefore what travels, and the tree is made from it when a reader needs one.
+/// not keep; the text is therefore what travels, and the tree is made from it when a reader needs
+/// one.
 class EfXmlDocument
 {
 public:

@@ -16,429 +16,440 @@ namespace vp {
 
 namespace {
 
-constexpr auto kAmount2 = u"###0.00";
-constexpr auto kAmount4 = u"###0.00##";
-constexpr auto kAmount7 = u"###0.00#####";
-constexpr auto kAmount9 = u"###0.00#######";
-constexpr auto kPercent = u"###0.##";
+    constexpr auto kAmount2 = u"###0.00";
+    constexpr auto kAmount4 = u"###0.00##";
+    constexpr auto kAmount7 = u"###0.00#####";
+    constexpr auto kAmount9 = u"###0.00#######";
+    constexpr auto kPercent = u"###0.##";
 
-struct PersonName
-{
-    QString first;
-    QString family;
-};
-
-// The family name is the title's last word; a one-word title is used for both names, since an
-// empty first name is refused by the receiving side.
-PersonName personName(const QString &title)
-{
-    const QString trimmed = title.trimmed();
-    const qsizetype blank = trimmed.lastIndexOf(u' ');
-    if (blank < 0)
-        return { trimmed, trimmed };
-    return { trimmed.first(blank).trimmed(), trimmed.sliced(blank + 1) };
-}
-
-QString taxNumber(const TEFFirmaBilgi &party)
-{
-    QString number = party.VergiNosu();
-    number.remove(u' ');
-    return number;
-}
-
-bool isPerson(const QString &taxNumber) { return taxNumber.size() == 11; }
-
-QString scheme(const QString &taxNumber) { return isPerson(taxNumber) ? u"TCKN"_s : u"VKN"_s; }
-
-enum class SubtotalKind { Vat, Withholding };
-
-class Writer
-{
-public:
-    Writer(const TEFFatura &invoice)
-        : m_inv(invoice)
-        , m_xml(&m_text)
+    struct PersonName
     {
-        QString code = invoice.DovizKodu();
-        m_currency = code == u"TRL" ? u"TRY"_s : code;
-    }
-
-    QString write(bool withExtensions, bool eArsivReference);
-
-private:
-    void start(const QString &name) { m_xml.writeStartElement(name); }
-    void end() { m_xml.writeEndElement(); }
-    void text(const QString &name, const QString &value) { m_xml.writeTextElement(name, value); }
-    void amount(const QString &name, double value, QStringView picture)
-    {
-        start(name);
-        m_xml.writeAttribute(u"currencyID"_s, m_currency);
-        m_xml.writeCharacters(formatFloat(value, picture));
-        end();
-    }
-    void identification(const QString &schemeId, const QString &value)
-    {
-        start(u"cac:PartyIdentification"_s);
-        start(u"cbc:ID"_s);
-        m_xml.writeAttribute(u"schemeID"_s, schemeId);
-        m_xml.writeCharacters(value);
-        end();
-        end();
-    }
-    QString effectiveDate(const QDateTime &date) const
-    {
-        return efDate(date) > QDate(2000, 1, 1) ? efDateText(date) : efDateText(m_inv.Tarih);
-    }
-
-    void address(const TEFFirmaBilgi &party);
-    void contact(const TEFFirmaBilgi &party);
-    void party(const TEFFirmaBilgi &party, bool supplier);
-    void attachments();
-    void subtotals(const TEF_ArrayOfKdvDetay &entries, SubtotalKind kind, const QString &code,
-                   const QString &reason);
-    void line(const TEFFaturaDetay &line, int position);
-
-    const TEFFatura &m_inv;
-    QString m_text;
-    QXmlStreamWriter m_xml;
-    QString m_currency;
-};
-
-QString Writer::write(bool withExtensions, bool eArsivReference)
-{
-    const TEFFatura &inv = m_inv;
-    start(u"Invoice"_s);
-    m_xml.writeAttribute(u"xmlns:n4"_s, u"http://www.example.com/samplexml/other-namespace"_s);
-    m_xml.writeAttribute(u"xsi:schemaLocation"_s,
-                         u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 ..\\xsdrt\\maindoc\\UBL-Invoice-2.1.xsd"_s);
-    m_xml.writeAttribute(u"xmlns:cbc"_s, u"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"_s);
-    m_xml.writeAttribute(u"xmlns:xades"_s, u"http://uri.etsi.org/01903/v1.3.2#"_s);
-    m_xml.writeAttribute(u"xmlns:ds"_s, u"http://www.w3.org/2000/09/xmldsig#"_s);
-    m_xml.writeAttribute(u"xmlns:ext"_s, u"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2"_s);
-    m_xml.writeAttribute(u"xmlns:cac"_s, u"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"_s);
-    m_xml.writeAttribute(u"xmlns:xsi"_s, u"http://www.w3.org/2001/XMLSchema-instance"_s);
-    m_xml.writeAttribute(u"xmlns"_s, u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"_s);
-
-    if (withExtensions) {
-        start(u"ext:UBLExtensions"_s);
-        start(u"ext:UBLExtension"_s);
-        start(u"ext:ExtensionContent"_s);
-        end();
-        end();
-        end();
-    }
-    text(u"cbc:UBLVersionID"_s, u"2.1"_s);
-    text(u"cbc:CustomizationID"_s, u"TR1.2"_s);
-    text(u"cbc:ProfileID"_s, enumName(inv.FaturaTuru));
-    text(u"cbc:ID"_s, inv.EFaturaNo);
-    text(u"cbc:CopyIndicator"_s, u"false"_s);
-    text(u"cbc:UUID"_s, inv.UUID());
-    text(u"cbc:IssueDate"_s, efDateText(inv.Tarih));
-    text(u"cbc:IssueTime"_s, efTimeText(inv.Saat));
-    text(u"cbc:InvoiceTypeCode"_s, inv.FaturaTipi == TEFFaturaTip::IHRACKAYITLI ? u"SATIS"_s : enumName(inv.FaturaTipi));
-
-    static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
-    if (!inv.Aciklama.isEmpty()) {
-        for (const QString &note : inv.Aciklama.split(lineBreak)) {
-            if (!note.isEmpty())
-                text(u"cbc:Note"_s, note);
-        }
-    }
-    text(u"cbc:Note"_s, u"Yalnız : "_s + inv.Yaziyla());
-
-    start(u"cbc:DocumentCurrencyCode"_s);
-    m_xml.writeAttribute(u"listAgencyName"_s, u"United Nations Economic Commission for Europe"_s);
-    m_xml.writeAttribute(u"listID"_s, u"ISO 4217 Alpha"_s);
-    m_xml.writeAttribute(u"listName"_s, u"Currency"_s);
-    m_xml.writeAttribute(u"listVersionID"_s, u"2001"_s);
-    m_xml.writeCharacters(m_currency);
-    end();
-    text(u"cbc:LineCountNumeric"_s, QString::number(inv.FaturaDetaylari().size()));
-
-    if (!inv.SiparisNo.trimmed().isEmpty()) {
-        start(u"cac:OrderReference"_s);
-        text(u"cbc:ID"_s, inv.SiparisNo);
-        text(u"cbc:IssueDate"_s, effectiveDate(inv.SiparisTarih));
-        end();
-    }
-
-    const auto despatch = [this](const QString &number, const QDateTime &date) {
-        start(u"cac:DespatchDocumentReference"_s);
-        text(u"cbc:ID"_s, number);
-        text(u"cbc:IssueDate"_s, effectiveDate(date));
-        end();
+        QString first;
+        QString family;
     };
-    if (inv.FaturaIrsaliye().isEmpty()) {
-        if (!inv.IrsaliyeNo.trimmed().isEmpty())
-            despatch(inv.IrsaliyeNo, inv.IrsaliyeTarih);
-    } else {
-        for (const TEFFaturaIrsaliye &ref : inv.FaturaIrsaliye())
-            despatch(ref.IrsaliyeNo, ref.IrsaliyeTarih);
+
+    // The family name is the title's last word; a one-word title is used for both names, since an
+    // empty first name is refused by the receiving side.
+    PersonName personName(const QString &title)
+    {
+        const QString trimmed = title.trimmed();
+        const qsizetype blank = trimmed.lastIndexOf(u' ');
+        if (blank < 0)
+            return { trimmed, trimmed };
+        return { trimmed.first(blank).trimmed(), trimmed.sliced(blank + 1) };
     }
 
-    attachments();
+    QString taxNumber(const TEFFirmaBilgi &party)
+    {
+        QString number = party.VergiNosu();
+        number.remove(u' ');
+        return number;
+    }
 
-    if (eArsivReference) {
-        start(u"cac:AdditionalDocumentReference"_s);
-        text(u"cbc:ID"_s, u"1"_s);
+    bool isPerson(const QString &taxNumber) { return taxNumber.size() == 11; }
+
+    QString scheme(const QString &taxNumber) { return isPerson(taxNumber) ? u"TCKN"_s : u"VKN"_s; }
+
+    enum class SubtotalKind { Vat, Withholding };
+
+    class Writer
+    {
+    public:
+        Writer(const TEFFatura &invoice)
+            : m_inv(invoice)
+            , m_xml(&m_text)
+        {
+            QString code = invoice.DovizKodu();
+            m_currency = code == u"TRL" ? u"TRY"_s : code;
+        }
+
+        QString write(bool withExtensions, bool eArsivReference);
+
+    private:
+        void start(const QString &name) { m_xml.writeStartElement(name); }
+        void end() { m_xml.writeEndElement(); }
+        void text(const QString &name, const QString &value)
+        {
+            m_xml.writeTextElement(name, value);
+        }
+        void amount(const QString &name, double value, QStringView picture)
+        {
+            start(name);
+            m_xml.writeAttribute(u"currencyID"_s, m_currency);
+            m_xml.writeCharacters(formatFloat(value, picture));
+            end();
+        }
+        void identification(const QString &schemeId, const QString &value)
+        {
+            start(u"cac:PartyIdentification"_s);
+            start(u"cbc:ID"_s);
+            m_xml.writeAttribute(u"schemeID"_s, schemeId);
+            m_xml.writeCharacters(value);
+            end();
+            end();
+        }
+        QString effectiveDate(const QDateTime &date) const
+        {
+            return efDate(date) > QDate(2000, 1, 1) ? efDateText(date) : efDateText(m_inv.Tarih);
+        }
+
+        void address(const TEFFirmaBilgi &party);
+        void contact(const TEFFirmaBilgi &party);
+        void party(const TEFFirmaBilgi &party, bool supplier);
+        void attachments();
+        void subtotals(const TEF_ArrayOfKdvDetay &entries, SubtotalKind kind, const QString &code,
+            const QString &reason);
+        void line(const TEFFaturaDetay &line, int position);
+
+        const TEFFatura &m_inv;
+        QString m_text;
+        QXmlStreamWriter m_xml;
+        QString m_currency;
+    };
+
+    QString Writer::write(bool withExtensions, bool eArsivReference)
+    {
+        const TEFFatura &inv = m_inv;
+        start(u"Invoice"_s);
+        m_xml.writeAttribute(u"xmlns:n4"_s, u"http://www.example.com/samplexml/other-namespace"_s);
+        m_xml.writeAttribute(u"xsi:schemaLocation"_s,
+            u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 ..\\xsdrt\\maindoc\\UBL-Invoice-2.1.xsd"_s);
+        m_xml.writeAttribute(u"xmlns:cbc"_s,
+            u"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"_s);
+        m_xml.writeAttribute(u"xmlns:xades"_s, u"http://uri.etsi.org/01903/v1.3.2#"_s);
+        m_xml.writeAttribute(u"xmlns:ds"_s, u"http://www.w3.org/2000/09/xmldsig#"_s);
+        m_xml.writeAttribute(u"xmlns:ext"_s,
+            u"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2"_s);
+        m_xml.writeAttribute(u"xmlns:cac"_s,
+            u"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"_s);
+        m_xml.writeAttribute(u"xmlns:xsi"_s, u"http://www.w3.org/2001/XMLSchema-instance"_s);
+        m_xml.writeAttribute(
+            u"xmlns"_s, u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"_s);
+
+        if (withExtensions) {
+            start(u"ext:UBLExtensions"_s);
+            start(u"ext:UBLExtension"_s);
+            start(u"ext:ExtensionContent"_s);
+            end();
+            end();
+            end();
+        }
+        text(u"cbc:UBLVersionID"_s, u"2.1"_s);
+        text(u"cbc:CustomizationID"_s, u"TR1.2"_s);
+        text(u"cbc:ProfileID"_s, enumName(inv.FaturaTuru));
+        text(u"cbc:ID"_s, inv.EFaturaNo);
+        text(u"cbc:CopyIndicator"_s, u"false"_s);
+        text(u"cbc:UUID"_s, inv.UUID());
         text(u"cbc:IssueDate"_s, efDateText(inv.Tarih));
-        text(u"cbc:DocumentTypeCode"_s, u"SendingType"_s);
-        text(u"cbc:DocumentType"_s, inv.IletimYontemi == u"MAIL" ? u"ELEKTRONIK"_s : u"KAGIT"_s);
+        text(u"cbc:IssueTime"_s, efTimeText(inv.Saat));
+        text(u"cbc:InvoiceTypeCode"_s,
+            inv.FaturaTipi == TEFFaturaTip::IHRACKAYITLI ? u"SATIS"_s : enumName(inv.FaturaTipi));
+
+        static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
+        if (!inv.Aciklama.isEmpty()) {
+            for (const QString &note : inv.Aciklama.split(lineBreak)) {
+                if (!note.isEmpty())
+                    text(u"cbc:Note"_s, note);
+            }
+        }
+        text(u"cbc:Note"_s, u"Yalnız : "_s + inv.Yaziyla());
+
+        start(u"cbc:DocumentCurrencyCode"_s);
+        m_xml.writeAttribute(
+            u"listAgencyName"_s, u"United Nations Economic Commission for Europe"_s);
+        m_xml.writeAttribute(u"listID"_s, u"ISO 4217 Alpha"_s);
+        m_xml.writeAttribute(u"listName"_s, u"Currency"_s);
+        m_xml.writeAttribute(u"listVersionID"_s, u"2001"_s);
+        m_xml.writeCharacters(m_currency);
         end();
-    }
+        text(u"cbc:LineCountNumeric"_s, QString::number(inv.FaturaDetaylari().size()));
 
-    const TEFFirmaBilgi &supplier = inv.GonderenFirma;
-    const QString supplierNumber = taxNumber(supplier);
-    start(u"cac:Signature"_s);
-    start(u"cbc:ID"_s);
-    m_xml.writeAttribute(u"schemeID"_s, u"VKN_TCKN"_s);
-    m_xml.writeCharacters(supplierNumber);
-    end();
-    start(u"cac:SignatoryParty"_s);
-    identification(scheme(supplierNumber), supplierNumber);
-    address(supplier);
-    end();
-    start(u"cac:DigitalSignatureAttachment"_s);
-    start(u"cac:ExternalReference"_s);
-    text(u"cbc:URI"_s, u"#Signature_"_s + inv.EFaturaNo);
-    end();
-    end();
-    end();
+        if (!inv.SiparisNo.trimmed().isEmpty()) {
+            start(u"cac:OrderReference"_s);
+            text(u"cbc:ID"_s, inv.SiparisNo);
+            text(u"cbc:IssueDate"_s, effectiveDate(inv.SiparisTarih));
+            end();
+        }
 
-    start(u"cac:AccountingSupplierParty"_s);
-    party(supplier, true);
-    end();
-    start(u"cac:AccountingCustomerParty"_s);
-    party(inv.AliciFirma, false);
-    end();
+        const auto despatch = [this](const QString &number, const QDateTime &date) {
+            start(u"cac:DespatchDocumentReference"_s);
+            text(u"cbc:ID"_s, number);
+            text(u"cbc:IssueDate"_s, effectiveDate(date));
+            end();
+        };
+        if (inv.FaturaIrsaliye().isEmpty()) {
+            if (!inv.IrsaliyeNo.trimmed().isEmpty())
+                despatch(inv.IrsaliyeNo, inv.IrsaliyeTarih);
+        } else {
+            for (const TEFFaturaIrsaliye &ref : inv.FaturaIrsaliye())
+                despatch(ref.IrsaliyeNo, ref.IrsaliyeTarih);
+        }
 
-    if (inv.Vade.isValid() && inv.Vade.date().year() > 2000) {
-        start(u"cac:PaymentMeans"_s);
-        text(u"cbc:PaymentMeansCode"_s, u"1"_s);
-        text(u"cbc:PaymentDueDate"_s, efDateText(inv.Vade));
+        attachments();
+
+        if (eArsivReference) {
+            start(u"cac:AdditionalDocumentReference"_s);
+            text(u"cbc:ID"_s, u"1"_s);
+            text(u"cbc:IssueDate"_s, efDateText(inv.Tarih));
+            text(u"cbc:DocumentTypeCode"_s, u"SendingType"_s);
+            text(
+                u"cbc:DocumentType"_s, inv.IletimYontemi == u"MAIL" ? u"ELEKTRONIK"_s : u"KAGIT"_s);
+            end();
+        }
+
+        const TEFFirmaBilgi &supplier = inv.GonderenFirma;
+        const QString supplierNumber = taxNumber(supplier);
+        start(u"cac:Signature"_s);
+        start(u"cbc:ID"_s);
+        m_xml.writeAttribute(u"schemeID"_s, u"VKN_TCKN"_s);
+        m_xml.writeCharacters(supplierNumber);
         end();
-    }
-
-    start(u"cac:AllowanceCharge"_s);
-    text(u"cbc:ChargeIndicator"_s, u"false"_s);
-    amount(u"cbc:Amount"_s, inv.Indirim, kAmount2);
-    end();
-
-    if (inv.Doviz != TEFDovizCins::TRL) {
-        const QString source = inv.KaynakDoviz == TEFDovizCins::TRL ? u"TRY"_s : dovizName(inv.KaynakDoviz);
-        start(u"cac:TaxExchangeRate"_s);
-        text(u"cbc:SourceCurrencyCode"_s, source);
-        text(u"cbc:TargetCurrencyCode"_s, inv.DovizKodu());
-        text(u"cbc:CalculationRate"_s, formatFloat(inv.DovizKuru, u"###0.#######"));
-        text(u"cbc:Date"_s, efDateText(inv.KurTarihi));
+        start(u"cac:SignatoryParty"_s);
+        identification(scheme(supplierNumber), supplierNumber);
+        address(supplier);
         end();
-        // A document outside the lira must carry its pricing rate (at most six decimals): how many
-        // lira one unit of the document's currency is worth.
-        if (m_currency != u"TRY") {
-            start(u"cac:PricingExchangeRate"_s);
-            text(u"cbc:SourceCurrencyCode"_s, m_currency);
-            text(u"cbc:TargetCurrencyCode"_s, source);
-            text(u"cbc:CalculationRate"_s, formatFloat(inv.DovizKuru, u"###0.######"));
+        start(u"cac:DigitalSignatureAttachment"_s);
+        start(u"cac:ExternalReference"_s);
+        text(u"cbc:URI"_s, u"#Signature_"_s + inv.EFaturaNo);
+        end();
+        end();
+        end();
+
+        start(u"cac:AccountingSupplierParty"_s);
+        party(supplier, true);
+        end();
+        start(u"cac:AccountingCustomerParty"_s);
+        party(inv.AliciFirma, false);
+        end();
+
+        if (inv.Vade.isValid() && inv.Vade.date().year() > 2000) {
+            start(u"cac:PaymentMeans"_s);
+            text(u"cbc:PaymentMeansCode"_s, u"1"_s);
+            text(u"cbc:PaymentDueDate"_s, efDateText(inv.Vade));
+            end();
+        }
+
+        start(u"cac:AllowanceCharge"_s);
+        text(u"cbc:ChargeIndicator"_s, u"false"_s);
+        amount(u"cbc:Amount"_s, inv.Indirim, kAmount2);
+        end();
+
+        if (inv.Doviz != TEFDovizCins::TRL) {
+            const QString source
+                = inv.KaynakDoviz == TEFDovizCins::TRL ? u"TRY"_s : dovizName(inv.KaynakDoviz);
+            start(u"cac:TaxExchangeRate"_s);
+            text(u"cbc:SourceCurrencyCode"_s, source);
+            text(u"cbc:TargetCurrencyCode"_s, inv.DovizKodu());
+            text(u"cbc:CalculationRate"_s, formatFloat(inv.DovizKuru, u"###0.#######"));
             text(u"cbc:Date"_s, efDateText(inv.KurTarihi));
+            end();
+            // A document outside the lira must carry its pricing rate (at most six decimals): how
+            // many lira one unit of the document's currency is worth.
+            if (m_currency != u"TRY") {
+                start(u"cac:PricingExchangeRate"_s);
+                text(u"cbc:SourceCurrencyCode"_s, m_currency);
+                text(u"cbc:TargetCurrencyCode"_s, source);
+                text(u"cbc:CalculationRate"_s, formatFloat(inv.DovizKuru, u"###0.######"));
+                text(u"cbc:Date"_s, efDateText(inv.KurTarihi));
+                end();
+            }
+        }
+
+        const TEF_ArrayOfKdvDetay taxes = inv.KdvDetay();
+        start(u"cac:TaxTotal"_s);
+        // The document's tax total may carry two decimals only.
+        amount(u"cbc:TaxAmount"_s, inv.KdvTutar, kAmount2);
+        subtotals(taxes, SubtotalKind::Vat, inv.KdvsizlikKodu, inv.KdvsizlikNedeni);
+        end();
+
+        if (inv.TevkifatTutar > 0) {
+            start(u"cac:WithholdingTaxTotal"_s);
+            amount(u"cbc:TaxAmount"_s, inv.TevkifatTutar, kAmount7);
+            subtotals(taxes, SubtotalKind::Withholding, inv.KdvsizlikKodu, inv.KdvsizlikNedeni);
+            end();
+        }
+
+        start(u"cac:LegalMonetaryTotal"_s);
+        amount(u"cbc:LineExtensionAmount"_s, inv.Toplam, kAmount2);
+        amount(u"cbc:TaxExclusiveAmount"_s, inv.GenelToplam - inv.KdvTutar, kAmount2);
+        amount(u"cbc:TaxInclusiveAmount"_s, inv.GenelToplam, kAmount2);
+        amount(u"cbc:AllowanceTotalAmount"_s, inv.Indirim, kAmount2);
+        amount(u"cbc:PayableAmount"_s, inv.GenelToplam, kAmount2);
+        end();
+
+        int position = 0;
+        for (const TEFFaturaDetay &l : inv.FaturaDetaylari())
+            line(l, ++position);
+
+        end();
+        return m_text;
+    }
+
+    void Writer::address(const TEFFirmaBilgi &party)
+    {
+        start(u"cac:PostalAddress"_s);
+        text(u"cbc:Room"_s, party.KapiNo);
+        text(u"cbc:StreetName"_s, party.Cadde);
+        text(u"cbc:BuildingName"_s, party.Bina);
+        text(u"cbc:BuildingNumber"_s, party.BinaNo);
+        text(u"cbc:CitySubdivisionName"_s, party.Ilce);
+        text(u"cbc:CityName"_s, party.Sehir);
+        text(u"cbc:PostalZone"_s, party.PostaKodu);
+        text(u"cbc:Region"_s, party.Bolge);
+        start(u"cac:Country"_s);
+        text(u"cbc:Name"_s, party.Ulke);
+        end();
+        end();
+    }
+
+    void Writer::contact(const TEFFirmaBilgi &party)
+    {
+        start(u"cac:Contact"_s);
+        text(u"cbc:Telephone"_s, party.Telefon);
+        text(u"cbc:Telefax"_s, party.Faks);
+        text(u"cbc:ElectronicMail"_s, party.EMail);
+        end();
+    }
+
+    void Writer::party(const TEFFirmaBilgi &party, bool supplier)
+    {
+        const QString number = taxNumber(party);
+        start(u"cac:Party"_s);
+        text(u"cbc:WebsiteURI"_s, party.WebAdres);
+        identification(scheme(number), number);
+        for (const TEFFirmaOzel &extra : party.FirmaOzelListesi)
+            identification(extra.schemeID, extra.Value);
+        if (supplier) {
+            if (!party.MersisNo.isEmpty())
+                identification(u"MERSISNO"_s, party.MersisNo);
+            if (!party.TicaretSicilNo.isEmpty())
+                identification(u"TICARETSICILNO"_s, party.TicaretSicilNo);
+        }
+        if (!isPerson(number)) {
+            start(u"cac:PartyName"_s);
+            text(u"cbc:Name"_s, party.Unvani);
+            end();
+        }
+        address(party);
+        start(u"cac:PartyTaxScheme"_s);
+        start(u"cac:TaxScheme"_s);
+        text(u"cbc:Name"_s, party.VergiDairesi);
+        end();
+        end();
+        contact(party);
+        if (isPerson(number)) {
+            const PersonName name = personName(party.Unvani);
+            start(u"cac:Person"_s);
+            text(u"cbc:FirstName"_s, name.first);
+            text(u"cbc:FamilyName"_s, name.family);
+            end();
+        }
+        if (supplier && !m_inv.SubeKodu.isEmpty()) {
+            start(u"cac:AgentParty"_s);
+            identification(u"SUBENO"_s, m_inv.SubeKodu);
+            start(u"cac:PartyName"_s);
+            text(u"cbc:Name"_s, party.Sube);
+            end();
+            address(party);
+            contact(party);
+            end();
+        }
+        end();
+    }
+
+    void Writer::attachments()
+    {
+        for (const TEFFaturaEki &attachment : m_inv.FaturaEkleri()) {
+            const QString path = QDir::fromNativeSeparators(attachment.DosyaAdi);
+            const QFileInfo info(path);
+            if (path.isEmpty() || !info.isFile())
+                continue;
+            const QString content = FileToBase64(path);
+            start(u"cac:AdditionalDocumentReference"_s);
+            text(u"cbc:ID"_s, m_inv.EFaturaNo);
+            text(u"cbc:IssueDate"_s, efDateText(m_inv.Tarih));
+            text(u"cbc:DocumentType"_s, u"XSLT"_s);
+            start(u"cac:Attachment"_s);
+            start(u"cbc:EmbeddedDocumentBinaryObject"_s);
+            m_xml.writeAttribute(u"characterSetCode"_s, u"UTF-8"_s);
+            m_xml.writeAttribute(u"encodingCode"_s, u"Base64"_s);
+            m_xml.writeAttribute(u"filename"_s, info.fileName());
+            m_xml.writeAttribute(u"mimeCode"_s, u"application/xml"_s);
+            m_xml.writeCharacters(content);
+            end();
+            end();
             end();
         }
     }
 
-    const TEF_ArrayOfKdvDetay taxes = inv.KdvDetay();
-    start(u"cac:TaxTotal"_s);
-    // The document's tax total may carry two decimals only.
-    amount(u"cbc:TaxAmount"_s, inv.KdvTutar, kAmount2);
-    subtotals(taxes, SubtotalKind::Vat, inv.KdvsizlikKodu, inv.KdvsizlikNedeni);
-    end();
-
-    if (inv.TevkifatTutar > 0) {
-        start(u"cac:WithholdingTaxTotal"_s);
-        amount(u"cbc:TaxAmount"_s, inv.TevkifatTutar, kAmount7);
-        subtotals(taxes, SubtotalKind::Withholding, inv.KdvsizlikKodu, inv.KdvsizlikNedeni);
-        end();
-    }
-
-    start(u"cac:LegalMonetaryTotal"_s);
-    amount(u"cbc:LineExtensionAmount"_s, inv.Toplam, kAmount2);
-    amount(u"cbc:TaxExclusiveAmount"_s, inv.GenelToplam - inv.KdvTutar, kAmount2);
-    amount(u"cbc:TaxInclusiveAmount"_s, inv.GenelToplam, kAmount2);
-    amount(u"cbc:AllowanceTotalAmount"_s, inv.Indirim, kAmount2);
-    amount(u"cbc:PayableAmount"_s, inv.GenelToplam, kAmount2);
-    end();
-
-    int position = 0;
-    for (const TEFFaturaDetay &l : inv.FaturaDetaylari())
-        line(l, ++position);
-
-    end();
-    return m_text;
-}
-
-void Writer::address(const TEFFirmaBilgi &party)
-{
-    start(u"cac:PostalAddress"_s);
-    text(u"cbc:Room"_s, party.KapiNo);
-    text(u"cbc:StreetName"_s, party.Cadde);
-    text(u"cbc:BuildingName"_s, party.Bina);
-    text(u"cbc:BuildingNumber"_s, party.BinaNo);
-    text(u"cbc:CitySubdivisionName"_s, party.Ilce);
-    text(u"cbc:CityName"_s, party.Sehir);
-    text(u"cbc:PostalZone"_s, party.PostaKodu);
-    text(u"cbc:Region"_s, party.Bolge);
-    start(u"cac:Country"_s);
-    text(u"cbc:Name"_s, party.Ulke);
-    end();
-    end();
-}
-
-void Writer::contact(const TEFFirmaBilgi &party)
-{
-    start(u"cac:Contact"_s);
-    text(u"cbc:Telephone"_s, party.Telefon);
-    text(u"cbc:Telefax"_s, party.Faks);
-    text(u"cbc:ElectronicMail"_s, party.EMail);
-    end();
-}
-
-void Writer::party(const TEFFirmaBilgi &party, bool supplier)
-{
-    const QString number = taxNumber(party);
-    start(u"cac:Party"_s);
-    text(u"cbc:WebsiteURI"_s, party.WebAdres);
-    identification(scheme(number), number);
-    for (const TEFFirmaOzel &extra : party.FirmaOzelListesi)
-        identification(extra.schemeID, extra.Value);
-    if (supplier) {
-        if (!party.MersisNo.isEmpty())
-            identification(u"MERSISNO"_s, party.MersisNo);
-        if (!party.TicaretSicilNo.isEmpty())
-            identification(u"TICARETSICILNO"_s, party.TicaretSicilNo);
-    }
-    if (!isPerson(number)) {
-        start(u"cac:PartyName"_s);
-        text(u"cbc:Name"_s, party.Unvani);
-        end();
-    }
-    address(party);
-    start(u"cac:PartyTaxScheme"_s);
-    start(u"cac:TaxScheme"_s);
-    text(u"cbc:Name"_s, party.VergiDairesi);
-    end();
-    end();
-    contact(party);
-    if (isPerson(number)) {
-        const PersonName name = personName(party.Unvani);
-        start(u"cac:Person"_s);
-        text(u"cbc:FirstName"_s, name.first);
-        text(u"cbc:FamilyName"_s, name.family);
-        end();
-    }
-    if (supplier && !m_inv.SubeKodu.isEmpty()) {
-        start(u"cac:AgentParty"_s);
-        identification(u"SUBENO"_s, m_inv.SubeKodu);
-        start(u"cac:PartyName"_s);
-        text(u"cbc:Name"_s, party.Sube);
-        end();
-        address(party);
-        contact(party);
-        end();
-    }
-    end();
-}
-
-void Writer::attachments()
-{
-    for (const TEFFaturaEki &attachment : m_inv.FaturaEkleri()) {
-        const QString path = QDir::fromNativeSeparators(attachment.DosyaAdi);
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.isFile())
-            continue;
-        const QString content = FileToBase64(path);
-        start(u"cac:AdditionalDocumentReference"_s);
-        text(u"cbc:ID"_s, m_inv.EFaturaNo);
-        text(u"cbc:IssueDate"_s, efDateText(m_inv.Tarih));
-        text(u"cbc:DocumentType"_s, u"XSLT"_s);
-        start(u"cac:Attachment"_s);
-        start(u"cbc:EmbeddedDocumentBinaryObject"_s);
-        m_xml.writeAttribute(u"characterSetCode"_s, u"UTF-8"_s);
-        m_xml.writeAttribute(u"encodingCode"_s, u"Base64"_s);
-        m_xml.writeAttribute(u"filename"_s, info.fileName());
-        m_xml.writeAttribute(u"mimeCode"_s, u"application/xml"_s);
-        m_xml.writeCharacters(content);
-        end();
-        end();
-        end();
-    }
-}
-
-void Writer::subtotals(const TEF_ArrayOfKdvDetay &entries, SubtotalKind kind, const QString &code,
-                       const QString &reason)
-{
-    for (const TEFKdvDetay &entry : entries) {
-        if (entry.Tevkifat != (kind == SubtotalKind::Vat ? 0 : 1))
-            continue;
-        start(u"cac:TaxSubtotal"_s);
-        amount(u"cbc:TaxableAmount"_s, entry.Tutar, kAmount9);
-        amount(u"cbc:TaxAmount"_s, entry.KdvTutar, kAmount9);
-        if (kind == SubtotalKind::Vat)
-            text(u"cbc:CalculationSequenceNumeric"_s, QString::number(entry.SiraNo));
-        text(u"cbc:Percent"_s, formatFloat(entry.KdvOran, kPercent));
-        start(u"cac:TaxCategory"_s);
-        // The exemption of the total (the invoice's or the line's) is what applies to the entry;
-        // empty exemption elements are refused, so each is written only with a value.
-        if (!(entry.KdvTutar > 0)) {
-            if (!code.isEmpty())
-                text(u"cbc:TaxExemptionReasonCode"_s, code);
-            if (!reason.isEmpty())
-                text(u"cbc:TaxExemptionReason"_s, reason);
+    void Writer::subtotals(const TEF_ArrayOfKdvDetay &entries, SubtotalKind kind,
+        const QString &code, const QString &reason)
+    {
+        for (const TEFKdvDetay &entry : entries) {
+            if (entry.Tevkifat != (kind == SubtotalKind::Vat ? 0 : 1))
+                continue;
+            start(u"cac:TaxSubtotal"_s);
+            amount(u"cbc:TaxableAmount"_s, entry.Tutar, kAmount9);
+            amount(u"cbc:TaxAmount"_s, entry.KdvTutar, kAmount9);
+            if (kind == SubtotalKind::Vat)
+                text(u"cbc:CalculationSequenceNumeric"_s, QString::number(entry.SiraNo));
+            text(u"cbc:Percent"_s, formatFloat(entry.KdvOran, kPercent));
+            start(u"cac:TaxCategory"_s);
+            // The exemption of the total (the invoice's or the line's) is what applies to the
+            // entry; empty exemption elements are refused, so each is written only with a value.
+            if (!(entry.KdvTutar > 0)) {
+                if (!code.isEmpty())
+                    text(u"cbc:TaxExemptionReasonCode"_s, code);
+                if (!reason.isEmpty())
+                    text(u"cbc:TaxExemptionReason"_s, reason);
+            }
+            start(u"cac:TaxScheme"_s);
+            text(u"cbc:Name"_s, entry.Adi);
+            text(u"cbc:TaxTypeCode"_s, entry.Kodu);
+            end();
+            end();
+            end();
         }
-        start(u"cac:TaxScheme"_s);
-        text(u"cbc:Name"_s, entry.Adi);
-        text(u"cbc:TaxTypeCode"_s, entry.Kodu);
+    }
+
+    void Writer::line(const TEFFaturaDetay &l, int position)
+    {
+        start(u"cac:InvoiceLine"_s);
+        text(u"cbc:ID"_s, QString::number(position));
+        start(u"cbc:InvoicedQuantity"_s);
+        m_xml.writeAttribute(u"unitCode"_s, l.BirimKodu().remove(u'_'));
+        m_xml.writeCharacters(formatFloat(l.Adet, u"###0.##"));
         end();
+        amount(u"cbc:LineExtensionAmount"_s, l.AraToplam, kAmount4);
+
+        const double gross = l.Adet * l.BirimFiyat;
+        const double discount = gross - l.AraToplam;
+        const double rate = gross > 0 ? discount / gross : 0;
+        start(u"cac:AllowanceCharge"_s);
+        text(u"cbc:ChargeIndicator"_s, u"false"_s);
+        text(u"cbc:MultiplierFactorNumeric"_s, formatFloat(rate, u"###0.####"));
+        amount(u"cbc:Amount"_s, discount, kAmount4);
+        amount(u"cbc:BaseAmount"_s, gross, kAmount4);
+        end();
+
+        start(u"cac:TaxTotal"_s);
+        amount(u"cbc:TaxAmount"_s, l.KdvTutar + l.KdvTutar2 - l.TevkifatTutar, kAmount2);
+        subtotals(l.KdvDagilim, SubtotalKind::Vat, l.KdvsizlikKodu, l.KdvsizlikNedeni);
+        end();
+        if (l.TevkifatTutar > 0) {
+            start(u"cac:WithholdingTaxTotal"_s);
+            amount(u"cbc:TaxAmount"_s, l.TevkifatTutar, kAmount2);
+            subtotals(l.KdvDagilim, SubtotalKind::Withholding, l.KdvsizlikKodu, l.KdvsizlikNedeni);
+            end();
+        }
+        start(u"cac:Item"_s);
+        text(u"cbc:Name"_s, l.UrunAdi);
+        end();
+        start(u"cac:Price"_s);
+        amount(u"cbc:PriceAmount"_s, l.BirimFiyat, kAmount4);
         end();
         end();
     }
-}
-
-void Writer::line(const TEFFaturaDetay &l, int position)
-{
-    start(u"cac:InvoiceLine"_s);
-    text(u"cbc:ID"_s, QString::number(position));
-    start(u"cbc:InvoicedQuantity"_s);
-    m_xml.writeAttribute(u"unitCode"_s, l.BirimKodu().remove(u'_'));
-    m_xml.writeCharacters(formatFloat(l.Adet, u"###0.##"));
-    end();
-    amount(u"cbc:LineExtensionAmount"_s, l.AraToplam, kAmount4);
-
-    const double gross = l.Adet * l.BirimFiyat;
-    const double discount = gross - l.AraToplam;
-    const double rate = gross > 0 ? discount / gross : 0;
-    start(u"cac:AllowanceCharge"_s);
-    text(u"cbc:ChargeIndicator"_s, u"false"_s);
-    text(u"cbc:MultiplierFactorNumeric"_s, formatFloat(rate, u"###0.####"));
-    amount(u"cbc:Amount"_s, discount, kAmount4);
-    amount(u"cbc:BaseAmount"_s, gross, kAmount4);
-    end();
-
-    start(u"cac:TaxTotal"_s);
-    amount(u"cbc:TaxAmount"_s, l.KdvTutar + l.KdvTutar2 - l.TevkifatTutar, kAmount2);
-    subtotals(l.KdvDagilim, SubtotalKind::Vat, l.KdvsizlikKodu, l.KdvsizlikNedeni);
-    end();
-    if (l.TevkifatTutar > 0) {
-        start(u"cac:WithholdingTaxTotal"_s);
-        amount(u"cbc:TaxAmount"_s, l.TevkifatTutar, kAmount2);
-        subtotals(l.KdvDagilim, SubtotalKind::Withholding, l.KdvsizlikKodu, l.KdvsizlikNedeni);
-        end();
-    }
-    start(u"cac:Item"_s);
-    text(u"cbc:Name"_s, l.UrunAdi);
-    end();
-    start(u"cac:Price"_s);
-    amount(u"cbc:PriceAmount"_s, l.BirimFiyat, kAmount4);
-    end();
-    end();
-}
 
 } // namespace
 

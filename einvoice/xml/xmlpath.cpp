@@ -9,34 +9,34 @@ namespace vp {
 
 namespace {
 
-// Namespace-aware trees know the local name; trees parsed without namespaces keep the prefix in
-// the node name.
-QString localName(const QDomNode &node)
-{
-    const QString local = node.localName();
-    if (!local.isEmpty())
-        return local;
-    const QString name = node.nodeName();
-    const qsizetype colon = name.indexOf(u':');
-    return colon < 0 ? name : name.sliced(colon + 1);
-}
-
-bool passes(const QDomElement &child, const QString &filter)
-{
-    if (filter.isEmpty())
-        return true;
-    if (!filter.contains(u'='))
-        return child.text() == filter;
-    for (const QString &pair : filter.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString value = child.attribute(pair.first(eq));
-        if (!value.isEmpty() && value != pair.sliced(eq + 1))
-            return false;
+    // Namespace-aware trees know the local name; trees parsed without namespaces keep the prefix in
+    // the node name.
+    QString localName(const QDomNode &node)
+    {
+        const QString local = node.localName();
+        if (!local.isEmpty())
+            return local;
+        const QString name = node.nodeName();
+        const qsizetype colon = name.indexOf(u':');
+        return colon < 0 ? name : name.sliced(colon + 1);
     }
-    return true;
-}
+
+    bool passes(const QDomElement &child, const QString &filter)
+    {
+        if (filter.isEmpty())
+            return true;
+        if (!filter.contains(u'='))
+            return child.text() == filter;
+        for (const QString &pair : filter.split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const QString value = child.attribute(pair.first(eq));
+            if (!value.isEmpty() && value != pair.sliced(eq + 1))
+                return false;
+        }
+        return true;
+    }
 
 } // namespace
 

@@ -1,6 +1,6 @@
-// The invoice document: setters, tax subtotals, amounts in words, code mappings, style sheets and previews.
+// The invoice document: setters, tax subtotals, amounts in words, code mappings, style sheets and
+// previews.
 #include "efsamples.h"
-
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
@@ -49,7 +49,10 @@ private slots:
 
 private:
     QString file(const QString &name) const { return m_folder->filePath(name); }
-    QString readFile(const QString &name) const { return QString::fromUtf8(LoadFileBytes(file(name))); }
+    QString readFile(const QString &name) const
+    {
+        return QString::fromUtf8(LoadFileBytes(file(name)));
+    }
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
@@ -264,8 +267,10 @@ void TestEfModel::defaultXsltFileName_data()
     QTest::newRow("e-invoice") << 1 << u"MAIL"_s << false << u"default.xslt"_s;
     QTest::newRow("e-archive by mail") << 2 << u"MAIL"_s << false << u"defaultarsive.xslt"_s;
     QTest::newRow("e-archive on paper") << 2 << u"KAGIT"_s << false << u"defaultarsiv.xslt"_s;
-    QTest::newRow("e-archive by mail, branch 3") << 2 << u"MAIL"_s << true << u"defaultarsive3.xslt"_s;
-    QTest::newRow("e-archive on paper, branch 3") << 2 << QString() << true << u"defaultarsiv3.xslt"_s;
+    QTest::newRow("e-archive by mail, branch 3")
+        << 2 << u"MAIL"_s << true << u"defaultarsive3.xslt"_s;
+    QTest::newRow("e-archive on paper, branch 3")
+        << 2 << QString() << true << u"defaultarsiv3.xslt"_s;
     QTest::newRow("e-invoice, branch 3") << 1 << QString() << true << u"default3.xslt"_s;
 }
 
@@ -289,7 +294,8 @@ void TestEfModel::previewWithDefaultSheet_data()
     QTest::addColumn<bool>("subeBazli");
     QTest::addColumn<QString>("href");
     QTest::newRow("e-invoice") << u"temel-satis-tl"_s << false << u"default.xslt"_s;
-    QTest::newRow("e-archive by mail, branch 3") << u"earsiv-satis-kisi"_s << true << u"defaultarsive3.xslt"_s;
+    QTest::newRow("e-archive by mail, branch 3")
+        << u"earsiv-satis-kisi"_s << true << u"defaultarsive3.xslt"_s;
     QTest::newRow("e-archive on paper") << u"earsiv-tek-isim"_s << false << u"defaultarsiv.xslt"_s;
     QTest::newRow("purchase copies Default.xslt") << u"alis"_s << false << u"DefaultAlis.xslt"_s;
 }
@@ -310,8 +316,8 @@ void TestEfModel::previewWithDefaultSheet()
     QCOMPARE(inv->BuildPreviewFile(), u"inv.xml"_s);
     const QString ubl = inv->UblDocument().text();
     QCOMPARE(readFile(u"inv.xml"_s),
-             u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<?xml-stylesheet type=\"text/xsl\" href=\""_s + href
-                 + u"\"?>\r"_s + ubl);
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<?xml-stylesheet type=\"text/xsl\" href=\""_s
+            + href + u"\"?>\r"_s + ubl);
     QCOMPARE(readFile(u"invo.xml"_s), ubl);
     if (purchase)
         QCOMPARE(readFile(u"DefaultAlis.xslt"_s), u"<xsl:stylesheet/>"_s);
@@ -323,7 +329,8 @@ void TestEfModel::previewWithOwnSheet()
     inv->XSLT = u"\r\n  <xsl:stylesheet version=\"1.0\"/>\r\n\r\n"_s;
     inv->BuildPreviewFile();
     QCOMPARE(readFile(u"tmp.xslt"_s), u"<xsl:stylesheet version=\"1.0\"/>"_s);
-    QVERIFY(readFile(u"inv.xml"_s).contains(u"href=\""_s + efProgramFolder() + u"tmp.xslt\"?>\r<Invoice "_s));
+    QVERIFY(readFile(u"inv.xml"_s)
+                .contains(u"href=\""_s + efProgramFolder() + u"tmp.xslt\"?>\r<Invoice "_s));
 }
 
 void TestEfModel::previewWithoutSheetFails()
@@ -341,16 +348,21 @@ void TestEfModel::previewFromLog_data()
     QTest::addColumn<QString>("storedXml");
     QTest::addColumn<QString>("storedSheet");
     QTest::addColumn<QString>("expectedStart");
-    const QString header = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<?xml-stylesheet type=\"text/xsl\" href=\""_s;
-    const QString plain = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><fatura><no>1</no></fatura>"_s;
+    const QString header
+        = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<?xml-stylesheet type=\"text/xsl\" href=\""_s;
+    const QString plain
+        = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><fatura><no>1</no></fatura>"_s;
     QTest::newRow("no log entry builds afresh")
         << false << true << QString() << QString() << header + u"default.xslt\"?>\r<Invoice "_s;
     QTest::newRow("stored texts with their sheet")
-        << true << true << plain << u"<xsl:stylesheet/>"_s << header + u"%1tmp.xslt\"?>\r<fatura><no>1</no>"_s;
+        << true << true << plain << u"<xsl:stylesheet/>"_s
+        << header + u"%1tmp.xslt\"?>\r<fatura><no>1</no>"_s;
     QTest::newRow("stored text under the default sheet")
-        << true << true << u"<Invoice/>"_s << QString() << header + u"default.xslt\"?>\r<Invoice/>"_s;
+        << true << true << u"<Invoice/>"_s << QString()
+        << header + u"default.xslt\"?>\r<Invoice/>"_s;
     QTest::newRow("stored sheet over a new document")
-        << true << false << plain << u"<xsl:stylesheet/>"_s << header + u"%1tmp.xslt\"?>\r<Invoice "_s;
+        << true << false << plain << u"<xsl:stylesheet/>"_s
+        << header + u"%1tmp.xslt\"?>\r<Invoice "_s;
 }
 
 void TestEfModel::previewFromLog()
@@ -362,7 +374,8 @@ void TestEfModel::previewFromLog()
     QFETCH(QString, expectedStart);
     auto inv = test::makeEfSample(u"temel-satis-tl"_s);
     QString askedUuid, shown;
-    efFaturaHooks().readLog = [&](const QString &uuid) -> std::optional<std::pair<QString, QString>> {
+    efFaturaHooks().readLog
+        = [&](const QString &uuid) -> std::optional<std::pair<QString, QString>> {
         askedUuid = uuid;
         if (!logged)
             return std::nullopt;
@@ -374,7 +387,8 @@ void TestEfModel::previewFromLog()
     QCOMPARE(askedUuid, inv->UUID());
     QCOMPARE(shown, file(u"inv.xml"_s));
     const QString text = readFile(u"inv.xml"_s);
-    const QString expected = expectedStart.contains(u"%1") ? expectedStart.arg(efProgramFolder()) : expectedStart;
+    const QString expected
+        = expectedStart.contains(u"%1") ? expectedStart.arg(efProgramFolder()) : expectedStart;
     QVERIFY2(text.startsWith(expected), qPrintable(text.left(200)));
 }
 

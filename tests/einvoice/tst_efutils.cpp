@@ -1,7 +1,7 @@
 // Utilities of the e-invoice engine: words, envelope codes, Base64 layout, digests, zip packages.
 #include "einvoice/util/eferror.h"
-#include "einvoice/util/efformat.h"
 #include "einvoice/util/effolders.h"
+#include "einvoice/util/efformat.h"
 #include "einvoice/util/efutils.h"
 
 #include <QBuffer>
@@ -13,9 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <zip.h>
-
 #include <memory>
+#include <zip.h>
 
 using namespace Qt::StringLiterals;
 using namespace vp;
@@ -100,7 +99,8 @@ void TestEfUtils::envelopeStatusToDurum_data()
     QTest::newRow("1195 system error may be sent again") << 1195 << TEFaturaDurum::efdrmBeklemede;
     QTest::newRow("10001 login message") << 10001 << TEFaturaDurum::efdrmNormal;
     QTest::newRow("10085 rejected before the sent list") << 10085 << TEFaturaDurum::efdrmRedEdildi;
-    QTest::newRow("10084 accepted before the sent list") << 10084 << TEFaturaDurum::efdrmKabulEdildi;
+    QTest::newRow("10084 accepted before the sent list")
+        << 10084 << TEFaturaDurum::efdrmKabulEdildi;
     QTest::newRow("10124 not commercial") << 10124 << TEFaturaDurum::efdrmGönderildi;
     QTest::newRow("10104 answer arrived") << 10104 << TEFaturaDurum::efdrmGönderildi;
     QTest::newRow("10135 schematron failed") << 10135 << TEFaturaDurum::efdrmBeklemede;
@@ -120,7 +120,8 @@ void TestEfUtils::envelopeStatusText_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
     QTest::newRow("first") << 1000 << u"ZARF_KUYRUGA_EKLENDI"_s;
-    QTest::newRow("1163") << 1163 << u"GONDERILEN_ZARF_SISTEMDE_DAHA_ONCE_KAYITLI_OLAN_BIR_FATURAYI_ICERMEKTEDIR"_s;
+    QTest::newRow("1163")
+        << 1163 << u"GONDERILEN_ZARF_SISTEMDE_DAHA_ONCE_KAYITLI_OLAN_BIR_FATURAYI_ICERMEKTEDIR"_s;
     QTest::newRow("2005 shares its text with 1195") << 2005 << u"SISTEM_HATASI"_s;
     QTest::newRow("3000") << 3000 << u"KUYRUKTAN_OGE_OKUNAMADI"_s;
     QTest::newRow("10029 as spelled") << 10029 << u"KULLANCI_YETKISIZ"_s;
@@ -185,7 +186,8 @@ void TestEfUtils::md5FromCurrentPosition()
     QCOMPARE(StreamMD5Hex(buffer), u"9E107D9D372BB6826BD81D3542A419D6"_s);
     buffer.seek(4);
     QCOMPARE(StreamMD5Hex(buffer),
-             QString::fromLatin1(QCryptographicHash::hash(data.mid(4), QCryptographicHash::Md5).toHex().toUpper()));
+        QString::fromLatin1(
+            QCryptographicHash::hash(data.mid(4), QCryptographicHash::Md5).toHex().toUpper()));
 }
 
 void TestEfUtils::formatFloat_data()
@@ -196,7 +198,8 @@ void TestEfUtils::formatFloat_data()
     QTest::newRow("half up on the decimal form") << 2.675 << u"###0.00"_s << u"2.68"_s;
     QTest::newRow("1.005") << 1.005 << u"###0.00"_s << u"1.01"_s;
     QTest::newRow("carry into the integer") << 9.995 << u"###0.00"_s << u"10.00"_s;
-    QTest::newRow("subtraction noise") << (1308.0 - 218.00000000000003) << u"###0.00"_s << u"1090.00"_s;
+    QTest::newRow("subtraction noise")
+        << (1308.0 - 218.00000000000003) << u"###0.00"_s << u"1090.00"_s;
     QTest::newRow("optional decimals kept") << 30.8765432 << u"###0.#######"_s << u"30.8765432"_s;
     QTest::newRow("optional decimals dropped") << 0.1 << u"###0.####"_s << u"0.1"_s;
     QTest::newRow("required decimals") << 100.0 << u"###0.00##"_s << u"100.00"_s;
@@ -287,7 +290,8 @@ void TestEfUtils::unzipInvoiceXmlText()
     SaveBytesToFile("old", actions + u"/Fatura_1.xml"_s);
     SaveBytesToFile("keep", actions + u"/Yanit_1.xml"_s);
 
-    const QString text = u"<?xml version=\"1.0\" encoding=\"ISO-8859-9\"?><fatura><unvan>Işıklı Şirket</unvan></fatura>"_s;
+    const QString text
+        = u"<?xml version=\"1.0\" encoding=\"ISO-8859-9\"?><fatura><unvan>Işıklı Şirket</unvan></fatura>"_s;
     QStringEncoder encoder("ISO-8859-9");
     QVERIFY(encoder.isValid());
     QByteArray xml = encoder(text);
@@ -335,13 +339,15 @@ void TestEfUtils::deleteFilesByMask()
     SaveBytesToFile("b", folder + u"/FATURA_2.XML"_s);
     SaveBytesToFile("c", folder + u"/Fatura_3.txt"_s);
     DeleteFilesByMask(folder, u"Fatura_*.xml"_s);
-    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList left
+        = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     QCOMPARE(left, (QStringList { u"Fatura_3.txt"_s, u"Fatura_klasor.xml"_s }));
 }
 
 void TestEfUtils::guidForm()
 {
-    static const QRegularExpression form(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
+    static const QRegularExpression form(
+        u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
     const QString guid = NewGuidString();
     QVERIFY2(form.match(guid).hasMatch(), qPrintable(guid));
     QVERIFY(NewGuidString() != guid);

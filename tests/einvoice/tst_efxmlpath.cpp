@@ -23,7 +23,8 @@ private slots:
 
 namespace {
 
-const QString kEnvelope = uR"(<sh:StandardBusinessDocument xmlns:sh="urn:sbd" xmlns:ef="urn:package">
+const QString kEnvelope
+    = uR"(<sh:StandardBusinessDocument xmlns:sh="urn:sbd" xmlns:ef="urn:package">
   <sh:StandardBusinessDocumentHeader><sh:HeaderVersion>1.0</sh:HeaderVersion></sh:StandardBusinessDocumentHeader>
   <ef:Package><Elements><ElementType>INVOICE</ElementType><ElementList>liste</ElementList></Elements></ef:Package>
 </sh:StandardBusinessDocument>)"_s;
@@ -48,13 +49,18 @@ void TestEfXmlPath::findByPath_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("found");  // text of the element found, "-" for none
-    QTest::newRow("prefixed steps below an envelope") << kEnvelope << u"Package/Elements/ElementList"_s << u"liste"_s;
-    QTest::newRow("first total only, which has no subtotal") << kInvoice << u"TaxTotal/TaxSubtotal"_s << u"-"_s;
+    QTest::addColumn<QString>("found"); // text of the element found, "-" for none
+    QTest::newRow("prefixed steps below an envelope")
+        << kEnvelope << u"Package/Elements/ElementList"_s << u"liste"_s;
+    QTest::newRow("first total only, which has no subtotal")
+        << kInvoice << u"TaxTotal/TaxSubtotal"_s << u"-"_s;
     QTest::newRow("first match of a step") << kInvoice << u"TaxTotal/TaxAmount"_s << u"0"_s;
-    QTest::newRow("a skipped level finds nothing") << kInvoice << u"AccountingSupplierParty/WebsiteURI"_s << u"-"_s;
-    QTest::newRow("case matters") << kInvoice << u"accountingSupplierParty/Party/WebsiteURI"_s << u"-"_s;
-    QTest::newRow("full path") << kInvoice << u"AccountingSupplierParty/Party/WebsiteURI"_s << u"w"_s;
+    QTest::newRow("a skipped level finds nothing")
+        << kInvoice << u"AccountingSupplierParty/WebsiteURI"_s << u"-"_s;
+    QTest::newRow("case matters") << kInvoice << u"accountingSupplierParty/Party/WebsiteURI"_s
+                                  << u"-"_s;
+    QTest::newRow("full path") << kInvoice << u"AccountingSupplierParty/Party/WebsiteURI"_s
+                               << u"w"_s;
     QTest::newRow("the node itself is not a step") << kInvoice << u"Invoice"_s << u"-"_s;
 }
 
@@ -88,8 +94,10 @@ void TestEfXmlPath::filters()
 {
     QFETCH(QString, filter);
     QFETCH(QString, found);
-    const QDomDocument doc = parse(uR"(<p xmlns:cbc="urn:cbc"><cbc:ID schemeID="MUSTERINO" kind="">1</cbc:ID>
-        <cbc:ID schemeID="VKN" kind="y">2</cbc:ID><cbc:ID schemeID="TCKN">3</cbc:ID></p>)"_s, true);
+    const QDomDocument doc
+        = parse(uR"(<p xmlns:cbc="urn:cbc"><cbc:ID schemeID="MUSTERINO" kind="">1</cbc:ID>
+        <cbc:ID schemeID="VKN" kind="y">2</cbc:ID><cbc:ID schemeID="TCKN">3</cbc:ID></p>)"_s,
+            true);
     const QDomNode node = FindXmlNodeByPath(doc.documentElement(), u"ID"_s, filter);
     QCOMPARE(node.isNull() ? u"-"_s : node.toElement().text(), found);
 }

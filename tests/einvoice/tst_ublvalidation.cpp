@@ -1,7 +1,6 @@
 // The invoices this program writes pass the revenue administration's XSD and schematron.
 #include "efsamples.h"
 #include "efvalidation.h"
-
 #include "einvoice/model/teffatura.h"
 
 #include <QFile>
@@ -52,7 +51,8 @@ QString TestUblValidation::writeFile(const QString &name, const QByteArray &cont
 QByteArray TestUblValidation::signedStandIn(const QByteArray &document)
 {
     QByteArray signedDoc = document;
-    const QByteArray standIn = "<ext:ExtensionContent><sig:Signature xmlns:sig=\"urn:test:signature\"/></ext:ExtensionContent>";
+    const QByteArray standIn = "<ext:ExtensionContent><sig:Signature "
+                               "xmlns:sig=\"urn:test:signature\"/></ext:ExtensionContent>";
     if (signedDoc.contains("<ext:ExtensionContent/>"))
         signedDoc.replace("<ext:ExtensionContent/>", standIn);
     else
@@ -80,7 +80,8 @@ void TestUblValidation::brokenInvoiceIsRefused()
     const CheckResult sch = m_packages.checkSchematron(file, u"earchive"_s);
     QVERIFY2(sch.ran, qPrintable(sch.output));
     QVERIFY(!sch.passed);
-    QVERIFY2(sch.output.contains(u"cbc:ID elemanı 'ABC2009123456789' formatında"), qPrintable(sch.output));
+    QVERIFY2(sch.output.contains(u"cbc:ID elemanı 'ABC2009123456789' formatında"),
+        qPrintable(sch.output));
     QVERIFY2(sch.output.contains(u"cbc:FirstName ve cbc:FamilyName"), qPrintable(sch.output));
 }
 
@@ -96,9 +97,11 @@ void TestUblValidation::writtenInvoicesPass()
     QFETCH(QString, sample);
     auto invoice = makeEfSample(sample);
     const EfSampleOptions options = efSampleOptions(sample);
-    const QString file = writeFile(sample + u".xml"_s, invoice->UblDocument(false, options.eArsivReference).toUtf8());
+    const QString file = writeFile(
+        sample + u".xml"_s, invoice->UblDocument(false, options.eArsivReference).toUtf8());
     const QByteArray withBlock = invoice->UblDocument(true, options.eArsivReference).toUtf8();
-    const CheckResult xsd = m_packages.checkXsd(writeFile(sample + u"-signed.xml"_s, signedStandIn(withBlock)));
+    const CheckResult xsd
+        = m_packages.checkXsd(writeFile(sample + u"-signed.xml"_s, signedStandIn(withBlock)));
     QVERIFY2(xsd.passed, qPrintable(xsd.output));
     const CheckResult sch = m_packages.checkSchematron(file, options.schematronType);
     QVERIFY2(sch.ran, qPrintable(sch.output));

@@ -1,7 +1,6 @@
 // The UBL-TR invoice text: element order and exact texts against golden files, and the rules of
 // single elements on small variations of the samples.
 #include "efsamples.h"
-
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/efutils.h"
@@ -58,7 +57,7 @@ struct Variation
     const char *name;
     const char *sample;
     std::function<void(TEFFatura &)> change;
-    const char *path;     // below Invoice; "@attr" at the end reads an attribute
+    const char *path; // below Invoice; "@attr" at the end reads an attribute
     const char *expected; // "<none>" when the element must be missing
 };
 
@@ -68,83 +67,126 @@ QString valueAt(const QDomDocument &doc, const QString &path)
     if (at < 0)
         return textAt(doc, path);
     const QDomNode node = FindXmlNodeByPath(doc.documentElement(), path.first(at - 1));
-    return node.isNull() ? u"<none>"_s : node.toElement().attribute(path.sliced(at + 1), u"<none>"_s);
+    return node.isNull() ? u"<none>"_s
+                         : node.toElement().attribute(path.sliced(at + 1), u"<none>"_s);
 }
 
 const QList<Variation> &variationTable()
 {
     static const QList<Variation> list {
         { "IHRACKAYITLI is written as SATIS", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaTipi = TEFFaturaTip::IHRACKAYITLI; }, "InvoiceTypeCode", "SATIS" },
-        { "lira document has no exchange rate", "temel-satis-tl", nullptr, "TaxExchangeRate", "<none>" },
-        { "lira currency attributes", "temel-satis-tl", nullptr, "LegalMonetaryTotal/PayableAmount/@currencyID", "TRY" },
-        { "foreign source is the lira", "ticari-satis-usd", nullptr, "TaxExchangeRate/SourceCurrencyCode", "TRY" },
-        { "foreign target", "ticari-satis-usd", nullptr, "TaxExchangeRate/TargetCurrencyCode", "USD" },
-        { "foreign tax rate keeps seven decimals", "ticari-satis-usd", nullptr, "TaxExchangeRate/CalculationRate", "30.8765432" },
-        { "pricing rate keeps six decimals", "ticari-satis-usd", nullptr, "PricingExchangeRate/CalculationRate", "30.876543" },
-        { "pricing rate from the document currency", "ticari-satis-usd", nullptr, "PricingExchangeRate/SourceCurrencyCode", "USD" },
-        { "foreign currency attributes", "ticari-satis-usd", nullptr, "InvoiceLine/Price/PriceAmount/@currencyID", "USD" },
-        { "person buyer scheme", "earsiv-satis-kisi", nullptr, "AccountingCustomerParty/Party/PartyIdentification/ID/@schemeID", "TCKN" },
-        { "person buyer has no party name", "earsiv-satis-kisi", nullptr, "AccountingCustomerParty/Party/PartyName", "<none>" },
-        { "person first names", "earsiv-satis-kisi", nullptr, "AccountingCustomerParty/Party/Person/FirstName", "Ayşe Nur" },
-        { "person family name", "earsiv-satis-kisi", nullptr, "AccountingCustomerParty/Party/Person/FamilyName", "Yılmaz" },
-        { "one-word title is also the first name", "earsiv-tek-isim", nullptr, "AccountingCustomerParty/Party/Person/FirstName", "Mehmet" },
-        { "company buyer has no person", "temel-satis-tl", nullptr, "AccountingCustomerParty/Party/Person", "<none>" },
-        { "company buyer scheme", "temel-satis-tl", nullptr, "AccountingCustomerParty/Party/PartyIdentification/ID/@schemeID", "VKN" },
-        { "zero due date: no payment means", "temel-satis-tl", [](TEFFatura &f) { f.Vade = {}; }, "PaymentMeans", "<none>" },
+            [](TEFFatura &f) { f.FaturaTipi = TEFFaturaTip::IHRACKAYITLI; }, "InvoiceTypeCode",
+            "SATIS" },
+        { "lira document has no exchange rate", "temel-satis-tl", nullptr, "TaxExchangeRate",
+            "<none>" },
+        { "lira currency attributes", "temel-satis-tl", nullptr,
+            "LegalMonetaryTotal/PayableAmount/@currencyID", "TRY" },
+        { "foreign source is the lira", "ticari-satis-usd", nullptr,
+            "TaxExchangeRate/SourceCurrencyCode", "TRY" },
+        { "foreign target", "ticari-satis-usd", nullptr, "TaxExchangeRate/TargetCurrencyCode",
+            "USD" },
+        { "foreign tax rate keeps seven decimals", "ticari-satis-usd", nullptr,
+            "TaxExchangeRate/CalculationRate", "30.8765432" },
+        { "pricing rate keeps six decimals", "ticari-satis-usd", nullptr,
+            "PricingExchangeRate/CalculationRate", "30.876543" },
+        { "pricing rate from the document currency", "ticari-satis-usd", nullptr,
+            "PricingExchangeRate/SourceCurrencyCode", "USD" },
+        { "foreign currency attributes", "ticari-satis-usd", nullptr,
+            "InvoiceLine/Price/PriceAmount/@currencyID", "USD" },
+        { "person buyer scheme", "earsiv-satis-kisi", nullptr,
+            "AccountingCustomerParty/Party/PartyIdentification/ID/@schemeID", "TCKN" },
+        { "person buyer has no party name", "earsiv-satis-kisi", nullptr,
+            "AccountingCustomerParty/Party/PartyName", "<none>" },
+        { "person first names", "earsiv-satis-kisi", nullptr,
+            "AccountingCustomerParty/Party/Person/FirstName", "Ayşe Nur" },
+        { "person family name", "earsiv-satis-kisi", nullptr,
+            "AccountingCustomerParty/Party/Person/FamilyName", "Yılmaz" },
+        { "one-word title is also the first name", "earsiv-tek-isim", nullptr,
+            "AccountingCustomerParty/Party/Person/FirstName", "Mehmet" },
+        { "company buyer has no person", "temel-satis-tl", nullptr,
+            "AccountingCustomerParty/Party/Person", "<none>" },
+        { "company buyer scheme", "temel-satis-tl", nullptr,
+            "AccountingCustomerParty/Party/PartyIdentification/ID/@schemeID", "VKN" },
+        { "zero due date: no payment means", "temel-satis-tl", [](TEFFatura &f) { f.Vade = {}; },
+            "PaymentMeans", "<none>" },
         { "due date of 2000: no payment means", "temel-satis-tl",
-          [](TEFFatura &f) { f.Vade = QDateTime(QDate(2000, 12, 31), QTime()); }, "PaymentMeans", "<none>" },
+            [](TEFFatura &f) { f.Vade = QDateTime(QDate(2000, 12, 31), QTime()); }, "PaymentMeans",
+            "<none>" },
         { "blank order number: no order reference", "temel-satis-tl",
-          [](TEFFatura &f) { f.SiparisNo = u"   "_s; }, "OrderReference", "<none>" },
+            [](TEFFatura &f) { f.SiparisNo = u"   "_s; }, "OrderReference", "<none>" },
         { "order without date carries the invoice date", "temel-satis-tl",
-          [](TEFFatura &f) { f.SiparisTarih = {}; }, "OrderReference/IssueDate", "2024-03-15" },
+            [](TEFFatura &f) { f.SiparisTarih = {}; }, "OrderReference/IssueDate", "2024-03-15" },
         { "despatch list replaces the header's note", "temel-satis-tl",
-          [](TEFFatura &f) { f.AddFaturaIrsaliye({ u"IRS-77"_s, QDateTime(QDate(2024, 3, 1), QTime()) }); },
-          "DespatchDocumentReference/ID", "IRS-77" },
-        { "e-archive sent on paper", "earsiv-tek-isim", nullptr, "AdditionalDocumentReference/DocumentType", "KAGIT" },
-        { "empty line list", "temel-satis-tl", [](TEFFatura &f) { f.FaturaDetaylari().clear(); }, "LineCountNumeric", "0" },
-        { "no lines written", "temel-satis-tl", [](TEFFatura &f) { f.FaturaDetaylari().clear(); }, "InvoiceLine", "<none>" },
+            [](TEFFatura &f) {
+                f.AddFaturaIrsaliye({ u"IRS-77"_s, QDateTime(QDate(2024, 3, 1), QTime()) });
+            },
+            "DespatchDocumentReference/ID", "IRS-77" },
+        { "e-archive sent on paper", "earsiv-tek-isim", nullptr,
+            "AdditionalDocumentReference/DocumentType", "KAGIT" },
+        { "empty line list", "temel-satis-tl", [](TEFFatura &f) { f.FaturaDetaylari().clear(); },
+            "LineCountNumeric", "0" },
+        { "no lines written", "temel-satis-tl", [](TEFFatura &f) { f.FaturaDetaylari().clear(); },
+            "InvoiceLine", "<none>" },
         { "document tax amount has two decimals", "temel-satis-tl",
-          [](TEFFatura &f) { f.KdvTutar = 218.123456; }, "TaxTotal/TaxAmount", "218.12" },
+            [](TEFFatura &f) { f.KdvTutar = 218.123456; }, "TaxTotal/TaxAmount", "218.12" },
         { "subtotal amounts keep their decimals", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari()[0].KdvDagilim[0].KdvTutar = 200.123456789; },
-          "TaxTotal/TaxSubtotal/TaxAmount", "218.123456789" },
+            [](TEFFatura &f) { f.FaturaDetaylari()[0].KdvDagilim[0].KdvTutar = 200.123456789; },
+            "TaxTotal/TaxSubtotal/TaxAmount", "218.123456789" },
         { "line discount base", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari().removeFirst(); }, "InvoiceLine/AllowanceCharge/BaseAmount", "100.00" },
+            [](TEFFatura &f) { f.FaturaDetaylari().removeFirst(); },
+            "InvoiceLine/AllowanceCharge/BaseAmount", "100.00" },
         { "line discount amount", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari().removeFirst(); }, "InvoiceLine/AllowanceCharge/Amount", "10.00" },
+            [](TEFFatura &f) { f.FaturaDetaylari().removeFirst(); },
+            "InvoiceLine/AllowanceCharge/Amount", "10.00" },
         { "line discount rate", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari().removeFirst(); }, "InvoiceLine/AllowanceCharge/MultiplierFactorNumeric", "0.1" },
+            [](TEFFatura &f) { f.FaturaDetaylari().removeFirst(); },
+            "InvoiceLine/AllowanceCharge/MultiplierFactorNumeric", "0.1" },
         { "line without discount still has its allowance", "temel-satis-tl", nullptr,
-          "InvoiceLine/AllowanceCharge/MultiplierFactorNumeric", "0" },
+            "InvoiceLine/AllowanceCharge/MultiplierFactorNumeric", "0" },
         { "free line: no rate", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari()[0].BirimFiyat = 0; }, "InvoiceLine/AllowanceCharge/MultiplierFactorNumeric", "0" },
-        { "line tax is net of withholding", "ticari-tevkifat", nullptr, "InvoiceLine/TaxTotal/TaxAmount", "200.00" },
-        { "line withholding", "ticari-tevkifat", nullptr, "InvoiceLine/WithholdingTaxTotal/TaxSubtotal/Percent", "90" },
+            [](TEFFatura &f) { f.FaturaDetaylari()[0].BirimFiyat = 0; },
+            "InvoiceLine/AllowanceCharge/MultiplierFactorNumeric", "0" },
+        { "line tax is net of withholding", "ticari-tevkifat", nullptr,
+            "InvoiceLine/TaxTotal/TaxAmount", "200.00" },
+        { "line withholding", "ticari-tevkifat", nullptr,
+            "InvoiceLine/WithholdingTaxTotal/TaxSubtotal/Percent", "90" },
         { "digit unit code loses its underscore", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari()[0].Birim = static_cast<TEFBirimCins>(TEFFaturaDetay::BirimFromText(u"_05"_s)); },
-          "InvoiceLine/InvoicedQuantity/@unitCode", "05" },
+            [](TEFFatura &f) {
+                f.FaturaDetaylari()[0].Birim
+                    = static_cast<TEFBirimCins>(TEFFaturaDetay::BirimFromText(u"_05"_s));
+            },
+            "InvoiceLine/InvoicedQuantity/@unitCode", "05" },
         { "reserved-word unit code loses its underscore", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari()[0].Birim = static_cast<TEFBirimCins>(TEFFaturaDetay::BirimFromText(u"SET"_s)); },
-          "InvoiceLine/InvoicedQuantity/@unitCode", "SET" },
+            [](TEFFatura &f) {
+                f.FaturaDetaylari()[0].Birim
+                    = static_cast<TEFBirimCins>(TEFFaturaDetay::BirimFromText(u"SET"_s));
+            },
+            "InvoiceLine/InvoicedQuantity/@unitCode", "SET" },
         { "unset unit is NIU", "temel-satis-tl",
-          [](TEFFatura &f) { f.FaturaDetaylari()[0].Birim = static_cast<TEFBirimCins>(-1); },
-          "InvoiceLine/InvoicedQuantity/@unitCode", "NIU" },
-        { "exempt total with its code", "temel-istisna", nullptr, "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "350" },
+            [](TEFFatura &f) { f.FaturaDetaylari()[0].Birim = static_cast<TEFBirimCins>(-1); },
+            "InvoiceLine/InvoicedQuantity/@unitCode", "NIU" },
+        { "exempt total with its code", "temel-istisna", nullptr,
+            "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "350" },
         { "exempt total without a code writes no code", "temel-istisna",
-          [](TEFFatura &f) { f.KdvsizlikKodu.clear(); }, "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "<none>" },
+            [](TEFFatura &f) { f.KdvsizlikKodu.clear(); },
+            "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "<none>" },
         { "exempt total without a reason writes no reason", "temel-istisna",
-          [](TEFFatura &f) { f.KdvsizlikNedeni.clear(); }, "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReason", "<none>" },
+            [](TEFFatura &f) { f.KdvsizlikNedeni.clear(); },
+            "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReason", "<none>" },
         { "taxed total writes no exemption", "temel-satis-tl",
-          [](TEFFatura &f) { f.KdvsizlikKodu = u"350"_s; }, "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "<none>" },
+            [](TEFFatura &f) { f.KdvsizlikKodu = u"350"_s; },
+            "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "<none>" },
         { "line exemption comes from the line", "temel-istisna",
-          [](TEFFatura &f) { f.FaturaDetaylari()[0].KdvsizlikKodu = u"301"_s; },
-          "InvoiceLine/TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "301" },
+            [](TEFFatura &f) { f.FaturaDetaylari()[0].KdvsizlikKodu = u"301"_s; },
+            "InvoiceLine/TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "301" },
         { "no agent party without a branch code", "temel-satis-tl",
-          [](TEFFatura &f) { f.SubeKodu.clear(); }, "AccountingSupplierParty/Party/AgentParty", "<none>" },
+            [](TEFFatura &f) { f.SubeKodu.clear(); }, "AccountingSupplierParty/Party/AgentParty",
+            "<none>" },
         { "missing attachment is left out", "temel-satis-tl",
-          [](TEFFatura &f) { f.AddFaturaEki(u"/yok/boyle/bir/dosya.xslt"_s, u"application/xml"_s); },
-          "AdditionalDocumentReference", "<none>" },
+            [](TEFFatura &f) {
+                f.AddFaturaEki(u"/yok/boyle/bir/dosya.xslt"_s, u"application/xml"_s);
+            },
+            "AdditionalDocumentReference", "<none>" },
     };
     return list;
 }
@@ -215,7 +257,11 @@ void TestUblWriter::variations()
     auto invoice = makeEfSample(QString::fromLatin1(v.sample));
     if (v.change)
         v.change(*invoice);
-    const QDomDocument doc = invoice->UblDocument(false, vp::test::efSampleOptions(QString::fromLatin1(v.sample)).eArsivReference).dom();
+    const QDomDocument doc
+        = invoice
+              ->UblDocument(
+                  false, vp::test::efSampleOptions(QString::fromLatin1(v.sample)).eArsivReference)
+              .dom();
     QVERIFY(!doc.isNull());
     QCOMPARE(valueAt(doc, QString::fromUtf8(v.path)), QString::fromUtf8(v.expected));
 }
@@ -223,19 +269,24 @@ void TestUblWriter::variations()
 void TestUblWriter::rootAttributesInOrder()
 {
     const QString text = makeEfSample(u"temel-satis-tl"_s)->UblDocument(true, false).text();
-    QVERIFY2(text.startsWith(
-                 u"<Invoice xmlns:n4=\"http://www.example.com/samplexml/other-namespace\" "
-                 "xsi:schemaLocation=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 ..\\xsdrt\\maindoc\\UBL-Invoice-2.1.xsd\" "
-                 "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
-                 "xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" "
-                 "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
-                 "xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\" "
-                 "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
-                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                 "xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">"
-                 "<ext:UBLExtensions><ext:UBLExtension><ext:ExtensionContent/></ext:UBLExtension></ext:UBLExtensions>"
-                 "<cbc:UBLVersionID>2.1</cbc:UBLVersionID>"_s),
-             qPrintable(text.left(900)));
+    QVERIFY2(
+        text.startsWith(
+            u"<Invoice xmlns:n4=\"http://www.example.com/samplexml/other-namespace\" "
+            "xsi:schemaLocation=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 "
+            "..\\xsdrt\\maindoc\\UBL-Invoice-2.1.xsd\" "
+            "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
+            "xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" "
+            "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
+            "xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-"
+            "2\" "
+            "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-"
+            "2\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">"
+            "<ext:UBLExtensions><ext:UBLExtension><ext:ExtensionContent/></ext:UBLExtension></"
+            "ext:UBLExtensions>"
+            "<cbc:UBLVersionID>2.1</cbc:UBLVersionID>"_s),
+        qPrintable(text.left(900)));
     QVERIFY(!text.contains(u"<?xml"));
 }
 
@@ -245,9 +296,11 @@ void TestUblWriter::notesSkipEmptyLines()
     invoice->Aciklama = u"Birinci satır\r\n\r\nÜçüncü satır"_s;
     const QDomDocument doc = invoice->UblDocument().dom();
     QStringList notes;
-    for (QDomElement n = doc.documentElement().firstChildElement(u"Note"_s); !n.isNull(); n = n.nextSiblingElement(u"Note"_s))
+    for (QDomElement n = doc.documentElement().firstChildElement(u"Note"_s); !n.isNull();
+         n = n.nextSiblingElement(u"Note"_s))
         notes << n.text();
-    QCOMPARE(notes, (QStringList { u"Birinci satır"_s, u"Üçüncü satır"_s, u"Yalnız : BinÜçYüzSekiz TL"_s }));
+    QCOMPARE(notes,
+        (QStringList { u"Birinci satır"_s, u"Üçüncü satır"_s, u"Yalnız : BinÜçYüzSekiz TL"_s }));
 }
 
 void TestUblWriter::supplierIdentificationsOnceEachTime()
@@ -257,13 +310,15 @@ void TestUblWriter::supplierIdentificationsOnceEachTime()
     const QString first = invoice->UblDocument().text();
     QCOMPARE(invoice->UblDocument().text(), first);
     QCOMPARE(invoice->GonderenFirma.FirmaOzelListesi.size(), 1);
-    const QDomElement party = FindXmlNodeByPath(invoice->UblDocument().dom().documentElement(),
-                                                u"AccountingSupplierParty/Party"_s).toElement();
+    const QDomElement party = FindXmlNodeByPath(
+        invoice->UblDocument().dom().documentElement(), u"AccountingSupplierParty/Party"_s)
+                                  .toElement();
     QStringList schemes;
     for (QDomElement id = party.firstChildElement(u"PartyIdentification"_s); !id.isNull();
          id = id.nextSiblingElement(u"PartyIdentification"_s))
         schemes << id.firstChildElement(u"ID"_s).attribute(u"schemeID"_s);
-    QCOMPARE(schemes, (QStringList { u"VKN"_s, u"HIZMETNO"_s, u"MERSISNO"_s, u"TICARETSICILNO"_s }));
+    QCOMPARE(
+        schemes, (QStringList { u"VKN"_s, u"HIZMETNO"_s, u"MERSISNO"_s, u"TICARETSICILNO"_s }));
 }
 
 void TestUblWriter::invoiceIsOnlyRead()

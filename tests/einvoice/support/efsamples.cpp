@@ -8,94 +8,94 @@ namespace vp::test {
 
 namespace {
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
+    double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-void fillSupplier(TEFFirmaBilgi &s)
-{
-    s.Unvani = u"Dalga Su Parkı Turizm A.Ş."_s;
-    s.Sube = u"Merkez Şube"_s;
-    s.VergiDairesi = u"Konak"_s;
-    s.setVergiNosu(u"123 456 7890"_s);
-    s.KapiNo = u"12"_s;
-    s.Cadde = u"Sahil Cad."_s;
-    s.Bina = u"Dalga Plaza"_s;
-    s.BinaNo = u"4"_s;
-    s.Ilce = u"Konak"_s;
-    s.Sehir = u"İzmir"_s;
-    s.PostaKodu = u"35250"_s;
-    s.Bolge = u"Alsancak Mah."_s;
-    s.Ulke = u"Türkiye"_s;
-    s.Telefon = u"0232 000 00 00"_s;
-    s.Faks = u"0232 000 00 01"_s;
-    s.EMail = u"fatura@dalgapark.example"_s;
-    s.WebAdres = u"https://dalgapark.example"_s;
-    s.MersisNo = u"0123456789000015"_s;
-    s.TicaretSicilNo = u"123456"_s;
-}
-
-void fillCompanyBuyer(TEFFirmaBilgi &b)
-{
-    b.Unvani = u"Ege Tur Seyahat Acentası Ltd. Şti."_s;
-    b.VergiDairesi = u"Karşıyaka"_s;
-    b.setVergiNosu(u"9876543210"_s);
-    b.Cadde = u"Cumhuriyet Bulvarı No: 7"_s;
-    b.Ilce = u"Karşıyaka"_s;
-    b.Sehir = u"İzmir"_s;
-    b.Ulke = u"Türkiye"_s;
-    b.EMail = u"muhasebe@egetur.example"_s;
-    b.PostaKutusu = u"urn:mail:defaultpk@egetur.example"_s;
-}
-
-void fillPersonBuyer(TEFFirmaBilgi &b, const QString &title)
-{
-    b.Unvani = title;
-    b.setVergiNosu(u"12345678901"_s);
-    b.Cadde = u"Atatürk Cad. 15/3"_s;
-    b.Ilce = u"Bornova"_s;
-    b.Sehir = u"İzmir"_s;
-    b.Ulke = u"Türkiye"_s;
-    b.EMail = u"ayse@example.org"_s;
-}
-
-// Totals of the invoice from its lines, the way the loaders hand them over.
-void total(TEFFatura &inv)
-{
-    double net = 0, gross = 0, vat = 0, withheld = 0;
-    for (const TEFFaturaDetay &l : inv.FaturaDetaylari()) {
-        net += l.AraToplam;
-        gross += l.Adet * l.BirimFiyat;
-        vat += l.KdvTutar;
-        withheld += l.TevkifatTutar;
+    void fillSupplier(TEFFirmaBilgi &s)
+    {
+        s.Unvani = u"Dalga Su Parkı Turizm A.Ş."_s;
+        s.Sube = u"Merkez Şube"_s;
+        s.VergiDairesi = u"Konak"_s;
+        s.setVergiNosu(u"123 456 7890"_s);
+        s.KapiNo = u"12"_s;
+        s.Cadde = u"Sahil Cad."_s;
+        s.Bina = u"Dalga Plaza"_s;
+        s.BinaNo = u"4"_s;
+        s.Ilce = u"Konak"_s;
+        s.Sehir = u"İzmir"_s;
+        s.PostaKodu = u"35250"_s;
+        s.Bolge = u"Alsancak Mah."_s;
+        s.Ulke = u"Türkiye"_s;
+        s.Telefon = u"0232 000 00 00"_s;
+        s.Faks = u"0232 000 00 01"_s;
+        s.EMail = u"fatura@dalgapark.example"_s;
+        s.WebAdres = u"https://dalgapark.example"_s;
+        s.MersisNo = u"0123456789000015"_s;
+        s.TicaretSicilNo = u"123456"_s;
     }
-    inv.Toplam = round2(net);
-    inv.Indirim = round2(gross - net);
-    inv.KdvTutar = round2(vat);
-    inv.TevkifatTutar = round2(withheld);
-    inv.NetToplam = round2(net);
-    inv.GenelToplam = round2(net + vat - withheld);
-}
 
-void header(TEFFatura &inv, TEFFaturaTur tur, TEFFaturaTip tip, int sequence)
-{
-    inv.Yon = TEFaturaYon::GIDEN;
-    inv.FatId = 1000 + sequence;
-    inv.SubeId = 3;
-    inv.FaturaNo = u"F%1"_s.arg(sequence, 6, 10, QChar(u'0'));
-    inv.EFaturaNo = u"DLG2024%1"_s.arg(sequence, 9, 10, QChar(u'0'));
-    inv.setUUID(u"{3F2504E0-4F89-11D3-9A0C-0305E82C%1}"_s.arg(sequence, 4, 10, QChar(u'0')));
-    inv.FaturaTuru = tur;
-    inv.FaturaTipi = tip;
-    inv.Tarih = QDateTime(QDate(2024, 3, 15), QTime(0, 0));
-    inv.Saat = QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9));
-    inv.Doviz = TEFDovizCins::TRL;
-    inv.EDevletDurum = tur == TEFFaturaTur::EARSIVFATURA ? 2 : 1;
-    fillSupplier(inv.GonderenFirma);
-}
+    void fillCompanyBuyer(TEFFirmaBilgi &b)
+    {
+        b.Unvani = u"Ege Tur Seyahat Acentası Ltd. Şti."_s;
+        b.VergiDairesi = u"Karşıyaka"_s;
+        b.setVergiNosu(u"9876543210"_s);
+        b.Cadde = u"Cumhuriyet Bulvarı No: 7"_s;
+        b.Ilce = u"Karşıyaka"_s;
+        b.Sehir = u"İzmir"_s;
+        b.Ulke = u"Türkiye"_s;
+        b.EMail = u"muhasebe@egetur.example"_s;
+        b.PostaKutusu = u"urn:mail:defaultpk@egetur.example"_s;
+    }
+
+    void fillPersonBuyer(TEFFirmaBilgi &b, const QString &title)
+    {
+        b.Unvani = title;
+        b.setVergiNosu(u"12345678901"_s);
+        b.Cadde = u"Atatürk Cad. 15/3"_s;
+        b.Ilce = u"Bornova"_s;
+        b.Sehir = u"İzmir"_s;
+        b.Ulke = u"Türkiye"_s;
+        b.EMail = u"ayse@example.org"_s;
+    }
+
+    // Totals of the invoice from its lines, the way the loaders hand them over.
+    void total(TEFFatura &inv)
+    {
+        double net = 0, gross = 0, vat = 0, withheld = 0;
+        for (const TEFFaturaDetay &l : inv.FaturaDetaylari()) {
+            net += l.AraToplam;
+            gross += l.Adet * l.BirimFiyat;
+            vat += l.KdvTutar;
+            withheld += l.TevkifatTutar;
+        }
+        inv.Toplam = round2(net);
+        inv.Indirim = round2(gross - net);
+        inv.KdvTutar = round2(vat);
+        inv.TevkifatTutar = round2(withheld);
+        inv.NetToplam = round2(net);
+        inv.GenelToplam = round2(net + vat - withheld);
+    }
+
+    void header(TEFFatura &inv, TEFFaturaTur tur, TEFFaturaTip tip, int sequence)
+    {
+        inv.Yon = TEFaturaYon::GIDEN;
+        inv.FatId = 1000 + sequence;
+        inv.SubeId = 3;
+        inv.FaturaNo = u"F%1"_s.arg(sequence, 6, 10, QChar(u'0'));
+        inv.EFaturaNo = u"DLG2024%1"_s.arg(sequence, 9, 10, QChar(u'0'));
+        inv.setUUID(u"{3F2504E0-4F89-11D3-9A0C-0305E82C%1}"_s.arg(sequence, 4, 10, QChar(u'0')));
+        inv.FaturaTuru = tur;
+        inv.FaturaTipi = tip;
+        inv.Tarih = QDateTime(QDate(2024, 3, 15), QTime(0, 0));
+        inv.Saat = QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9));
+        inv.Doviz = TEFDovizCins::TRL;
+        inv.EDevletDurum = tur == TEFFaturaTur::EARSIVFATURA ? 2 : 1;
+        fillSupplier(inv.GonderenFirma);
+    }
 
 } // namespace
 
 TEFFaturaDetay efSampleLine(const QString &name, double quantity, double price, double net,
-                            double vatRate, const QString &unit)
+    double vatRate, const QString &unit)
 {
     TEFFaturaDetay l;
     l.UrunAdi = name;
@@ -117,9 +117,9 @@ TEFFaturaDetay efSampleLine(const QString &name, double quantity, double price, 
 
 QStringList efSampleNames()
 {
-    return { u"temel-satis-tl"_s,    u"ticari-satis-usd"_s, u"earsiv-satis-kisi"_s,
-             u"earsiv-tek-isim"_s,   u"temel-iade"_s,       u"earsiv-iade"_s,
-             u"temel-istisna"_s,     u"ticari-tevkifat"_s };
+    return { u"temel-satis-tl"_s, u"ticari-satis-usd"_s, u"earsiv-satis-kisi"_s,
+        u"earsiv-tek-isim"_s, u"temel-iade"_s, u"earsiv-iade"_s, u"temel-istisna"_s,
+        u"ticari-tevkifat"_s };
 }
 
 EfSampleOptions efSampleOptions(const QString &name)
@@ -156,13 +156,15 @@ std::unique_ptr<TEFFatura> makeEfSample(const QString &name)
         inv->AddFaturaDetay(efSampleLine(u"Dolap kiralama"_s, 40, 1.25, 50, 20));
     } else if (name == u"earsiv-satis-kisi" || name == u"earsiv-tek-isim") {
         header(*inv, TEFFaturaTur::EARSIVFATURA, TEFFaturaTip::SATIS, sequence);
-        fillPersonBuyer(inv->AliciFirma, name == u"earsiv-tek-isim" ? u"Mehmet"_s : u"Ayşe Nur Yılmaz"_s);
+        fillPersonBuyer(
+            inv->AliciFirma, name == u"earsiv-tek-isim" ? u"Mehmet"_s : u"Ayşe Nur Yılmaz"_s);
         inv->IletimYontemi = name == u"earsiv-tek-isim" ? u"KAGIT"_s : u"MAIL"_s;
         inv->AddFaturaDetay(efSampleLine(u"Çocuk girişi"_s, 3, 180, 540, 10));
         inv->AddFaturaDetay(efSampleLine(u"Yiyecek"_s, 1, 99.9, 99.9, 10));
     } else if (name == u"temel-iade" || name == u"earsiv-iade") {
         const bool arsiv = name == u"earsiv-iade";
-        header(*inv, arsiv ? TEFFaturaTur::EARSIVFATURA : TEFFaturaTur::TEMELFATURA, TEFFaturaTip::IADE, sequence);
+        header(*inv, arsiv ? TEFFaturaTur::EARSIVFATURA : TEFFaturaTur::TEMELFATURA,
+            TEFFaturaTip::IADE, sequence);
         if (arsiv)
             fillPersonBuyer(inv->AliciFirma, u"Ayşe Nur Yılmaz"_s);
         else

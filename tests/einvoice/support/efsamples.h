@@ -23,8 +23,9 @@ QStringList efSampleNames();
 std::unique_ptr<TEFFatura> makeEfSample(const QString &name);
 EfSampleOptions efSampleOptions(const QString &name);
 
-/// A line with one VAT entry of rate percent, gross = quantity * price, net = amount after discount.
+/// A line with one VAT entry of rate percent, gross = quantity * price, net = amount after
+/// discount.
 TEFFaturaDetay efSampleLine(const QString &name, double quantity, double price, double net,
-                            double vatRate, const QString &unit = QStringLiteral("ADET"));
+    double vatRate, const QString &unit = QStringLiteral("ADET"));
 
 } // namespace vp::test

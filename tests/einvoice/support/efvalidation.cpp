@@ -6,14 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
-#include <zip.h>
-
 #include <memory>
+#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,204 +20,214 @@ namespace vp::test {
 
 namespace {
 
-const QString kSch = u"http://purl.oclc.org/dsdl/schematron"_s;
-const QString kXsl = u"http://www.w3.org/1999/XSL/Transform"_s;
+    const QString kSch = u"http://purl.oclc.org/dsdl/schematron"_s;
+    const QString kXsl = u"http://www.w3.org/1999/XSL/Transform"_s;
 
-QList<QDomElement> schChildren(const QDomElement &parent, const QString &name = QString())
-{
-    QList<QDomElement> list;
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.namespaceURI() == kSch && (name.isEmpty() || e.localName() == name))
-            list.append(e);
+    QList<QDomElement> schChildren(const QDomElement &parent, const QString &name = QString())
+    {
+        QList<QDomElement> list;
+        for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.namespaceURI() == kSch && (name.isEmpty() || e.localName() == name))
+                list.append(e);
+        }
+        return list;
     }
-    return list;
-}
 
-QDomElement findById(const QDomElement &root, const QString &id)
-{
-    if (root.attribute(u"id"_s) == id)
-        return root;
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QDomElement found = findById(e, id);
-        if (!found.isNull())
-            return found;
+    QDomElement findById(const QDomElement &root, const QString &id)
+    {
+        if (root.attribute(u"id"_s) == id)
+            return root;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QDomElement found = findById(e, id);
+            if (!found.isNull())
+                return found;
+        }
+        return QDomElement();
     }
-    return QDomElement();
-}
 
-bool loadXml(const QString &file, QDomDocument &doc, QString *why)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = u"cannot read "_s + file;
-        return false;
-    }
-    const auto result = doc.setContent(&f, true);
-    if (!result) {
-        *why = u"cannot parse "_s + file;
-        return false;
-    }
-    return true;
-}
-
-// Replaces every include by the element it names, relative to the including file's folder.
-bool resolveIncludes(QDomDocument &doc, QDomElement element, const QString &baseFolder, QString *why)
-{
-    for (QDomElement child = element.firstChildElement(); !child.isNull();) {
-        QDomElement next = child.nextSiblingElement();
-        if (child.namespaceURI() == kSch && child.localName() == u"include") {
-            const QString href = child.attribute(u"href"_s);
-            const QString file = href.section(u'#', 0, 0);
-            const QString fragment = href.section(u'#', 1);
-            QDomDocument included;
-            if (!loadXml(baseFolder + u'/' + file, included, why))
-                return false;
-            QDomElement target = fragment.isEmpty() ? included.documentElement()
-                                                    : findById(included.documentElement(), fragment);
-            if (target.isNull()) {
-                *why = u"include target not found: "_s + href;
-                return false;
-            }
-            QDomElement imported = doc.importNode(target, true).toElement();
-            if (!resolveIncludes(doc, imported, QFileInfo(baseFolder + u'/' + file).absolutePath(), why))
-                return false;
-            element.replaceChild(imported, child);
-        } else if (!resolveIncludes(doc, child, baseFolder, why)) {
+    bool loadXml(const QString &file, QDomDocument &doc, QString *why)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *why = u"cannot read "_s + file;
             return false;
         }
-        child = next;
+        const auto result = doc.setContent(&f, true);
+        if (!result) {
+            *why = u"cannot parse "_s + file;
+            return false;
+        }
+        return true;
     }
-    return true;
-}
 
-void collect(const QDomElement &e, QList<QPair<QString, QString>> &ns, QHash<QString, QDomElement> &abstracts)
-{
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-        if (c.namespaceURI() == kSch && c.localName() == u"ns")
-            ns.append({ c.attribute(u"prefix"_s), c.attribute(u"uri"_s) });
-        if (c.namespaceURI() == kSch && c.localName() == u"rule" && c.attribute(u"abstract"_s) == u"true")
-            abstracts.insert(c.attribute(u"id"_s), c);
-        collect(c, ns, abstracts);
-    }
-}
-
-class Compiler
-{
-public:
-    QHash<QString, QDomElement> abstracts;
-    QXmlStreamWriter *w = nullptr;
-
-    void message(const QDomElement &assertion)
+    // Replaces every include by the element it names, relative to the including file's folder.
+    bool resolveIncludes(
+        QDomDocument &doc, QDomElement element, const QString &baseFolder, QString *why)
     {
-        for (QDomNode n = assertion.firstChild(); !n.isNull(); n = n.nextSibling()) {
-            if (n.isText()) {
-                w->writeCharacters(n.nodeValue().simplified().isEmpty() ? u" "_s : n.nodeValue());
-            } else if (n.isElement() && n.namespaceURI() == kSch && n.localName() == u"name") {
-                w->writeEmptyElement(kXsl, u"value-of"_s);
-                w->writeAttribute(u"select"_s, u"name()"_s);
-            } else if (n.isElement() && n.namespaceURI() == kSch && n.localName() == u"value-of") {
-                w->writeEmptyElement(kXsl, u"value-of"_s);
-                w->writeAttribute(u"select"_s, n.toElement().attribute(u"select"_s));
+        for (QDomElement child = element.firstChildElement(); !child.isNull();) {
+            QDomElement next = child.nextSiblingElement();
+            if (child.namespaceURI() == kSch && child.localName() == u"include") {
+                const QString href = child.attribute(u"href"_s);
+                const QString file = href.section(u'#', 0, 0);
+                const QString fragment = href.section(u'#', 1);
+                QDomDocument included;
+                if (!loadXml(baseFolder + u'/' + file, included, why))
+                    return false;
+                QDomElement target = fragment.isEmpty()
+                    ? included.documentElement()
+                    : findById(included.documentElement(), fragment);
+                if (target.isNull()) {
+                    *why = u"include target not found: "_s + href;
+                    return false;
+                }
+                QDomElement imported = doc.importNode(target, true).toElement();
+                if (!resolveIncludes(
+                        doc, imported, QFileInfo(baseFolder + u'/' + file).absolutePath(), why))
+                    return false;
+                element.replaceChild(imported, child);
+            } else if (!resolveIncludes(doc, child, baseFolder, why)) {
+                return false;
             }
+            child = next;
+        }
+        return true;
+    }
+
+    void collect(const QDomElement &e, QList<QPair<QString, QString>> &ns,
+        QHash<QString, QDomElement> &abstracts)
+    {
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            if (c.namespaceURI() == kSch && c.localName() == u"ns")
+                ns.append({ c.attribute(u"prefix"_s), c.attribute(u"uri"_s) });
+            if (c.namespaceURI() == kSch && c.localName() == u"rule"
+                && c.attribute(u"abstract"_s) == u"true")
+                abstracts.insert(c.attribute(u"id"_s), c);
+            collect(c, ns, abstracts);
         }
     }
 
-    // Lets, asserts and reports of a rule, with those of the abstract rules it extends in place.
-    void body(const QDomElement &rule, const QString &pattern, QSet<QString> &seenLets)
+    class Compiler
     {
-        for (const QDomElement &c : schChildren(rule)) {
-            const QString kind = c.localName();
-            if (kind == u"extends") {
-                body(abstracts.value(c.attribute(u"rule"_s)), pattern, seenLets);
-            } else if (kind == u"let") {
-                if (seenLets.contains(c.attribute(u"name"_s)))
-                    continue;
-                seenLets.insert(c.attribute(u"name"_s));
-                w->writeEmptyElement(kXsl, u"variable"_s);
-                w->writeAttribute(u"name"_s, c.attribute(u"name"_s));
-                w->writeAttribute(u"select"_s, c.attribute(u"value"_s));
-            } else if (kind == u"assert" || kind == u"report") {
-                const QString test = c.attribute(u"test"_s);
-                w->writeStartElement(kXsl, u"if"_s);
-                w->writeAttribute(u"test"_s, kind == u"assert" ? u"not("_s + test + u')' : test);
-                w->writeStartElement(kXsl, u"text"_s);
-                w->writeCharacters(u"FAIL|"_s + pattern + u'|');
-                w->writeEndElement();
-                w->writeEmptyElement(kXsl, u"value-of"_s);
-                w->writeAttribute(u"select"_s,
-                                  u"string-join(for $n in ancestor-or-self::node()[not(self::document-node())] return name($n), '/')"_s);
-                w->writeStartElement(kXsl, u"text"_s);
-                w->writeCharacters(u"|"_s);
-                w->writeEndElement();
-                message(c);
-                w->writeStartElement(kXsl, u"text"_s);
-                w->writeCharacters(u"\n"_s);
-                w->writeEndElement();
-                w->writeEndElement();
+    public:
+        QHash<QString, QDomElement> abstracts;
+        QXmlStreamWriter *w = nullptr;
+
+        void message(const QDomElement &assertion)
+        {
+            for (QDomNode n = assertion.firstChild(); !n.isNull(); n = n.nextSibling()) {
+                if (n.isText()) {
+                    w->writeCharacters(
+                        n.nodeValue().simplified().isEmpty() ? u" "_s : n.nodeValue());
+                } else if (n.isElement() && n.namespaceURI() == kSch && n.localName() == u"name") {
+                    w->writeEmptyElement(kXsl, u"value-of"_s);
+                    w->writeAttribute(u"select"_s, u"name()"_s);
+                } else if (n.isElement() && n.namespaceURI() == kSch
+                    && n.localName() == u"value-of") {
+                    w->writeEmptyElement(kXsl, u"value-of"_s);
+                    w->writeAttribute(u"select"_s, n.toElement().attribute(u"select"_s));
+                }
             }
         }
-    }
 
-    void pattern(const QString &mode, const QList<QDomElement> &rules)
-    {
-        // Nodes no rule of the pattern takes are only walked through.
-        w->writeStartElement(kXsl, u"template"_s);
-        w->writeAttribute(u"match"_s, u"/|*"_s);
-        w->writeAttribute(u"mode"_s, mode);
-        w->writeAttribute(u"priority"_s, u"-100"_s);
-        w->writeEmptyElement(kXsl, u"apply-templates"_s);
-        w->writeAttribute(u"select"_s, u"@*|*"_s);
-        w->writeAttribute(u"mode"_s, mode);
-        w->writeEndElement();
-        w->writeStartElement(kXsl, u"template"_s);
-        w->writeAttribute(u"match"_s, u"@*"_s);
-        w->writeAttribute(u"mode"_s, mode);
-        w->writeAttribute(u"priority"_s, u"-100"_s);
-        w->writeEndElement();
-        // The first rule of a pattern whose context matches a node is the one that fires.
-        int priority = 10000;
-        for (const QDomElement &rule : rules) {
+        // Lets, asserts and reports of a rule, with those of the abstract rules it extends in
+        // place.
+        void body(const QDomElement &rule, const QString &pattern, QSet<QString> &seenLets)
+        {
+            for (const QDomElement &c : schChildren(rule)) {
+                const QString kind = c.localName();
+                if (kind == u"extends") {
+                    body(abstracts.value(c.attribute(u"rule"_s)), pattern, seenLets);
+                } else if (kind == u"let") {
+                    if (seenLets.contains(c.attribute(u"name"_s)))
+                        continue;
+                    seenLets.insert(c.attribute(u"name"_s));
+                    w->writeEmptyElement(kXsl, u"variable"_s);
+                    w->writeAttribute(u"name"_s, c.attribute(u"name"_s));
+                    w->writeAttribute(u"select"_s, c.attribute(u"value"_s));
+                } else if (kind == u"assert" || kind == u"report") {
+                    const QString test = c.attribute(u"test"_s);
+                    w->writeStartElement(kXsl, u"if"_s);
+                    w->writeAttribute(
+                        u"test"_s, kind == u"assert" ? u"not("_s + test + u')' : test);
+                    w->writeStartElement(kXsl, u"text"_s);
+                    w->writeCharacters(u"FAIL|"_s + pattern + u'|');
+                    w->writeEndElement();
+                    w->writeEmptyElement(kXsl, u"value-of"_s);
+                    w->writeAttribute(u"select"_s,
+                        u"string-join(for $n in ancestor-or-self::node()[not(self::document-node())] return name($n), '/')"_s);
+                    w->writeStartElement(kXsl, u"text"_s);
+                    w->writeCharacters(u"|"_s);
+                    w->writeEndElement();
+                    message(c);
+                    w->writeStartElement(kXsl, u"text"_s);
+                    w->writeCharacters(u"\n"_s);
+                    w->writeEndElement();
+                    w->writeEndElement();
+                }
+            }
+        }
+
+        void pattern(const QString &mode, const QList<QDomElement> &rules)
+        {
+            // Nodes no rule of the pattern takes are only walked through.
             w->writeStartElement(kXsl, u"template"_s);
-            w->writeAttribute(u"match"_s, rule.attribute(u"context"_s));
+            w->writeAttribute(u"match"_s, u"/|*"_s);
             w->writeAttribute(u"mode"_s, mode);
-            w->writeAttribute(u"priority"_s, QString::number(priority--));
-            QSet<QString> lets;
-            body(rule, mode, lets);
+            w->writeAttribute(u"priority"_s, u"-100"_s);
             w->writeEmptyElement(kXsl, u"apply-templates"_s);
             w->writeAttribute(u"select"_s, u"@*|*"_s);
             w->writeAttribute(u"mode"_s, mode);
             w->writeEndElement();
+            w->writeStartElement(kXsl, u"template"_s);
+            w->writeAttribute(u"match"_s, u"@*"_s);
+            w->writeAttribute(u"mode"_s, mode);
+            w->writeAttribute(u"priority"_s, u"-100"_s);
+            w->writeEndElement();
+            // The first rule of a pattern whose context matches a node is the one that fires.
+            int priority = 10000;
+            for (const QDomElement &rule : rules) {
+                w->writeStartElement(kXsl, u"template"_s);
+                w->writeAttribute(u"match"_s, rule.attribute(u"context"_s));
+                w->writeAttribute(u"mode"_s, mode);
+                w->writeAttribute(u"priority"_s, QString::number(priority--));
+                QSet<QString> lets;
+                body(rule, mode, lets);
+                w->writeEmptyElement(kXsl, u"apply-templates"_s);
+                w->writeAttribute(u"select"_s, u"@*|*"_s);
+                w->writeAttribute(u"mode"_s, mode);
+                w->writeEndElement();
+            }
         }
-    }
-};
+    };
 
-QString findSaxon()
-{
-    const QString fromEnv = qEnvironmentVariable("VP_SAXON_JAR");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    for (const QString &candidate : { u"/usr/share/java/Saxon-HE.jar"_s, u"/usr/share/java/saxon9he.jar"_s }) {
-        if (QFileInfo::exists(candidate))
-            return candidate;
+    QString findSaxon()
+    {
+        const QString fromEnv = qEnvironmentVariable("VP_SAXON_JAR");
+        if (!fromEnv.isEmpty())
+            return fromEnv;
+        for (const QString &candidate :
+            { u"/usr/share/java/Saxon-HE.jar"_s, u"/usr/share/java/saxon9he.jar"_s }) {
+            if (QFileInfo::exists(candidate))
+                return candidate;
+        }
+        return QString();
     }
-    return QString();
-}
 
-CheckResult run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    CheckResult result;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(180000)) {
-        result.output = program + u": "_s + process.errorString();
+    CheckResult run(const QString &program, const QStringList &args)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        CheckResult result;
+        if (!process.waitForStarted(10000) || !process.waitForFinished(180000)) {
+            result.output = program + u": "_s + process.errorString();
+            return result;
+        }
+        result.ran = process.exitStatus() == QProcess::NormalExit;
+        result.output = QString::fromUtf8(process.readAll());
+        result.passed = result.ran && process.exitCode() == 0;
         return result;
     }
-    result.ran = process.exitStatus() == QProcess::NormalExit;
-    result.output = QString::fromUtf8(process.readAll());
-    result.passed = result.ran && process.exitCode() == 0;
-    return result;
-}
 
 } // namespace
 
@@ -231,8 +240,9 @@ QString validationFolder()
 bool unzipAll(const QString &archive, const QString &folder, QString *why)
 {
     int error = 0;
-    std::unique_ptr<zip_t, void (*)(zip_t *)> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error),
-                                                 [](zip_t *z) { zip_discard(z); });
+    std::unique_ptr<zip_t, void (*)(zip_t *)> za(
+        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error),
+        [](zip_t *z) { zip_discard(z); });
     if (!za) {
         *why = u"cannot open "_s + archive;
         return false;
@@ -360,15 +370,18 @@ bool EfPackages::prepare(QString *why)
         *why = u"no temporary folder"_s;
         return false;
     }
-    if (!unzipAll(ublZip, m_dir.path() + u"/ubltr"_s, why) || !unzipAll(efZip, m_dir.path() + u"/efatura"_s, why))
+    if (!unzipAll(ublZip, m_dir.path() + u"/ubltr"_s, why)
+        || !unzipAll(efZip, m_dir.path() + u"/efatura"_s, why))
         return false;
-    QDirIterator xsd(m_dir.path() + u"/ubltr"_s, { u"UBL-Invoice-2.1.xsd"_s }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator xsd(m_dir.path() + u"/ubltr"_s, { u"UBL-Invoice-2.1.xsd"_s }, QDir::Files,
+        QDirIterator::Subdirectories);
     if (!xsd.hasNext()) {
         *why = u"UBL-Invoice-2.1.xsd is not in the package"_s;
         return false;
     }
     m_ublRoot = QFileInfo(xsd.next()).absolutePath() + u"/../.."_s;
-    QDirIterator sch(m_dir.path() + u"/efatura"_s, { u"UBL-TR_Main_Schematron.xml"_s }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator sch(m_dir.path() + u"/efatura"_s, { u"UBL-TR_Main_Schematron.xml"_s }, QDir::Files,
+        QDirIterator::Subdirectories);
     if (!sch.hasNext()) {
         *why = u"UBL-TR_Main_Schematron.xml is not in the package"_s;
         return false;
@@ -385,9 +398,15 @@ bool EfPackages::prepare(QString *why)
     return true;
 }
 
-QString EfPackages::invoiceXsd() const { return m_ublRoot + u"/xsdrt/maindoc/UBL-Invoice-2.1.xsd"_s; }
+QString EfPackages::invoiceXsd() const
+{
+    return m_ublRoot + u"/xsdrt/maindoc/UBL-Invoice-2.1.xsd"_s;
+}
 
-QString EfPackages::packageXml(const QString &fileName) const { return m_ublRoot + u"/xml/"_s + fileName; }
+QString EfPackages::packageXml(const QString &fileName) const
+{
+    return m_ublRoot + u"/xml/"_s + fileName;
+}
 
 CheckResult EfPackages::checkXsd(const QString &xmlFile) const
 {
@@ -397,7 +416,7 @@ CheckResult EfPackages::checkXsd(const QString &xmlFile) const
 CheckResult EfPackages::checkSchematron(const QString &xmlFile, const QString &type) const
 {
     QStringList args { u"-cp"_s, m_saxonJar, u"net.sf.saxon.Transform"_s, u"-s:"_s + xmlFile,
-                       u"-xsl:"_s + m_compiled };
+        u"-xsl:"_s + m_compiled };
     if (!type.isEmpty())
         args << u"type="_s + type;
     CheckResult result = run(u"java"_s, args);

@@ -21,7 +21,7 @@ QString compileSchematron(const QString &schematronFile, QString *why);
 
 struct CheckResult
 {
-    bool ran = false;  // the checker itself could run
+    bool ran = false; // the checker itself could run
     bool passed = false;
     QString output;
 };
