@@ -1,5 +1,4 @@
-// Fixed number, date and time texts of e-invoice documents, independent of the workstation's
-// locale.
+// Locale-independent number, date and time texts of e-invoice documents.
 #pragma once
 
 #include <QDateTime>

@@ -1,5 +1,4 @@
-// Small integrator-independent services of the e-invoice engine: GUIDs, digests, Base64 files,
-// temporary names, one-entry zip packages, envelope status codes and numbers in Turkish words.
+// Integrator-independent e-invoice services: files, zip packages, status codes, Turkish words.
 #pragma once
 
 #include "einvoice/model/efenums.h"

@@ -64,6 +64,7 @@ namespace {
         }
 
         QString write(bool withExtensions, bool eArsivReference);
+        bool failed() const { return m_xml.hasError(); }
 
     private:
         void start(const QString &name) { m_xml.writeStartElement(name); }
@@ -458,7 +459,13 @@ EfXmlDocument BuildUblInvoice(const TEFFatura &invoice, bool withExtensions, boo
     if (enumName(invoice.FaturaTipi).isEmpty())
         throw EfError(u"Fatura Tipi Tip listesi dışında"_s);
     Writer writer(invoice);
-    return EfXmlDocument(writer.write(withExtensions, eArsivReference));
+    QString text = writer.write(withExtensions, eArsivReference);
+    // The XML writer drops characters that XML cannot carry (control characters from a database
+    // field); a document that silently lost part of a text is refused instead of being handed on.
+    if (writer.failed())
+        throw EfError(
+            u"UBL belgesi oluşturulamadı: metinlerde XML'de yer alamayan karakterler var."_s);
+    return EfXmlDocument(std::move(text));
 }
 
 } // namespace vp

@@ -1,5 +1,4 @@
-// Finds elements by a path of local names, whatever prefixes the document uses, and cuts text
-// out between markers.
+// Element lookup by a path of local names whatever the prefixes, and text between markers.
 #pragma once
 
 #include <QDomNode>

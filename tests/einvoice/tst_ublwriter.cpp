@@ -208,6 +208,7 @@ private slots:
     void invoiceIsOnlyRead();
     void numbersIgnoreTheLocale();
     void unknownTypeIsRefused();
+    void textXmlCannotCarryIsRefused();
 };
 
 void TestUblWriter::golden_data()
@@ -352,6 +353,13 @@ void TestUblWriter::unknownTypeIsRefused()
     } catch (const EfError &e) {
         QCOMPARE(e.message(), u"Fatura Tipi Tip listesi dışında"_s);
     }
+}
+
+void TestUblWriter::textXmlCannotCarryIsRefused()
+{
+    auto invoice = makeEfSample(u"temel-satis-tl"_s);
+    invoice->AliciFirma.Unvani = u"Ege Tur\x01"_s;
+    QVERIFY_THROWS_EXCEPTION(EfError, invoice->UblDocument());
 }
 
 QTEST_GUILESS_MAIN(TestUblWriter)

@@ -1,5 +1,4 @@
-// Checks written invoices against the revenue administration's own package: its XSDs through
-// xmllint and its schematron, compiled here to an XSLT 2 style sheet and run with Saxon-HE.
+// Checks invoices against the official XSDs (with xmllint) and schematron (with Saxon-HE).
 #pragma once
 
 #include <QString>
