@@ -4,6 +4,7 @@
 #include "einvoice/model/teffatura.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,10 @@ private:
 
 void TestUblValidation::initTestCase()
 {
+    if (!QFileInfo::exists(validationFolder() + u"/gib"_s))
+        QSKIP(qPrintable(
+            u"the official packages are not beside the checkout: "_s + validationFolder()));
+    // With the packages present, a checker that cannot run must not pass unnoticed in CI.
     if (!m_packages.prepare(&m_skipReason)) {
         if (qEnvironmentVariable("CI") == u"true")
             QFAIL(qPrintable(m_skipReason));
