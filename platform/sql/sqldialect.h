@@ -26,6 +26,8 @@ public:
     DialectError(const QString &construct, const QString &statement);
     QString construct() const { return m_construct; }
     QString message() const;
+    /// The T-SQL text that held the construct (it may hold secrets: mask it before showing it).
+    QString statement() const { return m_statement; }
 
 private:
     QString m_construct;
