@@ -133,7 +133,12 @@ void SqlConnection::setSettings(const DriverSettings &settings)
 {
     close();
     m_settings = settings;
-    m_dialect = SqlDialect(settings.engine, settings.names);
+    DatabaseNames names = settings.names;
+    // A three-part name of the connection's own SQLite database reads its main file: attaching
+    // the same file again would give the connection two locks on it, which block each other.
+    if (settings.engine == Engine::SQLite && !settings.localFile && !settings.database.isEmpty())
+        names.targets.insert(settings.database.toUpper(), u"main"_s);
+    m_dialect = SqlDialect(settings.engine, names);
     m_configured = true;
 }
 
@@ -230,7 +235,7 @@ void SqlConnection::open()
         QString path = u"public"_s;
         if (!s.database.isEmpty())
             path = requirePlainName(databaseTarget(s.database)) + u",public"_s;
-        db.setConnectOptions(u"connect_timeout=%1;options='-c search_path=%2'"_s
+        db.setConnectOptions(u"connect_timeout=%1;options='-c search_path=%2 -c client_min_messages=warning'"_s
                                  .arg(qMax(1, s.connectTimeoutSeconds))
                                  .arg(path));
         where = u"%1:%2/%3"_s.arg(s.host).arg(db.port()).arg(db.databaseName());
@@ -465,8 +470,19 @@ void SqlConnection::beginTransaction()
 {
     ensureOpen();
     if (m_settings.engine == Engine::SQLite) {
-        // A deferred BEGIN would let two workstations read the same counter before either writes.
-        exec(u"BEGIN IMMEDIATE"_s, {}, {});
+        // The write lock is taken at once, so that two workstations cannot both read a value and
+        // then write it; only on the main file, since BEGIN IMMEDIATE would also lock every
+        // attached database (the set-up database that other connections write to).
+        exec(u"BEGIN"_s, {}, {});
+        try {
+            QSqlQuery v = exec(u"PRAGMA main.user_version"_s, {}, {});
+            const int version = v.next() ? v.value(0).toInt() : 0;
+            v.finish();
+            exec(u"PRAGMA main.user_version = %1"_s.arg(version), {}, {});
+        } catch (const SqlError &) {
+            QSqlQuery(database()).exec(u"ROLLBACK"_s);
+            throw;
+        }
     } else if (!database().transaction()) {
         fail(database().lastError(), u"BEGIN TRANSACTION"_s);
     }

@@ -42,7 +42,9 @@ private slots:
 
         sdm.WriteConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"1"_s);
         QVERIFY(fx.ui.messages.isEmpty());
-        const int before = count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s);
+        // The company connection reaches the set-up database by name; its transactions must not
+        // lock the set-up database that the log writes to.
+        const int before = count(sdm.DB, u"SELECT COUNT(*) FROM NEMRASETUP..TRANSACTION_LOG"_s);
 
         VP_VERIFY_SQL(sdm.DB.beginTransaction());
         QVERIFY(sdm.TransactionLogging());
@@ -55,7 +57,13 @@ private slots:
         QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s), before + 1);
         QSqlQuery row;
         VP_VERIFY_SQL(row = sdm.DBSetup.query(u"SELECT PROGRAM, SONUC, BITIS, BASLANGIC FROM TRANSACTION_LOG WHERE UUID='"_s + guid + u"'"_s));
-        QVERIFY(row.next());
+        if (!row.next()) {
+            QSqlQuery all = sdm.DBSetup.query(u"SELECT UUID, SONUC FROM TRANSACTION_LOG"_s);
+            QStringList seen;
+            while (all.next())
+                seen << all.value(0).toString() + u' ' + all.value(1).toString();
+            QFAIL(qPrintable(guid + u" not in "_s + seen.join(u", "_s) + u" / "_s + sdm.SqlTrace.join(u'\n')));
+        }
         QCOMPARE(row.value(0).toString(), u"Corvana ViroDora Yönetim Sistemi"_s);
         QCOMPARE(row.value(1).toString(), u"Commit"_s);
         QVERIFY(!row.value(2).isNull());
