@@ -5,6 +5,7 @@
 #include "core/programfolders.h"
 #include "core/programidentity.h"
 #include "core/sqlsecrets.h"
+#include "core/sqlquote.h"
 #include "platform/ini/inifile.h"
 
 #include <QDir>
@@ -20,13 +21,6 @@ TFSDM *FSDM = nullptr;
 namespace {
 
 constexpr int TraceLineLimit = 5000;
-
-QString quoted(const QString &text)
-{
-    QString t = text;
-    t.replace(u'\'', u"''"_s);
-    return u'\'' + t + u'\'';
-}
 
 // Lines joined as comma text: a line with a blank, a comma or a double quote goes in double
 // quotes with its double quotes doubled.
@@ -317,8 +311,8 @@ void TFSDM::transactionBegun()
     m_transactionGuid = NewGuidText();
     m_transactionLogging = true;
     const QString sql = u"INSERT INTO NEMRASETUP..TRANSACTION_LOG (UUID, PROGRAM, KULLANICI, BILGISAYAR) VALUES\r("_s
-        + quoted(m_transactionGuid) + u", "_s + quoted(vp::ApplicationTitle.toString()) + u", "_s
-        + quoted(vp::loginState().userCode) + u", "_s + quoted(ComputerNameText()) + u")"_s;
+        + SqlQuote(m_transactionGuid) + u", "_s + SqlQuote(vp::ApplicationTitle.toString()) + u", "_s
+        + SqlQuote(vp::loginState().userCode) + u", "_s + SqlQuote(ComputerNameText()) + u")"_s;
     try {
         DBSetup.execute(sql);
     } catch (const SqlError &e) {
@@ -330,8 +324,8 @@ void TFSDM::transactionBegun()
 
 void TFSDM::copyTransactionCommand(const QString &tsql)
 {
-    const QString sql = u"INSERT INTO TRANSACTION_SQLS (UUID, [SQL]) VALUES ("_s + quoted(u'{' + m_transactionGuid + u'}')
-        + u", "_s + quoted(vp::maskSecrets(tsql)) + u")"_s;
+    const QString sql = u"INSERT INTO TRANSACTION_SQLS (UUID, [SQL]) VALUES ("_s + SqlQuote(u'{' + m_transactionGuid + u'}')
+        + u", "_s + SqlQuote(vp::maskSecrets(tsql)) + u")"_s;
     try {
         DBSetup.execute(sql);
     } catch (const SqlError &e) {
@@ -397,9 +391,9 @@ void TFSDM::longCommandFinished(const QString &tsql)
     content.replace(u'\'', u'"');
     const QString sql = u"INSERT INTO LOG (TARIH, SAAT, [USER], ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1) VALUES ("_s
         + DB.dialect().dateLiteral(QDate::currentDate()) + u", "_s
-        + quoted(QTime::currentTime().toString(u"HH:mm:ss"_s)) + u", "_s + quoted(DB.eUserCode.left(15))
-        + u", 'SQLTEST', 'UZUNZAMAN', 0, "_s + quoted(u"Sure (sn): "_s + QLocale::system().toString(seconds, 'g', 15))
-        + u", "_s + quoted(content) + u")"_s;
+        + SqlQuote(QTime::currentTime().toString(u"HH:mm:ss"_s)) + u", "_s + SqlQuote(DB.eUserCode.left(15))
+        + u", 'SQLTEST', 'UZUNZAMAN', 0, "_s + SqlQuote(u"Sure (sn): "_s + QLocale::system().toString(seconds, 'g', 15))
+        + u", "_s + SqlQuote(content) + u")"_s;
     try {
         DB.execute(sql);
     } catch (const SqlError &e) {
@@ -407,86 +401,4 @@ void TFSDM::longCommandFinished(const QString &tsql)
     } catch (const vp::sql::DialectError &e) {
         AddSqlTrace(u"SQL Loga Kaydedilemedi; "_s + vp::maskSecrets(sql) + u"\r"_s + e.message());
     }
-}
-
-// ---- settings store ----
-
-QString TFSDM::ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue,
-                               const QString &programName)
-{
-    m_cacheCreated = true;
-    const QString cacheKey = section + u' ' + key;
-    const auto hit = m_configCache.constFind(cacheKey);
-    if (hit != m_configCache.constEnd())
-        return hit.value();
-    const QString program = programName.isEmpty() ? vp::programIdentity().programName : programName;
-    const QString where = u" WHERE PROGNAME="_s + quoted(program) + u" AND SECTIONSTR="_s + quoted(section)
-        + u" AND KEYNAME="_s + quoted(key);
-    QString value;
-    try {
-        QSqlQuery q = DB.query(u"SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG"_s + where);
-        if (q.next()) {
-            value = q.value(2).toString();
-        } else {
-            q.finish();
-            value = defaultValue;
-            try {
-                DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + quoted(program)
-                           + u","_s + quoted(section) + u","_s + quoted(key) + u","_s + quoted(defaultValue) + u")"_s);
-            } catch (const SqlError &e) {
-                m_ui.setStatusText(u"Config tablosuna yazilamadi: "_s + e.message());
-            }
-        }
-    } catch (const SqlError &e) {
-        // A failed read is not cached, so that the next read asks the table again.
-        m_ui.setStatusText(e.message());
-        return {};
-    } catch (const vp::sql::DialectError &e) {
-        m_ui.setStatusText(e.message());
-        return {};
-    }
-    m_configCache.insert(cacheKey, value);
-    return value;
-}
-
-void TFSDM::WriteConfigValue(const QString &section, const QString &key, const QString &value,
-                             const QString &programName)
-{
-    m_cacheCreated = true;
-    const QString program = programName.isEmpty() ? vp::programIdentity().programName : programName;
-    const bool own = !DB.inTransaction();
-    try {
-        if (own)
-            DB.beginTransaction();
-        DB.execute(u"DELETE FROM [CONFIG] WHERE PROGNAME="_s + quoted(program) + u" AND SECTIONSTR="_s + quoted(section)
-                   + u" AND KEYNAME="_s + quoted(key));
-        RemoveConfigCacheEntry(section, key);
-        DB.execute(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + quoted(program)
-                   + u" , "_s + quoted(section) + u", "_s + quoted(key) + u", "_s + quoted(value) + u")"_s);
-        if (own)
-            DB.commit();
-    } catch (const SqlError &e) {
-        if (own && DB.inTransaction()) {
-            try {
-                DB.rollback();
-            } catch (const SqlError &) {
-            }
-        }
-        m_ui.showMessage(vp::MessageKind::Error, e.message());
-        return;
-    }
-    m_configCache.insert(section + u' ' + key, value);
-}
-
-void TFSDM::RemoveConfigCacheEntry(const QString &section, const QString &key)
-{
-    m_configCache.remove(section + u' ' + key);
-}
-
-bool TFSDM::ClearConfigCache()
-{
-    if (!m_cacheCreated)
-        return false;
-    m_configCache.clear();
-    return true;
 }
