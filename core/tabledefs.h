@@ -37,9 +37,35 @@ QString createTableSql(const TableDef &table);
 bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table);
 
 namespace tables {
-TableDef config();
-TableDef log();
+// The standard tables of every company database, in the order a new database creates them.
 TableDef sayaclar();
+TableDef config();
+TableDef subeler();
+TableDef users();
+TableDef userd();
+TableDef doviz();
+TableDef dovizisl();
+TableDef dovizbozisl();
+TableDef log();
+TableDef ptarih();
+TableDef otel();
+TableDef sbirim();
+TableDef takvim();
+TableDef depo();
+TableDef formlar();
+TableDef mesaj();
+TableDef tblNotlar();
+TableDef rehber();
+TableDef erisim();
+TableDef genelbilgi();
+TableDef istakip();
+TableDef istakipdepartman();
+TableDef rtReports();
+TableDef formdetay();
+TableDef subefirmalar();
+QList<TableDef> standardCompanyTables();
+
+// Tables of the set-up database.
 TableDef transactionLog();
 TableDef transactionSqls();
 } // namespace tables
