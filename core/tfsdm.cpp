@@ -304,15 +304,9 @@ void TFSDM::AddSqlTrace(const QString &line)
         SqlTrace.erase(SqlTrace.begin(), SqlTrace.begin() + (SqlTrace.size() - TraceLineLimit));
 }
 
-void TFSDM::transactionBegun()
+void TFSDM::writeTransactionLog(const QString &sql)
 {
-    if (ReadConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"0"_s) != u"1"_s)
-        return;
-    m_transactionGuid = NewGuidText();
-    m_transactionLogging = true;
-    const QString sql = u"INSERT INTO NEMRASETUP..TRANSACTION_LOG (UUID, PROGRAM, KULLANICI, BILGISAYAR) VALUES\r("_s
-        + SqlQuote(m_transactionGuid) + u", "_s + SqlQuote(vp::ApplicationTitle.toString()) + u", "_s
-        + SqlQuote(vp::loginState().userCode) + u", "_s + SqlQuote(ComputerNameText()) + u")"_s;
+    // The log never breaks the command it logs: a failed write goes to the trace.
     try {
         DBSetup.execute(sql);
     } catch (const SqlError &e) {
@@ -322,17 +316,23 @@ void TFSDM::transactionBegun()
     }
 }
 
+void TFSDM::transactionBegun()
+{
+    if (ReadConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"0"_s) != u"1"_s)
+        return;
+    m_transactionGuid = NewGuidText();
+    m_transactionLogging = true;
+    const QString sql = u"INSERT INTO NEMRASETUP..TRANSACTION_LOG (UUID, PROGRAM, KULLANICI, BILGISAYAR) VALUES\r("_s
+        + SqlQuote(m_transactionGuid) + u", "_s + SqlQuote(vp::ApplicationTitle.toString()) + u", "_s
+        + SqlQuote(vp::loginState().userCode) + u", "_s + SqlQuote(ComputerNameText()) + u")"_s;
+    writeTransactionLog(sql);
+}
+
 void TFSDM::copyTransactionCommand(const QString &tsql)
 {
     const QString sql = u"INSERT INTO TRANSACTION_SQLS (UUID, [SQL]) VALUES ("_s + SqlQuote(u'{' + m_transactionGuid + u'}')
         + u", "_s + SqlQuote(vp::maskSecrets(tsql)) + u")"_s;
-    try {
-        DBSetup.execute(sql);
-    } catch (const SqlError &e) {
-        AddSqlTrace(u"Transaction Log yazılamadı: "_s + e.message());
-    } catch (const vp::sql::DialectError &e) {
-        AddSqlTrace(u"Transaction Log yazılamadı: "_s + e.message());
-    }
+    writeTransactionLog(sql);
 }
 
 void TFSDM::FinishTransactionLog(const QString &result, const SqlError *error)
@@ -349,13 +349,7 @@ void TFSDM::FinishTransactionLog(const QString &result, const SqlError *error)
     const QString sql = u"UPDATE TRANSACTION_LOG SET BITIS = "_s + DBSetup.dialect().dateTimeLiteral(QDateTime::currentDateTime())
         + u", SONUC = '"_s + result + u"', SONUC_LOG = '"_s + commaText(lines) + u"' WHERE UUID = '"_s
         + m_transactionGuid + u"' "_s;
-    try {
-        DBSetup.execute(sql);
-    } catch (const SqlError &e) {
-        AddSqlTrace(u"Transaction Log yazılamadı: "_s + e.message());
-    } catch (const vp::sql::DialectError &e) {
-        AddSqlTrace(u"Transaction Log yazılamadı: "_s + e.message());
-    }
+    writeTransactionLog(sql);
 }
 
 void TFSDM::ReadStartupSettings()

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <stdexcept>
+
 /// The connection settings read from the connection file, one set per program.
 struct TConnectionSettings
 {
@@ -70,13 +72,90 @@ public:
     /// What NEMRASETUP and the other named databases are on the configured engine.
     void SetDatabaseNames(const vp::sql::DatabaseNames &names);
 
-    // Settings store.
+    // Settings store: CONFIG rows of a program, section and key, kept in a cache for the run.
+    /// Reads a setting of the running program (or of `programName`). A setting not yet stored is
+    /// inserted with its default. Values are cached for the run under section + " " + key, so the
+    /// program name is not part of the cache key. A failed read gives an empty text, not cached.
     QString ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue,
                             const QString &programName = {});
+    QString ReadProgramConfigValue(const QString &section, const QString &key, const QString &defaultValue,
+                                   const QString &programName = {});
+    /// Replaces the row (delete and insert in one transaction) and refreshes the cache; an error
+    /// is shown and leaves the table as it was.
     void WriteConfigValue(const QString &section, const QString &key, const QString &value,
                           const QString &programName = {});
+    void WriteProgramConfigValue(const QString &section, const QString &key, const QString &value,
+                                 const QString &programName = {});
+    /// Settings of this workstation: the section is the computer name + "-" + section.
+    QString ComputerSection(const QString &section);
+    QString ReadComputerConfigValue(const QString &section, const QString &key, const QString &defaultValue);
+    /// Writes and leaves no cache entry, so that the next read asks the table.
+    void WriteComputerConfigValue(const QString &section, const QString &key, const QString &value);
+
+    /// Adds a cache entry when its key is absent; an entry is never replaced in place.
+    void CacheConfigValue(const QString &section, const QString &key, const QString &value);
+    /// With "Parametreleri Hafızada Tut" on: true and the cached value on a hit (traced like a read).
+    bool TryGetCachedSetting(const QString &section, const QString &key, QString &value);
     void RemoveConfigCacheEntry(const QString &section, const QString &key);
+    /// Empties the cache; false when no cache exists yet.
     bool ClearConfigCache();
+    /// Reads the two switches of the store: INI values in the cache, and read values in the SQL
+    /// trace. Called once by the creation of the data module; until then the defaults hold
+    /// (cache on, trace off).
+    void ReadSettingsSwitches();
+    bool KeepSettingsInMemory() const { return m_keepSettingsInMemory; }
+    bool TraceConfigValues() const { return m_traceConfigValues; }
+
+    /// A value of the INI file <data folder>/<base name>.Ini; a missing key is written with the
+    /// default. Files whose base name begins with "DATA" are always read from the disk; other
+    /// files' values are cached while "Parametreleri Hafızada Tut" is on.
+    QString ReadIniValue(const QString &baseName, const QString &section, const QString &key,
+                         const QString &defaultValue);
+    void WriteIniValue(const QString &baseName, const QString &section, const QString &key,
+                       const QString &value);
+    /// A value of the form description file Tnm/<form name>.Tnm; an empty or missing value gives
+    /// the default, which is written to the file.
+    QString ReadTnmSetting(const QString &formName, const QString &section, const QString &key,
+                           const QString &defaultValue);
+
+    /// Opens the settings editor on the running program's CONFIG rows after the system password,
+    /// and empties the cache when it closes. Comes with the settings editor screen.
+    void EditProgramSettings();
+    /// The same on the rows of this workstation's sections. Comes with the settings editor screen.
+    void EditComputerSettings();
+
+    // Small shared routines.
+    /// Copies a file. Opening either file fails with vp::FileError; an error while copying is
+    /// shown as an information message and leaves the destination as it was.
+    void CopyFileByStream(const QString &sourcePath, const QString &destinationPath);
+    /// Starts the configured text editor on a file ("Sistem"/"Metin Editörü Programı").
+    bool OpenInNotepad(const QString &filePath);
+    /// Starts the configured calculator ("Sistem"/"Hesap Makinesi Programı").
+    bool RunCalculator();
+    /// The items of a combo box kept in the OPT folder as <name>.txt (the component name when no
+    /// file name is given). A list only beside the program is copied to the OPT folder first; when
+    /// there is no list file the given items are saved as one. True when the items were loaded.
+    bool LoadComboItems(QStringList &items, const QString &componentName, const QString &fileName = {});
+    /// With a program language other than Turkish: makes sure the file has its copy in the
+    /// folder <folder>_<language>, copied from <folder>_en or <folder>. An existing copy stays.
+    void EnsureLanguageReportCopy(const QString &fileName, const QString &folderName);
+    /// The database a connection works on: its default database, else the file name of the
+    /// connection string's "Data Source" when a ";" follows it; empty without a connection string.
+    static QString ConnectionDatabaseName(const TCorvanaDB &connection);
+    /// This computer's network name and its first IPv4 address; false with an error text when the
+    /// name cannot be read. An address that cannot be resolved stays empty.
+    static bool GetHostNameAndAddress(QString &name, QString &address, QString &errorText);
+    /// True when the object exists and its class declares a property of that name.
+    static bool HasPublishedProperty(const QObject *component, const QString &propertyName);
+    /// The hotel code: the OTEL column of the first OTEL row under module codes 1, 16 and 1024;
+    /// under other module codes (this program's is 8) the text stays as it was.
+    void ReadHotelCode(QString &text);
+    /// Asks one line of text with the caption on the input box; on OK the typed text, otherwise
+    /// the text stays as it was. Comes with the one-line input dialog.
+    void AskInfoText(const QString &caption, QString &text);
+    /// The click on a tab of the form tab strip: shows, restores or drops the tab's form. Comes
+    /// with the main window's form tab strip.
+    void FormTabClick(int tabIndex);
 
     // The SQL trace of the main window's SQL panel.
     void AddSqlTrace(const QString &line);
@@ -93,6 +172,7 @@ private:
     void wireEvents();
     void traceCommand(const QString &tsql);
     void transactionBegun();
+    void writeTransactionLog(const QString &sql);
     void copyTransactionCommand(const QString &tsql);
     void longCommandStarted(const QString &tsql);
     void longCommandFinished(const QString &tsql);
@@ -100,8 +180,16 @@ private:
 
     vp::UserInteraction &m_ui;
     vp::sql::DatabaseNames m_names;
+    void traceConfigValue(const QString &section, const QString &key, const QString &value);
+    void runConfigStatement(const QString &tsql, const QString &section, const QString &key);
+    bool startProgram(const QString &section, const QString &key, const QString &defaultProgram,
+                      const QStringList &arguments);
+    QString iniFilePath(const QString &baseName) const;
+
     QHash<QString, QString> m_configCache;
     bool m_cacheCreated = false;
+    bool m_keepSettingsInMemory = true;
+    bool m_traceConfigValues = false;
 
     bool m_transactionLogging = false;
     QString m_transactionGuid;
@@ -114,3 +202,37 @@ private:
 
 /// The shared data module of the running program (set in main() only).
 extern TFSDM *FSDM;
+
+/// A setting read through the running program's data module; empty while none exists yet (no
+/// default is applied and nothing is stored).
+QString ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue);
+
+namespace vp {
+
+/// A file that could not be opened or written; the message names the file.
+class FileError : public std::runtime_error
+{
+public:
+    explicit FileError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+/// True for CONFIG settings that hold a password or a code: their values never reach a trace.
+bool isSecretSetting(const QString &section, const QString &key);
+
+/// The text editor and calculator programs the Windows names stand for on this system: a Windows
+/// name is mapped to the first installed program of its kind; any other text names the program
+/// itself, optionally followed by arguments. Empty when nothing is found.
+QStringList externalProgramCommand(const QString &setting);
+
+/// The list file name of a combo box: the file name or, when empty, the component name + ".txt";
+/// ".txt" is appended when the name does not contain it.
+QString comboListFileName(const QString &componentName, const QString &fileName);
+
+/// True for a name that is one plain file or folder name (no separator, not "." or "..").
+bool isPlainPathComponent(const QString &name);
+
+} // namespace vp

@@ -137,6 +137,8 @@ private:
     QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &shown);
     QString databaseTarget(const QString &database) const;
     void ensureAttached(const QString &database);
+    QString sqliteSchema(const QString &database);
+    QString pgSchema(const QString &database) const;
     void applyTimeout();
     void afterOpen();
     [[noreturn]] void fail(const QSqlError &error, const QString &statement);
