@@ -1,0 +1,123 @@
+#include "core/textutils.h"
+
+#include <cfenv>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rounding of the program's money and amounts: ties go to the even neighbour.
+double roundHalfEven(double value)
+{
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    std::fesetround(mode);
+    return r;
+}
+
+QString groupWords(int group)
+{
+    static const char16_t *ones[] = { u"", u" bir", u" iki", u" üç", u" dört", u" beş", u" altı", u" yedi", u" sekiz", u" dokuz" };
+    static const char16_t *tens[] = { u"", u" on", u" yirmi", u" otuz", u" kırk", u" elli", u" altmış", u" yetmiş", u" seksen", u" doksan" };
+    const int h = group / 100;
+    const int t = group / 10 % 10;
+    const int o = group % 10;
+    QString words;
+    if (h >= 2)
+        words += QString::fromUtf16(ones[h]) + u"yüz"_s;
+    else if (h == 1)
+        words += u"yüz"_s;
+    words += QString::fromUtf16(tens[t]);
+    words += QString::fromUtf16(ones[o]);
+    return words;
+}
+
+} // namespace
+
+QString AmountInWords(double amount)
+{
+    if (!(amount > 0))
+        return {};
+    const double whole = roundHalfEven(amount);
+    QString digits = QString::number(whole, 'f', 0);
+    if (digits.size() > 15)
+        digits = digits.right(15);
+    digits = digits.rightJustified(15, u'0');
+    const int trillions = digits.mid(0, 3).toInt();
+    const int milliards = digits.mid(3, 3).toInt();
+    const int millions = digits.mid(6, 3).toInt();
+    const int thousands = digits.mid(9, 3).toInt();
+    const int units = digits.mid(12, 3).toInt();
+    QString result = groupWords(units);
+    if (thousands != 0)
+        result = (thousands == 1 ? u"Bin"_s : groupWords(thousands) + u" bin"_s) + result;
+    if (millions != 0)
+        result = groupWords(millions) + u" milyon"_s + result;
+    if (milliards != 0)
+        result = groupWords(milliards) + u" milyar"_s + result;
+    if (trillions != 0)
+        result = groupWords(trillions) + u" trilyon"_s + result;
+    return result;
+}
+
+QString AmountToWordsTL(double amount)
+{
+    double lira = std::trunc(amount);
+    double kurus = roundHalfEven((amount - lira) * 100);
+    if (kurus >= 100) {
+        lira += 1;
+        kurus = 0;
+    }
+    const QString kurusPart = kurus > 0 ? u"-"_s + AmountInWords(kurus) + u" KR"_s : QString();
+    QString text = (AmountInWords(lira) + u" TL"_s + kurusPart).trimmed();
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+double RoundDecimals(int decimals, double number)
+{
+    // The product is taken in extended precision, so that the binary value of the number
+    // decides (2.675 is stored a little below it and rounds to 2.67).
+    const long double factor = decimals > 0 ? std::pow(10.0L, decimals) : 1.0L;
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const long double r = std::nearbyintl(static_cast<long double>(number) * factor);
+    std::fesetround(mode);
+    return static_cast<double>(r / factor);
+}
+
+QByteArray Base64EncodeAnsi(const QByteArray &text)
+{
+    return text.toBase64();
+}
+
+QByteArray Base64DecodeAnsi(const QByteArray &text)
+{
+    if (text.size() < 4 || text.size() % 4 != 0)
+        return {};
+    const auto result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return {};
+    return *result;
+}
+
+QString FoldTurkishLetters(const QString &text)
+{
+    QString s = text.trimmed();
+    static const QString from = u"çÇşŞıİğĞüÜöÖ"_s;
+    static const QString to = u"cCsSiIgGuUoO"_s;
+    for (QChar &c : s) {
+        const qsizetype i = from.indexOf(c);
+        if (i >= 0)
+            c = to.at(i);
+    }
+    s.remove(u'&');
+    for (QChar &c : s) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return s;
+}

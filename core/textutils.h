@@ -1,0 +1,19 @@
+// Amounts in Turkish words, rounding, Base64 and the folding of Turkish letters.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// The whole part of a positive amount in Turkish words, with its leading blank; empty for
+/// zero or a negative amount ("Bin ikiyüz elli" for 1250).
+QString AmountInWords(double amount);
+/// Lira and kuruş in words with " TL" and " KR", first letter upper case ("On iki TL- elli KR").
+QString AmountToWordsTL(double amount);
+/// The number rounded to `decimals` places, ties to the even neighbour.
+double RoundDecimals(int decimals, double number);
+/// Standard Base64 of 8-bit text, without line breaks.
+QByteArray Base64EncodeAnsi(const QByteArray &text);
+/// The bytes of a Base64 text; empty for a text that is not Base64.
+QByteArray Base64DecodeAnsi(const QByteArray &text);
+/// Trimmed, Turkish letters folded to ASCII, "&" removed and upper-cased: keys and comparisons.
+QString FoldTurkishLetters(const QString &text);

@@ -1,0 +1,104 @@
+// Amounts in words, rounding, Base64 and letter folding.
+#include "core/textutils.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstTextUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void amountInWords_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("zero") << 0.0 << QString();
+        QTest::newRow("negative") << -5.0 << QString();
+        QTest::newRow("rounds to zero") << 0.4 << QString();
+        QTest::newRow("rounds to one") << 0.6 << u" bir"_s;
+        QTest::newRow("half to even") << 2.5 << u" iki"_s;
+        QTest::newRow("1250") << 1250.0 << u"Bin ikiyüz elli"_s;
+        QTest::newRow("2000") << 2000.0 << u" iki bin"_s;
+        QTest::newRow("305") << 305.0 << u" üçyüz beş"_s;
+        QTest::newRow("one hundred") << 100.0 << u"yüz"_s;
+        QTest::newRow("million") << 1000000.0 << u" bir milyon"_s;
+        QTest::newRow("trillion") << 1000000000000.0 << u" bir trilyon"_s;
+        QTest::newRow("mixed") << 2001987654.0 << u" iki milyar bir milyon dokuzyüz seksen yedi bin altıyüz elli dört"_s;
+        QTest::newRow("thousand in a million") << 1001000.0 << u" bir milyonBin"_s;
+    }
+    void amountInWords()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, words);
+        QCOMPARE(AmountInWords(amount), words);
+    }
+
+    void amountToWordsTL_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("12.50") << 12.50 << u"On iki TL- elli KR"_s;
+        QTest::newRow("100") << 100.0 << u"Yüz TL"_s;
+        QTest::newRow("0.25") << 0.25 << u"TL- yirmi beş KR"_s;
+        QTest::newRow("kurus round up") << 9.999 << u"On TL"_s;
+        QTest::newRow("Turkish capital") << 3.0 << u"Üç TL"_s;
+    }
+    void amountToWordsTL()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, words);
+        QCOMPARE(AmountToWordsTL(amount), words);
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("binary 2.675") << 2 << 2.675 << 2.67;
+        QTest::newRow("tie to even down") << 0 << 2.5 << 2.0;
+        QTest::newRow("tie to even up") << 0 << 3.5 << 4.0;
+        QTest::newRow("four places") << 4 << 1.23456 << 1.2346;
+        QTest::newRow("negative") << 1 << -1.25 << -1.2;
+    }
+    void rounding()
+    {
+        QFETCH(int, decimals);
+        QFETCH(double, number);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundDecimals(decimals, number), rounded);
+    }
+
+    void base64_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("plain") << QByteArray("TWFu") << QByteArray("Man");
+        QTest::newRow("one pad") << QByteArray("TWE=") << QByteArray("Ma");
+        QTest::newRow("two pads") << QByteArray("TQ==") << QByteArray("M");
+        QTest::newRow("too short") << QByteArray("TWE") << QByteArray();
+        QTest::newRow("not a multiple of 4") << QByteArray("TWFuTQ") << QByteArray();
+        QTest::newRow("outside the alphabet") << QByteArray("TW-u") << QByteArray();
+        QTest::newRow("url alphabet") << QByteArray("__8=") << QByteArray();
+    }
+    void base64()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, decoded);
+        QCOMPARE(Base64DecodeAnsi(text), decoded);
+        if (!decoded.isEmpty())
+            QCOMPARE(Base64EncodeAnsi(decoded), text);
+    }
+
+    void fold()
+    {
+        QCOMPARE(FoldTurkishLetters(u" Şube & Ödeme "_s), u"SUBE  ODEME"_s);
+        QCOMPARE(FoldTurkishLetters(u"ıiİIğüşöç"_s), u"IIIIGUSOC"_s);
+        QCOMPARE(FoldTurkishLetters(u"Kullanıcı Tanımları"_s), u"KULLANICI TANIMLARI"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTextUtils)
+#include "tst_textutils.moc"
