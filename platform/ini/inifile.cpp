@@ -94,22 +94,20 @@ void IniFile::parse(const QString &text)
         lines.removeLast();
     for (const QString &rawLine : lines) {
         const QString trimmed = rawLine.trimmed();
-        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            m_sections.append(Section { trimmed.mid(1, trimmed.size() - 2), {} });
+        const qsizetype close = trimmed.indexOf(u']');
+        if (trimmed.startsWith(u'[') && close > 0) {
+            // Whatever follows the closing bracket (a comment) is not part of the name.
+            m_sections.append(Section { trimmed.mid(1, close - 1).trimmed(), {}, rawLine });
             continue;
         }
         QList<Line> &target = m_sections.isEmpty() ? m_preamble : m_sections.last().lines;
         const qsizetype eq = rawLine.indexOf(u'=');
-        if (trimmed.isEmpty() || trimmed.startsWith(u';') || eq < 0) {
+        const QString key = eq < 0 ? QString() : rawLine.left(eq).trimmed();
+        if (trimmed.startsWith(u';') || key.isEmpty()) {
             target.append(Line { {}, {}, rawLine });
             continue;
         }
-        const QString key = rawLine.left(eq).trimmed();
-        if (key.isEmpty()) {
-            target.append(Line { {}, {}, rawLine });
-            continue;
-        }
-        target.append(Line { key, rawLine.mid(eq + 1).trimmed(), {} });
+        target.append(Line { key, rawLine.mid(eq + 1).trimmed(), rawLine });
     }
 }
 
@@ -117,17 +115,12 @@ QString IniFile::toText() const
 {
     QString out;
     auto writeLines = [&out](const QList<Line> &lines) {
-        for (const Line &line : lines) {
-            if (line.key.isEmpty())
-                out += line.raw;
-            else
-                out += line.key + u'=' + line.value;
-            out += u"\r\n"_s;
-        }
+        for (const Line &line : lines)
+            out += line.raw + u"\r\n"_s;
     };
     writeLines(m_preamble);
     for (const Section &section : m_sections) {
-        out += u'[' + section.name + u"]\r\n"_s;
+        out += (section.header.isEmpty() ? u'[' + section.name + u']' : section.header) + u"\r\n"_s;
         writeLines(section.lines);
     }
     return out;
@@ -184,16 +177,22 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     return defaultValue;
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+void IniFile::setValue(const QString &section, const QString &key, const QString &rawValue)
 {
+    // A line break would start a new line that reads as another key or section.
+    QString value = rawValue;
+    value.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
     Section *s = findSection(section);
     if (!s) {
-        m_sections.append(Section { section, {} });
+        m_sections.append(Section { section, {}, {} });
         s = &m_sections.last();
     }
     for (Line &line : s->lines) {
         if (line.key == key) {
-            line.value = value;
+            if (line.value != value.trimmed()) {
+                line.value = value.trimmed();
+                line.raw = key + u'=' + value;
+            }
             return;
         }
     }
@@ -201,7 +200,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     qsizetype at = s->lines.size();
     while (at > 0 && s->lines.at(at - 1).key.isEmpty() && s->lines.at(at - 1).raw.trimmed().isEmpty())
         --at;
-    s->lines.insert(at, Line { key, value, {} });
+    s->lines.insert(at, Line { key, value.trimmed(), key + u'=' + value });
 }
 
 void IniFile::removeKey(const QString &section, const QString &key)
