@@ -261,6 +261,7 @@ namespace {
         int nameChain(int i, int end, QString &o, Level &lvl);
         int chainEnd(int i) const;
         QString nameText(int k) const;
+        void putName(QString &o, int k) const;
         QString databaseTarget(const QString &tsqlName);
         QString text(int b, int end, bool ddl);
         QString arg(const Range &r, bool ddl) { return text(r.first, r.second, ddl); }
@@ -870,6 +871,32 @@ namespace {
         }
     }
 
+    void Translator::putName(QString &o, int k) const
+    {
+        const Token::Kind kind = m_t.kind(k);
+        const QStringView v = m_t.view(k);
+        if (!m_pg || (kind != Token::Bracketed && kind != Token::DoubleQuoted)) {
+            put(o, v);
+            return;
+        }
+        // [Name] and "Name" as PostgreSQL's "name", written straight into the output.
+        if (!o.isEmpty() && wordish(o.back()))
+            o += u' ';
+        o += u'"';
+        const QChar close = v.back();
+        for (qsizetype x = 1; x + 1 < v.size(); ++x) {
+            QChar c = v[x];
+            if (c == close && x + 2 < v.size() && v[x + 1] == close)
+                ++x; // ]] or "" inside the name
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+            if (c == u'"')
+                o += u'"';
+            o += c;
+        }
+        o += u'"';
+    }
+
     QString Translator::databaseTarget(const QString &tsqlName)
     {
         const QString upper = tsqlName.toUpper();
@@ -923,14 +950,12 @@ namespace {
             || before == Keyword::From || before == Keyword::Join || before == Keyword::Index
             || before == Keyword::View;
         const bool call = !tablePlace && m_t.kind(m_t.nextSignificant(j)) == Token::Open;
-        auto isDbo = [&](int p) {
-            return p >= 0 && m_t.name(p).compare(u"dbo"_s, Qt::CaseInsensitive) == 0;
-        };
+        auto isDbo = [&](int p) { return p >= 0 && m_t.nameIs(p, "DBO"_L1); };
         if (m_t.kind(i) == Token::Word && m_t.view(i).startsWith(u'#'))
             fail(u"temporary table "_s + m_t.view(i).toString());
         switch (parts.size()) {
         case 1:
-            put(o, nameText(i));
+            putName(o, i);
             return j;
         case 2: {
             const int last = parts[1];
@@ -938,23 +963,23 @@ namespace {
                 fail(u"name "_s + whole());
             if (isDbo(i)) {
                 if (call) {
-                    if (m_t.name(last).compare(u"ENGCAPITAL"_s, Qt::CaseInsensitive) == 0) {
+                    if (m_t.nameIs(last, "ENGCAPITAL"_L1)) {
                         put(o, u"engcapital");
                         return j;
                     }
                     fail(u"function "_s + whole());
                 }
-                put(o, nameText(last));
+                putName(o, last);
                 return j;
             }
-            if (m_t.isName(i) && m_t.name(i).compare(u"sys"_s, Qt::CaseInsensitive) == 0)
+            if (m_t.nameIs(i, "SYS"_L1) || m_t.nameIs(i, "INFORMATION_SCHEMA"_L1))
                 fail(whole());
-            if (m_t.isName(i)
-                && m_t.name(i).compare(u"INFORMATION_SCHEMA"_s, Qt::CaseInsensitive) == 0)
-                fail(whole());
-            put(o, nameText(i));
+            putName(o, i);
             o += u'.';
-            o += m_t.kind(last) == Token::Operator ? u"*"_s : nameText(last);
+            if (m_t.kind(last) == Token::Operator)
+                o += u'*';
+            else
+                putName(o, last);
             return j;
         }
         case 3: {
@@ -973,7 +998,7 @@ namespace {
                 fail(u"function "_s + whole());
             put(o, databaseTarget(db));
             o += u'.';
-            o += nameText(last);
+            putName(o, last);
             return j;
         }
         default:

@@ -124,24 +124,88 @@ namespace {
         return word.size() < upper.size() ? -1 : 1;
     }
 
+    // The keywords by first letter: the names are sorted, so each letter's are one run.
+    struct KeywordIndex
+    {
+        int begin[26] = {};
+        int end[26] = {};
+        KeywordIndex()
+        {
+            const int n = int(std::size(keywordNames));
+            for (int k = n - 1; k >= 0; --k)
+                begin[keywordNames[k].name.front().toLatin1() - 'A'] = k;
+            for (int k = 0; k < n; ++k)
+                end[keywordNames[k].name.front().toLatin1() - 'A'] = k + 1;
+        }
+    };
+
     Keyword keywordOf(QStringView word)
     {
         if (word.size() < 2 || word.size() > 12)
             return Keyword::None;
-        const auto *first = std::begin(keywordNames);
-        const auto *last = std::end(keywordNames);
-        const auto *it = std::lower_bound(first, last, word,
-            [](const KeywordName &k, QStringView w) { return compareUpper(w, k.name) > 0; });
-        if (it != last && compareUpper(word, it->name) == 0)
-            return it->keyword;
+        char16_t f = word.front().unicode();
+        if (f >= u'a' && f <= u'z')
+            f = char16_t(f - 32);
+        if (f < u'A' || f > u'Z')
+            return Keyword::None;
+        static const KeywordIndex index;
+        for (int k = index.begin[f - u'A']; k < index.end[f - u'A']; ++k) {
+            const KeywordName &kw = keywordNames[k];
+            if (kw.name.size() == word.size() && compareUpper(word, kw.name) == 0)
+                return kw.keyword;
+        }
         return Keyword::None;
     }
 
-    bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'#'; }
+    // ASCII first: almost every character of a statement is ASCII.
+    bool isAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+
+    bool isWordStart(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < 128)
+            return isAsciiLetter(u) || u == u'_' || u == u'#';
+        return c.isLetter();
+    }
 
     bool isWordPart(QChar c)
     {
-        return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@';
+        const char16_t u = c.unicode();
+        if (u < 128)
+            return isAsciiLetter(u) || (u >= u'0' && u <= u'9') || u == u'_' || u == u'#'
+                || u == u'$' || u == u'@';
+        return c.isLetterOrNumber();
+    }
+
+    bool isSpace(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < 128)
+            return u == u' ' || (u >= 9 && u <= 13);
+        return c.isSpace();
+    }
+
+    bool isOperatorChar(char16_t u)
+    {
+        switch (u) {
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+        case u'%':
+        case u'=':
+        case u'<':
+        case u'>':
+        case u'!':
+        case u'&':
+        case u'|':
+        case u'^':
+        case u'~':
+        case u':':
+            return true;
+        default:
+            return false;
+        }
     }
 
     bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -160,20 +224,22 @@ void TsqlTokens::scan()
 {
     const QChar *s = m_text.constData();
     const qsizetype n = m_text.size();
-    m_tokens.reserve(n / 3 + 4);
+    if (n > 0x3fffffff)
+        fail(u"statement too long"_s);
+    m_tokens.reserve(size_t(n / 3 + 4));
     qsizetype i = 0;
     auto add = [this](Token::Kind kind, qsizetype start, qsizetype end) {
         Token t;
         t.kind = kind;
-        t.start = start;
-        t.length = end - start;
-        m_tokens.append(t);
+        t.start = qint32(start);
+        t.length = qint32(end - start);
+        m_tokens.push_back(t);
     };
     while (i < n) {
         const QChar c = s[i];
         const qsizetype start = i;
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace())
+        if (isSpace(c)) {
+            while (i < n && isSpace(s[i]))
                 ++i;
             add(Token::Space, start, i);
         } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
@@ -294,7 +360,7 @@ void TsqlTokens::scan()
             while (i < n && isWordPart(s[i]))
                 ++i;
             add(Token::Word, start, i);
-            m_tokens.last().keyword = keywordOf(QStringView(s + start, i - start));
+            m_tokens.back().keyword = keywordOf(QStringView(s + start, i - start));
         } else if (c == u'(') {
             ++i;
             add(Token::Open, start, i);
@@ -310,7 +376,7 @@ void TsqlTokens::scan()
         } else if (c == u';') {
             ++i;
             add(Token::Semicolon, start, i);
-        } else if (QStringView(u"+-*/%=<>!&|^~:").contains(c)) {
+        } else if (isOperatorChar(c.unicode())) {
             ++i;
             if (i < n) {
                 const QChar d = s[i];
@@ -327,19 +393,16 @@ void TsqlTokens::scan()
     }
 
     const int count = int(m_tokens.size());
-    m_next.resize(count);
-    m_partner.resize(count);
     int next = count;
     for (int k = count - 1; k >= 0; --k) {
-        const Token::Kind kind = m_tokens.at(k).kind;
+        const Token::Kind kind = m_tokens[size_t(k)].kind;
         if (kind != Token::Space && kind != Token::Comment)
             next = k;
-        m_next[k] = next;
+        m_tokens[size_t(k)].next = next;
     }
     QVarLengthArray<int, 16> open;
     for (int k = 0; k < count; ++k) {
-        m_partner[k] = -1;
-        const Token::Kind kind = m_tokens.at(k).kind;
+        const Token::Kind kind = m_tokens[size_t(k)].kind;
         if (kind == Token::Open) {
             open.append(k);
         } else if (kind == Token::Close) {
@@ -347,8 +410,8 @@ void TsqlTokens::scan()
                 fail(u"unbalanced parentheses"_s);
             const int o = open.last();
             open.removeLast();
-            m_partner[o] = k;
-            m_partner[k] = o;
+            m_tokens[size_t(o)].partner = k;
+            m_tokens[size_t(k)].partner = o;
         }
     }
     if (!open.isEmpty())
@@ -357,20 +420,20 @@ void TsqlTokens::scan()
 
 bool TsqlTokens::isWord(int i, QLatin1StringView upper) const
 {
-    return i >= 0 && i < size() && m_tokens.at(i).kind == Token::Word
+    return i >= 0 && i < size() && m_tokens[size_t(i)].kind == Token::Word
         && compareUpper(view(i), upper) == 0;
 }
 
 bool TsqlTokens::isOperator(int i, QLatin1StringView op) const
 {
-    return i >= 0 && i < size() && m_tokens.at(i).kind == Token::Operator && view(i) == op;
+    return i >= 0 && i < size() && m_tokens[size_t(i)].kind == Token::Operator && view(i) == op;
 }
 
 bool TsqlTokens::isName(int i) const
 {
     if (i < 0 || i >= size())
         return false;
-    const Token::Kind k = m_tokens.at(i).kind;
+    const Token::Kind k = m_tokens[size_t(i)].kind;
     return k == Token::Word || k == Token::Bracketed || k == Token::DoubleQuoted;
 }
 
@@ -379,7 +442,7 @@ QString TsqlTokens::name(int i) const
     if (i < 0 || i >= size())
         return {};
     const QStringView v = view(i);
-    switch (m_tokens.at(i).kind) {
+    switch (m_tokens[size_t(i)].kind) {
     case Token::Bracketed: {
         QString s = v.mid(1, v.size() - 2).toString();
         s.replace(u"]]"_s, u"]"_s);
@@ -395,10 +458,25 @@ QString TsqlTokens::name(int i) const
     }
 }
 
+bool TsqlTokens::nameIs(int i, QLatin1StringView upper) const
+{
+    switch (kind(i)) {
+    case Token::Word:
+        return compareUpper(view(i), upper) == 0;
+    case Token::Bracketed:
+    case Token::DoubleQuoted: {
+        const QStringView v = view(i);
+        return compareUpper(v.mid(1, v.size() - 2), upper) == 0;
+    }
+    default:
+        return false;
+    }
+}
+
 int TsqlTokens::before(int i) const
 {
     for (int k = std::min(i, size()) - 1; k >= 0; --k) {
-        const Token::Kind kind = m_tokens.at(k).kind;
+        const Token::Kind kind = m_tokens[size_t(k)].kind;
         if (kind != Token::Space && kind != Token::Comment)
             return k;
     }
@@ -420,7 +498,7 @@ int TsqlTokens::statementEnd(int from) const
     if (kind(from) == Token::Open)
         i = after(partner(from));
     while (i < n) {
-        const Token &t = m_tokens.at(i);
+        const Token &t = m_tokens[size_t(i)];
         if (t.kind == Token::Open) {
             prev = partner(i);
             i = after(prev);
@@ -429,9 +507,10 @@ int TsqlTokens::statementEnd(int from) const
         if (t.kind == Token::Semicolon)
             return after(i);
         if (t.kind == Token::Word && t.keyword != Keyword::None
-            && m_tokens.at(prev).kind != Token::Dot) {
-            const Keyword pk
-                = m_tokens.at(prev).kind == Token::Word ? m_tokens.at(prev).keyword : Keyword::None;
+            && m_tokens[size_t(prev)].kind != Token::Dot) {
+            const Keyword pk = m_tokens[size_t(prev)].kind == Token::Word
+                ? m_tokens[size_t(prev)].keyword
+                : Keyword::None;
             switch (t.keyword) {
             case Keyword::Case:
                 ++caseDepth;
@@ -552,8 +631,7 @@ QString sqlServerOnlyConstruct(const TsqlTokens &t, int i)
     if (i > 0 && t.kind(i - 1) == Token::Dot && !(i > 1 && t.kind(i - 2) == Token::Dot)) {
         // The last part of a qualified name (T.NAME) is a column of that table, not a catalog.
         const int owner = i - 2;
-        const bool dbo = owner >= 0 && t.isName(owner)
-            && t.name(owner).compare(u"dbo"_s, Qt::CaseInsensitive) == 0;
+        const bool dbo = t.nameIs(owner, "DBO"_L1);
         if (!dbo)
             return {};
     }
@@ -573,9 +651,11 @@ QString sqlServerOnlyConstruct(const TsqlTokens &t, int i)
         "SYSREFERENCES"_L1,
         "SYSDEPENDS"_L1,
     };
-    for (QLatin1StringView c : catalogs) {
-        if (t.isWord(i, c))
-            return w.toString();
+    if (w.size() >= 6 && compareUpper(w.left(3), "SYS"_L1) == 0) {
+        for (QLatin1StringView c : catalogs) {
+            if (t.isWord(i, c))
+                return w.toString();
+        }
     }
     if (t.kind(t.after(i)) == Token::Open) {
         static constexpr QLatin1StringView functions[] = {

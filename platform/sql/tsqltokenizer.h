@@ -2,9 +2,10 @@
 // again.
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringView>
+
+#include <vector>
 
 namespace vp::sql {
 
@@ -122,8 +123,10 @@ struct Token
     };
     Kind kind = Other;
     Keyword keyword = Keyword::None;
-    qsizetype start = 0;
-    qsizetype length = 0;
+    qint32 start = 0;
+    qint32 length = 0;
+    qint32 next = 0; ///< the next significant token at or after this one
+    qint32 partner = -1; ///< the other parenthesis of a pair
 };
 
 /// A tokenized T-SQL text. Whitespace and comments are tokens too, so that joining every token's
@@ -136,21 +139,21 @@ public:
 
     const QString &text() const { return m_text; }
     int size() const { return int(m_tokens.size()); }
-    const Token &at(int i) const { return m_tokens.at(i); }
+    const Token &at(int i) const { return m_tokens.at(size_t(i)); }
     QStringView view(int i) const
     {
         if (i < 0 || i >= size())
             return {};
-        const Token &t = m_tokens.at(i);
-        return QStringView(m_text).mid(t.start, t.length);
+        const Token &t = m_tokens[size_t(i)];
+        return QStringView(m_text.constData() + t.start, t.length);
     }
     Token::Kind kind(int i) const
     {
-        return i >= 0 && i < size() ? m_tokens.at(i).kind : Token::End;
+        return i >= 0 && i < size() ? m_tokens[size_t(i)].kind : Token::End;
     }
     Keyword keyword(int i) const
     {
-        return i >= 0 && i < size() ? m_tokens.at(i).keyword : Keyword::None;
+        return i >= 0 && i < size() ? m_tokens[size_t(i)].keyword : Keyword::None;
     }
     /// True for a word (not a quoted name) equal to `upper` without regard to case.
     bool isWord(int i, QLatin1StringView upper) const;
@@ -160,15 +163,17 @@ public:
     bool isName(int i) const;
     /// A name without its quotes ([a]]b] gives a]b).
     QString name(int i) const;
+    /// True for a name (quoted or not) equal to `upper` without regard to case.
+    bool nameIs(int i, QLatin1StringView upper) const;
 
     /// The next token at or after i that is neither whitespace nor a comment (size() at the end).
-    int nextSignificant(int i) const { return i >= size() ? size() : m_next.at(i); }
+    int nextSignificant(int i) const { return i >= size() ? size() : m_tokens[size_t(i)].next; }
     /// The next significant token after i.
     int after(int i) const { return nextSignificant(i + 1); }
     /// The last significant token before i (-1 at the start).
     int before(int i) const;
     /// For an opening or closing parenthesis: the index of its partner.
-    int partner(int i) const { return m_partner.at(i); }
+    int partner(int i) const { return m_tokens.at(size_t(i)).partner; }
     /// Where the statement that begins at the significant token `from` ends: the first token of
     /// the next statement (a statement keyword at depth 0 that does not belong to this one), or
     /// size(). A semicolon belongs to the statement it ends.
@@ -179,9 +184,7 @@ private:
     [[noreturn]] void fail(const QString &construct) const;
 
     QString m_text;
-    QList<Token> m_tokens;
-    QList<int> m_next;
-    QList<int> m_partner;
+    std::vector<Token> m_tokens;
 };
 
 /// The construct at token i (a word or name) that only SQL Server has and that no text rewriting
