@@ -181,7 +181,7 @@ private:
     vp::UserInteraction &m_ui;
     vp::sql::DatabaseNames m_names;
     void traceConfigValue(const QString &section, const QString &key, const QString &value);
-    void runConfigStatement(const QString &tsql, const QString &section, const QString &key);
+    void runConfigInsert(const QString &head, const QString &value, const QString &section, const QString &key);
     bool startProgram(const QString &section, const QString &key, const QString &defaultProgram,
                       const QStringList &arguments);
     QString iniFilePath(const QString &baseName) const;

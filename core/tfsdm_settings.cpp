@@ -1,35 +1,103 @@
+#include "core/programfolders.h"
 #include "core/programidentity.h"
-#include "core/tfsdm.h"
 #include "core/sqlquote.h"
+#include "core/sqlsecrets.h"
+#include "core/tfsdm.h"
+#include "platform/ini/inifile.h"
 
+#include <QDir>
+#include <QLocale>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 using vp::sql::SqlError;
 
+namespace {
+
+// Stands for a missing INI key; no real value is spelt like this.
+constexpr QStringView MissingIniKeyMarker = u"Q7XK2M";
+
+QString cacheKey(const QString &section, const QString &key)
+{
+    return section + u' ' + key;
+}
+
+QString orXXX(const QString &text)
+{
+    return text.isEmpty() ? u"XXX"_s : text;
+}
+
+QString runningProgram(const QString &programName)
+{
+    return programName.isEmpty() ? vp::programIdentity().programName : programName;
+}
+
+// Turkish letters folded to ASCII capitals, so that "Şifre", "ŞİFRE" and "Sifre" look alike.
+QString foldedUpper(const QString &text)
+{
+    QString t = QLocale(QLocale::Turkish).toUpper(text);
+    static const QList<QPair<QChar, QChar>> letters
+        = { { u'Ş', u'S' }, { u'İ', u'I' }, { u'Ğ', u'G' }, { u'Ü', u'U' }, { u'Ö', u'O' }, { u'Ç', u'C' } };
+    for (const auto &[from, to] : letters)
+        t.replace(from, to);
+    return t;
+}
+
+} // namespace
+
+QString ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue)
+{
+    if (!FSDM)
+        return {};
+    return FSDM->ReadConfigValue(section, key, defaultValue);
+}
+
+namespace vp {
+
+bool isSecretSetting(const QString &section, const QString &key)
+{
+    static const QStringList words = { u"SIFRE"_s, u"PAROLA"_s, u"PASSWORD"_s, u"PASSWD"_s, u"PSWD"_s,
+                                       u"SERVIS KODU"_s, u"GUVENLIK KODU"_s, u"LISANS KODU"_s, u"TOKEN"_s };
+    const QString text = foldedUpper(section) + u' ' + foldedUpper(key);
+    for (const QString &word : words) {
+        if (text.contains(word))
+            return true;
+    }
+    return false;
+}
+
+} // namespace vp
+
 QString TFSDM::ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue,
                                const QString &programName)
 {
+    return ReadProgramConfigValue(section, key, defaultValue, programName);
+}
+
+QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key, const QString &defaultValue,
+                                      const QString &programName)
+{
     m_cacheCreated = true;
-    const QString cacheKey = section + u' ' + key;
-    const auto hit = m_configCache.constFind(cacheKey);
+    const auto hit = m_configCache.constFind(cacheKey(section, key));
     if (hit != m_configCache.constEnd())
         return hit.value();
-    const QString program = programName.isEmpty() ? vp::programIdentity().programName : programName;
-    const QString where = u" WHERE PROGNAME="_s + SqlQuote(program) + u" AND SECTIONSTR="_s + SqlQuote(section)
-        + u" AND KEYNAME="_s + SqlQuote(key);
+    const QString program = runningProgram(programName);
     QString value;
     try {
-        QSqlQuery q = DB.query(u"SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG"_s + where);
+        QSqlQuery q = DB.query(u"SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE PROGNAME="_s + SqlQuote(program)
+                               + u" AND SECTIONSTR="_s + SqlQuote(section) + u" AND KEYNAME="_s + SqlQuote(key));
         if (q.next()) {
             value = q.value(2).toString();
         } else {
             q.finish();
             value = defaultValue;
+            const QString head = u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + SqlQuote(program)
+                + u","_s + SqlQuote(section) + u","_s + SqlQuote(key) + u","_s;
             try {
-                DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + SqlQuote(program)
-                           + u","_s + SqlQuote(section) + u","_s + SqlQuote(key) + u","_s + SqlQuote(defaultValue) + u")"_s);
+                runConfigInsert(head, defaultValue, section, key);
             } catch (const SqlError &e) {
+                m_ui.setStatusText(u"Config tablosuna yazilamadi: "_s + e.message());
+            } catch (const vp::sql::DialectError &e) {
                 m_ui.setStatusText(u"Config tablosuna yazilamadi: "_s + e.message());
             }
         }
@@ -41,42 +109,128 @@ QString TFSDM::ReadConfigValue(const QString &section, const QString &key, const
         m_ui.setStatusText(e.message());
         return {};
     }
-    m_configCache.insert(cacheKey, value);
+    traceConfigValue(section, key, value);
+    CacheConfigValue(section, key, value);
     return value;
 }
 
 void TFSDM::WriteConfigValue(const QString &section, const QString &key, const QString &value,
                              const QString &programName)
 {
+    WriteProgramConfigValue(section, key, value, programName);
+}
+
+void TFSDM::WriteProgramConfigValue(const QString &section, const QString &key, const QString &value,
+                                    const QString &programName)
+{
     m_cacheCreated = true;
-    const QString program = programName.isEmpty() ? vp::programIdentity().programName : programName;
+    const QString program = runningProgram(programName);
     const bool own = !DB.inTransaction();
+    auto fail = [&](const QString &message) {
+        if (own && DB.inTransaction()) {
+            try {
+                DB.rollback();
+            } catch (const SqlError &) {
+                // The rollback's own failure adds nothing to the message below.
+            }
+        }
+        // The row may still be there: the next read asks the table.
+        RemoveConfigCacheEntry(section, key);
+        m_ui.showMessage(vp::MessageKind::Error, message);
+    };
     try {
         if (own)
             DB.beginTransaction();
         DB.execute(u"DELETE FROM [CONFIG] WHERE PROGNAME="_s + SqlQuote(program) + u" AND SECTIONSTR="_s + SqlQuote(section)
                    + u" AND KEYNAME="_s + SqlQuote(key));
         RemoveConfigCacheEntry(section, key);
-        DB.execute(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + SqlQuote(program)
-                   + u" , "_s + SqlQuote(section) + u", "_s + SqlQuote(key) + u", "_s + SqlQuote(value) + u")"_s);
+        runConfigInsert(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + SqlQuote(program)
+                            + u" , "_s + SqlQuote(section) + u", "_s + SqlQuote(key) + u", "_s,
+                        value, section, key);
         if (own)
             DB.commit();
     } catch (const SqlError &e) {
-        if (own && DB.inTransaction()) {
-            try {
-                DB.rollback();
-            } catch (const SqlError &) {
-            }
-        }
-        m_ui.showMessage(vp::MessageKind::Error, e.message());
+        fail(e.message());
+        return;
+    } catch (const vp::sql::DialectError &e) {
+        fail(e.message());
         return;
     }
-    m_configCache.insert(section + u' ' + key, value);
+    CacheConfigValue(section, key, value);
+}
+
+void TFSDM::runConfigInsert(const QString &head, const QString &value, const QString &section, const QString &key)
+{
+    const QString tsql = head + SqlQuote(value) + u")"_s;
+    if (!vp::isSecretSetting(section, key)) {
+        DB.execute(tsql);
+        return;
+    }
+    // The connection's events (trace, transaction copy) see the statement with its value masked.
+    const QString shown = head + u"'***')"_s;
+    DB.ensureOpen();
+    if (DB.onWillExecute)
+        DB.onWillExecute(DB, shown);
+    try {
+        DB.runQuiet(tsql, false);
+    } catch (const SqlError &e) {
+        if (DB.onExecuteComplete)
+            DB.onExecuteComplete(DB, shown, &e);
+        throw;
+    }
+    if (DB.onExecuteComplete)
+        DB.onExecuteComplete(DB, shown, nullptr);
+}
+
+void TFSDM::traceConfigValue(const QString &section, const QString &key, const QString &value)
+{
+    if (!SqlPanelOpen || !m_traceConfigValues)
+        return;
+    AddSqlTrace(section + u" : "_s + key + u" : "_s + (vp::isSecretSetting(section, key) ? u"***"_s : value));
+}
+
+QString TFSDM::ComputerSection(const QString &section)
+{
+    return GetLocalComputerName() + u'-' + section;
+}
+
+QString TFSDM::ReadComputerConfigValue(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return ReadConfigValue(ComputerSection(section), key, defaultValue);
+}
+
+void TFSDM::WriteComputerConfigValue(const QString &section, const QString &key, const QString &value)
+{
+    const QString computerSection = ComputerSection(section);
+    WriteConfigValue(computerSection, key, value);
+    RemoveConfigCacheEntry(computerSection, key);
+}
+
+void TFSDM::CacheConfigValue(const QString &section, const QString &key, const QString &value)
+{
+    m_cacheCreated = true;
+    const QString k = cacheKey(section, key);
+    if (!m_configCache.contains(k))
+        m_configCache.insert(k, value);
+}
+
+bool TFSDM::TryGetCachedSetting(const QString &section, const QString &key, QString &value)
+{
+    m_cacheCreated = true;
+    if (!m_keepSettingsInMemory)
+        return false;
+    const auto hit = m_configCache.constFind(cacheKey(section, key));
+    if (hit == m_configCache.constEnd())
+        return false;
+    value = hit.value();
+    traceConfigValue(section, key, value);
+    return true;
 }
 
 void TFSDM::RemoveConfigCacheEntry(const QString &section, const QString &key)
 {
-    m_configCache.remove(section + u' ' + key);
+    m_cacheCreated = true;
+    m_configCache.remove(cacheKey(section, key));
 }
 
 bool TFSDM::ClearConfigCache()
@@ -85,4 +239,75 @@ bool TFSDM::ClearConfigCache()
         return false;
     m_configCache.clear();
     return true;
+}
+
+void TFSDM::ReadSettingsSwitches()
+{
+    m_keepSettingsInMemory = ReadConfigValue(u"Sistem"_s, u"Parametreleri Hafızada Tut"_s, u"1"_s) == u"1"_s;
+    m_traceConfigValues
+        = ReadConfigValue(u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"0"_s) == u"1"_s;
+}
+
+// ---- INI files ----
+
+QString TFSDM::iniFilePath(const QString &baseName) const
+{
+    return vp::findFileNoCase(vp::dataFolder(), baseName + u".Ini"_s);
+}
+
+QString TFSDM::ReadIniValue(const QString &baseName, const QString &section, const QString &key,
+                            const QString &defaultValue)
+{
+    const QString s = orXXX(section);
+    const QString k = orXXX(key);
+    // INI values share the settings cache; the file's name keeps them apart from CONFIG values
+    // and from the same key of another file.
+    const QString cachedSection = baseName + u".Ini "_s + s;
+    const bool cacheable = !baseName.toUpper().startsWith(u"DATA"_s);
+    QString value;
+    if (cacheable && TryGetCachedSetting(cachedSection, k, value))
+        return value;
+    vp::IniFile ini(iniFilePath(baseName));
+    if (!ini.load())
+        return defaultValue;
+    value = ini.value(s, k, MissingIniKeyMarker.toString());
+    if (value == MissingIniKeyMarker) {
+        value = defaultValue;
+        ini.setValue(s, k, defaultValue);
+        ini.save();
+    }
+    if (cacheable && m_keepSettingsInMemory)
+        CacheConfigValue(cachedSection, k, value);
+    return value;
+}
+
+void TFSDM::WriteIniValue(const QString &baseName, const QString &section, const QString &key, const QString &value)
+{
+    const QString s = orXXX(section);
+    const QString k = orXXX(key);
+    vp::IniFile ini(iniFilePath(baseName));
+    ini.load();
+    ini.setValue(s, k, value);
+    ini.save();
+    // Without this a read after the write would still see the value cached before it.
+    RemoveConfigCacheEntry(baseName + u".Ini "_s + s, k);
+}
+
+QString TFSDM::ReadTnmSetting(const QString &formName, const QString &section, const QString &key,
+                              const QString &defaultValue)
+{
+    const QString s = orXXX(section);
+    const QString k = orXXX(key);
+    if (!vp::isPlainPathComponent(formName))
+        return defaultValue;
+    const QString folder = vp::dataPath(u"Tnm"_s);
+    vp::IniFile ini(vp::findFileNoCase(folder, formName + u".Tnm"_s));
+    if (!ini.load())
+        return defaultValue;
+    const QString stored = ini.value(s, k);
+    if (!stored.isEmpty())
+        return stored;
+    ini.setValue(s, k, defaultValue);
+    ini.save();
+    return defaultValue;
 }
