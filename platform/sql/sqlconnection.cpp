@@ -87,6 +87,30 @@ QSet<QString> &installedPostgresDatabases()
     return installed;
 }
 
+// SPREADID2 on PostgreSQL. A missing counter row is inserted with ON CONFLICT, which waits for a
+// session inserting the same row; the increment after it is then serialised by the row lock.
+QString postgresKeyFunction()
+{
+    return u"DO $vp$ BEGIN "
+           "PERFORM pg_advisory_xact_lock(7306710002); "
+           "CREATE OR REPLACE FUNCTION public.spreadid2(p_tname text, p_fieldname text DEFAULT '') "
+           "RETURNS integer LANGUAGE plpgsql AS $f$ "
+           "DECLARE v_id integer; v_seed bigint := 1; "
+           "BEGIN "
+           "UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = p_tname AND sirano IS NOT NULL "
+           "RETURNING sirano - 1 INTO v_id; "
+           "IF FOUND THEN RETURN v_id; END IF; "
+           "IF coalesce(p_fieldname, '') <> '' AND to_regclass(quote_ident(lower(p_tname))) IS NOT NULL THEN "
+           "EXECUTE format('SELECT coalesce(max(%I), 0) + 1 FROM %I', lower(p_fieldname), lower(p_tname)) INTO v_seed; "
+           "END IF; "
+           "INSERT INTO sayaclar (tablename, sirano) VALUES (p_tname, v_seed) "
+           "ON CONFLICT (tablename) DO UPDATE SET sirano = excluded.sirano WHERE sayaclar.sirano IS NULL; "
+           "UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = p_tname RETURNING sirano - 1 INTO v_id; "
+           "RETURN v_id; "
+           "END $f$; "
+           "END $vp$"_s;
+}
+
 } // namespace
 
 class ConnectionBatchExecutor : public BatchExecutor
@@ -270,6 +294,7 @@ void SqlConnection::afterOpen()
     m_attached.clear();
     m_appliedTimeout = -1;
     m_inTransaction = false;
+    m_keyProcedureChecked = false;
     QSqlDatabase db = database();
     switch (m_settings.engine) {
     case Engine::SQLite: {
@@ -292,6 +317,7 @@ void SqlConnection::afterOpen()
         if (!installedPostgresDatabases().contains(key)) {
             for (const QString &statement : postgresSupportFunctions())
                 native(statement);
+            native(postgresKeyFunction());
             installedPostgresDatabases().insert(key);
         }
         break;
@@ -755,9 +781,48 @@ void SqlConnection::addColumn(const QString &table, const QString &column, const
     runQuiet(u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, m_dialect.quoteName(column), tsqlType), false);
 }
 
+QString SqlConnection::keyProcedureSql()
+{
+    // HOLDLOCK keeps the range of a missing counter row locked until the row is there, so two
+    // sessions using a table for the first time cannot both start from the same largest key.
+    return u"CREATE PROCEDURE [dbo].[SPREADID2] @TNAME NVARCHAR(255), @FIELDNAME NVARCHAR(50) = '', @NEWID INT OUTPUT AS\r\n"
+           "BEGIN\r\n"
+           "  SET NOCOUNT ON\r\n"
+           "  SET @NEWID = NULL\r\n"
+           "  UPDATE SAYACLAR WITH (ROWLOCK) SET @NEWID = SIRANO, SIRANO = SIRANO + 1 WHERE TABLENAME = @TNAME AND SIRANO IS NOT NULL\r\n"
+           "  IF @NEWID IS NOT NULL RETURN\r\n"
+           "  DECLARE @SEED INT, @SQL NVARCHAR(4000)\r\n"
+           "  SET @SEED = 1\r\n"
+           "  BEGIN TRAN\r\n"
+           "  IF EXISTS (SELECT 1 FROM SAYACLAR WITH (UPDLOCK, HOLDLOCK) WHERE TABLENAME = @TNAME AND SIRANO IS NOT NULL)\r\n"
+           "  BEGIN\r\n"
+           "    UPDATE SAYACLAR SET @NEWID = SIRANO, SIRANO = SIRANO + 1 WHERE TABLENAME = @TNAME\r\n"
+           "    COMMIT TRAN\r\n"
+           "    RETURN\r\n"
+           "  END\r\n"
+           "  IF ISNULL(@FIELDNAME, '') <> '' AND OBJECT_ID(QUOTENAME(@TNAME), 'U') IS NOT NULL\r\n"
+           "  BEGIN\r\n"
+           "    SET @SQL = N'SELECT @M = ISNULL(MAX(' + QUOTENAME(@FIELDNAME) + N'), 0) + 1 FROM ' + QUOTENAME(@TNAME)\r\n"
+           "    EXEC sp_executesql @SQL, N'@M INT OUTPUT', @M = @SEED OUTPUT\r\n"
+           "  END\r\n"
+           "  SET @NEWID = @SEED\r\n"
+           "  UPDATE SAYACLAR SET SIRANO = @SEED + 1 WHERE TABLENAME = @TNAME\r\n"
+           "  IF @@ROWCOUNT = 0\r\n"
+           "    INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (@TNAME, @SEED + 1)\r\n"
+           "  COMMIT TRAN\r\n"
+           "END\r\n"_s;
+}
+
 qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
 {
-    if (m_settings.engine == Engine::SqlServer) {
+    switch (m_settings.engine) {
+    case Engine::SqlServer: {
+        if (!m_keyProcedureChecked) {
+            QString body = keyProcedureSql();
+            body.replace(u"'"_s, u"''"_s);
+            runQuiet(u"IF OBJECT_ID('dbo.SPREADID2', 'P') IS NULL EXEC(N'"_s + body + u"')"_s, false);
+            m_keyProcedureChecked = true;
+        }
         QSqlQuery q = runQuiet(u"DECLARE @ID INT\rEXEC SPREADID2 %1,%2, @ID OUTPUT\rSELECT @ID"_s.arg(
                                    m_dialect.stringLiteral(table), m_dialect.stringLiteral(field)),
                                true);
@@ -765,26 +830,163 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
             throw SqlError(u"SPREADID2 değer döndürmedi"_s);
         return q.value(0).toLongLong();
     }
-    // One statement takes the number and raises the counter, so that two workstations never
-    // get the same key; a counter row created by another workstation meanwhile is retried.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        QSqlQuery q = native(u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = ? RETURNING SIRANO - 1"_s,
-                             { table });
-        if (q.next())
-            return q.value(0).toLongLong();
-        q.finish();
-        qint64 newId = 1;
-        if (!field.isEmpty() && isPlainName(table) && tableExists(table)) {
-            requirePlainName(field);
-            QSqlQuery m = native(u"SELECT MAX(%1) FROM %2"_s.arg(field, table));
-            newId = (m.next() ? m.value(0).toLongLong() : 0) + 1;
-        }
-        QSqlQuery ins = native(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?) ON CONFLICT (TABLENAME) DO NOTHING"_s,
-                               { table, newId + 1 });
-        if (ins.numRowsAffected() == 1)
-            return newId;
+    case Engine::PostgreSQL: {
+        QSqlQuery q = native(u"SELECT public.spreadid2(?, ?)"_s, { table, field });
+        if (!q.next() || q.isNull(0))
+            throw SqlError(u"SPREADID2 değer döndürmedi"_s);
+        return q.value(0).toLongLong();
     }
-    throw SqlError(u"Sayaç alınamadı: %1"_s.arg(table));
+    case Engine::SQLite:
+        break;
+    }
+    // The write lock is taken before the counter is read, so the increment, and on the first
+    // use of a table the largest key and the new counter row, are one step for every connection.
+    const bool own = !m_inTransaction;
+    if (own)
+        native(u"BEGIN IMMEDIATE"_s);
+    try {
+        qint64 key = 0;
+        QSqlQuery q = native(
+            u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = ? AND SIRANO IS NOT NULL RETURNING SIRANO - 1"_s,
+            { table });
+        if (q.next()) {
+            key = q.value(0).toLongLong();
+            q.finish();
+        } else {
+            q.finish();
+            qint64 seed = 1;
+            if (!field.isEmpty() && isPlainName(table) && tableExists(table)) {
+                requirePlainName(field);
+                QSqlQuery m = native(u"SELECT MAX(\"%1\") FROM \"%2\""_s.arg(field, table));
+                seed = (m.next() ? m.value(0).toLongLong() : 0) + 1;
+            }
+            QSqlQuery up = native(u"UPDATE SAYACLAR SET SIRANO = ? WHERE TABLENAME = ?"_s, { seed + 1, table });
+            if (up.numRowsAffected() == 0)
+                native(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?)"_s, { table, seed + 1 });
+            key = seed;
+        }
+        if (own)
+            native(u"COMMIT"_s);
+        return key;
+    } catch (...) {
+        if (own)
+            QSqlQuery(database()).exec(u"ROLLBACK"_s);
+        throw;
+    }
+}
+
+QList<ColumnInfo> SqlConnection::columnInfo(const QString &table)
+{
+    QList<ColumnInfo> columns;
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        // An INTEGER PRIMARY KEY fills itself when left NULL, but only one declared AUTOINCREMENT
+        // (what IDENTITY becomes) is the server's key; a plain integer key comes from the counter.
+        QSqlQuery def = native(u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, { table });
+        const bool declaredAuto = def.next() && def.value(0).toString().contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
+        def.finish();
+        QSqlQuery q = native(u"SELECT name, type, pk FROM pragma_table_info(?, 'main')"_s, { table });
+        int keys = 0;
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.typeName = q.value(1).toString();
+            const qsizetype open = c.typeName.indexOf(u'(');
+            if (open > 0)
+                c.length = c.typeName.mid(open + 1).section(u')', 0, 0).section(u',', 0, 0).trimmed().toInt();
+            // Only a single INTEGER PRIMARY KEY is the row id, which SQLite fills itself.
+            c.autoIncrement = declaredAuto && q.value(2).toInt() == 1
+                && c.typeName.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
+            if (q.value(2).toInt() > 0)
+                ++keys;
+            columns << c;
+        }
+        if (keys > 1) {
+            for (ColumnInfo &c : columns)
+                c.autoIncrement = false;
+        }
+        break;
+    }
+    case Engine::PostgreSQL: {
+        QSqlQuery q = native(u"SELECT column_name, data_type, character_maximum_length, is_identity, column_default "
+                             "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
+                             "ORDER BY ordinal_position"_s,
+                             { databaseTarget(m_settings.database), table.toLower() });
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.typeName = q.value(1).toString();
+            c.length = q.isNull(2) ? -1 : q.value(2).toInt();
+            c.autoIncrement = q.value(3).toString() == u"YES"_s
+                || q.value(4).toString().startsWith(u"nextval("_s);
+            columns << c;
+        }
+        break;
+    }
+    case Engine::SqlServer: {
+        QSqlQuery q = native(u"SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+                             "COLUMNPROPERTY(OBJECT_ID(QUOTENAME(TABLE_NAME)), COLUMN_NAME, 'IsIdentity') "
+                             "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"_s,
+                             { table });
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.typeName = q.value(1).toString();
+            c.length = q.isNull(2) ? -1 : q.value(2).toInt();
+            c.autoIncrement = q.value(3).toInt() == 1;
+            columns << c;
+        }
+        break;
+    }
+    }
+    return columns;
+}
+
+void SqlConnection::widenTextColumn(const QString &table, const QString &column, int length)
+{
+    requirePlainName(table);
+    requirePlainName(column);
+    if (length <= 0)
+        throw SqlError(u"Geçersiz alan uzunluğu: %1"_s.arg(length));
+    if (m_settings.engine == Engine::SQLite)
+        return;
+    ColumnInfo info;
+    bool found = false;
+    for (const ColumnInfo &c : columnInfo(table)) {
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+            info = c;
+            found = true;
+        }
+    }
+    if (!found)
+        throw SqlError(u"Alan bulunamadı: %1.%2"_s.arg(table, column));
+    if (m_settings.engine == Engine::PostgreSQL) {
+        const QString type = info.typeName == u"character"_s ? u"CHAR"_s : u"VARCHAR"_s;
+        native(u"ALTER TABLE %1 ALTER COLUMN %2 TYPE %3(%4)"_s.arg(m_dialect.quoteName(table),
+                                                                    m_dialect.quoteName(column), type)
+                   .arg(length));
+        return;
+    }
+    requirePlainName(info.typeName);
+    runQuiet(u"ALTER TABLE [%1] ALTER COLUMN [%2] %3(%4) "_s.arg(table, column, info.typeName).arg(length), false);
+}
+
+QVariant SqlConnection::lastInsertedKey(const QString &table, const QString &column)
+{
+    QSqlQuery q;
+    switch (m_settings.engine) {
+    case Engine::SQLite:
+        q = native(u"SELECT last_insert_rowid()"_s);
+        break;
+    case Engine::PostgreSQL:
+        q = native(u"SELECT currval(pg_get_serial_sequence(?, ?))"_s,
+                   { m_dialect.quoteName(table), column.toLower() });
+        break;
+    case Engine::SqlServer:
+        q = native(u"SELECT @@IDENTITY"_s);
+        break;
+    }
+    return q.next() ? q.value(0) : QVariant();
 }
 
 QVariant SqlConnection::callProcedure(const QString &name, const QVariantList &arguments)

@@ -39,6 +39,17 @@ struct DriverSettings
     int commandTimeoutSeconds = 30;
 };
 
+/// A column of a table as the engine's catalog describes it.
+struct ColumnInfo
+{
+    QString name;
+    /// The engine's type name ("nvarchar", "character varying", "TEXT", ...).
+    QString typeName;
+    /// Characters of a text column; -1 when the engine sets no limit (SQLite's TEXT, memos).
+    int length = -1;
+    bool autoIncrement = false;
+};
+
 /// A failed statement or connection: the driver's text and, where the driver has one, its code.
 class SqlError : public std::runtime_error
 {
@@ -110,6 +121,15 @@ public:
     /// The next key of a table from the counter table SAYACLAR, as the counter procedure
     /// SPREADID2 gives it: the first use of a table continues above its largest `field` value.
     qint64 allocateKey(const QString &table, const QString &field);
+    /// The columns of a table with type, width and whether the server fills them.
+    QList<ColumnInfo> columnInfo(const QString &table);
+    /// Makes a text column hold `length` characters: ALTER COLUMN with its own type name on SQL
+    /// Server and PostgreSQL. SQLite's text columns have no width, so there is nothing to do.
+    void widenTextColumn(const QString &table, const QString &column, int length);
+    /// The key the server gave the auto-increment column of the row this connection inserted last.
+    QVariant lastInsertedKey(const QString &table, const QString &column);
+    /// The T-SQL that creates the counter procedure SPREADID2 on SQL Server.
+    static QString keyProcedureSql();
     /// Calls a stored procedure of the program; on engines without T-SQL procedures they run here.
     QVariant callProcedure(const QString &name, const QVariantList &arguments);
 
@@ -150,6 +170,7 @@ private:
     bool m_configured = false;
     int m_appliedTimeout = -1;
     QStringList m_attached;
+    bool m_keyProcedureChecked = false;
 };
 
 } // namespace vp::sql

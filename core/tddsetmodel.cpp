@@ -1,0 +1,118 @@
+#include "core/tddsetmodel.h"
+
+#include "core/tddset.h"
+#include "core/userinteraction.h"
+#include "platform/sql/sqlconnection.h"
+
+using namespace Qt::StringLiterals;
+
+TDDSetModel::TDDSetModel(TDDSet *dataSet, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_set(dataSet)
+{
+    m_columns = dataSet && dataSet->isActive() ? dataSet->fieldCount() : 0;
+    connect(dataSet, &TDDSet::rowsReset, this, [this]() {
+        beginResetModel();
+        m_columns = m_set && m_set->isActive() ? m_set->fieldCount() : 0;
+        endResetModel();
+    });
+    connect(dataSet, &TDDSet::rowChanged, this, [this](int row) {
+        if (m_columns > 0)
+            emit dataChanged(index(row, 0), index(row, m_columns - 1));
+    });
+    // Rows come and go one at a time in the dataset; a view keeps its place with these.
+    connect(dataSet, &TDDSet::rowInserted, this, [this](int row) {
+        beginInsertRows({}, row, row);
+        endInsertRows();
+    });
+    connect(dataSet, &TDDSet::rowRemoved, this, [this](int row) {
+        beginRemoveRows({}, row, row);
+        endRemoveRows();
+    });
+}
+
+int TDDSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_set || !m_set->isActive() ? 0 : m_set->recordCount();
+}
+
+int TDDSetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
+
+QVariant TDDSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_set || !index.isValid() || index.column() >= m_columns)
+        return {};
+    const QVariant v = m_set->valueAt(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_set->field(index.column()).textOf(v);
+    case Qt::EditRole:
+        return v;
+    default:
+        return {};
+    }
+}
+
+bool TDDSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_set || !index.isValid() || role != Qt::EditRole || index.column() >= m_columns)
+        return false;
+    try {
+        if (m_set->currentRow() != index.row())
+            m_set->setCurrentRow(index.row());
+        m_set->field(index.column()).setValue(value);
+        return true;
+    } catch (const vp::SilentAbort &) {
+        return false;
+    } catch (const vp::sql::SqlError &e) {
+        emit writeFailed(e.message());
+        return false;
+    } catch (const vp::sql::DialectError &e) {
+        emit writeFailed(e.message());
+        return false;
+    }
+}
+
+QVariant TDDSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !m_set)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < m_columns ? QVariant(m_set->field(section).FieldName) : QVariant();
+    return section + 1;
+}
+
+Qt::ItemFlags TDDSetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || !m_set)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() < m_columns && m_set->field(index.column()).isDataField()
+        && m_set->eAllowedUpdateKinds.testFlag(ukModify))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TDDSetModel::submit()
+{
+    if (!m_set || !m_set->isActive())
+        return true;
+    try {
+        m_set->post();
+        return true;
+    } catch (const vp::SilentAbort &) {
+        return false;
+    } catch (const vp::sql::SqlError &e) {
+        emit writeFailed(e.message());
+        return false;
+    } catch (const vp::sql::DialectError &e) {
+        emit writeFailed(e.message());
+        return false;
+    }
+}
+
+void TDDSetModel::revert()
+{
+    if (m_set && m_set->isActive())
+        m_set->cancel();
+}
