@@ -171,6 +171,9 @@ bool TFSDM::LoadComboItems(QStringList &items, const QString &componentName, con
         items = lines;
         return true;
     }
+    // A list that is there but cannot be read is the user's: it is not replaced by the items.
+    if (QFileInfo::exists(optFile))
+        return false;
     QSaveFile out(optFile);
     if (out.open(QIODevice::WriteOnly)) {
         QString text;

@@ -239,12 +239,15 @@ private slots:
 
         QCOMPARE(sdm.ReadConfigValue(u"Sistem"_s, key, u"g'1"_s), u"g'1"_s);
         QCOMPARE(sdm.SqlTrace.contains(traced), !traced.isEmpty());
+        const bool secret = key.contains(u"Şifre"_s);
+        // The insert of the default is traced too, with a password's value masked.
+        QCOMPARE(sdm.SqlTrace.filter(u"INSERT INTO CONFIG"_s).size(), 1);
+        QCOMPARE(sdm.SqlTrace.filter(u"g''1"_s).isEmpty(), secret);
 
         // A value written under the transaction log reaches neither the trace nor its copies.
         sdm.WriteConfigValue(u"Sistem"_s, key, u"p4ss'w"_s);
         QVERIFY(sdm.ClearConfigCache());
         QCOMPARE(sdm.ReadConfigValue(u"Sistem"_s, key, QString()), u"p4ss'w"_s);
-        const bool secret = key.contains(u"Şifre"_s);
         QCOMPARE(!sdm.SqlTrace.filter(u"p4ss"_s).isEmpty(), !secret);
         QSqlQuery copies;
         VP_VERIFY_SQL(copies = sdm.DBSetup.query(u"SELECT [SQL] FROM TRANSACTION_SQLS"_s));
@@ -253,6 +256,28 @@ private slots:
             copied << copies.value(0).toString();
         QVERIFY(!copied.filter(u"DELETE FROM [CONFIG]"_s).isEmpty());
         QCOMPARE(!copied.filter(u"p4ss"_s).isEmpty(), !secret);
+    }
+
+    void secretSettings_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("secret");
+        QTest::newRow("system password") << u"Sistem"_s << u"Sistem Şifresi"_s << true;
+        QTest::newRow("capitals with dotted I") << u"Sistem"_s << u"SİSTEM ŞİFRESİ"_s << true;
+        QTest::newRow("without Turkish letters") << u"Entegrasyon"_s << u"Entegrasyon Sifresi"_s << true;
+        QTest::newRow("mail password") << u"MailServer"_s << u"Mail Server Password"_s << true;
+        QTest::newRow("e-invoice section") << u"EFatura Parola"_s << u"Kullanici"_s << true;
+        QTest::newRow("service code") << u"Bakim"_s << u"Servis Kodu"_s << true;
+        QTest::newRow("department code") << u"Departman Kodlari"_s << u"Departman Kodu Nakit"_s << false;
+        QTest::newRow("plain switch") << u"Sistem"_s << u"Parametreleri Hafızada Tut"_s << false;
+    }
+    void secretSettings()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(bool, secret);
+        QCOMPARE(vp::isSecretSetting(section, key), secret);
     }
 
     void cacheCalls()
