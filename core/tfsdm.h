@@ -54,7 +54,8 @@ public:
 
     // The connection file.
     QString DatabaseIniPath() const;
-    QString ReadDatabaseIniValue(const QString &section, const QString &key, const QString &defaultValue);
+    QString ReadDatabaseIniValue(
+        const QString &section, const QString &key, const QString &defaultValue);
     void WriteDatabaseIniValue(const QString &section, const QString &key, const QString &value);
 
     void LoadConnectionSettings();
@@ -77,24 +78,26 @@ public:
     /// inserted with its default. Values are cached for the run under section + " " + key, so the
     /// program name is not part of the cache key. A failed read gives an empty text, not cached.
     QString ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue,
-                            const QString &programName = {});
-    QString ReadProgramConfigValue(const QString &section, const QString &key, const QString &defaultValue,
-                                   const QString &programName = {});
+        const QString &programName = {});
+    QString ReadProgramConfigValue(const QString &section, const QString &key,
+        const QString &defaultValue, const QString &programName = {});
     /// Replaces the row (delete and insert in one transaction) and refreshes the cache; an error
     /// is shown and leaves the table as it was.
     void WriteConfigValue(const QString &section, const QString &key, const QString &value,
-                          const QString &programName = {});
+        const QString &programName = {});
     void WriteProgramConfigValue(const QString &section, const QString &key, const QString &value,
-                                 const QString &programName = {});
+        const QString &programName = {});
     /// Settings of this workstation: the section is the computer name + "-" + section.
     QString ComputerSection(const QString &section);
-    QString ReadComputerConfigValue(const QString &section, const QString &key, const QString &defaultValue);
+    QString ReadComputerConfigValue(
+        const QString &section, const QString &key, const QString &defaultValue);
     /// Writes and leaves no cache entry, so that the next read asks the table.
     void WriteComputerConfigValue(const QString &section, const QString &key, const QString &value);
 
     /// Adds a cache entry when its key is absent; an entry is never replaced in place.
     void CacheConfigValue(const QString &section, const QString &key, const QString &value);
-    /// With "Parametreleri Hafızada Tut" on: true and the cached value on a hit (traced like a read).
+    /// With "Parametreleri Hafızada Tut" on: true and the cached value on a hit (traced like a
+    /// read).
     bool TryGetCachedSetting(const QString &section, const QString &key, QString &value);
     void RemoveConfigCacheEntry(const QString &section, const QString &key);
     /// Empties the cache; false when no cache exists yet.
@@ -110,13 +113,13 @@ public:
     /// default. Files whose base name begins with "DATA" are always read from the disk; other
     /// files' values are cached while "Parametreleri Hafızada Tut" is on.
     QString ReadIniValue(const QString &baseName, const QString &section, const QString &key,
-                         const QString &defaultValue);
-    void WriteIniValue(const QString &baseName, const QString &section, const QString &key,
-                       const QString &value);
+        const QString &defaultValue);
+    void WriteIniValue(
+        const QString &baseName, const QString &section, const QString &key, const QString &value);
     /// A value of the form description file Tnm/<form name>.Tnm; an empty or missing value gives
     /// the default, which is written to the file.
     QString ReadTnmSetting(const QString &formName, const QString &section, const QString &key,
-                           const QString &defaultValue);
+        const QString &defaultValue);
 
     /// Opens the settings editor on the running program's CONFIG rows after the system password,
     /// and empties the cache when it closes. Comes with the settings editor screen.
@@ -135,7 +138,8 @@ public:
     /// The items of a combo box kept in the OPT folder as <name>.txt (the component name when no
     /// file name is given). A list only beside the program is copied to the OPT folder first; when
     /// there is no list file the given items are saved as one. True when the items were loaded.
-    bool LoadComboItems(QStringList &items, const QString &componentName, const QString &fileName = {});
+    bool LoadComboItems(
+        QStringList &items, const QString &componentName, const QString &fileName = {});
     /// With a program language other than Turkish: makes sure the file has its copy in the
     /// folder <folder>_<language>, copied from <folder>_en or <folder>. An existing copy stays.
     void EnsureLanguageReportCopy(const QString &fileName, const QString &folderName);
@@ -181,9 +185,10 @@ private:
     vp::UserInteraction &m_ui;
     vp::sql::DatabaseNames m_names;
     void traceConfigValue(const QString &section, const QString &key, const QString &value);
-    void runConfigInsert(const QString &head, const QString &value, const QString &section, const QString &key);
+    void runConfigInsert(
+        const QString &head, const QString &value, const QString &section, const QString &key);
     bool startProgram(const QString &section, const QString &key, const QString &defaultProgram,
-                      const QStringList &arguments);
+        const QStringList &arguments);
     QString iniFilePath(const QString &baseName) const;
 
     QHash<QString, QString> m_configCache;

@@ -31,8 +31,8 @@ FileError::FileError(const QString &message)
 
 bool isPlainPathComponent(const QString &name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') && !name.contains(u'\\')
-        && !name.contains(QChar(0));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/')
+        && !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 QStringList externalProgramCommand(const QString &setting)
@@ -43,10 +43,12 @@ QStringList externalProgramCommand(const QString &setting)
         QStringList programs;
     };
     static const QList<Kind> kinds = {
-        { u"NotePad.Exe", { u"gnome-text-editor"_s, u"gedit"_s, u"mousepad"_s, u"kate"_s, u"pluma"_s, u"xed"_s,
-                            u"featherpad"_s, u"xdg-open"_s } },
-        { u"Calc.Exe", { u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s, u"qalculate-gtk"_s,
-                         u"xcalc"_s } },
+        { u"NotePad.Exe",
+            { u"gnome-text-editor"_s, u"gedit"_s, u"mousepad"_s, u"kate"_s, u"pluma"_s, u"xed"_s,
+                u"featherpad"_s, u"xdg-open"_s } },
+        { u"Calc.Exe",
+            { u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s,
+                u"qalculate-gtk"_s, u"xcalc"_s } },
     };
     const QString text = setting.trimmed();
     for (const Kind &kind : kinds) {
@@ -92,11 +94,13 @@ void TFSDM::CopyFileByStream(const QString &sourcePath, const QString &destinati
 {
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
-        throw vp::FileError(u"Dosya açılamadı: "_s + sourcePath + u" ("_s + source.errorString() + u")"_s);
+        throw vp::FileError(
+            u"Dosya açılamadı: "_s + sourcePath + u" ("_s + source.errorString() + u")"_s);
     // Written beside the destination and renamed over it, so a failed copy leaves it as it was.
     QSaveFile destination(destinationPath);
     if (!destination.open(QIODevice::WriteOnly))
-        throw vp::FileError(u"Dosya oluşturulamadı: "_s + destinationPath + u" ("_s + destination.errorString() + u")"_s);
+        throw vp::FileError(u"Dosya oluşturulamadı: "_s + destinationPath + u" ("_s
+            + destination.errorString() + u")"_s);
     constexpr qint64 ChunkSize = 64 * 1024;
     QByteArray chunk;
     while (!source.atEnd()) {
@@ -120,13 +124,14 @@ void TFSDM::CopyFileByStream(const QString &sourcePath, const QString &destinati
 }
 
 bool TFSDM::startProgram(const QString &section, const QString &key, const QString &defaultProgram,
-                         const QStringList &arguments)
+    const QStringList &arguments)
 {
     const QString setting = ReadConfigValue(section, key, defaultProgram);
     QStringList command = vp::externalProgramCommand(setting.isEmpty() ? defaultProgram : setting);
     if (command.isEmpty()) {
         m_ui.showMessage(vp::MessageKind::Information,
-                         u"Program bulunamadı: "_s + setting + u" (Ayar: "_s + section + u" / "_s + key + u")"_s);
+            u"Program bulunamadı: "_s + setting + u" (Ayar: "_s + section + u" / "_s + key
+                + u")"_s);
         return false;
     }
     const QString program = command.takeFirst();
@@ -148,7 +153,8 @@ bool TFSDM::RunCalculator()
     return startProgram(u"Sistem"_s, u"Hesap Makinesi Programı"_s, u"Calc.Exe"_s, {});
 }
 
-bool TFSDM::LoadComboItems(QStringList &items, const QString &componentName, const QString &fileName)
+bool TFSDM::LoadComboItems(
+    QStringList &items, const QString &componentName, const QString &fileName)
 {
     const QString name = vp::comboListFileName(componentName, fileName);
     if (!vp::isPlainPathComponent(name))
@@ -223,7 +229,8 @@ QString TFSDM::ConnectionDatabaseName(const TCorvanaDB &connection)
     if (!connection.DefaultDatabase.isEmpty())
         return connection.DefaultDatabase;
     // A server connection works on its catalog, which the driver settings carry.
-    if (connection.isConfigured() && !connection.settings().localFile && !connection.settings().database.isEmpty()
+    if (connection.isConfigured() && !connection.settings().localFile
+        && !connection.settings().database.isEmpty()
         && vp::sql::AdoConnectionString(text).isServerProvider())
         return connection.settings().database;
     const QString marker = u"Data Source="_s;

@@ -17,15 +17,9 @@ namespace {
 // Stands for a missing INI key; no real value is spelt like this.
 constexpr QStringView MissingIniKeyMarker = u"Q7XK2M";
 
-QString cacheKey(const QString &section, const QString &key)
-{
-    return section + u' ' + key;
-}
+QString cacheKey(const QString &section, const QString &key) { return section + u' ' + key; }
 
-QString orXXX(const QString &text)
-{
-    return text.isEmpty() ? u"XXX"_s : text;
-}
+QString orXXX(const QString &text) { return text.isEmpty() ? u"XXX"_s : text; }
 
 QString runningProgram(const QString &programName)
 {
@@ -36,8 +30,8 @@ QString runningProgram(const QString &programName)
 QString foldedUpper(const QString &text)
 {
     QString t = QLocale(QLocale::Turkish).toUpper(text);
-    static const QList<QPair<QChar, QChar>> letters
-        = { { u'Ş', u'S' }, { u'İ', u'I' }, { u'Ğ', u'G' }, { u'Ü', u'U' }, { u'Ö', u'O' }, { u'Ç', u'C' } };
+    static const QList<QPair<QChar, QChar>> letters = { { u'Ş', u'S' }, { u'İ', u'I' },
+        { u'Ğ', u'G' }, { u'Ü', u'U' }, { u'Ö', u'O' }, { u'Ç', u'C' } };
     for (const auto &[from, to] : letters)
         t.replace(from, to);
     return t;
@@ -56,8 +50,8 @@ namespace vp {
 
 bool isSecretSetting(const QString &section, const QString &key)
 {
-    static const QStringList words = { u"SIFRE"_s, u"PAROLA"_s, u"PASSWORD"_s, u"PASSWD"_s, u"PSWD"_s,
-                                       u"SERVIS KODU"_s, u"GUVENLIK KODU"_s, u"LISANS KODU"_s, u"TOKEN"_s };
+    static const QStringList words = { u"SIFRE"_s, u"PAROLA"_s, u"PASSWORD"_s, u"PASSWD"_s,
+        u"PSWD"_s, u"SERVIS KODU"_s, u"GUVENLIK KODU"_s, u"LISANS KODU"_s, u"TOKEN"_s };
     const QString text = foldedUpper(section) + u' ' + foldedUpper(key);
     for (const QString &word : words) {
         if (text.contains(word))
@@ -68,14 +62,14 @@ bool isSecretSetting(const QString &section, const QString &key)
 
 } // namespace vp
 
-QString TFSDM::ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue,
-                               const QString &programName)
+QString TFSDM::ReadConfigValue(const QString &section, const QString &key,
+    const QString &defaultValue, const QString &programName)
 {
     return ReadProgramConfigValue(section, key, defaultValue, programName);
 }
 
-QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key, const QString &defaultValue,
-                                      const QString &programName)
+QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key,
+    const QString &defaultValue, const QString &programName)
 {
     m_cacheCreated = true;
     const auto hit = m_configCache.constFind(cacheKey(section, key));
@@ -84,15 +78,17 @@ QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key
     const QString program = runningProgram(programName);
     QString value;
     try {
-        QSqlQuery q = DB.query(u"SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE PROGNAME="_s + SqlQuote(program)
-                               + u" AND SECTIONSTR="_s + SqlQuote(section) + u" AND KEYNAME="_s + SqlQuote(key));
+        QSqlQuery q = DB.query(u"SELECT SECTIONSTR,KEYNAME,VALUESTR FROM CONFIG WHERE PROGNAME="_s
+            + SqlQuote(program) + u" AND SECTIONSTR="_s + SqlQuote(section) + u" AND KEYNAME="_s
+            + SqlQuote(key));
         if (q.next()) {
             value = q.value(2).toString();
         } else {
             q.finish();
             value = defaultValue;
-            const QString head = u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + SqlQuote(program)
-                + u","_s + SqlQuote(section) + u","_s + SqlQuote(key) + u","_s;
+            const QString head
+                = u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s
+                + SqlQuote(program) + u","_s + SqlQuote(section) + u","_s + SqlQuote(key) + u","_s;
             try {
                 runConfigInsert(head, defaultValue, section, key);
             } catch (const SqlError &e) {
@@ -114,14 +110,14 @@ QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key
     return value;
 }
 
-void TFSDM::WriteConfigValue(const QString &section, const QString &key, const QString &value,
-                             const QString &programName)
+void TFSDM::WriteConfigValue(
+    const QString &section, const QString &key, const QString &value, const QString &programName)
 {
     WriteProgramConfigValue(section, key, value, programName);
 }
 
-void TFSDM::WriteProgramConfigValue(const QString &section, const QString &key, const QString &value,
-                                    const QString &programName)
+void TFSDM::WriteProgramConfigValue(
+    const QString &section, const QString &key, const QString &value, const QString &programName)
 {
     m_cacheCreated = true;
     const QString program = runningProgram(programName);
@@ -141,12 +137,13 @@ void TFSDM::WriteProgramConfigValue(const QString &section, const QString &key, 
     try {
         if (own)
             DB.beginTransaction();
-        DB.execute(u"DELETE FROM [CONFIG] WHERE PROGNAME="_s + SqlQuote(program) + u" AND SECTIONSTR="_s + SqlQuote(section)
-                   + u" AND KEYNAME="_s + SqlQuote(key));
+        DB.execute(u"DELETE FROM [CONFIG] WHERE PROGNAME="_s + SqlQuote(program)
+            + u" AND SECTIONSTR="_s + SqlQuote(section) + u" AND KEYNAME="_s + SqlQuote(key));
         RemoveConfigCacheEntry(section, key);
-        runConfigInsert(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s + SqlQuote(program)
-                            + u" , "_s + SqlQuote(section) + u", "_s + SqlQuote(key) + u", "_s,
-                        value, section, key);
+        runConfigInsert(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s
+                + SqlQuote(program) + u" , "_s + SqlQuote(section) + u", "_s + SqlQuote(key)
+                + u", "_s,
+            value, section, key);
         if (own)
             DB.commit();
     } catch (const SqlError &e) {
@@ -159,7 +156,8 @@ void TFSDM::WriteProgramConfigValue(const QString &section, const QString &key, 
     CacheConfigValue(section, key, value);
 }
 
-void TFSDM::runConfigInsert(const QString &head, const QString &value, const QString &section, const QString &key)
+void TFSDM::runConfigInsert(
+    const QString &head, const QString &value, const QString &section, const QString &key)
 {
     const QString tsql = head + SqlQuote(value) + u")"_s;
     if (!vp::isSecretSetting(section, key)) {
@@ -186,7 +184,8 @@ void TFSDM::traceConfigValue(const QString &section, const QString &key, const Q
 {
     if (!SqlPanelOpen || !m_traceConfigValues)
         return;
-    AddSqlTrace(section + u" : "_s + key + u" : "_s + (vp::isSecretSetting(section, key) ? u"***"_s : value));
+    AddSqlTrace(section + u" : "_s + key + u" : "_s
+        + (vp::isSecretSetting(section, key) ? u"***"_s : value));
 }
 
 QString TFSDM::ComputerSection(const QString &section)
@@ -194,12 +193,14 @@ QString TFSDM::ComputerSection(const QString &section)
     return GetLocalComputerName() + u'-' + section;
 }
 
-QString TFSDM::ReadComputerConfigValue(const QString &section, const QString &key, const QString &defaultValue)
+QString TFSDM::ReadComputerConfigValue(
+    const QString &section, const QString &key, const QString &defaultValue)
 {
     return ReadConfigValue(ComputerSection(section), key, defaultValue);
 }
 
-void TFSDM::WriteComputerConfigValue(const QString &section, const QString &key, const QString &value)
+void TFSDM::WriteComputerConfigValue(
+    const QString &section, const QString &key, const QString &value)
 {
     const QString computerSection = ComputerSection(section);
     WriteConfigValue(computerSection, key, value);
@@ -243,9 +244,11 @@ bool TFSDM::ClearConfigCache()
 
 void TFSDM::ReadSettingsSwitches()
 {
-    m_keepSettingsInMemory = ReadConfigValue(u"Sistem"_s, u"Parametreleri Hafızada Tut"_s, u"1"_s) == u"1"_s;
-    m_traceConfigValues
-        = ReadConfigValue(u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"0"_s) == u"1"_s;
+    m_keepSettingsInMemory
+        = ReadConfigValue(u"Sistem"_s, u"Parametreleri Hafızada Tut"_s, u"1"_s) == u"1"_s;
+    m_traceConfigValues = ReadConfigValue(u"Sistem"_s,
+                              u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"0"_s)
+        == u"1"_s;
 }
 
 // ---- INI files ----
@@ -256,7 +259,7 @@ QString TFSDM::iniFilePath(const QString &baseName) const
 }
 
 QString TFSDM::ReadIniValue(const QString &baseName, const QString &section, const QString &key,
-                            const QString &defaultValue)
+    const QString &defaultValue)
 {
     const QString s = orXXX(section);
     const QString k = orXXX(key);
@@ -281,7 +284,8 @@ QString TFSDM::ReadIniValue(const QString &baseName, const QString &section, con
     return value;
 }
 
-void TFSDM::WriteIniValue(const QString &baseName, const QString &section, const QString &key, const QString &value)
+void TFSDM::WriteIniValue(
+    const QString &baseName, const QString &section, const QString &key, const QString &value)
 {
     const QString s = orXXX(section);
     const QString k = orXXX(key);
@@ -294,7 +298,7 @@ void TFSDM::WriteIniValue(const QString &baseName, const QString &section, const
 }
 
 QString TFSDM::ReadTnmSetting(const QString &formName, const QString &section, const QString &key,
-                              const QString &defaultValue)
+    const QString &defaultValue)
 {
     const QString s = orXXX(section);
     const QString k = orXXX(key);

@@ -12,38 +12,38 @@ namespace vp {
 
 namespace {
 
-constexpr QStringView ProviderKey = u"Provider";
-constexpr QStringView ServerKey = u"Data Source";
-constexpr QStringView DatabaseKey = u"Initial Catalog";
-constexpr QStringView UserKey = u"User ID";
-constexpr QStringView PasswordKey = u"Password";
+    constexpr QStringView ProviderKey = u"Provider";
+    constexpr QStringView ServerKey = u"Data Source";
+    constexpr QStringView DatabaseKey = u"Initial Catalog";
+    constexpr QStringView UserKey = u"User ID";
+    constexpr QStringView PasswordKey = u"Password";
 
-qsizetype indexOfKey(const QList<QPair<QString, QString>> &items, QStringView key)
-{
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).first.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+    qsizetype indexOfKey(const QList<QPair<QString, QString>> &items, QStringView key)
+    {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i).first.compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
     }
-    return -1;
-}
 
-QString valueOf(const QList<QPair<QString, QString>> &items, QStringView key)
-{
-    const qsizetype at = indexOfKey(items, key);
-    return at < 0 ? QString() : items.at(at).second;
-}
+    QString valueOf(const QList<QPair<QString, QString>> &items, QStringView key)
+    {
+        const qsizetype at = indexOfKey(items, key);
+        return at < 0 ? QString() : items.at(at).second;
+    }
 
-QString quoted(const QString &value)
-{
-    const bool plain = !value.contains(u';') && !value.startsWith(u'"') && !value.startsWith(u'\'')
-        && value.trimmed() == value;
-    if (plain)
-        return value;
-    const QChar quote = value.contains(u'"') && !value.contains(u'\'') ? u'\'' : u'"';
-    QString inner = value;
-    inner.replace(quote, QString(quote) + quote);
-    return quote + inner + quote;
-}
+    QString quoted(const QString &value)
+    {
+        const bool plain = !value.contains(u';') && !value.startsWith(u'"')
+            && !value.startsWith(u'\'') && value.trimmed() == value;
+        if (plain)
+            return value;
+        const QChar quote = value.contains(u'"') && !value.contains(u'\'') ? u'\'' : u'"';
+        QString inner = value;
+        inner.replace(quote, QString(quote) + quote);
+        return quote + inner + quote;
+    }
 
 } // namespace
 

@@ -14,28 +14,28 @@ namespace vp {
 
 namespace {
 
-QString decodeCp1254(const QByteArray &bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP1254");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray out;
-    out.resize(bytes.size() * 3 + 4);
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char *dst = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) == size_t(-1)) {
-            // Bytes that CP1254 leaves undefined are skipped rather than ending the text.
-            ++in;
-            --inLeft;
+    QString decodeCp1254(const QByteArray &bytes)
+    {
+        iconv_t cd = iconv_open("UTF-8", "CP1254");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return QString::fromLatin1(bytes);
+        QByteArray out;
+        out.resize(bytes.size() * 3 + 4);
+        char *in = const_cast<char *>(bytes.constData());
+        size_t inLeft = size_t(bytes.size());
+        char *dst = out.data();
+        size_t outLeft = size_t(out.size());
+        while (inLeft > 0) {
+            if (iconv(cd, &in, &inLeft, &dst, &outLeft) == size_t(-1)) {
+                // Bytes that CP1254 leaves undefined are skipped rather than ending the text.
+                ++in;
+                --inLeft;
+            }
         }
+        iconv_close(cd);
+        out.resize(out.size() - int(outLeft));
+        return QString::fromUtf8(out);
     }
-    iconv_close(cd);
-    out.resize(out.size() - int(outLeft));
-    return QString::fromUtf8(out);
-}
 
 } // namespace
 
@@ -57,7 +57,8 @@ QString findFileNoCase(const QString &folder, const QString &fileName)
     const QString exact = dir.filePath(fileName);
     if (QFileInfo::exists(exact))
         return exact;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList entries
+        = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &entry : entries) {
         if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);
@@ -165,7 +166,8 @@ bool IniFile::contains(const QString &section, const QString &key) const
     return false;
 }
 
-QString IniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
+QString IniFile::value(
+    const QString &section, const QString &key, const QString &defaultValue) const
 {
     const Section *s = findSection(section);
     if (!s)
@@ -198,7 +200,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     }
     // A new key joins its section after the last key, before trailing blank lines.
     qsizetype at = s->lines.size();
-    while (at > 0 && s->lines.at(at - 1).key.isEmpty() && s->lines.at(at - 1).raw.trimmed().isEmpty())
+    while (
+        at > 0 && s->lines.at(at - 1).key.isEmpty() && s->lines.at(at - 1).raw.trimmed().isEmpty())
         --at;
     s->lines.insert(at, Line { key, value.trimmed(), key + u'=' + value });
 }

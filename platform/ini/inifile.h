@@ -7,8 +7,8 @@
 namespace vp {
 
 /// An INI file held in memory. Sections and keys keep the order and spelling of the file, and
-/// lines that no change touched are written back as they stood; lookups compare names exactly. Read as UTF-8, or as CP1254 where the bytes are not valid
-/// UTF-8; always written as UTF-8.
+/// lines that no change touched are written back as they stood; lookups compare names exactly. Read
+/// as UTF-8, or as CP1254 where the bytes are not valid UTF-8; always written as UTF-8.
 class IniFile
 {
 public:
@@ -25,9 +25,10 @@ public:
 
     bool contains(const QString &section, const QString &key) const;
     /// The stored value, or `defaultValue` when the key is missing.
-    QString value(const QString &section, const QString &key, const QString &defaultValue = {}) const;
-    /// Sets a value; a new key goes to the end of its section, a new section to the end of the file.
-    /// Line breaks in the value become blanks: one value is one line of the file.
+    QString value(
+        const QString &section, const QString &key, const QString &defaultValue = {}) const;
+    /// Sets a value; a new key goes to the end of its section, a new section to the end of the
+    /// file. Line breaks in the value become blanks: one value is one line of the file.
     void setValue(const QString &section, const QString &key, const QString &value);
     void removeKey(const QString &section, const QString &key);
 

@@ -71,10 +71,10 @@ private slots:
 
         // A source that cannot be opened reaches the caller and leaves the destination alone.
         QVERIFY_THROWS_EXCEPTION(vp::FileError,
-                                 fx.sdm->CopyFileByStream(fx.path(u"yok.bin"_s), fx.path(u"hedef.bin"_s)));
+            fx.sdm->CopyFileByStream(fx.path(u"yok.bin"_s), fx.path(u"hedef.bin"_s)));
         QCOMPARE(readFile(fx.path(u"hedef.bin"_s)), content);
-        QVERIFY_THROWS_EXCEPTION(vp::FileError, fx.sdm->CopyFileByStream(fx.path(u"kaynak.bin"_s),
-                                                                         fx.path(u"yok/klasor/hedef.bin"_s)));
+        QVERIFY_THROWS_EXCEPTION(vp::FileError,
+            fx.sdm->CopyFileByStream(fx.path(u"kaynak.bin"_s), fx.path(u"yok/klasor/hedef.bin"_s)));
         QVERIFY(fx.ui.messages.isEmpty());
     }
 
@@ -82,11 +82,13 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QStringList>("command");
-        QTest::newRow("program") << u"/usr/bin/mousepad"_s << QStringList { u"/usr/bin/mousepad"_s };
+        QTest::newRow("program") << u"/usr/bin/mousepad"_s
+                                 << QStringList { u"/usr/bin/mousepad"_s };
         QTest::newRow("program with arguments")
             << u"/opt/editor --new-window \"iki kelime\""_s
             << QStringList { u"/opt/editor"_s, u"--new-window"_s, u"iki kelime"_s };
-        QTest::newRow("no shell") << u"editor $(id) |x"_s << QStringList { u"editor"_s, u"$(id)"_s, u"|x"_s };
+        QTest::newRow("no shell") << u"editor $(id) |x"_s
+                                  << QStringList { u"editor"_s, u"$(id)"_s, u"|x"_s };
     }
     void outsideProgramCommand()
     {
@@ -120,9 +122,11 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         const QString script = fx.dataDir.filePath(u"kaydet.sh"_s);
         const QString record = fx.dataDir.filePath(u"arguments.txt"_s);
-        writeFile(script, ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + ".tmp' && mv '" + record.toUtf8()
-                           + ".tmp' '" + record.toUtf8() + "'\n"));
-        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeFile(script,
+            ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8() + ".tmp' && mv '"
+                + record.toUtf8() + ".tmp' '" + record.toUtf8() + "'\n"));
+        QFile::setPermissions(
+            script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         sdm.WriteConfigValue(u"Sistem"_s, u"Metin Editörü Programı"_s, script);
         const QString file = fx.dataDir.filePath(u"not $(touch pwned); 'x' \"y\".txt"_s);
@@ -137,7 +141,8 @@ private slots:
         QTRY_VERIFY(QFile::exists(record));
         QCOMPARE(readFile(record), QByteArray("--basit\n"));
 
-        sdm.WriteConfigValue(u"Sistem"_s, u"Hesap Makinesi Programı"_s, fx.dataDir.filePath(u"olmayan-program"_s));
+        sdm.WriteConfigValue(
+            u"Sistem"_s, u"Hesap Makinesi Programı"_s, fx.dataDir.filePath(u"olmayan-program"_s));
         QVERIFY(!sdm.RunCalculator());
         QCOMPARE(fx.ui.messages.size(), 1);
     }
@@ -149,13 +154,16 @@ private slots:
         QTest::addColumn<QString>("besideProgram");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<bool>("loaded");
-        QTest::newRow("list in OPT") << QString() << u"Bay\r\nBayan\r\n"_s << QString() << QStringList { u"Bay"_s, u"Bayan"_s }
-                                     << true;
+        QTest::newRow("list in OPT") << QString() << u"Bay\r\nBayan\r\n"_s << QString()
+                                     << QStringList { u"Bay"_s, u"Bayan"_s } << true;
         QTest::newRow("list beside the program copied")
-            << QString() << QString() << u"Sayın\nDr.\n"_s << QStringList { u"Sayın"_s, u"Dr."_s } << true;
-        QTest::newRow("no list: the items are saved") << QString() << QString() << QString()
-                                                      << QStringList { u"Tasarım 1"_s, u"Tasarım 2"_s } << false;
-        QTest::newRow("name without .txt") << u"Unvanlar"_s << u"A\r\n"_s << QString() << QStringList { u"A"_s } << true;
+            << QString() << QString() << u"Sayın\nDr.\n"_s << QStringList { u"Sayın"_s, u"Dr."_s }
+            << true;
+        QTest::newRow("no list: the items are saved")
+            << QString() << QString() << QString() << QStringList { u"Tasarım 1"_s, u"Tasarım 2"_s }
+            << false;
+        QTest::newRow("name without .txt")
+            << u"Unvanlar"_s << u"A\r\n"_s << QString() << QStringList { u"A"_s } << true;
     }
     void comboLists()
     {
@@ -203,12 +211,18 @@ private slots:
         QTest::addColumn<bool>("englishThere");
         QTest::addColumn<QString>("copyFolder");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("turkish: none") << u"tr"_s << QString() << true << u"FR3_tr"_s << QByteArray();
-        QTest::newRow("english from the base folder") << u"EN"_s << QString() << false << u"FR3_en"_s << QByteArray("tr");
-        QTest::newRow("german from english") << u"DE"_s << QString() << true << u"FR3_de"_s << QByteArray("en");
-        QTest::newRow("german from the base folder") << u"DE"_s << QString() << false << u"FR3_de"_s << QByteArray("tr");
-        QTest::newRow("existing copy stays") << u"DE"_s << u"FR3_de"_s << true << u"FR3_de"_s << QByteArray("eski");
-        QTest::newRow("unsafe language code") << u"../x"_s << QString() << true << u"x"_s << QByteArray();
+        QTest::newRow("turkish: none")
+            << u"tr"_s << QString() << true << u"FR3_tr"_s << QByteArray();
+        QTest::newRow("english from the base folder")
+            << u"EN"_s << QString() << false << u"FR3_en"_s << QByteArray("tr");
+        QTest::newRow("german from english")
+            << u"DE"_s << QString() << true << u"FR3_de"_s << QByteArray("en");
+        QTest::newRow("german from the base folder")
+            << u"DE"_s << QString() << false << u"FR3_de"_s << QByteArray("tr");
+        QTest::newRow("existing copy stays")
+            << u"DE"_s << u"FR3_de"_s << true << u"FR3_de"_s << QByteArray("eski");
+        QTest::newRow("unsafe language code")
+            << u"../x"_s << QString() << true << u"x"_s << QByteArray();
     }
     void languageCopies()
     {
@@ -236,14 +250,17 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no connection string") << QString() << u"AUTOLOG"_s << QString();
         QTest::newRow("file database")
-            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\DB\\PARK.MDB;Persist Security Info=False"_s << QString()
-            << u"PARK.MDB"_s;
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\DB\\PARK.MDB;Persist Security Info=False"_s
+            << QString() << u"PARK.MDB"_s;
         QTest::newRow("no ; after the data source")
-            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\DB\\PARK.MDB"_s << QString() << QString();
-        QTest::newRow("default database") << u"Provider=SQLOLEDB;Initial Catalog=X;Data Source=SRV"_s << u"AUTOLOG"_s
-                                          << u"AUTOLOG"_s;
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\DB\\PARK.MDB"_s << QString()
+            << QString();
+        QTest::newRow("default database")
+            << u"Provider=SQLOLEDB;Initial Catalog=X;Data Source=SRV"_s << u"AUTOLOG"_s
+            << u"AUTOLOG"_s;
         QTest::newRow("server catalog")
-            << u"Provider=SQLOLEDB;User ID=sa;Initial Catalog=FIRMA01;Data Source=SRV"_s << QString() << u"FIRMA01"_s;
+            << u"Provider=SQLOLEDB;User ID=sa;Initial Catalog=FIRMA01;Data Source=SRV"_s
+            << QString() << u"FIRMA01"_s;
     }
     void connectionDatabaseName()
     {
@@ -271,7 +288,8 @@ private slots:
         QCOMPARE(name, QSysInfo::machineHostName());
         QCOMPARE(error, u"önceki"_s);
         if (!address.isEmpty())
-            QVERIFY2(QRegularExpression(u"^\\d{1,3}(\\.\\d{1,3}){3}$"_s).match(address).hasMatch(), qPrintable(address));
+            QVERIFY2(QRegularExpression(u"^\\d{1,3}(\\.\\d{1,3}){3}$"_s).match(address).hasMatch(),
+                qPrintable(address));
     }
 
     void publishedProperties_data()
@@ -312,7 +330,8 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::otel()));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO OTEL (OTEL, LISANSNO) VALUES ('AKVA OTEL', '1')"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO OTEL (OTEL, LISANSNO) VALUES ('AKVA OTEL', '1')"_s));
         vp::programIdentity().moduleCode = moduleCode;
         QString code = u"önceki"_s;
         VP_VERIFY_SQL(sdm.ReadHotelCode(code));

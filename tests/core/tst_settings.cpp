@@ -14,11 +14,12 @@ namespace {
 QStringList configRows(TFSDM &sdm, const QString &where)
 {
     QStringList rows;
-    QSqlQuery q = sdm.DB.query(u"SELECT PROGNAME, SECTIONSTR, KEYNAME, VALUESTR FROM CONFIG WHERE "_s + where
-                               + u" ORDER BY CONFIGID"_s);
+    QSqlQuery q
+        = sdm.DB.query(u"SELECT PROGNAME, SECTIONSTR, KEYNAME, VALUESTR FROM CONFIG WHERE "_s
+            + where + u" ORDER BY CONFIGID"_s);
     while (q.next())
-        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString() + u'|'
-                + q.value(3).toString();
+        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString()
+                + u'|' + q.value(3).toString();
     return rows;
 }
 
@@ -78,7 +79,8 @@ private slots:
         QVERIFY(!sdm.ClearConfigCache());
 
         QCOMPARE(sdm.ReadConfigValue(u"Sistem"_s, u"X"_s, u"1"_s), u"1"_s);
-        QCOMPARE(configRows(sdm, u"KEYNAME='X'"_s), QStringList { u"DOZAZUVORUVIZUZ|Sistem|X|1"_s });
+        QCOMPARE(
+            configRows(sdm, u"KEYNAME='X'"_s), QStringList { u"DOZAZUVORUVIZUZ|Sistem|X|1"_s });
         QVERIFY(sdm.DB.scalar(u"SELECT TYPES FROM CONFIG WHERE KEYNAME='X'"_s).isNull());
 
         VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='0' WHERE KEYNAME='X'"_s));
@@ -101,10 +103,12 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "quotes") << u"Kasa'nın"_s << u"Müşteri 'özel' adı"_s << u"O'Brien ''"_s;
+            vp::test::newEngineRow(e, "quotes")
+                << u"Kasa'nın"_s << u"Müşteri 'özel' adı"_s << u"O'Brien ''"_s;
             vp::test::newEngineRow(e, "turkish letters")
                 << u"Yetkilendirme"_s << u"MDI Sistem Std Olarak Aktif İĞ"_s << u"ŞşİıĞğÜüÖöÇç"_s;
-            vp::test::newEngineRow(e, "blanks and empty") << u"Genel Ayarlar"_s << u" iki  boşluk "_s << QString();
+            vp::test::newEngineRow(e, "blanks and empty")
+                << u"Genel Ayarlar"_s << u" iki  boşluk "_s << QString();
         }
     }
     void valuesRoundTrip()
@@ -152,15 +156,17 @@ private slots:
         QVERIFY(section.size() > 5);
 
         QCOMPARE(sdm.ReadComputerConfigValue(u"Kasa"_s, u"Yazıcı"_s, u"P1"_s), u"P1"_s);
-        QCOMPARE(configRows(sdm, u"KEYNAME='Yazıcı'"_s), QStringList { u"DOZAZUVORUVIZUZ|"_s + section + u"|Yazıcı|P1"_s });
+        QCOMPARE(configRows(sdm, u"KEYNAME='Yazıcı'"_s),
+            QStringList { u"DOZAZUVORUVIZUZ|"_s + section + u"|Yazıcı|P1"_s });
         // The plain section is another setting.
         QCOMPARE(sdm.ReadConfigValue(u"Kasa"_s, u"Yazıcı"_s, u"genel"_s), u"genel"_s);
 
         sdm.WriteComputerConfigValue(u"Kasa"_s, u"Yazıcı"_s, u"P2"_s);
         QCOMPARE(configRows(sdm, u"SECTIONSTR="_s + SqlQuote(section)),
-                 QStringList { u"DOZAZUVORUVIZUZ|"_s + section + u"|Yazıcı|P2"_s });
+            QStringList { u"DOZAZUVORUVIZUZ|"_s + section + u"|Yazıcı|P2"_s });
         // No cache entry is left: the next read sees what the table holds.
-        VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='P3' WHERE SECTIONSTR="_s + SqlQuote(section)));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"UPDATE CONFIG SET VALUESTR='P3' WHERE SECTIONSTR="_s + SqlQuote(section)));
         QCOMPARE(sdm.ReadComputerConfigValue(u"Kasa"_s, u"Yazıcı"_s, u"P1"_s), u"P3"_s);
     }
 
@@ -173,18 +179,22 @@ private slots:
         sdm.WriteConfigValue(u"Kasa"_s, u"Fiş"_s, u"eski"_s);
         // The delete goes through; the insert after it is refused by the server.
         if (fx.db->engine() == vp::sql::Engine::SQLite) {
-            VP_VERIFY_SQL(sdm.DB.native(u"CREATE TRIGGER refuse_boom BEFORE INSERT ON CONFIG WHEN NEW.VALUESTR = 'boom' "
-                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+            VP_VERIFY_SQL(sdm.DB.native(
+                u"CREATE TRIGGER refuse_boom BEFORE INSERT ON CONFIG WHEN NEW.VALUESTR = 'boom' "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
         } else {
-            VP_VERIFY_SQL(sdm.DB.native(u"CREATE FUNCTION refuse_boom() RETURNS trigger LANGUAGE plpgsql AS "
-                                        "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s));
-            VP_VERIFY_SQL(sdm.DB.native(u"CREATE TRIGGER refuse_boom BEFORE INSERT ON config FOR EACH ROW "
-                                        "WHEN (NEW.valuestr = 'boom') EXECUTE FUNCTION refuse_boom()"_s));
+            VP_VERIFY_SQL(
+                sdm.DB.native(u"CREATE FUNCTION refuse_boom() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s));
+            VP_VERIFY_SQL(
+                sdm.DB.native(u"CREATE TRIGGER refuse_boom BEFORE INSERT ON config FOR EACH ROW "
+                              "WHEN (NEW.valuestr = 'boom') EXECUTE FUNCTION refuse_boom()"_s));
         }
         sdm.WriteConfigValue(u"Kasa"_s, u"Fiş"_s, u"boom"_s);
         QCOMPARE(fx.ui.messages.size(), 1);
         QVERIFY(!sdm.DB.inTransaction());
-        QCOMPARE(configRows(sdm, u"KEYNAME='Fiş'"_s), QStringList { u"DOZAZUVORUVIZUZ|Kasa|Fiş|eski"_s });
+        QCOMPARE(configRows(sdm, u"KEYNAME='Fiş'"_s),
+            QStringList { u"DOZAZUVORUVIZUZ|Kasa|Fiş|eski"_s });
         QCOMPARE(sdm.ReadConfigValue(u"Kasa"_s, u"Fiş"_s, u"varsayılan"_s), u"eski"_s);
 
         // Inside the caller's transaction the write joins it and leaves the ending to the caller.
@@ -192,7 +202,8 @@ private slots:
         sdm.WriteConfigValue(u"Kasa"_s, u"Fiş"_s, u"yeni"_s);
         QVERIFY(sdm.DB.inTransaction());
         VP_VERIFY_SQL(sdm.DB.rollback());
-        QCOMPARE(configRows(sdm, u"KEYNAME='Fiş'"_s), QStringList { u"DOZAZUVORUVIZUZ|Kasa|Fiş|eski"_s });
+        QCOMPARE(configRows(sdm, u"KEYNAME='Fiş'"_s),
+            QStringList { u"DOZAZUVORUVIZUZ|Kasa|Fiş|eski"_s });
     }
 
     void failedReadIsNotCached_data() { engineRows("no table"); }
@@ -217,7 +228,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("traced");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "switch on") << u"1"_s << u"Kasa No"_s << u"Sistem : Kasa No : g'1"_s;
+            vp::test::newEngineRow(e, "switch on")
+                << u"1"_s << u"Kasa No"_s << u"Sistem : Kasa No : g'1"_s;
             vp::test::newEngineRow(e, "switch off") << u"0"_s << u"Kasa No"_s << QString();
             vp::test::newEngineRow(e, "password masked")
                 << u"1"_s << u"Sistem Şifresi"_s << u"Sistem : Sistem Şifresi : ***"_s;
@@ -231,7 +243,8 @@ private slots:
         QFETCH(QString, traced);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        sdm.WriteConfigValue(u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, traceSwitch);
+        sdm.WriteConfigValue(
+            u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, traceSwitch);
         sdm.WriteConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"1"_s);
         sdm.ReadSettingsSwitches();
         QCOMPARE(sdm.TraceConfigValues(), traceSwitch == u"1"_s);
@@ -265,11 +278,13 @@ private slots:
         QTest::addColumn<bool>("secret");
         QTest::newRow("system password") << u"Sistem"_s << u"Sistem Şifresi"_s << true;
         QTest::newRow("capitals with dotted I") << u"Sistem"_s << u"SİSTEM ŞİFRESİ"_s << true;
-        QTest::newRow("without Turkish letters") << u"Entegrasyon"_s << u"Entegrasyon Sifresi"_s << true;
+        QTest::newRow("without Turkish letters")
+            << u"Entegrasyon"_s << u"Entegrasyon Sifresi"_s << true;
         QTest::newRow("mail password") << u"MailServer"_s << u"Mail Server Password"_s << true;
         QTest::newRow("e-invoice section") << u"EFatura Parola"_s << u"Kullanici"_s << true;
         QTest::newRow("service code") << u"Bakim"_s << u"Servis Kodu"_s << true;
-        QTest::newRow("department code") << u"Departman Kodlari"_s << u"Departman Kodu Nakit"_s << false;
+        QTest::newRow("department code")
+            << u"Departman Kodlari"_s << u"Departman Kodu Nakit"_s << false;
         QTest::newRow("plain switch") << u"Sistem"_s << u"Parametreleri Hafızada Tut"_s << false;
     }
     void secretSettings()
@@ -306,8 +321,10 @@ private slots:
         QTest::addColumn<QString>("baseName");
         QTest::addColumn<bool>("cached");
         vp::test::newEngineRow(u"sqlite"_s, "own file cached") << u"1"_s << u"Kasa"_s << true;
-        vp::test::newEngineRow(u"sqlite"_s, "DATA files always read") << u"1"_s << u"DataMuh"_s << false;
-        vp::test::newEngineRow(u"sqlite"_s, "lower-case data file") << u"1"_s << u"database2"_s << false;
+        vp::test::newEngineRow(u"sqlite"_s, "DATA files always read")
+            << u"1"_s << u"DataMuh"_s << false;
+        vp::test::newEngineRow(u"sqlite"_s, "lower-case data file")
+            << u"1"_s << u"database2"_s << false;
         vp::test::newEngineRow(u"sqlite"_s, "cache switched off") << u"0"_s << u"Kasa"_s << false;
     }
     void iniValues()
@@ -321,7 +338,9 @@ private slots:
         sdm.WriteConfigValue(u"Sistem"_s, u"Parametreleri Hafızada Tut"_s, keepInMemory);
         sdm.ReadSettingsSwitches();
         const QString path = fx.dataDir.filePath(baseName + u".Ini"_s);
-        writeFile(path, "[Yaz\xc4\xb1""c\xc4\xb1]\r\nAd=Epson\r\nBo\xc5\x9f=\r\nEski=Q7XK2M\r\n");
+        writeFile(path,
+            "[Yaz\xc4\xb1"
+            "c\xc4\xb1]\r\nAd=Epson\r\nBo\xc5\x9f=\r\nEski=Q7XK2M\r\n");
 
         QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Ad"_s, u"yok"_s), u"Epson"_s);
         QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Boş"_s, u"yok"_s), QString());
@@ -330,10 +349,13 @@ private slots:
         QCOMPARE(sdm.ReadIniValue(baseName, QString(), QString(), u"x"_s), u"x"_s);
         QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Yeni Anahtar"_s, u"ilk"_s), u"ilk"_s);
         QCOMPARE(readFile(path),
-                 u"[Yazıcı]\r\nAd=Epson\r\nBoş=\r\nEski=yeni\r\nYeni Anahtar=ilk\r\n[XXX]\r\nXXX=x\r\n"_s);
+            u"[Yazıcı]\r\nAd=Epson\r\nBoş=\r\nEski=yeni\r\nYeni Anahtar=ilk\r\n[XXX]\r\nXXX=x\r\n"_s);
 
-        writeFile(path, "[Yaz\xc4\xb1""c\xc4\xb1]\r\nAd=Canon\r\n");
-        QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Ad"_s, u"yok"_s), cached ? u"Epson"_s : u"Canon"_s);
+        writeFile(path,
+            "[Yaz\xc4\xb1"
+            "c\xc4\xb1]\r\nAd=Canon\r\n");
+        QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Ad"_s, u"yok"_s),
+            cached ? u"Epson"_s : u"Canon"_s);
         // INI values do not answer for CONFIG settings of the same section and key.
         QCOMPARE(sdm.ReadConfigValue(u"Yazıcı"_s, u"Ad"_s, u"config"_s), u"config"_s);
         // A write is seen by the next read, cached or not.
@@ -361,7 +383,8 @@ private slots:
         QVERIFY(readFile(path).contains(u"[XXX]\r\nXXX=z\r\n"_s));
 
         // A form name is one file name: nothing is written outside the folder.
-        QCOMPARE(sdm.ReadTnmSetting(u"../Database"_s, u"Database"_s, u"SQL Server 2000"_s, u"0"_s), u"0"_s);
+        QCOMPARE(sdm.ReadTnmSetting(u"../Database"_s, u"Database"_s, u"SQL Server 2000"_s, u"0"_s),
+            u"0"_s);
         QVERIFY(!QFile::exists(dir.filePath(u"Database.Tnm"_s)));
     }
 };

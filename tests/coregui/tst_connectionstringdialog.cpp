@@ -32,7 +32,8 @@ private slots:
         QTest::addColumn<QString>("original");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
-        const QString start = u"Provider=SQLOLEDB.1;Password=eski;Persist Security Info=True;User ID=sa;Initial Catalog=PARK;Data Source=SRV"_s;
+        const QString start
+            = u"Provider=SQLOLEDB.1;Password=eski;Persist Security Info=True;User ID=sa;Initial Catalog=PARK;Data Source=SRV"_s;
         QTest::newRow("plain password")
             << start << u"yeni"_s
             << u"Provider=SQLOLEDB.1;Password=yeni;Persist Security Info=True;User ID=kasa;Initial Catalog=FİRMA02;Data Source=SRV,1433"_s;
@@ -54,7 +55,8 @@ private slots:
         QString text = original;
         // The dialog is modal: the fields are typed while it runs, then OK is pressed.
         QTimer::singleShot(0, this, [password] {
-            auto *dialog = qobject_cast<vp::ConnectionStringDialog *>(QApplication::activeModalWidget());
+            auto *dialog
+                = qobject_cast<vp::ConnectionStringDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->providerEdit()->setEditText(u"SQLOLEDB.1"_s);
             dialog->userEdit()->setText(u"kasa"_s);
@@ -74,7 +76,8 @@ private slots:
     {
         QString text = u"Provider=SQLOLEDB.1;Data Source=SRV"_s;
         QTimer::singleShot(0, this, [] {
-            auto *dialog = qobject_cast<vp::ConnectionStringDialog *>(QApplication::activeModalWidget());
+            auto *dialog
+                = qobject_cast<vp::ConnectionStringDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->serverEdit()->setText(u"BASKA"_s);
             QTest::keyClick(dialog, Qt::Key_Escape);

@@ -63,9 +63,11 @@ private slots:
     {
         vp::IniFile ini;
         ini.parse(SiteFile);
-        QCOMPARE(ini.sections(), (QStringList { u"Database"_s, u"SQL Server Params"_s, u"VIRODORA"_s }));
+        QCOMPARE(
+            ini.sections(), (QStringList { u"Database"_s, u"SQL Server Params"_s, u"VIRODORA"_s }));
         QCOMPARE(ini.keys(u"SQL Server Params"_s),
-                 (QStringList { u"Server Name"_s, u"Login Name"_s, u"Database Name"_s, u"Zeta"_s, u"Alfa"_s }));
+            (QStringList {
+                u"Server Name"_s, u"Login Name"_s, u"Database Name"_s, u"Zeta"_s, u"Alfa"_s }));
         QCOMPARE(ini.value(u"SQL Server Params"_s, u"Server Name"_s), u"KASA-01\\DURAVIVO"_s);
         QCOMPARE(ini.value(u"SQL Server Params"_s, u"Database Name"_s), u"PARK;Extra=1"_s);
         QCOMPARE(ini.value(u"VIRODORA"_s, u"Veri Tabanı Dosyası"_s), u"DB\\CORVANA.MDB"_s);
@@ -85,7 +87,8 @@ private slots:
         QString expected = SiteFile;
         expected.replace(u"Login Name=SA"_s, u"Login Name=kasiyer"_s);
         // A new key goes after the section's last key, before its trailing blank line.
-        expected.replace(u"SQL Server 2000=1\r\n\r\n"_s, u"SQL Server 2000=1\r\nYeni Anahtar Ğ=değer\r\n\r\n"_s);
+        expected.replace(
+            u"SQL Server 2000=1\r\n\r\n"_s, u"SQL Server 2000=1\r\nYeni Anahtar Ğ=değer\r\n\r\n"_s);
         expected += u"[Otel]\r\nKod=7\r\n"_s;
         QCOMPARE(ini.toText(), expected);
     }
@@ -107,11 +110,14 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("value");
         const QString turkish = u"ŞşİıĞğÜüÖöÇç"_s;
-        QTest::newRow("utf-8") << (u"[Ayar]\r\nAçıklama="_s + turkish + u"\r\n"_s).toUtf8() << turkish;
-        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF") + (u"[Ayar]\r\nAçıklama="_s + turkish).toUtf8()
-                                        << turkish;
+        QTest::newRow("utf-8") << (u"[Ayar]\r\nAçıklama="_s + turkish + u"\r\n"_s).toUtf8()
+                               << turkish;
+        QTest::newRow("utf-8 with BOM")
+            << QByteArray("\xEF\xBB\xBF") + (u"[Ayar]\r\nAçıklama="_s + turkish).toUtf8()
+            << turkish;
         // The same text as an old program wrote it in the Turkish Windows code page.
-        QTest::newRow("cp1254") << QByteArray("[Ayar]\r\nA\xE7\xFDklama=\xDE\xFE\xDD\xFD\xD0\xF0\xDC\xFC\xD6\xF6\xC7\xE7\r\n")
+        QTest::newRow("cp1254") << QByteArray(
+            "[Ayar]\r\nA\xE7\xFDklama=\xDE\xFE\xDD\xFD\xD0\xF0\xDC\xFC\xD6\xF6\xC7\xE7\r\n")
                                 << turkish;
         QTest::newRow("cp1254 undefined byte skipped")
             << QByteArray("[Ayar]\r\nA\xE7\xFDklama=\xDE\x81\xFE\r\n") << u"Şş"_s;
@@ -145,14 +151,15 @@ private slots:
         ini.setValue(u"Database"_s, u"SQL Server 2000"_s, u"1"_s);
         QVERIFY(ini.save(true));
         QCOMPARE(QFile::permissions(ini.path()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-                 QFileDevice::Permissions());
+            QFileDevice::Permissions());
     }
 
     void fileFoundWithoutRegardToCase()
     {
         QTemporaryDir dir;
         writeBytes(dir.filePath(u"DATABASE.INI"_s), "[Database]\r\n");
-        QCOMPARE(vp::findFileNoCase(dir.path(), u"Database.Ini"_s), dir.filePath(u"DATABASE.INI"_s));
+        QCOMPARE(
+            vp::findFileNoCase(dir.path(), u"Database.Ini"_s), dir.filePath(u"DATABASE.INI"_s));
         QCOMPARE(vp::findFileNoCase(dir.path(), u"Kasa.Ini"_s), dir.filePath(u"Kasa.Ini"_s));
     }
 };
