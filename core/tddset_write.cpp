@@ -6,6 +6,8 @@
 #include "platform/sql/sqlconnection.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -107,7 +109,9 @@ QHash<QString, QList<vp::sql::ColumnInfo>> &columnCache()
 
 QString columnCacheKey(const vp::sql::SqlConnection &c, const QString &table)
 {
-    return c.name() + u'\x1f' + c.settings().database + u'\x1f' + table.toUpper();
+    const vp::sql::DriverSettings &s = c.settings();
+    return QStringList { c.name(), s.path, s.host, QString::number(s.port), s.serverDatabase, s.database, table.toUpper() }
+        .join(u'\x1f');
 }
 
 } // namespace
@@ -198,9 +202,24 @@ void TDDSet::ensureColumnInfo()
     if (!c || !isPlainName(table))
         return;
     QHash<QString, QList<vp::sql::ColumnInfo>> &cache = columnCache();
-    auto it = cache.find(columnCacheKey(*c, table));
-    if (it == cache.end())
-        it = cache.insert(columnCacheKey(*c, table), c->columnInfo(table));
+    const QString key = columnCacheKey(*c, table);
+    auto it = cache.find(key);
+    auto covers = [this](const QList<vp::sql::ColumnInfo> &columns) {
+        for (const auto &f : m_fields) {
+            if (f->role != FieldRole::Data)
+                continue;
+            const bool found = std::any_of(columns.begin(), columns.end(), [&f](const vp::sql::ColumnInfo &ci) {
+                return ci.name.compare(f->FieldName, Qt::CaseInsensitive) == 0;
+            });
+            if (!found)
+                return false;
+        }
+        return true;
+    };
+    // A table made again with other columns since it was read (or an expression column of
+    // eColumns) reads the catalog once more.
+    if (it == cache.end() || !covers(it.value()))
+        it = cache.insert(key, c->columnInfo(table));
     const QList<vp::sql::ColumnInfo> &columns = it.value();
     if (columns.isEmpty())
         return;
