@@ -354,6 +354,7 @@ void TFSDM::FinishTransactionLog(const QString &result, const SqlError *error)
 
 void TFSDM::ReadStartupSettings()
 {
+    ReadSettingsSwitches();
     m_longLogOn = ReadConfigValue(u"Sistem"_s, u"UZUNSQL Log tutma aktif"_s, u"0"_s) == u"1"_s;
     bool ok = false;
     m_longLogLimit = ReadConfigValue(u"Sistem"_s, u"UZUNSQL logu icin alt limit (3 sn.)"_s, u"3"_s).toDouble(&ok);
