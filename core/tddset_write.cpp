@@ -247,6 +247,9 @@ void TDDSet::ensureColumnInfo()
                 f->kind = FieldKind::Float;
             } else if (t == u"numeric"_s || t == u"decimal"_s || t == u"money"_s) {
                 f->kind = FieldKind::Bcd;
+            } else if (t == u"ntext"_s || (t == u"text"_s && c->settings().engine == vp::sql::Engine::PostgreSQL)) {
+                // SQLite writes every text column as TEXT, so there a memo cannot be told apart.
+                f->kind = FieldKind::Memo;
             }
             if (f->kind == FieldKind::Text && info->length > 0)
                 f->Size = info->length;
