@@ -579,18 +579,21 @@ void TDDSet::open()
         const QSqlRecord record = q.record();
         buildFields(record);
         const int columns = record.count();
+        bool topOk = false;
+        const int top = eTop.trimmed().toInt(&topOk);
+        if (topOk && top > 0)
+            rows.reserve(qMin(top, 100000));
         while (q.next()) {
-            Row r;
+            Row &r = rows.emplace_back();
             r.id = m_nextId++;
-            r.values.resize(columns);
+            r.values.reserve(columns);
             for (int i = 0; i < columns; ++i) {
-                if (!q.isNull(i))
-                    r.values[i] = q.value(i);
+                QVariant v = q.value(i);
+                r.values.append(v.isNull() ? QVariant() : std::move(v));
             }
             r.old = r.values;
             if (m_extraCount > 0)
                 r.extra.resize(m_extraCount);
-            rows << std::move(r);
         }
     } catch (...) {
         if (composed)

@@ -239,6 +239,109 @@ private slots:
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TKART"_s), 1);
         QCOMPARE(ds.recordCount(), 1);
     }
+
+    // What a post does to NULL numbers, empty strings and the branch, per switch.
+    void normalisation_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("notSetNumFZero");
+        QTest::addColumn<bool>("emptyToNull");
+        QTest::addColumn<bool>("branchRequired");
+        QTest::addColumn<QVariant>("tutar");
+        QTest::addColumn<QVariant>("adi");
+        QTest::addColumn<QVariant>("subeid");
+        const QVariant null;
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "defaults") << false << true << false << QVariant(0.0) << null << null;
+            vp::test::newEngineRow(e, "numbers-left-null") << true << true << false << null << QVariant(QString()) << null;
+            vp::test::newEngineRow(e, "empty-strings-kept") << false << false << false << QVariant(0.0) << QVariant(QString()) << null;
+            vp::test::newEngineRow(e, "branch-stamped") << false << true << true << QVariant(0.0) << null << QVariant(3);
+        }
+    }
+    void normalisation()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, notSetNumFZero);
+        QFETCH(bool, emptyToNull);
+        QFETCH(bool, branchRequired);
+        QFETCH(QVariant, tutar);
+        QFETCH(QVariant, adi);
+        QFETCH(QVariant, subeid);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(prepare(sdm));
+        sdm.DB.eSUBEID = u"3"_s;
+        TDDSet ds(nullptr, &sdm);
+        ds.eTableName = u"TKART"_s;
+        ds.eFilter = u"1=0"_s;
+        ds.eNotSetNumFZero = notSetNumFZero;
+        ds.eEmptyStringsToNull = emptyToNull;
+        ds.eSubeZorunlu = branchRequired;
+        VP_VERIFY_SQL(ds.open());
+        VP_VERIFY_SQL(ds.append());
+        QCOMPARE(ds.fieldByName(u"SUBEID"_s).Value().toInt(), subeid.toInt());
+        ds.fieldByName(u"ADI"_s).setValue(QString(u""_s));
+        VP_VERIFY_SQL(ds.post());
+        QSqlQuery row;
+        VP_VERIFY_SQL(row = sdm.DB.query(u"SELECT TUTAR, ADI, SUBEID, KAYITID FROM TKART"_s));
+        QVERIFY(row.next());
+        QCOMPARE(row.isNull(0), tutar.isNull());
+        if (!tutar.isNull())
+            QCOMPARE(row.value(0).toDouble(), tutar.toDouble());
+        QCOMPARE(row.isNull(1), adi.isNull());
+        if (!adi.isNull())
+            QCOMPARE(row.value(1).toString(), QString());
+        QCOMPARE(row.isNull(2), subeid.isNull());
+        if (!subeid.isNull())
+            QCOMPARE(row.value(2).toInt(), subeid.toInt());
+        QVERIFY(row.isNull(3));
+    }
+
+    // A command text set by hand is used as it stands and lives until the next close, unless
+    // it is kept; a failing key allocation starts no row.
+    void commandText_data() { engineRows("command-text"); }
+    void commandText()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(prepare(sdm));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKART (KARTID, KODU) VALUES (1, 'A')"_s));
+        TDDSet ds(nullptr, &sdm);
+        ds.eTableName = u"TKART"_s;
+        ds.eTop = u"0"_s;
+        ds.setCommandText(u"SELECT KARTID, KODU FROM TKART"_s);
+        VP_VERIFY_SQL(ds.open());
+        QCOMPARE(ds.fieldCount(), 2);
+        QCOMPARE(ds.recordCount(), 1);
+        ds.close();
+        QVERIFY(ds.CommandText().isEmpty());
+        VP_VERIFY_SQL(ds.open());
+        QCOMPARE(ds.CommandText(), u"SELECT TOP 0  * FROM [TKART] WITH(NOLOCK ) "_s);
+        QCOMPARE(ds.recordCount(), 0);
+        QCOMPARE(ds.fieldCount(), 12);
+
+        ds.eNotClrCT = true;
+        ds.eTop.clear();
+        ds.eFilter = u"KARTID=1"_s;
+        VP_VERIFY_SQL(TDDSet::ReopenDataSet(ds));
+        QCOMPARE(ds.recordCount(), 0);
+        ds.eNotClrCT = false;
+        VP_VERIFY_SQL(TDDSet::ReopenDataSet(ds));
+        QCOMPARE(ds.recordCount(), 1);
+
+        VP_VERIFY_SQL(sdm.DB.execute(u"DROP TABLE SAYACLAR"_s));
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, ds.append());
+        QCOMPARE(ds.state(), vp::DataSetState::Browse);
+        QCOMPARE(ds.recordCount(), 1);
+
+        // A bad filter reaches the caller and the next open composes again.
+        ds.close();
+        ds.eFilter = u"NOSUCHCOLUMN=1"_s;
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, ds.open());
+        QVERIFY(!ds.isActive());
+        QVERIFY(ds.CommandText().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTDDSet)
