@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -36,15 +35,19 @@ struct Engine
 
     void fill()
     {
-        c->execute(u"CREATE TABLE TBENCH (BENCHID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(10) NULL, "
-                   "ADI NVARCHAR(30) NULL, TUTAR FLOAT NULL, TARIH DATETIME NULL)"_s);
+        c->execute(
+            u"CREATE TABLE TBENCH (BENCHID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(10) NULL, "
+            "ADI NVARCHAR(30) NULL, TUTAR FLOAT NULL, TARIH DATETIME NULL)"_s);
         vp::ensureTable(*c, vp::tables::log());
         const bool pg = c->settings().engine == vp::sql::Engine::PostgreSQL;
-        c->native(pg ? u"INSERT INTO tbench (benchid, kodu, adi, tutar, tarih) SELECT x, 'K' || x, 'Ad ' || x, x % 500, "
-                       "TIMESTAMP '2026-01-01' FROM generate_series(1, %1) AS x"_s.arg(TableRows)
-                     : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-                       "INSERT INTO TBENCH (BENCHID, KODU, ADI, TUTAR, TARIH) SELECT x, 'K' || x, 'Ad ' || x, x % 500, "
-                       "'2026-01-01 00:00:00' FROM n"_s.arg(TableRows));
+        c->native(pg
+                ? u"INSERT INTO tbench (benchid, kodu, adi, tutar, tarih) SELECT x, 'K' || x, 'Ad "
+                  u"' || x, x % 500, "
+                  "TIMESTAMP '2026-01-01' FROM generate_series(1, %1) AS x"_s.arg(TableRows)
+                : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                  "INSERT INTO TBENCH (BENCHID, KODU, ADI, TUTAR, TARIH) SELECT x, 'K' || x, 'Ad ' "
+                  "|| x, x % 500, "
+                  "'2026-01-01 00:00:00' FROM n"_s.arg(TableRows));
         if (pg)
             c->native(u"ANALYZE tbench"_s);
         c->eUserCode = u"BENCH"_s;
@@ -189,11 +192,14 @@ void BM_BareSqlEditOneRow(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         ++i;
-        e->c->native(u"UPDATE TBENCH SET TUTAR = ? WHERE BENCHID = ?"_s, { double(i), (i % 1000) + 1 });
-        e->c->native(u"INSERT INTO LOG (TARIH, SAAT, %1, ISLEM, %2, KAYITNO, DEGISIKLIK, ICERIK1) "
-                     "VALUES (CURRENT_TIMESTAMP, '10:00:00', 'BENCH', 'YENILE', 'TBENCH', ?, ?, ?)"_s
-                         .arg(e->c->dialect().quoteName(u"USER"_s), e->c->dialect().quoteName(u"TABLE"_s)),
-                     { QString::number((i % 1000) + 1), u"BP : TUTAR:1->2 / "_s, u"TUTAR       : 1\t--> 2\r"_s });
+        e->c->native(
+            u"UPDATE TBENCH SET TUTAR = ? WHERE BENCHID = ?"_s, { double(i), (i % 1000) + 1 });
+        e->c->native(
+            u"INSERT INTO LOG (TARIH, SAAT, %1, ISLEM, %2, KAYITNO, DEGISIKLIK, ICERIK1) "
+            "VALUES (CURRENT_TIMESTAMP, '10:00:00', 'BENCH', 'YENILE', 'TBENCH', ?, ?, ?)"_s.arg(
+                e->c->dialect().quoteName(u"USER"_s), e->c->dialect().quoteName(u"TABLE"_s)),
+            { QString::number((i % 1000) + 1), u"BP : TUTAR:1->2 / "_s,
+                u"TUTAR       : 1\t--> 2\r"_s });
     }
 }
 

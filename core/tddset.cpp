@@ -2,6 +2,7 @@
 
 #include "core/sqlquote.h"
 #include "core/tcorvanadb.h"
+#include "core/tddset_p.h"
 #include "core/tddtransaction.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
@@ -24,33 +25,7 @@ using vp::sql::SqlError;
 
 namespace {
 
-QDateTime toDateTime(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return v.toDate().startOfDay();
-    case QMetaType::QTime:
-        return QDateTime(QDate(1900, 1, 1), v.toTime());
-    default:
-        break;
-    }
-    QString s = v.toString().trimmed();
-    if (s.size() > 10 && s.at(10) == u' ')
-        s[10] = u'T';
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, u"dd.MM.yyyy HH:mm:ss"_s);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s, u"dd.MM.yyyy"_s);
-        if (d.isValid())
-            dt = d.startOfDay();
-    }
-    return dt;
-}
+using vp::detail::toDateTime;
 
 FieldKind kindOfMetaType(int type)
 {
@@ -170,7 +145,8 @@ QString TDDField::textOf(const QVariant &v) const
         const QDateTime dt = toDateTime(v);
         if (!dt.isValid())
             return v.toString();
-        return dt.time() == QTime(0, 0) ? dt.toString(u"dd.MM.yyyy"_s) : dt.toString(u"dd.MM.yyyy HH:mm:ss"_s);
+        return dt.time() == QTime(0, 0) ? dt.toString(u"dd.MM.yyyy"_s)
+                                        : dt.toString(u"dd.MM.yyyy HH:mm:ss"_s);
     }
     case FieldKind::Date: {
         const QDateTime dt = toDateTime(v);
@@ -331,7 +307,8 @@ TDDField &TDDSet::addField(const vp::ColumnDef &column)
         kind = FieldKind::Guid;
         break;
     }
-    TDDField &f = addField(column.name, kind, column.kind == vp::ColumnKind::Text ? column.length : 0);
+    TDDField &f
+        = addField(column.name, kind, column.kind == vp::ColumnKind::Text ? column.length : 0);
     f.DefaultExpression = column.defaultSql;
     return f;
 }
@@ -368,7 +345,7 @@ TDDField &TDDSet::addCalculatedField(const QString &name, FieldKind kind, int si
 }
 
 TDDField &TDDSet::addLookupField(const QString &name, const QString &keyField, TDDSet *lookupSet,
-                                 const QString &lookupKeyField, const QString &resultField)
+    const QString &lookupKeyField, const QString &resultField)
 {
     TDDField &f = addCalculatedField(name, FieldKind::Text);
     f.role = FieldRole::Lookup;
@@ -398,7 +375,8 @@ TDDField &TDDSet::fieldByName(const QString &name)
 {
     if (TDDField *f = findField(name))
         return *f;
-    throw SqlError(u"%1: alan bulunamadı: %2"_s.arg(objectName().isEmpty() ? TableNameFind() : objectName(), name));
+    throw SqlError(u"%1: alan bulunamadı: %2"_s.arg(
+        objectName().isEmpty() ? TableNameFind() : objectName(), name));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,7 +404,8 @@ QString TDDSet::composeSelect() const
     QString table = eTableName.size() <= 30 ? u'[' + eTableName + u']' : eTableName;
     const QString index = eForceIndexName.trimmed();
     if (!eNotUseWithNoLock)
-        table += u" WITH(NOLOCK "_s + (index.isEmpty() ? QString() : u", INDEX="_s + index) + u") "_s;
+        table
+            += u" WITH(NOLOCK "_s + (index.isEmpty() ? QString() : u", INDEX="_s + index) + u") "_s;
     else if (!index.isEmpty())
         table += u" WITH(INDEX="_s + index + u") "_s;
 
@@ -716,7 +695,8 @@ void TDDSet::setCurrentValue(TDDField &f, const QVariant &value)
         throw SqlError(u"Bakış alanına değer yazılamaz: %1"_s.arg(f.FieldName));
     if (f.role == FieldRole::Calculated) {
         if (!m_calculating)
-            throw SqlError(u"Hesaplanan alana yalnız hesaplama sırasında değer yazılır: %1"_s.arg(f.FieldName));
+            throw SqlError(u"Hesaplanan alana yalnız hesaplama sırasında değer yazılır: %1"_s.arg(
+                f.FieldName));
         if (m_current >= 0)
             m_rows[m_current].extra[f.m_slot] = value;
         return;

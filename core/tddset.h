@@ -1,4 +1,5 @@
-// The dataset of every screen and data module: composes its SELECT, holds the rows, posts and audits.
+// The dataset of every screen and data module: composes its SELECT, holds the rows, posts and
+// audits.
 #pragma once
 
 #include "core/tabledefs.h"
@@ -183,7 +184,7 @@ public:
     TDDField &addField(const QString &name, vp::FieldKind kind, int size = 0);
     TDDField &addCalculatedField(const QString &name, vp::FieldKind kind, int size = 0);
     TDDField &addLookupField(const QString &name, const QString &keyField, TDDSet *lookupSet,
-                             const QString &lookupKeyField, const QString &resultField);
+        const QString &lookupKeyField, const QString &resultField);
     /// Field declarations from a table declaration (e.g. vp::tables::log()).
     void addFields(const vp::TableDef &table);
 
@@ -247,7 +248,10 @@ public:
     QList<QByteArray> modifiedRows() const { return m_modified; }
     QList<int> deletedKeys() const { return m_deletedKeys; }
     /// The names of the fields changed in a row, comma-joined (empty when none were noted).
-    QString changedFields(const QByteArray &bookmark) const { return m_changedFields.value(bookmark); }
+    QString changedFields(const QByteArray &bookmark) const
+    {
+        return m_changedFields.value(bookmark);
+    }
     /// Whether the dataset holds posts that its group has not applied yet.
     bool hasPendingUpdates() const;
 
@@ -331,7 +335,7 @@ private:
     QString editAuditSql(const Row &row) const;
     QString deleteAuditSql(const Row &row) const;
     QString auditInsertSql(const QString &operation, const QString &key, const QString &change,
-                           const QString &content) const;
+        const QString &content) const;
     bool skipsFieldInAudit(const TDDField &f, const Row &row) const;
     void writeAudit(const QString &sql) const;
     QString literal(const TDDField &f, const QVariant &value) const;

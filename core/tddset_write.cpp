@@ -1,15 +1,16 @@
 // The write path of TDDSet: new rows, posts, deletes, their audit rows and the column upkeep.
 #include "core/sqlquote.h"
 #include "core/tddset.h"
+#include "core/tddset_p.h"
 #include "core/tddtransaction.h"
 #include "core/userinteraction.h"
 #include "platform/sql/sqlconnection.h"
 
 #include <QDateTime>
-
-#include <algorithm>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using vp::DataSetState;
@@ -26,18 +27,9 @@ constexpr int LogKeyWidth = 25;
 constexpr int LogChangeWidth = 100;
 constexpr int LogTimeWidth = 11;
 
-bool isPlainName(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 128)
-        return false;
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_'))
-            return false;
-    }
-    return !name.at(0).isDigit();
-}
-
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+using vp::detail::isPlainName;
+bool isNull(const QVariant &v) { return vp::detail::isNullValue(v); }
+using vp::detail::toDateTime;
 
 QString foldedUpper(const QString &text)
 {
@@ -56,8 +48,8 @@ QString foldedUpper(const QString &text)
 bool isSecretColumn(const QString &name)
 {
     const QString n = name.toUpper();
-    return n == u"SIFRESI"_s || n == u"SIFRE"_s || n.endsWith(u"PAROLA"_s) || n.contains(u"PASSWORD"_s)
-        || n.contains(u"PSWD"_s);
+    return n == u"SIFRESI"_s || n == u"SIFRE"_s || n.endsWith(u"PAROLA"_s)
+        || n.contains(u"PASSWORD"_s) || n.contains(u"PSWD"_s);
 }
 
 // Settings that hold passwords or access codes: the operation passwords of section "Sistem" and
@@ -71,34 +63,6 @@ bool isSecretSetting(const QString &section, const QString &key)
         || k.contains(u"PSWD"_s);
 }
 
-QDateTime toDateTime(const QVariant &v)
-{
-    if (isNull(v))
-        return {};
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return v.toDate().startOfDay();
-    case QMetaType::QTime:
-        return QDateTime(QDate(1900, 1, 1), v.toTime());
-    default:
-        break;
-    }
-    QString s = v.toString().trimmed();
-    if (s.size() > 10 && s.at(10) == u' ')
-        s[10] = u'T';
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, u"dd.MM.yyyy HH:mm:ss"_s);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s, u"dd.MM.yyyy"_s);
-        if (d.isValid())
-            dt = d.startOfDay();
-    }
-    return dt;
-}
-
 // What the catalog says of a table, read once per connection and table: opening stays one
 // statement, and the first change of a dataset reads it.
 QHash<QString, QList<vp::sql::ColumnInfo>> &columnCache()
@@ -110,7 +74,8 @@ QHash<QString, QList<vp::sql::ColumnInfo>> &columnCache()
 QString columnCacheKey(const vp::sql::SqlConnection &c, const QString &table)
 {
     const vp::sql::DriverSettings &s = c.settings();
-    return QStringList { c.name(), s.path, s.host, QString::number(s.port), s.serverDatabase, s.database, table.toUpper() }
+    return QStringList { c.name(), s.path, s.host, QString::number(s.port), s.serverDatabase,
+        s.database, table.toUpper() }
         .join(u'\x1f');
 }
 
@@ -208,9 +173,10 @@ void TDDSet::ensureColumnInfo()
         for (const auto &f : m_fields) {
             if (f->role != FieldRole::Data)
                 continue;
-            const bool found = std::any_of(columns.begin(), columns.end(), [&f](const vp::sql::ColumnInfo &ci) {
-                return ci.name.compare(f->FieldName, Qt::CaseInsensitive) == 0;
-            });
+            const bool found
+                = std::any_of(columns.begin(), columns.end(), [&f](const vp::sql::ColumnInfo &ci) {
+                      return ci.name.compare(f->FieldName, Qt::CaseInsensitive) == 0;
+                  });
             if (!found)
                 return false;
         }
@@ -247,7 +213,8 @@ void TDDSet::ensureColumnInfo()
                 f->kind = FieldKind::Float;
             } else if (t == u"numeric"_s || t == u"decimal"_s || t == u"money"_s) {
                 f->kind = FieldKind::Bcd;
-            } else if (t == u"ntext"_s || (t == u"text"_s && c->settings().engine == vp::sql::Engine::PostgreSQL)) {
+            } else if (t == u"ntext"_s
+                || (t == u"text"_s && c->settings().engine == vp::sql::Engine::PostgreSQL)) {
                 // SQLite writes every text column as TEXT, so there a memo cannot be told apart.
                 f->kind = FieldKind::Memo;
             }
@@ -291,10 +258,9 @@ void TDDSet::writeInsert(Row &row)
         columns << u'[' + f->FieldName + u']';
         values << literal(*f, v);
     }
-    const QString sql = columns.isEmpty()
-        ? u"INSERT INTO "_s + quotedTable() + u" DEFAULT VALUES"_s
-        : u"INSERT INTO "_s + quotedTable() + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
-            + values.join(u", "_s) + u')';
+    const QString sql = columns.isEmpty() ? u"INSERT INTO "_s + quotedTable() + u" DEFAULT VALUES"_s
+                                          : u"INSERT INTO "_s + quotedTable() + u" ("_s
+            + columns.join(u", "_s) + u") VALUES ("_s + values.join(u", "_s) + u')';
     c->execute(sql);
     if (autoKey)
         row.values[autoKey->m_slot] = c->lastInsertedKey(TableNameFind(), autoKey->FieldName);
@@ -305,28 +271,33 @@ void TDDSet::writeUpdate(const Row &row, const QStringList &changed)
     const TDDField &key = *m_fields.front();
     const QVariant oldKey = row.old.at(key.m_slot);
     if (isNull(oldKey))
-        throw SqlError(u"%1: anahtar alanı (%2) boş kayıt güncellenemez"_s.arg(TableNameFind(), key.FieldName));
+        throw SqlError(u"%1: anahtar alanı (%2) boş kayıt güncellenemez"_s.arg(
+            TableNameFind(), key.FieldName));
     QStringList sets;
     for (const QString &name : changed) {
         const TDDField *f = findField(name);
         sets << u'[' + f->FieldName + u"] = "_s + literal(*f, row.values.at(f->m_slot));
     }
-    const QString sql = u"UPDATE "_s + quotedTable() + u" SET "_s + sets.join(u", "_s) + u" WHERE ["_s
-        + key.FieldName + u"] = "_s + keyLiteral(oldKey);
+    const QString sql = u"UPDATE "_s + quotedTable() + u" SET "_s + sets.join(u", "_s)
+        + u" WHERE ["_s + key.FieldName + u"] = "_s + keyLiteral(oldKey);
     if (connection()->execute(sql) == 0)
-        throw SqlError(u"Kayıt bulunamadı; başka bir kullanıcı silmiş ya da anahtarını değiştirmiş olabilir (%1 %2)"_s
-                           .arg(TableNameFind(), key.textOf(oldKey)));
+        throw SqlError(
+            u"Kayıt bulunamadı; başka bir kullanıcı silmiş ya da anahtarını değiştirmiş olabilir (%1 %2)"_s
+                .arg(TableNameFind(), key.textOf(oldKey)));
 }
 
 void TDDSet::writeDelete(const QVariant &key)
 {
     const TDDField &k = *m_fields.front();
     if (isNull(key))
-        throw SqlError(u"%1: anahtar alanı (%2) boş kayıt silinemez"_s.arg(TableNameFind(), k.FieldName));
-    const QString sql = u"DELETE FROM "_s + quotedTable() + u" WHERE ["_s + k.FieldName + u"] = "_s + keyLiteral(key);
+        throw SqlError(
+            u"%1: anahtar alanı (%2) boş kayıt silinemez"_s.arg(TableNameFind(), k.FieldName));
+    const QString sql = u"DELETE FROM "_s + quotedTable() + u" WHERE ["_s + k.FieldName + u"] = "_s
+        + keyLiteral(key);
     if (connection()->execute(sql) == 0)
-        throw SqlError(u"Silinecek kayıt bulunamadı; başka bir kullanıcı silmiş olabilir (%1 %2)"_s
-                           .arg(TableNameFind(), k.textOf(key)));
+        throw SqlError(
+            u"Silinecek kayıt bulunamadı; başka bir kullanıcı silmiş olabilir (%1 %2)"_s.arg(
+                TableNameFind(), k.textOf(key)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,30 +312,35 @@ bool TDDSet::skipsFieldInAudit(const TDDField &f, const Row &row) const
     const QString table = TableNameFind();
     if (table.compare(u"QFO4_REZKREDIKARTI"_s, Qt::CaseInsensitive) == 0)
         return true;
-    if (table.compare(u"CONFIG"_s, Qt::CaseInsensitive) == 0 && f.FieldName.compare(u"VALUESTR"_s, Qt::CaseInsensitive) == 0) {
+    if (table.compare(u"CONFIG"_s, Qt::CaseInsensitive) == 0
+        && f.FieldName.compare(u"VALUESTR"_s, Qt::CaseInsensitive) == 0) {
         const TDDField *section = findField(u"SECTIONSTR"_s);
         const TDDField *key = findField(u"KEYNAME"_s);
         auto text = [&row](const TDDField *x, bool old) {
-            return x && x->role == FieldRole::Data ? (old ? row.old : row.values).at(x->m_slot).toString() : QString();
+            return x && x->role == FieldRole::Data
+                ? (old ? row.old : row.values).at(x->m_slot).toString()
+                : QString();
         };
         // Without the setting's name the value cannot be shown to be harmless.
         if (!section || !key)
             return true;
-        return isSecretSetting(text(section, false), text(key, false)) || isSecretSetting(text(section, true), text(key, true));
+        return isSecretSetting(text(section, false), text(key, false))
+            || isSecretSetting(text(section, true), text(key, true));
     }
     return false;
 }
 
 QString TDDSet::auditInsertSql(const QString &operation, const QString &key, const QString &change,
-                               const QString &content) const
+    const QString &content) const
 {
     const vp::sql::SqlDialect &d = connection()->dialect();
     return u"INSERT INTO LOG (TARIH, SAAT, [USER], ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1) VALUES ("_s
         + d.dateLiteral(QDate::currentDate()) + u", "_s
         + SqlQuote(QTime::currentTime().toString(u"HH:mm:ss"_s).left(LogTimeWidth)) + u", "_s
-        + SqlQuote(userCode().left(LogUserWidth)) + u", "_s + SqlQuote(operation.left(LogOperationWidth)) + u", "_s
-        + SqlQuote(TableNameFind().left(LogTableWidth)) + u", "_s + SqlQuote(key.left(LogKeyWidth)) + u", "_s
-        + SqlQuote(change.left(LogChangeWidth)) + u", "_s + SqlQuote(content) + u')';
+        + SqlQuote(userCode().left(LogUserWidth)) + u", "_s
+        + SqlQuote(operation.left(LogOperationWidth)) + u", "_s
+        + SqlQuote(TableNameFind().left(LogTableWidth)) + u", "_s + SqlQuote(key.left(LogKeyWidth))
+        + u", "_s + SqlQuote(change.left(LogChangeWidth)) + u", "_s + SqlQuote(content) + u')';
 }
 
 QString TDDSet::editAuditSql(const Row &row) const
@@ -401,7 +377,8 @@ QString TDDSet::editAuditSql(const Row &row) const
     change = change.left(LogChangeWidth);
     change.replace(u'\'', u' ').replace(u'"', u' ');
     content.replace(u'\'', u' ').replace(u'"', u' ');
-    return auditInsertSql(u"YENILE"_s, m_fields.front()->textOf(row.values.at(m_fields.front()->m_slot)), change, content);
+    return auditInsertSql(u"YENILE"_s,
+        m_fields.front()->textOf(row.values.at(m_fields.front()->m_slot)), change, content);
 }
 
 QString TDDSet::deleteAuditSql(const Row &row) const
@@ -412,10 +389,12 @@ QString TDDSet::deleteAuditSql(const Row &row) const
     for (const auto &f : m_fields) {
         if (skipsFieldInAudit(*f, row))
             continue;
-        content += f->FieldName.leftJustified(12, u' ') + u": "_s + f->textOf(row.values.at(f->m_slot)) + u'\r';
+        content += f->FieldName.leftJustified(12, u' ') + u": "_s
+            + f->textOf(row.values.at(f->m_slot)) + u'\r';
     }
     content.replace(u'\'', u' ');
-    return auditInsertSql(u"SIL"_s, m_fields.front()->textOf(row.values.at(m_fields.front()->m_slot)), u"BD"_s, content);
+    return auditInsertSql(u"SIL"_s,
+        m_fields.front()->textOf(row.values.at(m_fields.front()->m_slot)), u"BD"_s, content);
 }
 
 void TDDSet::writeAudit(const QString &sql) const
@@ -452,8 +431,8 @@ bool TDDSet::firstFieldTakesKey() const
 
 int TDDSet::NextTableId()
 {
-    const QString sql = u"DECLARE @ID INT\rEXEC SPREADID2 "_s + SqlQuote(TableNameFind()) + u',' + SqlQuote(m_fields.front()->FieldName)
-        + u", @ID OUTPUT\rSELECT @ID"_s;
+    const QString sql = u"DECLARE @ID INT\rEXEC SPREADID2 "_s + SqlQuote(TableNameFind()) + u','
+        + SqlQuote(m_fields.front()->FieldName) + u", @ID OUTPUT\rSELECT @ID"_s;
     QSqlQuery q = connection()->query(sql);
     if (!q.next() || q.isNull(0))
         throw SqlError(u"SPREADID2 değer döndürmedi (%1)"_s.arg(TableNameFind()));
@@ -714,7 +693,8 @@ void TDDSet::post()
         if (inserting) {
             if (!m_inserted.contains(bookmark()))
                 m_inserted << bookmark();
-        } else if (!m_inserted.contains(m_beforePostBookmark) && !m_modified.contains(m_beforePostBookmark)) {
+        } else if (!m_inserted.contains(m_beforePostBookmark)
+            && !m_modified.contains(m_beforePostBookmark)) {
             m_modified << m_beforePostBookmark;
         }
     }
@@ -902,7 +882,8 @@ void TDDSet::AddMissingColumns()
             type = u"uniqueidentifier"_s;
             break;
         case FieldKind::Text:
-            type = (jet ? u"Text ("_s : u"NVarChar ("_s) + QString::number(f->Size > 0 ? f->Size : 20) + u')';
+            type = (jet ? u"Text ("_s : u"NVarChar ("_s)
+                + QString::number(f->Size > 0 ? f->Size : 20) + u')';
             break;
         case FieldKind::Memo:
             type = jet ? u"Text"_s : u"NText"_s;

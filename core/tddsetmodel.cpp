@@ -36,7 +36,10 @@ int TDDSetModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() || !m_set || !m_set->isActive() ? 0 : m_set->recordCount();
 }
 
-int TDDSetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
+int TDDSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
 
 QVariant TDDSetModel::data(const QModelIndex &index, int role) const
 {

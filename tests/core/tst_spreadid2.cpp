@@ -34,9 +34,11 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         vp::sql::SqlConnection &db = fx.sdm->DB;
         VP_VERIFY_SQL(vp::ensureTable(db, vp::tables::sayaclar()));
-        VP_VERIFY_SQL(db.execute(u"CREATE TABLE TFAT (FATID INT NOT NULL PRIMARY KEY, ACIKLAMA NVARCHAR(20) NULL)"_s));
+        VP_VERIFY_SQL(db.execute(
+            u"CREATE TABLE TFAT (FATID INT NOT NULL PRIMARY KEY, ACIKLAMA NVARCHAR(20) NULL)"_s));
         VP_VERIFY_SQL(db.execute(u"INSERT INTO TFAT (FATID) VALUES (41)"_s));
-        const QString batch = u"DECLARE @ID INT\rEXEC SPREADID2 'TFAT','FATID', @ID OUTPUT\rSELECT @ID"_s;
+        const QString batch
+            = u"DECLARE @ID INT\rEXEC SPREADID2 'TFAT','FATID', @ID OUTPUT\rSELECT @ID"_s;
         QCOMPARE(db.scalar(batch).toInt(), 42);
         QCOMPARE(db.scalar(u"SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'TFAT'"_s).toInt(), 43);
         QCOMPARE(db.scalar(batch).toInt(), 43);
@@ -57,7 +59,8 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         VP_VERIFY_SQL(vp::ensureTable(fx.sdm->DB, vp::tables::sayaclar()));
-        VP_VERIFY_SQL(fx.sdm->DB.execute(u"CREATE TABLE TPAR (PARID INT NOT NULL PRIMARY KEY, W INT NULL)"_s));
+        VP_VERIFY_SQL(fx.sdm->DB.execute(
+            u"CREATE TABLE TPAR (PARID INT NOT NULL PRIMARY KEY, W INT NULL)"_s));
         VP_VERIFY_SQL(fx.sdm->DB.execute(u"INSERT INTO TPAR (PARID, W) VALUES (500, 0)"_s));
         const vp::sql::DriverSettings settings = fx.db->settings();
         constexpr int perWorker = 150;
@@ -86,7 +89,8 @@ private slots:
         std::thread b(work, 1);
         a.join();
         b.join();
-        QVERIFY2(errors[0].isEmpty() && errors[1].isEmpty(), qPrintable(errors[0] + u" / "_s + errors[1]));
+        QVERIFY2(errors[0].isEmpty() && errors[1].isEmpty(),
+            qPrintable(errors[0] + u" / "_s + errors[1]));
         QSet<qint64> all;
         for (const auto &list : keys) {
             for (qint64 k : list)
@@ -104,12 +108,20 @@ private slots:
         QTest::addColumn<QString>("createSql");
         QTest::addColumn<bool>("takesKey");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "fatid") << u"CREATE TABLE TK (FATID INT NOT NULL PRIMARY KEY, A INT NULL)"_s << true;
-            vp::test::newEngineRow(e, "id") << u"CREATE TABLE TK (ID INT NOT NULL PRIMARY KEY, A INT NULL)"_s << true;
-            vp::test::newEngineRow(e, "idno") << u"CREATE TABLE TK (IDNO INT NOT NULL PRIMARY KEY, A INT NULL)"_s << false;
-            vp::test::newEngineRow(e, "idid") << u"CREATE TABLE TK (IDID INT NOT NULL PRIMARY KEY, A INT NULL)"_s << false;
-            vp::test::newEngineRow(e, "text-key") << u"CREATE TABLE TK (KODID NVARCHAR(10) NOT NULL PRIMARY KEY, A INT NULL)"_s << false;
-            vp::test::newEngineRow(e, "autoincrement") << u"CREATE TABLE TK (LOGID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, A INT NULL)"_s << false;
+            vp::test::newEngineRow(e, "fatid")
+                << u"CREATE TABLE TK (FATID INT NOT NULL PRIMARY KEY, A INT NULL)"_s << true;
+            vp::test::newEngineRow(e, "id")
+                << u"CREATE TABLE TK (ID INT NOT NULL PRIMARY KEY, A INT NULL)"_s << true;
+            vp::test::newEngineRow(e, "idno")
+                << u"CREATE TABLE TK (IDNO INT NOT NULL PRIMARY KEY, A INT NULL)"_s << false;
+            vp::test::newEngineRow(e, "idid")
+                << u"CREATE TABLE TK (IDID INT NOT NULL PRIMARY KEY, A INT NULL)"_s << false;
+            vp::test::newEngineRow(e, "text-key")
+                << u"CREATE TABLE TK (KODID NVARCHAR(10) NOT NULL PRIMARY KEY, A INT NULL)"_s
+                << false;
+            vp::test::newEngineRow(e, "autoincrement")
+                << u"CREATE TABLE TK (LOGID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, A INT NULL)"_s
+                << false;
         }
     }
     void keyRule()
@@ -127,19 +139,23 @@ private slots:
         QCOMPARE(!ds.field(0).IsNull(), takesKey);
         QCOMPARE(fx.sdm->DB.scalar(u"SELECT COUNT(*) FROM SAYACLAR"_s).toInt(), takesKey ? 1 : 0);
         if (ds.field(0).IsNull() && ds.field(0).kind != vp::FieldKind::AutoInc)
-            ds.field(0).setValue(ds.field(0).kind == vp::FieldKind::Text ? QVariant(u"K1"_s) : QVariant(5));
+            ds.field(0).setValue(
+                ds.field(0).kind == vp::FieldKind::Text ? QVariant(u"K1"_s) : QVariant(5));
         ds.fieldByName(u"A"_s).setValue(1);
         VP_VERIFY_SQL(ds.post());
         // An auto-increment key is read back from the server.
         QVERIFY(!ds.field(0).IsNull());
-        QCOMPARE(ds.field(0).AsString(), fx.sdm->DB.scalar(u"SELECT MAX("_s + ds.field(0).FieldName + u") FROM TK"_s).toString());
+        QCOMPARE(ds.field(0).AsString(),
+            fx.sdm->DB.scalar(u"SELECT MAX("_s + ds.field(0).FieldName + u") FROM TK"_s)
+                .toString());
     }
 
     // The SQL Server procedure is checked as text: no server runs it here.
     void sqlServerProcedureText()
     {
         const QString sql = vp::sql::SqlConnection::keyProcedureSql();
-        QVERIFY(sql.startsWith(u"CREATE PROCEDURE [dbo].[SPREADID2] @TNAME NVARCHAR(255), @FIELDNAME NVARCHAR(50) = '', @NEWID INT OUTPUT AS"_s));
+        QVERIFY(sql.startsWith(
+            u"CREATE PROCEDURE [dbo].[SPREADID2] @TNAME NVARCHAR(255), @FIELDNAME NVARCHAR(50) = '', @NEWID INT OUTPUT AS"_s));
         // The missing-row path must hold a range lock until its row exists.
         QVERIFY(sql.contains(u"WITH (UPDLOCK, HOLDLOCK)"_s));
         QVERIFY(sql.contains(u"QUOTENAME(@FIELDNAME)"_s));

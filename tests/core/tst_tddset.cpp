@@ -13,18 +13,15 @@ namespace {
 vp::TableDef cardTable()
 {
     return { u"TKART"_s,
-             { { u"KARTID"_s, vp::ColumnKind::Integer, 0 },
-               { u"KODU"_s, vp::ColumnKind::Text, 10 },
-               { u"ADI"_s, vp::ColumnKind::Text, 30 },
-               { u"TUTAR"_s, vp::ColumnKind::Float, 0 },
-               { u"KAYITID"_s, vp::ColumnKind::Integer, 0 },
-               { u"TARIH"_s, vp::ColumnKind::DateTime, 0 },
-               { u"SIFRESI"_s, vp::ColumnKind::Text, 15 },
-               { u"SUBEID"_s, vp::ColumnKind::Integer, 0 },
-               { u"EDIT_USERID"_s, vp::ColumnKind::Integer, 0 },
-               { u"EDIT_DATE"_s, vp::ColumnKind::DateTime, 0 },
-               { u"ADD_USERID"_s, vp::ColumnKind::Integer, 0 },
-               { u"ADD_DATE"_s, vp::ColumnKind::DateTime, 0 } } };
+        { { u"KARTID"_s, vp::ColumnKind::Integer, 0 }, { u"KODU"_s, vp::ColumnKind::Text, 10 },
+            { u"ADI"_s, vp::ColumnKind::Text, 30 }, { u"TUTAR"_s, vp::ColumnKind::Float, 0 },
+            { u"KAYITID"_s, vp::ColumnKind::Integer, 0 },
+            { u"TARIH"_s, vp::ColumnKind::DateTime, 0 }, { u"SIFRESI"_s, vp::ColumnKind::Text, 15 },
+            { u"SUBEID"_s, vp::ColumnKind::Integer, 0 },
+            { u"EDIT_USERID"_s, vp::ColumnKind::Integer, 0 },
+            { u"EDIT_DATE"_s, vp::ColumnKind::DateTime, 0 },
+            { u"ADD_USERID"_s, vp::ColumnKind::Integer, 0 },
+            { u"ADD_DATE"_s, vp::ColumnKind::DateTime, 0 } } };
 }
 
 int count(vp::sql::SqlConnection &c, const QString &sql) { return c.scalar(sql).toInt(); }
@@ -72,49 +69,57 @@ private slots:
 
         const QString none;
         QTest::newRow("columns-and-order")
-            << u"FAALIYET_PLAN"_s << u"FAALIYETID,KODU,ACIKLAMA,KODU+' '+ACIKLAMA AS KODAD,DOVTURU"_s << u"KODU"_s
-            << none << none << none << none << 0 << none << false << false << none
+            << u"FAALIYET_PLAN"_s
+            << u"FAALIYETID,KODU,ACIKLAMA,KODU+' '+ACIKLAMA AS KODAD,DOVTURU"_s << u"KODU"_s << none
+            << none << none << none << 0 << none << false << false << none
             << u"SELECT FAALIYETID,KODU,ACIKLAMA,KODU+' '+ACIKLAMA AS KODAD,DOVTURU FROM [FAALIYET_PLAN] WITH(NOLOCK )  ORDER BY KODU "_s;
         QTest::newRow("filter-and-branch")
-            << u"GIRIS"_s << none << none << none << u"1=0"_s << none << u"SUBEID=3"_s << 0 << none << false << false << none
+            << u"GIRIS"_s << none << none << none << u"1=0"_s << none << u"SUBEID=3"_s << 0 << none
+            << false << false << none
             << u"SELECT  * FROM [GIRIS] WITH(NOLOCK )  WHERE ( (1=0)  AND  (SUBEID=3) )"_s;
         QTest::newRow("branch-filter-off")
-            << u"GIRIS"_s << none << none << none << u"1=0"_s << none << u"SUBEID=3"_s << int(foNotUseSubeFilter) << none
-            << false << false << none << u"SELECT  * FROM [GIRIS] WITH(NOLOCK )  WHERE ( (1=0) )"_s;
+            << u"GIRIS"_s << none << none << none << u"1=0"_s << none << u"SUBEID=3"_s
+            << int(foNotUseSubeFilter) << none << false << false << none
+            << u"SELECT  * FROM [GIRIS] WITH(NOLOCK )  WHERE ( (1=0) )"_s;
         QTest::newRow("all-filters-off")
             << u"GIRIS"_s << none << none << none << u"1=0"_s << u"USERID=1"_s << u"SUBEID=3"_s
-            << int(foNotUseFilter | foNotUseUserFilter | foNotUseSubeFilter) << none << false << false << none
-            << u"SELECT  * FROM [GIRIS] WITH(NOLOCK ) "_s;
+            << int(foNotUseFilter | foNotUseUserFilter | foNotUseSubeFilter) << none << false
+            << false << none << u"SELECT  * FROM [GIRIS] WITH(NOLOCK ) "_s;
         QTest::newRow("blank-filter-is-empty")
-            << u"GIRIS"_s << none << none << none << u"   "_s << none << none << 0 << none << false << false << none
-            << u"SELECT  * FROM [GIRIS] WITH(NOLOCK ) "_s;
+            << u"GIRIS"_s << none << none << none << u"   "_s << none << none << 0 << none << false
+            << false << none << u"SELECT  * FROM [GIRIS] WITH(NOLOCK ) "_s;
         QTest::newRow("user-filter-kept-untrimmed")
-            << u"GIRIS"_s << none << none << none << none << u" USERID=1 "_s << none << 0 << none << false << false << none
+            << u"GIRIS"_s << none << none << none << none << u" USERID=1 "_s << none << 0 << none
+            << false << false << none
             << u"SELECT  * FROM [GIRIS] WITH(NOLOCK )  WHERE ( ( USERID=1 ) )"_s;
         QTest::newRow("master-detail-first")
-            << u"FOLYOISL"_s << none << none << u"RESID=:RESID"_s << u"BORC>0"_s << none << none << 0 << none << false
-            << false << none << u"SELECT  * FROM [FOLYOISL] WITH(NOLOCK )  WHERE ( (RESID=:RESID)  AND  (BORC>0) )"_s;
+            << u"FOLYOISL"_s << none << none << u"RESID=:RESID"_s << u"BORC>0"_s << none << none
+            << 0 << none << false << false << none
+            << u"SELECT  * FROM [FOLYOISL] WITH(NOLOCK )  WHERE ( (RESID=:RESID)  AND  (BORC>0) )"_s;
         QTest::newRow("top-and-distinct")
-            << u"CONFIG"_s << u"KEYNAME"_s << none << none << none << none << none << 0 << u"1"_s << true << false << none
+            << u"CONFIG"_s << u"KEYNAME"_s << none << none << none << none << none << 0 << u"1"_s
+            << true << false << none
             << u"SELECT DISTINCT TOP 1 KEYNAME FROM [CONFIG] WITH(NOLOCK ) "_s;
-        QTest::newRow("top-zero")
-            << u"CONFIG"_s << none << none << none << none << none << none << 0 << u"0"_s << false << false << none
-            << u"SELECT TOP 0  * FROM [CONFIG] WITH(NOLOCK ) "_s;
-        QTest::newRow("index-hint")
-            << u"GIRIS"_s << none << none << none << none << none << none << 0 << none << false << false << u" IX_TARIH "_s
-            << u"SELECT  * FROM [GIRIS] WITH(NOLOCK , INDEX=IX_TARIH) "_s;
+        QTest::newRow("top-zero") << u"CONFIG"_s << none << none << none << none << none << none
+                                  << 0 << u"0"_s << false << false << none
+                                  << u"SELECT TOP 0  * FROM [CONFIG] WITH(NOLOCK ) "_s;
+        QTest::newRow("index-hint") << u"GIRIS"_s << none << none << none << none << none << none
+                                    << 0 << none << false << false << u" IX_TARIH "_s
+                                    << u"SELECT  * FROM [GIRIS] WITH(NOLOCK , INDEX=IX_TARIH) "_s;
         QTest::newRow("nolock-off-with-index")
-            << u"GIRIS"_s << none << none << none << none << none << none << 0 << none << false << true << u"IX_TARIH"_s
-            << u"SELECT  * FROM [GIRIS] WITH(INDEX=IX_TARIH) "_s;
+            << u"GIRIS"_s << none << none << none << none << none << none << 0 << none << false
+            << true << u"IX_TARIH"_s << u"SELECT  * FROM [GIRIS] WITH(INDEX=IX_TARIH) "_s;
         QTest::newRow("nolock-off")
-            << u"GIRIS"_s << none << none << none << none << none << none << 0 << none << false << true << none
-            << u"SELECT  * FROM [GIRIS]"_s;
+            << u"GIRIS"_s << none << none << none << none << none << none << 0 << none << false
+            << true << none << u"SELECT  * FROM [GIRIS]"_s;
         QTest::newRow("table-of-30-bracketed")
-            << u"ABCDEFGHIJABCDEFGHIJABCDEFGHIJ"_s << none << none << none << none << none << none << 0 << none << false
-            << true << none << u"SELECT  * FROM [ABCDEFGHIJABCDEFGHIJABCDEFGHIJ]"_s;
+            << u"ABCDEFGHIJABCDEFGHIJABCDEFGHIJ"_s << none << none << none << none << none << none
+            << 0 << none << false << true << none
+            << u"SELECT  * FROM [ABCDEFGHIJABCDEFGHIJABCDEFGHIJ]"_s;
         QTest::newRow("longer-table-text-unchanged")
-            << u"(SELECT * FROM GIRIS WHERE SUBEID=1) G"_s << none << none << none << none << none << none << 0 << none
-            << false << true << none << u"SELECT  * FROM (SELECT * FROM GIRIS WHERE SUBEID=1) G"_s;
+            << u"(SELECT * FROM GIRIS WHERE SUBEID=1) G"_s << none << none << none << none << none
+            << none << 0 << none << false << true << none
+            << u"SELECT  * FROM (SELECT * FROM GIRIS WHERE SUBEID=1) G"_s;
     }
     void composeSelect()
     {
@@ -193,7 +198,8 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(prepare(sdm));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKART (KARTID, KODU, ADI) VALUES (41, 'K41', N'Şule')"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO TKART (KARTID, KODU, ADI) VALUES (41, 'K41', N'Şule')"_s));
 
         TDDSet ds(nullptr, &sdm);
         ds.eTableName = u"TKART"_s;
@@ -211,7 +217,9 @@ private slots:
         QCOMPARE(count(sdm.DB, u"SELECT SIRANO FROM SAYACLAR WHERE TABLENAME = 'TKART'"_s), 43);
 
         QSqlQuery row;
-        VP_VERIFY_SQL(row = sdm.DB.query(u"SELECT KODU, ADI, TUTAR, KAYITID, ADD_USERID, ADD_DATE FROM TKART WHERE KARTID = 42"_s));
+        VP_VERIFY_SQL(
+            row = sdm.DB.query(
+                u"SELECT KODU, ADI, TUTAR, KAYITID, ADD_USERID, ADD_DATE FROM TKART WHERE KARTID = 42"_s));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), u"K'42"_s);
         QVERIFY(row.isNull(1)); // an empty string is stored as NULL
@@ -228,10 +236,13 @@ private slots:
         ds.fieldByName(u"TARIH"_s).setValue(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
         QCOMPARE(ds.state(), vp::DataSetState::Edit);
         VP_VERIFY_SQL(ds.post());
-        VP_VERIFY_SQL(row = sdm.DB.query(u"SELECT TUTAR, TARIH, EDIT_USERID, EDIT_DATE FROM TKART WHERE KARTID = 41"_s));
+        VP_VERIFY_SQL(
+            row = sdm.DB.query(
+                u"SELECT TUTAR, TARIH, EDIT_USERID, EDIT_DATE FROM TKART WHERE KARTID = 41"_s));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toDouble(), 12.5);
-        QCOMPARE(ds.fieldByName(u"TARIH"_s).AsDateTime(), QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
+        QCOMPARE(
+            ds.fieldByName(u"TARIH"_s).AsDateTime(), QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
         QCOMPARE(row.value(2).toInt(), 3);
         QVERIFY(!row.isNull(3));
 
@@ -252,10 +263,14 @@ private slots:
         QTest::addColumn<QVariant>("subeid");
         const QVariant null;
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "defaults") << false << true << false << QVariant(0.0) << null << null;
-            vp::test::newEngineRow(e, "numbers-left-null") << true << true << false << null << QVariant(QString()) << null;
-            vp::test::newEngineRow(e, "empty-strings-kept") << false << false << false << QVariant(0.0) << QVariant(QString()) << null;
-            vp::test::newEngineRow(e, "branch-stamped") << false << true << true << QVariant(0.0) << null << QVariant(3);
+            vp::test::newEngineRow(e, "defaults")
+                << false << true << false << QVariant(0.0) << null << null;
+            vp::test::newEngineRow(e, "numbers-left-null")
+                << true << true << false << null << QVariant(QString()) << null;
+            vp::test::newEngineRow(e, "empty-strings-kept")
+                << false << false << false << QVariant(0.0) << QVariant(QString()) << null;
+            vp::test::newEngineRow(e, "branch-stamped")
+                << false << true << true << QVariant(0.0) << null << QVariant(3);
         }
     }
     void normalisation()

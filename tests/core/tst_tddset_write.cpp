@@ -1,4 +1,5 @@
 // What TDDSet writes besides the row: audit rows in LOG, cached updates, master rows, upkeep.
+#include "core/loginstate.h"
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
 #include "core/tddtransaction.h"
@@ -14,11 +15,9 @@ namespace {
 vp::TableDef userTable()
 {
     return { u"TKULLANICI"_s,
-             { { u"KULLANICIID"_s, vp::ColumnKind::Integer, 0 },
-               { u"KODU"_s, vp::ColumnKind::Text, 15 },
-               { u"ADI"_s, vp::ColumnKind::Text, 30 },
-               { u"SIFRESI"_s, vp::ColumnKind::Text, 15 },
-               { u"NOTLAR"_s, vp::ColumnKind::Memo, 0 } } };
+        { { u"KULLANICIID"_s, vp::ColumnKind::Integer, 0 }, { u"KODU"_s, vp::ColumnKind::Text, 15 },
+            { u"ADI"_s, vp::ColumnKind::Text, 30 }, { u"SIFRESI"_s, vp::ColumnKind::Text, 15 },
+            { u"NOTLAR"_s, vp::ColumnKind::Memo, 0 } } };
 }
 
 struct LogRow
@@ -29,10 +28,11 @@ struct LogRow
 QList<LogRow> logRows(vp::sql::SqlConnection &c)
 {
     QList<LogRow> rows;
-    QSqlQuery q = c.query(u"SELECT ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1, [USER] FROM LOG ORDER BY LOGID"_s);
+    QSqlQuery q = c.query(
+        u"SELECT ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1, [USER] FROM LOG ORDER BY LOGID"_s);
     while (q.next())
         rows << LogRow { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString() };
+            q.value(3).toString(), q.value(4).toString(), q.value(5).toString() };
     return rows;
 }
 
@@ -65,6 +65,8 @@ private slots:
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::sayaclar()));
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, userTable()));
         sdm.DB.eUserCode = u"KASIYER_UZUN_KODU_1234"_s;
+        vp::loginState().rightLevel = 7;
+        sdm.SqlPanelOpen = true;
         TDDSet ds(nullptr, &sdm);
         ds.eTableName = u"TKULLANICI"_s;
         ds.addFields(userTable());
@@ -92,15 +94,32 @@ private slots:
         QCOMPARE(r.user, u"KASIYER_UZUN_KO"_s);
         QCOMPARE(r.change, u"BP : ADI:Ayşe->Ayşe nin / "_s);
         QVERIFY2(r.content.contains(u"KODU        : AYSE\r"_s), qPrintable(r.content));
-        QVERIFY2(r.content.contains(u"ADI         : Ayşe\t--> Ayşe nin\r"_s), qPrintable(r.content));
+        QVERIFY2(
+            r.content.contains(u"ADI         : Ayşe\t--> Ayşe nin\r"_s), qPrintable(r.content));
         QVERIFY(!r.content.contains(u"gizli"_s));
         QVERIFY(!r.content.contains(u"SIFRESI"_s));
         QVERIFY(!r.content.contains(u"NOTLAR"_s));
+
+        const QString trace = sdm.SqlTrace.join(u'\n');
+        QVERIFY2(trace.contains(
+                     u"UPDATE [TKULLANICI] SET [ADI] = 'Ayşe''nin', [SIFRESI] = '***' WHERE"_s),
+            qPrintable(trace));
+        QVERIFY2(!trace.contains(u"gizli"_s), qPrintable(trace));
+        vp::loginState().rightLevel = 0;
 
         sdm.DB.eUserCode.clear();
         ds.fieldByName(u"ADI"_s).setValue(u"Ayşe H."_s);
         VP_VERIFY_SQL(ds.post());
         QCOMPARE(logRows(sdm.DB).size(), 1);
+
+        // A LOG row that cannot be written is reported; the edit itself stays.
+        sdm.DB.eUserCode = u"ADMIN"_s;
+        VP_VERIFY_SQL(sdm.DB.execute(u"DROP TABLE LOG"_s));
+        ds.fieldByName(u"ADI"_s).setValue(u"Ayşe K."_s);
+        VP_VERIFY_SQL(ds.post());
+        QCOMPARE(fx.ui.messages.size(), 1);
+        QVERIFY(fx.ui.messages.first().startsWith(u"Log Kaydedilemedi; "_s));
+        QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI"_s).toString(), u"Ayşe K."_s);
     }
 
     // Values longer than their LOG columns are cut to fit; a long change summary too.
@@ -111,9 +130,12 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         const QString table = u"TABLO_ADI_ELLI_KARAKTERDEN_UZUN_OLAN_BIR_TABLO_ADI_X"_s;
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE %1 (KODU NVARCHAR(40) NOT NULL PRIMARY KEY, ACIKLAMA NVARCHAR(200) NULL)"_s.arg(table)));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE %1 (KODU NVARCHAR(40) NOT NULL PRIMARY KEY, ACIKLAMA NVARCHAR(200) NULL)"_s
+                .arg(table)));
         const QString key = u"K"_s.repeated(40);
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO %1 (KODU, ACIKLAMA) VALUES ('%2', 'a')"_s.arg(table, key)));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO %1 (KODU, ACIKLAMA) VALUES ('%2', 'a')"_s.arg(table, key)));
         sdm.DB.eUserCode = u"ADMIN"_s;
         TDDSet ds(nullptr, &sdm);
         ds.setCommandText(u"SELECT * FROM "_s + table);
@@ -136,8 +158,10 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, userTable()));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKULLANICI (KULLANICIID, KODU, SIFRESI) VALUES (1, 'A', 'x1')"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKULLANICI (KULLANICIID, KODU, SIFRESI) VALUES (2, 'B', 'x2')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TKULLANICI (KULLANICIID, KODU, SIFRESI) VALUES (1, 'A', 'x1')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TKULLANICI (KULLANICIID, KODU, SIFRESI) VALUES (2, 'B', 'x2')"_s));
         sdm.DB.eUserCode = u"ADMIN"_s;
         TDDSet ds(nullptr, &sdm);
         ds.eTableName = u"TKULLANICI"_s;
@@ -169,7 +193,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("shown");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "operation-password") << u"Sistem"_s << u"Gün Sonu"_s << false;
+            vp::test::newEngineRow(e, "operation-password")
+                << u"Sistem"_s << u"Gün Sonu"_s << false;
             vp::test::newEngineRow(e, "password-key") << u"Mail"_s << u"Mail Şifresi"_s << false;
             vp::test::newEngineRow(e, "plain-setting") << u"Giris"_s << u"Doviz Kuru"_s << true;
         }
@@ -182,7 +207,9 @@ private slots:
         QFETCH(bool, shown);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES ('P', N'%1', N'%2', 'eski1')"_s.arg(section, key)));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES ('P', N'%1', N'%2', 'eski1')"_s
+                .arg(section, key)));
         sdm.DB.eUserCode = u"ADMIN"_s;
         TDDSet ds(nullptr, &sdm);
         ds.eTableName = u"CONFIG"_s;
@@ -206,9 +233,12 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::sayaclar()));
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, userTable()));
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE TDETAY (DETAYID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(10) NOT NULL UNIQUE)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (1, 'A', 'eski')"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (2, 'B', 'silinecek')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE TDETAY (DETAYID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(10) NOT NULL UNIQUE)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (1, 'A', 'eski')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (2, 'B', 'silinecek')"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TDETAY (DETAYID, KODU) VALUES (1, 'VAR')"_s));
         sdm.DB.eUserCode = u"ADMIN"_s;
 
@@ -241,7 +271,8 @@ private slots:
         QCOMPARE(users.deletedKeys(), QList<int> { 2 });
 
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, group.applyUpdates());
-        QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI WHERE KULLANICIID = 1"_s).toString(), u"eski"_s);
+        QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI WHERE KULLANICIID = 1"_s).toString(),
+            u"eski"_s);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TKULLANICI"_s), 2);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TDETAY"_s), 1);
         QCOMPARE(logRows(sdm.DB).size(), 0);
@@ -253,7 +284,8 @@ private slots:
         VP_VERIFY_SQL(details.post());
         VP_VERIFY_SQL(group.applyUpdates());
         QVERIFY(!group.hasPendingUpdates());
-        QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI WHERE KULLANICIID = 1"_s).toString(), u"yeni"_s);
+        QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI WHERE KULLANICIID = 1"_s).toString(),
+            u"yeni"_s);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TKULLANICI WHERE KODU IN ('A', 'C')"_s), 2);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TDETAY"_s), 2);
         const QList<LogRow> rows = logRows(sdm.DB);
@@ -269,7 +301,8 @@ private slots:
         // The client-side filter is refused for group members.
         users.setFilter(u"KODU='A'"_s);
         QCOMPARE(users.Filter(), QString());
-        QCOMPARE(fx.ui.messages, QStringList { u"Transaction kullanıldığında filtre kullanılamaz.!"_s });
+        QCOMPARE(
+            fx.ui.messages, QStringList { u"Transaction kullanıldığında filtre kullanılamaz.!"_s });
     }
 
     // A detail row on an empty master inserts and posts the master first and takes its key; the
@@ -281,8 +314,10 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::sayaclar()));
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE TRES (RESID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(20) NULL)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE TISL (ISLID INT NOT NULL PRIMARY KEY, RESID INT NULL, BORC FLOAT NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE TRES (RESID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(20) NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE TISL (ISLID INT NOT NULL PRIMARY KEY, RESID INT NULL, BORC FLOAT NULL)"_s));
         TDDSet master(nullptr, &sdm);
         master.eTableName = u"TRES"_s;
         master.eOrder = u"RESID"_s;
@@ -317,11 +352,15 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE TDOV (KODU NVARCHAR(5) NOT NULL PRIMARY KEY, ADI NVARCHAR(20) NULL)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE TTUT (TUTID INT NOT NULL PRIMARY KEY, DOVIZ NVARCHAR(5) NULL, TUTAR FLOAT NULL, KUR FLOAT NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE TDOV (KODU NVARCHAR(5) NOT NULL PRIMARY KEY, ADI NVARCHAR(20) NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE TTUT (TUTID INT NOT NULL PRIMARY KEY, DOVIZ NVARCHAR(5) NULL, TUTAR FLOAT NULL, KUR FLOAT NULL)"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TDOV (KODU, ADI) VALUES ('USD', 'Dolar')"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TTUT (TUTID, DOVIZ, TUTAR, KUR) VALUES (1, 'USD', 10, 35)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TTUT (TUTID, DOVIZ, TUTAR, KUR) VALUES (2, 'EUR', 3, 2)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TTUT (TUTID, DOVIZ, TUTAR, KUR) VALUES (1, 'USD', 10, 35)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TTUT (TUTID, DOVIZ, TUTAR, KUR) VALUES (2, 'EUR', 3, 2)"_s));
         TDDSet currencies(nullptr, &sdm);
         currencies.eTableName = u"TDOV"_s;
         VP_VERIFY_SQL(currencies.open());
@@ -335,7 +374,8 @@ private slots:
         amounts.addLookupField(u"DOVIZADI"_s, u"DOVIZ"_s, &currencies, u"KODU"_s, u"ADI"_s);
         amounts.addCalculatedField(u"TL"_s, vp::FieldKind::Float);
         amounts.OnCalcFields = [](TDDSet &d) {
-            d.fieldByName(u"TL"_s).setValue(d.fieldByName(u"TUTAR"_s).AsFloat() * d.fieldByName(u"KUR"_s).AsFloat());
+            d.fieldByName(u"TL"_s).setValue(
+                d.fieldByName(u"TUTAR"_s).AsFloat() * d.fieldByName(u"KUR"_s).AsFloat());
         };
         VP_VERIFY_SQL(amounts.open());
         QCOMPARE(amounts.fieldByName(u"DOVIZADI"_s).AsString(), u"Dolar"_s);
@@ -346,7 +386,8 @@ private slots:
         amounts.fieldByName(u"KUR"_s).setValue(4);
         QCOMPARE(amounts.fieldByName(u"TL"_s).AsFloat(), 12.0);
         VP_VERIFY_SQL(amounts.post());
-        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, amounts.fieldByName(u"DOVIZADI"_s).setValue(u"x"_s));
+        QVERIFY_THROWS_EXCEPTION(
+            vp::sql::SqlError, amounts.fieldByName(u"DOVIZADI"_s).setValue(u"x"_s));
         QVERIFY(amounts.gotoBookmark(first));
         QCOMPARE(amounts.fieldByName(u"TUTID"_s).AsInteger(), 1);
         QVERIFY(first != amounts.bookmark() || amounts.currentRow() == 0);
@@ -360,7 +401,8 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::sayaclar()));
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE TUPK (UPKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(10) NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE TUPK (UPKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(10) NULL)"_s));
         TDDSet ds(nullptr, &sdm);
         ds.eTableName = u"TUPK"_s;
         ds.addField(u"UPKID"_s, vp::FieldKind::Integer);
@@ -399,8 +441,10 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, userTable()));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (1, 'A', 'Bir')"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (2, 'B', 'İki')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (1, 'A', 'Bir')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (2, 'B', 'İki')"_s));
         TDDSet ds(nullptr, &sdm);
         ds.eTableName = u"TKULLANICI"_s;
         ds.eOrder = u"KULLANICIID"_s;
@@ -413,7 +457,8 @@ private slots:
         QVERIFY(model.setData(model.index(1, 2), u"Üç"_s));
         QCOMPARE(ds.state(), vp::DataSetState::Edit);
         QVERIFY(model.submit());
-        QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI WHERE KULLANICIID = 2"_s).toString(), u"Üç"_s);
+        QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI WHERE KULLANICIID = 2"_s).toString(),
+            u"Üç"_s);
         ds.eAllowedUpdateKinds = ukInsert;
         QVERIFY(!model.setData(model.index(0, 2), u"x"_s));
         QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));
