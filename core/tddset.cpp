@@ -579,6 +579,7 @@ void TDDSet::open()
             m_commandText.clear();
         throw;
     }
+    emit rowsAboutToBeReset();
     m_rows = std::move(rows);
     m_rowIndexValid = false;
     m_state = DataSetState::Browse;
@@ -600,6 +601,7 @@ void TDDSet::close()
 {
     if (!isActive())
         return;
+    emit rowsAboutToBeReset();
     m_state = DataSetState::Inactive;
     m_rows.clear();
     m_rowIndexValid = false;

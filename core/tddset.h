@@ -279,10 +279,13 @@ public:
     QVariant valueAt(int row, int fieldIndex) const;
 
 signals:
-    // For views: the rows were replaced, one row changed, a row came or went.
+    // For views: each change of the row list is announced before and after it happens.
+    void rowsAboutToBeReset();
     void rowsReset();
     void rowChanged(int row);
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void stateChanged();
 

@@ -488,6 +488,7 @@ void TDDSet::startRow(bool appendAtEnd)
     r.old.resize(width);
     r.extra.resize(m_extraCount);
     const int at = appendAtEnd || m_current < 0 ? int(m_rows.size()) : m_current;
+    emit rowAboutToBeInserted(at);
     m_rows.insert(at, r);
     m_rowIndexValid = false;
     m_current = at;
@@ -499,6 +500,7 @@ void TDDSet::startRow(bool appendAtEnd)
     try {
         newRecordDefaults();
     } catch (...) {
+        emit rowAboutToBeRemoved(at);
         m_rows.removeAt(at);
         m_rowIndexValid = false;
         m_state = DataSetState::Browse;
@@ -717,6 +719,7 @@ void TDDSet::cancel()
         BeforeCancel(*this);
     if (m_state == DataSetState::Insert) {
         const int at = m_current;
+        emit rowAboutToBeRemoved(at);
         m_rows.removeAt(at);
         m_rowIndexValid = false;
         m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
@@ -764,6 +767,7 @@ void TDDSet::deleteRecord()
         writeDelete(row.old.value(m_fields.front()->m_slot));
         writeAudit(audit);
     }
+    emit rowAboutToBeRemoved(at);
     m_rows.removeAt(at);
     m_rowIndexValid = false;
     m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
@@ -833,6 +837,7 @@ void TDDSet::forgetPending()
     }
     m_pendingDeletes.clear();
     m_pendingAudits.clear();
+    emit rowsAboutToBeReset();
     emit rowsReset();
 }
 

@@ -11,8 +11,8 @@ TDDSetModel::TDDSetModel(TDDSet *dataSet, QObject *parent)
     , m_set(dataSet)
 {
     m_columns = dataSet && dataSet->isActive() ? dataSet->fieldCount() : 0;
+    connect(dataSet, &TDDSet::rowsAboutToBeReset, this, [this]() { beginResetModel(); });
     connect(dataSet, &TDDSet::rowsReset, this, [this]() {
-        beginResetModel();
         m_columns = m_set && m_set->isActive() ? m_set->fieldCount() : 0;
         endResetModel();
     });
@@ -21,14 +21,12 @@ TDDSetModel::TDDSetModel(TDDSet *dataSet, QObject *parent)
             emit dataChanged(index(row, 0), index(row, m_columns - 1));
     });
     // Rows come and go one at a time in the dataset; a view keeps its place with these.
-    connect(dataSet, &TDDSet::rowInserted, this, [this](int row) {
-        beginInsertRows({}, row, row);
-        endInsertRows();
-    });
-    connect(dataSet, &TDDSet::rowRemoved, this, [this](int row) {
-        beginRemoveRows({}, row, row);
-        endRemoveRows();
-    });
+    connect(dataSet, &TDDSet::rowAboutToBeInserted, this,
+        [this](int row) { beginInsertRows({}, row, row); });
+    connect(dataSet, &TDDSet::rowInserted, this, [this]() { endInsertRows(); });
+    connect(dataSet, &TDDSet::rowAboutToBeRemoved, this,
+        [this](int row) { beginRemoveRows({}, row, row); });
+    connect(dataSet, &TDDSet::rowRemoved, this, [this]() { endRemoveRows(); });
 }
 
 int TDDSetModel::rowCount(const QModelIndex &parent) const

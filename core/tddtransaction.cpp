@@ -103,8 +103,10 @@ void TDDTransaction::applyUpdates()
             }
         }
         for (qsizetype i = 0; i < sets.size(); ++i) {
+            emit sets[i]->rowsAboutToBeReset();
             sets[i]->m_rows = saved[i];
             sets[i]->m_rowIndexValid = false;
+            emit sets[i]->rowsReset();
         }
         throw;
     }

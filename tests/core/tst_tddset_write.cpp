@@ -5,6 +5,7 @@
 #include "core/tddtransaction.h"
 #include "tests/core/coresupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -440,6 +441,7 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::sayaclar()));
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, userTable()));
         VP_VERIFY_SQL(sdm.DB.execute(
             u"INSERT INTO TKULLANICI (KULLANICIID, KODU, ADI) VALUES (1, 'A', 'Bir')"_s));
@@ -449,6 +451,8 @@ private slots:
         ds.eTableName = u"TKULLANICI"_s;
         ds.eOrder = u"KULLANICIID"_s;
         TDDSetModel model(&ds);
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         VP_VERIFY_SQL(ds.open());
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.columnCount(), 5);
@@ -459,6 +463,14 @@ private slots:
         QVERIFY(model.submit());
         QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM TKULLANICI WHERE KULLANICIID = 2"_s).toString(),
             u"Üç"_s);
+        // Rows that come and go reach the view as such.
+        VP_VERIFY_SQL(ds.append());
+        QCOMPARE(model.rowCount(), 3);
+        ds.cancel();
+        QCOMPARE(model.rowCount(), 2);
+        VP_VERIFY_SQL(ds.deleteRecord());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TKULLANICI"_s), 1);
         ds.eAllowedUpdateKinds = ukInsert;
         QVERIFY(!model.setData(model.index(0, 2), u"x"_s));
         QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));
