@@ -306,6 +306,43 @@ private slots:
             fx.ui.messages, QStringList { u"Transaction kullanıldığında filtre kullanılamaz.!"_s });
     }
 
+    // A new row of a group member takes the declared defaults; outside a group it does not.
+    void defaultsOfNewRows_data() { engineRows("defaults"); }
+    void defaultsOfNewRows()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        const vp::TableDef table { u"TVARSAY"_s,
+            { { u"KODU"_s, vp::ColumnKind::Text, 10 },
+                { u"TARIH"_s, vp::ColumnKind::DateTime, 0, u"(GETDATE())"_s },
+                { u"ADET"_s, vp::ColumnKind::Integer, 0, u"((1))"_s },
+                { u"DURUM"_s, vp::ColumnKind::Text, 10, u"('YENI')"_s },
+                { u"NOTU"_s, vp::ColumnKind::Text, 10, u"(NULL)"_s } } };
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, table));
+        TDDTransaction group;
+        TDDSet ds(nullptr, &sdm);
+        ds.eTableName = table.name;
+        ds.addFields(table);
+        VP_VERIFY_SQL(ds.open());
+        VP_VERIFY_SQL(ds.append());
+        QVERIFY(ds.fieldByName(u"ADET"_s).IsNull());
+        ds.cancel();
+
+        ds.seteTransaction(&group);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        VP_VERIFY_SQL(ds.append());
+        QVERIFY(ds.fieldByName(u"TARIH"_s).AsDateTime() >= before);
+        QCOMPARE(ds.fieldByName(u"ADET"_s).AsInteger(), 1);
+        QCOMPARE(ds.fieldByName(u"DURUM"_s).AsString(), u"YENI"_s);
+        QVERIFY(ds.fieldByName(u"NOTU"_s).IsNull());
+        ds.fieldByName(u"KODU"_s).setValue(u"A"_s);
+        VP_VERIFY_SQL(ds.post());
+        QCOMPARE(ds.insertedRows().size(), 1);
+        QCOMPARE(sdm.DB.scalar(u"SELECT ADET FROM TVARSAY WHERE KODU = 'A'"_s).toInt(), 1);
+        QVERIFY(fx.ui.messages.isEmpty());
+    }
+
     // A detail row on an empty master inserts and posts the master first and takes its key; the
     // detail follows its master's row.
     void masterDetail_data() { engineRows("master-detail"); }
