@@ -397,6 +397,19 @@ QSqlQuery SqlConnection::native(const QString &sql, const QVariantList &values)
     return exec(sql, values, sql);
 }
 
+QString SqlConnection::sqliteSchema(const QString &database)
+{
+    if (database.isEmpty())
+        return u"main"_s;
+    ensureAttached(database);
+    return databaseTarget(database);
+}
+
+QString SqlConnection::pgSchema(const QString &database) const
+{
+    return databaseTarget(database.isEmpty() ? m_settings.database : database);
+}
+
 void SqlConnection::ensureAttached(const QString &database)
 {
     if (m_settings.engine != Engine::SQLite)
@@ -492,23 +505,30 @@ QVariant SqlConnection::scalar(const QString &tsql)
     return q.next() ? q.value(0) : QVariant();
 }
 
+void SqlConnection::beginSqliteWrite()
+{
+    // The write lock is taken at once, so that two workstations cannot both read a value and
+    // then write it; only on the main file, since BEGIN IMMEDIATE would also lock every
+    // attached database (the set-up database that other connections write to).
+    // The value is read before BEGIN: a read inside the transaction would make the write that
+    // follows fail at once, instead of waiting, while another connection holds the lock.
+    QSqlQuery v = exec(u"PRAGMA main.user_version"_s, {}, {});
+    const int version = v.next() ? v.value(0).toInt() : 0;
+    v.finish();
+    exec(u"BEGIN"_s, {}, {});
+    try {
+        exec(u"PRAGMA main.user_version = %1"_s.arg(version), {}, {});
+    } catch (const SqlError &) {
+        QSqlQuery(database()).exec(u"ROLLBACK"_s);
+        throw;
+    }
+}
+
 void SqlConnection::beginTransaction()
 {
     ensureOpen();
     if (m_settings.engine == Engine::SQLite) {
-        // The write lock is taken at once, so that two workstations cannot both read a value and
-        // then write it; only on the main file, since BEGIN IMMEDIATE would also lock every
-        // attached database (the set-up database that other connections write to).
-        exec(u"BEGIN"_s, {}, {});
-        try {
-            QSqlQuery v = exec(u"PRAGMA main.user_version"_s, {}, {});
-            const int version = v.next() ? v.value(0).toInt() : 0;
-            v.finish();
-            exec(u"PRAGMA main.user_version = %1"_s.arg(version), {}, {});
-        } catch (const SqlError &) {
-            QSqlQuery(database()).exec(u"ROLLBACK"_s);
-            throw;
-        }
+        beginSqliteWrite();
     } else if (!database().transaction()) {
         fail(database().lastError(), u"BEGIN TRANSACTION"_s);
     }
@@ -556,11 +576,7 @@ bool SqlConnection::tableExists(const QString &table, const QString &database)
 {
     switch (m_settings.engine) {
     case Engine::SQLite: {
-        QString alias = u"main"_s;
-        if (!database.isEmpty()) {
-            ensureAttached(database);
-            alias = databaseTarget(database);
-        }
+        const QString alias = sqliteSchema(database);
         return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s
                           .arg(alias),
                       { table })
@@ -569,7 +585,7 @@ bool SqlConnection::tableExists(const QString &table, const QString &database)
     case Engine::PostgreSQL:
         return native(u"SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ? "
                       "AND table_type = 'BASE TABLE'"_s,
-                      { databaseTarget(database.isEmpty() ? m_settings.database : database),
+                      { pgSchema(database),
                         table.toLower() })
             .next();
     case Engine::SqlServer: {
@@ -589,18 +605,14 @@ QStringList SqlConnection::tableColumns(const QString &table, const QString &dat
     QSqlQuery q;
     switch (m_settings.engine) {
     case Engine::SQLite: {
-        QString alias = u"main"_s;
-        if (!database.isEmpty()) {
-            ensureAttached(database);
-            alias = databaseTarget(database);
-        }
+        const QString alias = sqliteSchema(database);
         q = native(u"SELECT name FROM pragma_table_info(?, ?)"_s, { table, alias });
         break;
     }
     case Engine::PostgreSQL:
         q = native(u"SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
                    "ORDER BY ordinal_position"_s,
-                   { databaseTarget(database.isEmpty() ? m_settings.database : database), table.toLower() });
+                   { pgSchema(database), table.toLower() });
         break;
     case Engine::SqlServer: {
         const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
@@ -624,11 +636,7 @@ bool SqlConnection::indexExists(const QString &table, const QString &index, cons
 {
     switch (m_settings.engine) {
     case Engine::SQLite: {
-        QString alias = u"main"_s;
-        if (!database.isEmpty()) {
-            ensureAttached(database);
-            alias = databaseTarget(database);
-        }
+        const QString alias = sqliteSchema(database);
         return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
                       "AND name = ? COLLATE NOCASE"_s
                           .arg(alias),
@@ -637,7 +645,7 @@ bool SqlConnection::indexExists(const QString &table, const QString &index, cons
     }
     case Engine::PostgreSQL:
         return native(u"SELECT 1 FROM pg_indexes WHERE schemaname = ? AND tablename = ? AND indexname = ?"_s,
-                      { databaseTarget(database.isEmpty() ? m_settings.database : database),
+                      { pgSchema(database),
                         table.toLower(), index.toLower() })
             .next();
     case Engine::SqlServer: {
@@ -654,11 +662,7 @@ bool SqlConnection::viewExists(const QString &view, const QString &database)
 {
     switch (m_settings.engine) {
     case Engine::SQLite: {
-        QString alias = u"main"_s;
-        if (!database.isEmpty()) {
-            ensureAttached(database);
-            alias = databaseTarget(database);
-        }
+        const QString alias = sqliteSchema(database);
         return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"_s
                           .arg(alias),
                       { view })
@@ -666,7 +670,7 @@ bool SqlConnection::viewExists(const QString &view, const QString &database)
     }
     case Engine::PostgreSQL:
         return native(u"SELECT 1 FROM information_schema.views WHERE table_schema = ? AND table_name = ?"_s,
-                      { databaseTarget(database.isEmpty() ? m_settings.database : database), view.toLower() })
+                      { pgSchema(database), view.toLower() })
             .next();
     case Engine::SqlServer: {
         const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
@@ -843,7 +847,7 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
     // use of a table the largest key and the new counter row, are one step for every connection.
     const bool own = !m_inTransaction;
     if (own)
-        native(u"BEGIN IMMEDIATE"_s);
+        beginSqliteWrite();
     try {
         qint64 key = 0;
         QSqlQuery q = native(

@@ -158,6 +158,7 @@ private:
     QString databaseTarget(const QString &database) const;
     void ensureAttached(const QString &database);
     QString sqliteSchema(const QString &database);
+    void beginSqliteWrite();
     QString pgSchema(const QString &database) const;
     void applyTimeout();
     void afterOpen();
