@@ -1,9 +1,9 @@
 // The editor of an ADO connection string: provider, server, database, user and password.
 #pragma once
 
+#include "platform/sql/adoconnectionstring.h"
+
 #include <QDialog>
-#include <QList>
-#include <QPair>
 #include <QString>
 
 class QComboBox;
@@ -28,18 +28,13 @@ public:
     QLineEdit *passwordEdit() const { return m_password; }
 
 private:
-    QList<QPair<QString, QString>> m_items;
+    sql::AdoConnectionString m_items;
     QComboBox *m_provider;
     QLineEdit *m_server;
     QLineEdit *m_database;
     QLineEdit *m_user;
     QLineEdit *m_password;
 };
-
-/// The keys and values of a connection string in their order (quoted values unquoted).
-QList<QPair<QString, QString>> splitConnectionString(const QString &text);
-/// A connection string of keys and values; values that need it are quoted.
-QString joinConnectionString(const QList<QPair<QString, QString>> &items);
 
 } // namespace vp
 

@@ -48,22 +48,62 @@ AdoConnectionString::AdoConnectionString(const QString &text)
     }
 }
 
+qsizetype AdoConnectionString::indexOf(const QString &key) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).first.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 QString AdoConnectionString::value(const QString &key) const
 {
-    for (const auto &item : m_items) {
-        if (item.first.compare(key, Qt::CaseInsensitive) == 0)
-            return item.second;
-    }
-    return {};
+    const qsizetype at = indexOf(key);
+    return at < 0 ? QString() : m_items.at(at).second;
 }
 
 bool AdoConnectionString::contains(const QString &key) const
 {
-    for (const auto &item : m_items) {
-        if (item.first.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
+    return indexOf(key) >= 0;
+}
+
+void AdoConnectionString::setValue(const QString &key, const QString &value)
+{
+    const qsizetype at = indexOf(key);
+    if (value.isEmpty()) {
+        if (at >= 0)
+            m_items.removeAt(at);
+    } else if (at >= 0) {
+        m_items[at].second = value;
+    } else {
+        m_items.append({ key, value });
     }
-    return false;
+}
+
+void AdoConnectionString::moveToFront(const QString &key)
+{
+    const qsizetype at = indexOf(key);
+    if (at > 0)
+        m_items.move(at, 0);
+}
+
+QString AdoConnectionString::toString() const
+{
+    QStringList parts;
+    for (const auto &[key, value] : m_items) {
+        const bool plain = !value.contains(u';') && !value.startsWith(u'"') && !value.startsWith(u'\'')
+            && value.trimmed() == value;
+        if (plain) {
+            parts << key + u'=' + value;
+            continue;
+        }
+        const QChar quote = value.contains(u'"') && !value.contains(u'\'') ? u'\'' : u'"';
+        QString inner = value;
+        inner.replace(quote, QString(quote) + quote);
+        parts << key + u'=' + quote + inner + quote;
+    }
+    return parts.join(u';');
 }
 
 bool AdoConnectionString::isServerProvider() const

@@ -20,6 +20,14 @@ public:
     QString value(const QString &key) const;
     bool contains(const QString &key) const;
     bool isEmpty() const { return m_items.isEmpty(); }
+    const QList<QPair<QString, QString>> &items() const { return m_items; }
+
+    /// Sets a key's value (a new key goes to the end); an empty value removes the key.
+    void setValue(const QString &key, const QString &value);
+    /// Moves a key to the front (the provider leads every connection string of the program).
+    void moveToFront(const QString &key);
+    /// The text again, values quoted where they need it.
+    QString toString() const;
 
     /// Provider names SQLOLEDB and SQLOLEDB.1: the configured database server.
     bool isServerProvider() const;
@@ -27,6 +35,7 @@ public:
     bool isFileProvider() const;
 
 private:
+    qsizetype indexOf(const QString &key) const;
     QList<QPair<QString, QString>> m_items;
 };
 
