@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/tcorvanadb.h"
+#include "core/tddset.h"
 #include "core/userinteraction.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 /// The connection settings read from the connection file, one set per program.
@@ -171,6 +174,129 @@ public:
 
     bool TransactionLogging() const { return m_transactionLogging; }
     QString TransactionGuid() const { return m_transactionGuid; }
+
+    // SQL execution and lookups, the error routine, the audit row, counters and rates.
+    /// Shared work datasets. Each routine closes its dataset first, so a dataset holds the result
+    /// of the last routine that used it; read it right after the call.
+    TDDSet q { nullptr, this };
+    TDDSet q2 { nullptr, this };
+    TDDSet q3 { nullptr, this };
+    TDDSet q6 { nullptr, this };
+    TDDSet qL { nullptr, this };
+    TDDSet qRapor { nullptr, this };
+    TDDSet qRaporTarih { nullptr, this };
+
+    /// The after-open handler of the currency table tDoviz: opened without a WHERE on an empty
+    /// table, it gets the rows TL, USD, EURO and GBP.
+    static void DovizAfterOpen(TDDSet &set);
+
+    /// True when "SELECT" begins at the text's first, second or third character (case-sensitive,
+    /// untrimmed): the text is opened as a query; anything else is executed as a command.
+    static bool IsQueryText(const QString &text);
+
+    /// Opens a query on a new dataset owned by the caller (time-out 3000 s). Errors propagate.
+    std::unique_ptr<TDDSet> OpenQueryOnConnection(
+        const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    /// Executes a command on the connection (time-out 3000 s); the rows affected. Errors propagate.
+    int ExecSqlOnConnection(const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    /// A query on q, a command on the connection, with the time-out setting. Errors go to the
+    /// error routine; false after an error that did not stop the operation.
+    bool RunSqlWithTimeout(const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    /// A query on qL (the rule applied to the trimmed, upper-cased text), a command on the
+    /// connection. Errors go to the error routine.
+    bool OpenLookupQuery(const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    /// A query on q (errors ignored) or a command (errors go to the SQL trace only).
+    bool RunSql(const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    /// Opens the text on qRapor; true when it gave a row.
+    bool OpenReportQueryOn(const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    /// Opens the text on the dataset (made on this module when null) with the time-out setting;
+    /// true when it gave a row.
+    bool OpenSqlDataSet(
+        TDDSet *&dataSet, const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    /// Opens the text on qRaporTarih; true when it gave a row.
+    bool OpenReportDateQuery(const QString &text);
+    /// Opens the text on qRapor; an error goes to the status line. True when it gave a row.
+    bool OpenReportQuery(const QString &text);
+    /// A query on q2 (q3, q6) or a command on the main connection. A failed query is shown as an
+    /// information message; a failed command propagates.
+    bool RunSqlInQ2(const QString &text);
+    bool RunSqlInQ3(const QString &text);
+    bool RunSqlInQ6(const QString &text);
+
+    /// First column of the first row; empty (no date, 0) without a row or after an error.
+    QString SqlScalarStr(const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    QDateTime SqlScalarDate(const QString &text, vp::sql::SqlConnection *connection = nullptr);
+    double SqlScalarFloat(const QString &text);
+    int SqlScalarInt(const QString &text);
+
+    /// A number as SQL text: its shortest form with a decimal point.
+    static QString FloatToSqlStr(double value);
+    /// A date-time literal of the main connection's engine and mode.
+    QString SqlDateTimeLiteral(const QDateTime &value) const;
+    /// The condition that keeps rows of the branches of a comma list of branch codes.
+    static QString BranchCodeListFilter(const QString &codes);
+    /// The condition that keeps rows whose comma-framed list field holds one of the words, or is
+    /// empty. LIKE wildcards in the words match only themselves.
+    static QString BuildLikeListFilter(const QString &words, const QString &fieldName);
+    /// Lets the user tick rows of the query's first column; the ticked codes as ",A,B," (empty
+    /// when none). Cancelling returns the list unchanged.
+    QString PickCodeList(const QString &text, const QString &list);
+    /// The same chooser in the value-list form: codes up to and including their first blank.
+    QString PickListValues(const QString &text, const QString &list);
+    /// The rows of PickCodeList that the list ticks, and the list its ticked rows give.
+    static QList<bool> CodeListTicks(const QStringList &rows, const QString &list);
+    static QString CodeListOf(const QStringList &rows, const QList<bool> &ticks);
+    /// The same for PickListValues.
+    static QList<bool> ListValuesTicks(const QStringList &rows, const QString &list);
+    static QString ListValuesOf(const QStringList &rows, const QList<bool> &ticks);
+    /// "No Database Selected", or the main connection string's "Data Source" value.
+    QString MainDataSourceName() const;
+
+    /// The one error routine: shown (and the operation abandoned silently) when "Error Mesajlarini
+    /// Goster" is "1"; otherwise filed in Errors/ErrorLog.Txt when "Error Mesajlarini Kaydet" is
+    /// "1".
+    void HandleErrorMessage(const QString &text);
+    /// Files the text in Errors/ErrorLog.Txt under today's date and the user.
+    void WriteErrorLog(const QString &text);
+    /// Shows the text (or "Program Akışı Durduruldu") as an error and throws vp::SilentAbort.
+    [[noreturn]] void AbortWithMessage(const QString &text);
+    void ShowInfoMessage(const QString &text);
+    /// The text for the current language; the dictionary comes with the translation engine.
+    QString TranslateText(const QString &text) const;
+    /// Asks for a replacement word; true with the edited text and the replace-all choice on OK.
+    bool AskReplaceWord(
+        const QString &caption, const QString &prompt, QString &text, bool &replaceAll);
+
+    /// Inserts one LOG row for an operation on a record; a failure is shown and the caller goes
+    /// on.
+    void WriteLogRow(const QString &table, const QString &recordKey, const QString &operation,
+        const QString &description);
+    /// The USER value of a LOG row: 5 characters of the user code and 8 of the computer name.
+    static QString LogRowUser(const QString &userCode, const QString &computerName);
+
+    /// The next number of a SAYACLAR counter, one atomic step for every workstation: a new counter
+    /// gives 1 and stores 2. A failed draw goes to the error routine and never returns a number:
+    /// it throws vp::SilentAbort when the routine has not already stopped the operation.
+    qint64 NextCounterValue(const QString &counterName, vp::sql::SqlConnection *connection = nullptr);
+    /// The rate of a currency on a date from DOVIZISL. The kind is KUR1 to KUR4, or KUR5 to KUR7
+    /// for the central bank's columns; empty means KUR3 and a kind not beginning with KUR means
+    /// "Sistem"/"Standart Kur Tipi". TL (and no currency) is 1. No value when the rate is
+    /// missing, zero or unreadable, or the kind is not a known column: callers must not convert.
+    std::optional<double> ReadExchangeRate(
+        const QString &currency, const QString &kind, const QDate &date);
+    /// The DOVIZISL column of a rate kind; empty for a kind that names no known column.
+    static QString ExchangeRateColumn(const QString &kind);
+
+private:
+    int queryTimeoutSetting();
+    std::optional<QString> openOn(
+        TDDSet &set, const QString &text, vp::sql::SqlConnection *connection);
+    bool reportQuery(TDDSet &set, const QString &text, vp::sql::SqlConnection *connection);
+    bool runSqlInWorkSet(TDDSet &set, const QString &text, bool withTimeout);
+    std::optional<QVariant> lookupValue(
+        const QString &text, vp::sql::SqlConnection *connection, QString *error);
+
+public:
 
 private:
     void wireEvents();

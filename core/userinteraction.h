@@ -1,9 +1,12 @@
 // What the data modules need to ask or tell the user; screens implement it, tests answer it.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
+#include <utility>
 
 namespace vp {
 
@@ -27,6 +30,25 @@ public:
         Q_UNUSED(formName);
         return false;
     }
+    /// The SQL-wait cursor while a shared SQL routine works; off restores the default cursor.
+    virtual void setSqlWaitCursor(bool on) { Q_UNUSED(on); }
+    /// The check-list chooser: the rows with their ticks; true when the user confirmed them.
+    virtual bool pickFromList(const QStringList &rows, QList<bool> &ticks)
+    {
+        Q_UNUSED(rows);
+        Q_UNUSED(ticks);
+        return false;
+    }
+    /// Asks for a replacement word; true with the edited text and the replace-all choice.
+    virtual bool askReplaceWord(
+        const QString &caption, const QString &prompt, QString &text, bool &replaceAll)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(prompt);
+        Q_UNUSED(text);
+        Q_UNUSED(replaceAll);
+        return false;
+    }
 };
 
 /// Ends an operation after its own message, so that no second message follows. Caught at every
@@ -36,5 +58,27 @@ class SilentAbort : public std::exception
 public:
     const char *what() const noexcept override { return "silent abort"; }
 };
+
+/// Runs the body of a slot or handler that Qt calls: a silent abort ends the body there, as the
+/// message that caused it has been given. True when the body ran to its end.
+template<typename Body>
+bool runAbortable(Body &&body)
+{
+    try {
+        body();
+        return true;
+    } catch (const SilentAbort &) {
+        return false;
+    }
+}
+
+/// A slot for connect() that runs `body` through runAbortable.
+template<typename Body>
+auto abortable(Body body)
+{
+    return [body = std::move(body)](auto &&...args) {
+        runAbortable([&] { body(std::forward<decltype(args)>(args)...); });
+    };
+}
 
 } // namespace vp

@@ -1,0 +1,363 @@
+// The shared SQL routines: the query-or-command rule, literals and list filters, execution on the
+// work datasets, scalar lookups, the audit row, the currency rows and the rate lookup.
+#include "core/loginstate.h"
+#include "core/sqlquote.h"
+#include "tests/core/coresupport.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstSqlHelpers : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void engineRows()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "helpers");
+    }
+    static void showErrors(TFSDM &sdm, bool show)
+    {
+        sdm.WriteConfigValue(u"Error Handling"_s, u"Error Mesajlarini Goster"_s, show ? u"1"_s : u"0"_s);
+    }
+
+private slots:
+    void initTestCase() { vp::setThisProgramIdentity(); }
+
+    void queryOrCommand_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("query");
+        QTest::newRow("select") << u"SELECT 1"_s << true;
+        QTest::newRow("one blank") << u" SELECT 1"_s << true;
+        QTest::newRow("two blanks") << u"  SELECT 1"_s << true;
+        QTest::newRow("line break") << u"\r\nSELECT 1"_s << true;
+        QTest::newRow("three blanks") << u"   SELECT 1"_s << false;
+        QTest::newRow("lower case") << u"select 1"_s << false;
+        QTest::newRow("with") << u"WITH A AS (SELECT 1 X) SELECT X FROM A"_s << false;
+        QTest::newRow("exec") << u"EXEC SPREADID2 'A'"_s << false;
+        QTest::newRow("update") << u"UPDATE T SET A=1"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void queryOrCommand()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, query);
+        QCOMPARE(TFSDM::IsQueryText(text), query);
+    }
+
+    void literals_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("quote O'Brien") << SqlQuote(u"O'Brien"_s) << u"'O''Brien'"_s;
+        QTest::newRow("quote empty") << SqlQuote(QString()) << u"''"_s;
+        QTest::newRow("branches framed") << TFSDM::BranchCodeListFilter(u",01,02,"_s)
+                                         << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('01','02') )) "_s;
+        QTest::newRow("branches bare") << TFSDM::BranchCodeListFilter(u"01"_s)
+                                       << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('01') )) "_s;
+        QTest::newRow("branch with quote") << TFSDM::BranchCodeListFilter(u"0'1"_s)
+                                           << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('0''1') )) "_s;
+        QTest::newRow("branches blank") << TFSDM::BranchCodeListFilter(u"   "_s) << u" 1=1 "_s;
+        QTest::newRow("branches only commas") << TFSDM::BranchCodeListFilter(u",,"_s) << u" 1=1 "_s;
+        QTest::newRow("like A,B") << TFSDM::BuildLikeListFilter(u"A,B"_s, u"F"_s)
+                                  << u"(F LIKE '%,A,%') OR (F LIKE '%,B,%') OR  ISNULL(F,'')=''"_s;
+        QTest::newRow("like empty") << TFSDM::BuildLikeListFilter(QString(), u"F"_s) << QString();
+        QTest::newRow("like wildcard") << TFSDM::BuildLikeListFilter(u"5%_"_s, u"F"_s)
+                                       << u"(F LIKE '%,5\\%\\_,%' ESCAPE '\\') OR  ISNULL(F,'')=''"_s;
+        QTest::newRow("like quote") << TFSDM::BuildLikeListFilter(u"O'B"_s, u"F"_s)
+                                    << u"(F LIKE '%,O''B,%') OR  ISNULL(F,'')=''"_s;
+        QTest::newRow("float") << TFSDM::FloatToSqlStr(1234.5) << u"1234.5"_s;
+        QTest::newRow("float whole") << TFSDM::FloatToSqlStr(12) << u"12"_s;
+        QTest::newRow("float negative") << TFSDM::FloatToSqlStr(-0.125) << u"-0.125"_s;
+    }
+    void literals()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void pickLists()
+    {
+        const QStringList rows { u"01 MERKEZ"_s, u"02 SAHIL"_s, u"10 KENT"_s, u"X"_s };
+        // ",1," must not tick "10": codes are compared framed by commas.
+        QCOMPARE(TFSDM::CodeListTicks(rows, u",02,X,1,"_s), (QList<bool> { false, true, false, true }));
+        QCOMPARE(TFSDM::CodeListOf(rows, { true, false, true, false }), u",01,10,"_s);
+        QCOMPARE(TFSDM::CodeListOf(rows, { false, false, false, false }), QString());
+
+        // Blanks are dropped and a leading comma added before the comparison.
+        QCOMPARE(TFSDM::ListValuesTicks(rows, u"02 , 10,"_s), (QList<bool> { false, true, true, false }));
+        QCOMPARE(TFSDM::ListValuesOf(rows, { true, true, false, false }), u"01 ,02 ,"_s);
+        QCOMPARE(TFSDM::ListValuesOf(rows, { false, false, false, false }), u","_s);
+    }
+
+    void routines_data() { engineRows(); }
+    void routines()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE HT (ID INT, AD NVARCHAR(20))"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO HT (ID, AD) VALUES (1, 'A')"_s));
+
+        // Two leading blanks: opened as a query on q.
+        QVERIFY(sdm.RunSqlWithTimeout(u"  SELECT ID, AD FROM HT"_s));
+        QVERIFY(sdm.q.isActive());
+        QCOMPARE(sdm.q.recordCount(), 1);
+        // A command on the connection, not on q, which is left closed.
+        QVERIFY(sdm.RunSqlWithTimeout(u"INSERT INTO HT (ID, AD) VALUES (2, 'B')"_s));
+        QVERIFY(!sdm.q.isActive());
+        QCOMPARE(sdm.SqlScalarInt(u"SELECT COUNT(*) FROM HT"_s), 2);
+
+        QVERIFY(sdm.RunSqlInQ2(u"SELECT AD FROM HT ORDER BY ID"_s));
+        QCOMPARE(sdm.q2.recordCount(), 2);
+        QVERIFY(sdm.RunSqlInQ6(u"UPDATE HT SET AD='C' WHERE ID=2"_s));
+        QCOMPARE(sdm.SqlScalarStr(u"SELECT AD FROM HT WHERE ID=2"_s), u"C"_s);
+        QVERIFY(sdm.OpenReportQueryOn(u"SELECT ID FROM HT WHERE ID=1"_s));
+        QVERIFY(!sdm.OpenReportQuery(u"SELECT ID FROM HT WHERE ID=9"_s));
+        QVERIFY(sdm.OpenReportDateQuery(u"SELECT ID FROM HT"_s));
+        QCOMPARE(sdm.qRaporTarih.recordCount(), 2);
+
+        TDDSet *own = nullptr;
+        QVERIFY(sdm.OpenSqlDataSet(own, u"SELECT * FROM HT"_s));
+        QVERIFY(own);
+        QCOMPARE(own->recordCount(), 2);
+
+        std::unique_ptr<TDDSet> opened;
+        VP_VERIFY_SQL(opened = sdm.OpenQueryOnConnection(u"SELECT ID FROM HT"_s));
+        QCOMPARE(opened->recordCount(), 2);
+        int changed = 0;
+        VP_VERIFY_SQL(changed = sdm.ExecSqlOnConnection(u"UPDATE HT SET AD='D'"_s));
+        QCOMPARE(changed, 2);
+        // The routine's own time-out does not stay on the connection.
+        QCOMPARE(sdm.DB.commandTimeout(), sdm.DB.CommandTimeout);
+
+        // No row: zero, empty and no date, without a message.
+        QCOMPARE(sdm.SqlScalarInt(u"SELECT ID FROM HT WHERE ID=9"_s), 0);
+        QCOMPARE(sdm.SqlScalarFloat(u"SELECT ID FROM HT WHERE ID=9"_s), 0.0);
+        QCOMPARE(sdm.SqlScalarStr(u"SELECT AD FROM HT WHERE ID=9"_s), QString());
+        QVERIFY(!sdm.SqlScalarDate(u"SELECT AD FROM HT WHERE ID=9"_s).isValid());
+        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE HD (ID INT, T DATETIME)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO HD (ID, T) VALUES (1, "_s
+            + sdm.DB.dialect().dateTimeLiteral(QDateTime(QDate(2026, 5, 3), QTime(14, 30, 5))) + u")"_s));
+        QCOMPARE(sdm.SqlScalarDate(u"SELECT T FROM HD"_s), QDateTime(QDate(2026, 5, 3), QTime(14, 30, 5)));
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+
+        // Errors: a failed lookup is an information message and 0; RunSql only traces it; a
+        // failed command of RunSqlInQ6 propagates.
+        QCOMPARE(sdm.SqlScalarInt(u"SELECT NOPE FROM HT"_s), 0);
+        QCOMPARE(fx.ui.messages.size(), 1);
+        QVERIFY(!sdm.RunSql(u"UPDATE NOTABLE SET A=1"_s));
+        QCOMPARE(fx.ui.messages.size(), 1);
+        QVERIFY(sdm.SqlTrace.last().startsWith(u"***********************          Hata : "_s));
+        QVERIFY(sdm.SqlTrace.last().endsWith(u"\rUPDATE NOTABLE SET A=1"_s));
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, sdm.RunSqlInQ6(u"UPDATE NOTABLE SET A=1"_s));
+        QVERIFY(!sdm.RunSqlInQ2(u"SELECT NOPE FROM HT"_s));
+        QCOMPARE(fx.ui.messages.size(), 2);
+        QVERIFY(fx.ui.messages.last().startsWith(u"Query Calismadi : "_s));
+
+        // With error display on (the default) a failed query stops the operation after its
+        // message; the work dataset is left closed.
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, sdm.RunSqlWithTimeout(u"SELECT NOPE FROM HT"_s));
+        QCOMPARE(fx.ui.messages.size(), 3);
+        QVERIFY(!sdm.q.isActive());
+        QVERIFY(sdm.DB.isOpen());
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, sdm.SqlScalarStr(u"SELECT NOPE FROM HT"_s));
+        QVERIFY(fx.ui.messages.last().startsWith(u"DB : "_s));
+        QVERIFY(fx.ui.messages.last().contains(u" SQLLookup: SELECT NOPE FROM HT "_s));
+        // With it off the error is filed and the routine reports false.
+        showErrors(sdm, false);
+        const int shown = int(fx.ui.messages.size());
+        QVERIFY(!sdm.OpenReportQueryOn(u"SELECT NOPE FROM HT"_s));
+        QVERIFY(!sdm.RunSqlWithTimeout(u"DELETE FROM NOTABLE"_s));
+        QCOMPARE(fx.ui.messages.size(), shown);
+        delete own;
+    }
+
+    void waitCursor_data() { engineRows(); }
+    void waitCursor()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        struct CursorUi : vp::test::ScriptedInteraction
+        {
+            QList<bool> cursor;
+            void setSqlWaitCursor(bool on) override { cursor << on; }
+        } ui;
+        TFSDM sdm(ui);
+        sdm.SetDatabaseNames(fx.db->settings().names);
+        VP_VERIFY_SQL(sdm.DB.ensureOpen());
+        QVERIFY(sdm.RunSqlWithTimeout(u"SELECT 1"_s));
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, sdm.RunSqlWithTimeout(u"SELECT NOPE FROM NOTABLE"_s));
+        // Restored after the error too.
+        QCOMPARE(ui.cursor, (QList<bool> { true, false, true, false }));
+    }
+
+    void likeFilterMatches_data() { engineRows(); }
+    void likeFilterMatches()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE LF (ID INT, L NVARCHAR(40))"_s));
+        const QStringList lists { u",A,B,"_s, u",C,"_s, QString(), u",50%,"_s, u",500,"_s, u",X_Y,"_s, u",XZY,"_s };
+        for (int i = 0; i < lists.size(); ++i) {
+            const QString value = lists[i].isNull() ? u"NULL"_s : SqlQuote(lists[i]);
+            VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO LF (ID, L) VALUES (%1, %2)"_s.arg(i).arg(value)));
+        }
+        auto ids = [&](const QString &words) {
+            QStringList found;
+            QSqlQuery r = sdm.DB.query(u"SELECT ID FROM LF WHERE "_s + TFSDM::BuildLikeListFilter(words, u"L"_s)
+                + u" ORDER BY ID"_s);
+            while (r.next())
+                found << r.value(0).toString();
+            return found.join(u',');
+        };
+        QString got;
+        VP_VERIFY_SQL(got = ids(u"B,C"_s));
+        QCOMPARE(got, u"0,1,2"_s);
+        // A wildcard in a word matches only itself.
+        VP_VERIFY_SQL(got = ids(u"50%"_s));
+        QCOMPARE(got, u"2,3"_s);
+        VP_VERIFY_SQL(got = ids(u"X_Y"_s));
+        QCOMPARE(got, u"2,5"_s);
+    }
+
+    void logRow_data() { engineRows(); }
+    void logRow()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        QCOMPARE(TFSDM::LogRowUser(u"KASIYER8"_s, u"RECEPTION-PC"_s), u"KASIY(RECEPTIO)"_s);
+        vp::loginState().userCode = u"KASIYER8"_s;
+        const QString description = u"O'Neil \"x\" "_s + QString(120, u'd');
+        sdm.WriteLogRow(u"BELGELER"_s, u"42"_s, u"EKLE_VE_SONRA_DA_BIR_SEY_DAHA"_s, description);
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+        QSqlQuery row;
+        VP_VERIFY_SQL(row = sdm.DB.query(u"SELECT [TABLE], KAYITNO, ISLEM, DEGISIKLIK, [USER], TARIH, SAAT, ICERIK1 FROM LOG WHERE [TABLE]='BELGELER'"_s));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), u"BELGELER"_s);
+        QCOMPARE(row.value(1).toString(), u"42"_s);
+        QCOMPARE(row.value(2).toString(), u"EKLE_VE_SONRA_DA_BIR_SEY_"_s);
+        QCOMPARE(row.value(3).toString(), (u"ONeil x "_s + QString(120, u'd')).left(100));
+        QCOMPARE(row.value(4).toString(), TFSDM::LogRowUser(u"KASIYER8"_s, ComputerNameText()));
+        QCOMPARE(row.value(5).toDateTime().date(), QDate::currentDate());
+        QVERIFY(!row.value(6).toString().isEmpty());
+        QVERIFY(row.value(7).isNull());
+        QVERIFY(!row.next());
+
+        // A failed insert is shown; the caller goes on.
+        VP_VERIFY_SQL(sdm.DB.execute(u"DROP TABLE LOG"_s));
+        sdm.WriteLogRow(u"SQL"_s, QString(), u"UPDDEL"_s, u"UPDATE X SET A=1"_s);
+        QCOMPARE(fx.ui.messages.size(), 1);
+        QVERIFY(fx.ui.messages.first().contains(u"(INSERT INTO LOG"_s));
+        vp::loginState() = {};
+    }
+
+    void currencyRows_data() { engineRows(); }
+    void currencyRows()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::doviz()));
+        VP_VERIFY_SQL(sdm.DB.execute(u"DELETE FROM DOVIZ"_s));
+        TDDSet doviz(nullptr, &sdm);
+        doviz.eTableName = u"DOVIZ"_s;
+        doviz.AfterOpen = &TFSDM::DovizAfterOpen;
+
+        // Filtered: nothing is added.
+        doviz.setCommandText(u"SELECT * FROM DOVIZ WHERE KODU='USD'"_s);
+        VP_VERIFY_SQL(doviz.open());
+        QCOMPARE(sdm.SqlScalarInt(u"SELECT COUNT(*) FROM DOVIZ"_s), 0);
+        doviz.close();
+
+        doviz.setCommandText(u"SELECT * FROM DOVIZ"_s);
+        VP_VERIFY_SQL(doviz.open());
+        QCOMPARE(doviz.recordCount(), 4);
+        QSqlQuery r;
+        VP_VERIFY_SQL(r = sdm.DB.query(u"SELECT KODU FROM DOVIZ ORDER BY KODU"_s));
+        QStringList codes;
+        while (r.next())
+            codes << r.value(0).toString();
+        QCOMPARE(codes, (QStringList { u"EURO"_s, u"GBP"_s, u"TL"_s, u"USD"_s }));
+        // Not empty any more: opening again adds nothing.
+        doviz.close();
+        VP_VERIFY_SQL(doviz.open());
+        QCOMPARE(sdm.SqlScalarInt(u"SELECT COUNT(*) FROM DOVIZ"_s), 4);
+    }
+
+    void exchangeRate_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("standardKind");
+        QTest::addColumn<double>("rate");
+        struct Case
+        {
+            const char *name;
+            QString currency, kind, standardKind;
+            double rate;
+        };
+        const QList<Case> cases {
+            { "empty kind is KUR3", u"USD"_s, QString(), QString(), 33.3 },
+            { "KUR1", u"USD"_s, u"KUR1"_s, QString(), 31.1 },
+            { "kur2 lower case", u"USD"_s, u"kur2"_s, QString(), 32.2 },
+            { "KUR5 central bank", u"USD"_s, u"KUR5"_s, QString(), 35.5 },
+            { "KUR7 central bank", u"USD"_s, u"KUR7"_s, QString(), 37.7 },
+            { "kur5 lower case is no column", u"USD"_s, u"kur5"_s, QString(), 0 },
+            { "STD takes the standard kind", u"USD"_s, u"STD"_s, u"KUR4"_s, 34.4 },
+            { "unknown standard kind", u"USD"_s, u"STD"_s, u"KUR9"_s, 0 },
+            { "free text kind", u"USD"_s, u"KUR1 FROM USERS --"_s, QString(), 0 },
+            { "zero rate", u"EURO"_s, u"KUR1"_s, QString(), 0 },
+            { "null rate", u"EURO"_s, u"KUR2"_s, QString(), 0 },
+            { "no row for the date", u"GBP"_s, u"KUR1"_s, QString(), 0 },
+            { "TL", u"TL"_s, u"KUR1"_s, QString(), 1 },
+            { "no currency", QString(), u"KUR1"_s, QString(), 1 },
+        };
+        for (const QString &e : vp::test::testEngines()) {
+            for (const Case &c : cases)
+                vp::test::newEngineRow(e, c.name) << c.currency << c.kind << c.standardKind << c.rate;
+        }
+    }
+    void exchangeRate()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, currency);
+        QFETCH(QString, kind);
+        QFETCH(QString, standardKind);
+        QFETCH(double, rate);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::dovizisl()));
+        const QDate day(2026, 5, 4);
+        const QString date = sdm.DB.dialect().dateLiteral(day);
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4, MBDOVSATIS, MBEFALIS, MBEFSATIS) VALUES ("_s
+            + date + u", 'USD', 31.1, 32.2, 33.3, 34.4, 35.5, 36.6, 37.7)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2) VALUES ("_s + date + u", 'EURO', 0, NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1) VALUES ("_s
+            + sdm.DB.dialect().dateLiteral(day.addDays(-1)) + u", 'GBP', 40)"_s));
+        if (!standardKind.isEmpty())
+            sdm.WriteConfigValue(u"Sistem"_s, u"Standart Kur Tipi"_s, standardKind);
+
+        const std::optional<double> got = sdm.ReadExchangeRate(currency, kind, day);
+        if (rate == 0) {
+            QVERIFY2(!got, qPrintable(QString::number(got.value_or(0))));
+        } else {
+            QVERIFY(got);
+            QCOMPARE(*got, rate);
+        }
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+        QVERIFY(!sdm.q.isActive());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSqlHelpers)
+#include "tst_sqlhelpers.moc"
