@@ -189,6 +189,8 @@ private slots:
             QList<bool> cursor;
             void setSqlWaitCursor(bool on) override { cursor << on; }
         } ui;
+        // Connection names are unique in the process: the fixture's module goes first.
+        fx.sdm.reset();
         TFSDM sdm(ui);
         sdm.SetDatabaseNames(fx.db->settings().names);
         VP_VERIFY_SQL(sdm.DB.ensureOpen());
@@ -196,6 +198,90 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, sdm.RunSqlWithTimeout(u"SELECT NOPE FROM NOTABLE"_s));
         // Restored after the error too.
         QCOMPARE(ui.cursor, (QList<bool> { true, false, true, false }));
+    }
+
+    void lookupQueryRule_data() { engineRows(); }
+    void lookupQueryRule()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE LQ (ID INT)"_s));
+        // The lookup routine trims and upper-cases before the test: this is a query there, and
+        // a command (which gives no rows) for the routines that take the text as it stands.
+        QVERIFY(sdm.OpenLookupQuery(u"  insert into LQ (ID) values (1)"_s));
+        QVERIFY(!sdm.qL.isActive());
+        QVERIFY(sdm.OpenLookupQuery(u"   select ID from LQ"_s));
+        QVERIFY(sdm.qL.isActive());
+        QCOMPARE(sdm.qL.recordCount(), 1);
+        QVERIFY(sdm.RunSqlWithTimeout(u"   SELECT ID FROM LQ"_s));
+        QVERIFY(!sdm.q.isActive());
+        QVERIFY(fx.ui.messages.isEmpty());
+    }
+
+    void pickers_data() { engineRows(); }
+    void pickers()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        struct PickUi : vp::test::ScriptedInteraction
+        {
+            QStringList rows;
+            QList<bool> shownTicks;
+            std::optional<QList<bool>> answer;
+            bool pickFromList(const QStringList &r, QList<bool> &ticks) override
+            {
+                rows = r;
+                shownTicks = ticks;
+                if (!answer)
+                    return false;
+                ticks = *answer;
+                return true;
+            }
+        } ui;
+        // Connection names are unique in the process: the fixture's module goes first.
+        fx.sdm.reset();
+        TFSDM sdm(ui);
+        sdm.SetDatabaseNames(fx.db->settings().names);
+        VP_VERIFY_SQL(sdm.DB.ensureOpen());
+        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE PK (KOD NVARCHAR(5), AD NVARCHAR(20))"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO PK (KOD, AD) VALUES ('01', 'MERKEZ')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO PK (KOD, AD) VALUES ('02', 'SAHIL')"_s));
+        const QString sql = u"SELECT KOD+' '+AD FROM PK ORDER BY KOD"_s;
+
+        // Cancelled: the list comes back unchanged.
+        QCOMPARE(sdm.PickCodeList(sql, u",02,"_s), u",02,"_s);
+        QCOMPARE(ui.rows, (QStringList { u"01 MERKEZ"_s, u"02 SAHIL"_s }));
+        QCOMPARE(ui.shownTicks, (QList<bool> { false, true }));
+
+        ui.answer = QList<bool> { true, true };
+        QCOMPARE(sdm.PickCodeList(sql, u",02,"_s), u",01,02,"_s);
+        ui.answer = QList<bool> { false, false };
+        QCOMPARE(sdm.PickCodeList(sql, u",02,"_s), QString());
+
+        ui.answer = QList<bool> { true, false };
+        QCOMPARE(sdm.PickListValues(sql, u"02,"_s), u"01 ,"_s);
+        QCOMPARE(ui.shownTicks, (QList<bool> { false, true }));
+    }
+
+    void dateTimeLiteral_data() { engineRows(); }
+    void dateTimeLiteral()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        const QDateTime when(QDate(2026, 5, 3), QTime(14, 30, 5));
+        // Server mode on this engine: a literal the engine reads back as the same moment.
+        const QString literal = sdm.SqlDateTimeLiteral(when);
+        QCOMPARE(literal, sdm.DB.dialect().dateTimeLiteral(when));
+        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE DL (T DATETIME)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DL (T) VALUES ("_s + literal + u")"_s));
+        QCOMPARE(sdm.SqlScalarDate(u"SELECT T FROM DL"_s), when);
+
+        // The file mode writes the month first between hashes.
+        sdm.Settings.SqlServerMode = false;
+        QCOMPARE(sdm.SqlDateTimeLiteral(when), u"#05/03/2026 14:30:05#"_s);
+        sdm.Settings.SqlServerMode = true;
     }
 
     void likeFilterMatches_data() { engineRows(); }
