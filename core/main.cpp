@@ -33,10 +33,10 @@ int main(int argc, char *argv[])
             << u", server: "_s << sdm.Settings.ServerName << u", database: "_s
             << (sdm.Settings.DatabaseName.isEmpty() ? u"(none)"_s : sdm.Settings.DatabaseName) << Qt::endl;
 
-        // The first use of the main connection configures it, or opens the database choice.
+        // The creation's first use of the main connection configures it, or opens the database
+        // choice.
         try {
-            sdm.DB.ensureOpen();
-            sdm.ReadStartupSettings();
+            sdm.DataModuleCreate();
         } catch (const vp::sql::SqlError &e) {
             if (!ui.databaseChoiceAsked())
                 ui.showMessage(vp::MessageKind::Error, e.message());
@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
 
         vp::loginState().rightLevel = 7;
         out << u"Connected to "_s << sdm.Settings.DatabaseName << u": the login would open here."_s << Qt::endl;
+        sdm.DataModuleDestroy();
         FSDM = nullptr;
     } catch (const vp::SilentAbort &) {
     }

@@ -50,6 +50,35 @@ TFSDM::TFSDM(vp::UserInteraction &ui, QObject *parent)
     , ADODB(u"ADODB"_s)
     , CentralDB(u"CentralDB"_s)
     , m_ui(ui)
+    , tUser(this, this)
+    , tUserD(this, this)
+    , tLU_User(this, this)
+    , tCONFIG(this, this)
+    , qConfig(this, this)
+    , tKonfig(this, this)
+    , TSAYACLAR(this, this)
+    , tPtarih(this, this)
+    , tLog(this, this)
+    , tMesaj(this, this)
+    , TTBL_NOTLAR(this, this)
+    , tDoviz(this, this)
+    , tDovizD(this, this)
+    , tKurGir(this, this)
+    , tSube(this, this)
+    , tSehir(this, this)
+    , TSABITLER(this, this)
+    , TILLER(this, this)
+    , TULKE(this, this)
+    , TSEHIRLER(this, this)
+    , TILCE(this, this)
+    , TMAHALLE(this, this)
+    , TSEMT(this, this)
+    , tLangCode(this, this)
+    , TFORMLAR(this, this)
+    , TDESIGNES(this, this)
+    , tRehber(this, this)
+    , tHesapKod(this, this)
+    , tFaaliyetPlan(this, this)
 {
     setObjectName(u"FSDM"_s);
     DB.Provider = u"SQLOLEDB.1"_s;
@@ -62,6 +91,12 @@ TFSDM::TFSDM(vp::UserInteraction &ui, QObject *parent)
     DBAutoLog.DefaultDatabase = u"AUTOLOG"_s;
     CentralDB.ConnectionTimeout = 100;
     wireEvents();
+    setUpDatasets();
+    HintTimer.setInterval(2000);
+    connect(&HintTimer, &QTimer::timeout, this, [this] {
+        HintTimer.stop();
+        m_ui.hideHint();
+    });
     LoadConnectionSettings();
     ReadDatabaseIniValue(u"Rapor Tasarim"_s, u"Raporda Standart Unvan2"_s, QString());
 }

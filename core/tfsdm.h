@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -329,6 +330,154 @@ private:
     double m_longLogLimit = 3;
     QElapsedTimer m_longTimer;
     QString m_longCommand;
+
+    // Creation, program date and status line
+public:
+    /// The values the creation reads once for the run; later Parts read them from here.
+    struct StartupValues
+    {
+        /// Bar colour of the list forms, drawn once per run (0 to 14).
+        int listBarColorIndex = 0;
+        QString sqlInstanceName = QStringLiteral("DURAVIVO");
+        QString rprFolder = QStringLiteral("RPR");
+        QString fr3Folder = QStringLiteral("FR3");
+        QString frfFolder = QStringLiteral("FRF");
+        /// Standard record count of the lists (a TOP value).
+        QString listRecordCount = QStringLiteral("1000");
+        bool excelBackgroundColours = true;
+        int listOutputKind = 0;
+        bool reportMenuByUserName = false;
+        QString windowsUserName;
+        QString hostName;
+        QString hostAddress;
+        /// The user-defined report menu file, MNU/<user or computer name>.MNU.
+        QString reportMenuFile;
+        QString tlCode = QStringLiteral("TL");
+        QString mainCurrency = QStringLiteral("TL");
+        /// Today's rate of the main currency; 0 while it is not known.
+        double mainCurrencyRate = 0;
+        /// "NAR", or "CLUBNAR" for a program whose file name holds "CLUB".
+        QString preparedReportFolder = QStringLiteral("NAR");
+        QString hotelCode;
+        QString reportTitleLine2;
+        bool reportsShowSqlFilters = false;
+        QString noSpecialRightMessage;
+        bool rightsCheck = true;
+        bool auditLog = true;
+        bool saveFormNames = false;
+        bool trialBalanceDifferences = false;
+        bool reportScreenOutputLocked = true;
+        int tlDecimals = 2;
+        int invoiceDecimals = 2;
+        QString invoiceAmountFormat = QStringLiteral("###,##0.00");
+        QString invoiceAmountFormatShort = QStringLiteral("#####0.##");
+        QString debitMark = QStringLiteral("B");
+        QString creditMark = QStringLiteral("A");
+        bool windowedForms = true;
+        bool boldGridContent = false;
+        bool foreignKeyCorrectionScreen = false;
+        bool turkishGridTexts = true;
+        bool persianCalendar = false;
+        /// True once every step ran; false when the set-up database lacked its language tables
+        /// and the last steps were skipped for this run.
+        bool creationCompleted = false;
+    };
+    StartupValues Startup;
+
+    /// Runs the creation steps in their order; call once, right after construction (the names of
+    /// the databases must be set first). The first settings read opens the main connection: an
+    /// open that fails propagates, and a missing configuration opens the database choice.
+    void DataModuleCreate();
+    /// Closes the main connection.
+    void DataModuleDestroy();
+
+    /// Picks the skin of the user interface and hands it to the interaction to apply.
+    void ApplySkin();
+    /// "CLUBNAR" for a program file whose name holds "CLUB", else "NAR".
+    static QString PreparedReportFolderWord(const QString &programFileName);
+    /// The skin picked for a date when no setting names one.
+    static QString SkinOfTheDay(const QDate &date);
+    QString CurrentSkinName() const { return m_skinName; }
+    bool NativeStyle() const { return m_nativeStyle; }
+
+    /// Writes the text into a panel of the main window's status bar; panel 0 stays empty while
+    /// the program language is not Turkish.
+    void SetStatusBarText(const QString &text, int panel);
+    /// Shows a pop-up notice for some seconds; x or y of -1 place it near the main window's
+    /// lower right corner.
+    void ShowHintNotice(int x, int y, const QString &caption, int maxWidth, int seconds,
+        const QString &text);
+    /// Stopped at rest; runs only while a notice is shown.
+    QTimer HintTimer;
+
+    /// The business date: PTARIH's date (seeded with today when the table is empty), or today
+    /// when the program date does not come from the table.
+    QDate ProgramDate();
+    void ProgramDateLiteral(QString &text);
+    void ProgramDateSqlText(QString &text) { ProgramDateLiteral(text); }
+    /// The day of a date as a literal of the database kind in use. Server mode writes the
+    /// engine's literal, which on SQL Server is the DATEFORMAT-proof yyyymmdd form.
+    void SqlDateLiteral(const QDateTime &date, QString &text) const;
+    QString SqlDateLiteral(const QDate &date) const;
+    /// A time as a literal; the format ("HH:MM:SS", "hh:nn") decides whether seconds are kept.
+    void TimeSqlLiteral(const QString &format, const QTime &time, QString &text) const;
+    static QDate FirstDayOfMonth(const QDate &date);
+    static QDate LastDayOfMonth(const QDate &date);
+    static QDate FirstDayOfYear(const QDate &date);
+    static QDate LastDayOfYear(const QDate &date);
+    /// Rewrites the login line (panel 1) of the main window's status bar.
+    void RefreshStatusLine();
+    /// The login line as RefreshStatusLine writes it.
+    QString StatusLineText();
+
+    // Shared datasets. Those whose screens come later are set up here and opened where used.
+    TDDSet tUser;
+    TDDSet tUserD;
+    TDDSet tLU_User;
+    TDDSet tCONFIG;
+    TDDSet qConfig;
+    TDDSet tKonfig;
+    TDDSet TSAYACLAR;
+    TDDSet tPtarih;
+    TDDSet tLog;
+    TDDSet tMesaj;
+    TDDSet TTBL_NOTLAR;
+    TDDSet tDoviz;
+    TDDSet tDovizD;
+    TDDSet tKurGir;
+    TDDSet tSube;
+    TDDSet tSehir;
+    TDDSet TSABITLER;
+    TDDSet TILLER;
+    TDDSet TULKE;
+    TDDSet TSEHIRLER;
+    TDDSet TILCE;
+    TDDSet TMAHALLE;
+    TDDSet TSEMT;
+    TDDSet tLangCode;
+    TDDSet TFORMLAR;
+    TDDSet TDESIGNES;
+    TDDSet tRehber;
+    TDDSet tHesapKod;
+    TDDSet tFaaliyetPlan;
+
+    /// One item of the branch check-list, rebuilt whenever tSube opens.
+    struct BranchItem
+    {
+        QString description;
+        QString shortDescription;
+        int tag = 0;
+    };
+    QList<BranchItem> repSubeSec;
+
+private:
+    void setUpDatasets();
+    void setUpLocation(TDDSet &set, int level, const QString &filter, TDDSet *parent);
+    bool languageTablesPresent();
+    void ensureTlCurrencyRow();
+
+    QString m_skinName;
+    bool m_nativeStyle = false;
 };
 
 /// The shared data module of the running program (set in main() only).

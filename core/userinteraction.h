@@ -1,6 +1,8 @@
 // What the data modules need to ask or tell the user; screens implement it, tests answer it.
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,32 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(replaceAll);
         return false;
+    }
+    /// A panel of the main window's status bar (0: messages, 1: the login line).
+    virtual void setStatusPanelText(int panel, const QString &text)
+    {
+        if (panel == 0)
+            setStatusText(text);
+    }
+    /// The main window's size; invalid while there is no main window.
+    virtual QSize mainWindowSize() const { return {}; }
+    /// Shows a pop-up notice at a point of the main window until hideHint().
+    virtual void showHint(
+        const QPoint &at, const QString &caption, int maxWidth, const QString &text)
+    {
+        Q_UNUSED(at);
+        Q_UNUSED(caption);
+        Q_UNUSED(maxWidth);
+        Q_UNUSED(text);
+    }
+    virtual void hideHint() { }
+    /// Whether the application lays out right to left (then the native style is kept).
+    virtual bool rightToLeft() const { return false; }
+    /// Applies a skin to the application; with `nativeStyle` the platform's own style instead.
+    virtual void applySkin(const QString &skinName, bool nativeStyle)
+    {
+        Q_UNUSED(skinName);
+        Q_UNUSED(nativeStyle);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "core/userinteraction.h"
 #include "tests/support/testdatabase.h"
 
+#include <QPoint>
+#include <QSize>
 #include <QStringList>
 
 #include <memory>
@@ -25,6 +27,23 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void setStatusText(const QString &text) override { statusTexts << text; }
+    void setStatusPanelText(int panel, const QString &text) override
+    {
+        panelTexts << qMakePair(panel, text);
+        UserInteraction::setStatusPanelText(panel, text);
+    }
+    QSize mainWindowSize() const override { return windowSize; }
+    void showHint(const QPoint &at, const QString &caption, int maxWidth, const QString &text) override
+    {
+        hints << Hint { at, caption, maxWidth, text };
+        hintVisible = true;
+    }
+    void hideHint() override { hintVisible = false; }
+    bool rightToLeft() const override { return layoutRightToLeft; }
+    void applySkin(const QString &skinName, bool nativeStyle) override
+    {
+        skins << (nativeStyle ? QStringLiteral("Native") : skinName);
+    }
     bool chooseDatabase() override
     {
         ++databaseChoices;
@@ -35,7 +54,56 @@ public:
     QStringList statusTexts;
     QList<bool> answers;
     int databaseChoices = 0;
+    QList<QPair<int, QString>> panelTexts;
+    struct Hint
+    {
+        QPoint at;
+        QString caption;
+        int maxWidth = 0;
+        QString text;
+    };
+    QList<Hint> hints;
+    bool hintVisible = false;
+    QSize windowSize;
+    bool layoutRightToLeft = false;
+    /// The skins handed over to be applied; "Native" for the platform's own style.
+    QStringList skins;
 };
+
+/// Set-up database tables that the data module's creation and datasets reach; their own upkeep
+/// comes with the database choice.
+inline vp::TableDef langCodeTable()
+{
+    return { QStringLiteral("LANGCODE"),
+        { { QStringLiteral("LANGCODE"), vp::ColumnKind::Text, 3 }, { QStringLiteral("LANGNAME"), vp::ColumnKind::Text, 20 } } };
+}
+inline vp::TableDef locationsTable()
+{
+    return { QStringLiteral("LOCATIONS"),
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("NAME"), vp::ColumnKind::Text, 50 },
+            { QStringLiteral("REFID"), vp::ColumnKind::Integer }, { QStringLiteral("REFTYPE"), vp::ColumnKind::SmallInt } } };
+}
+inline vp::TableDef optionsTable()
+{
+    return { QStringLiteral("OPTIONS"),
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("NAME"), vp::ColumnKind::Text, 200 },
+            { QStringLiteral("VALUE"), vp::ColumnKind::Text, 50 }, { QStringLiteral("SECTION"), vp::ColumnKind::Text, 200 },
+            { QStringLiteral("CREATED"), vp::ColumnKind::DateTime }, { QStringLiteral("MODIFIED"), vp::ColumnKind::DateTime },
+            { QStringLiteral("ACTIVE"), vp::ColumnKind::Boolean }, { QStringLiteral("DELETED"), vp::ColumnKind::Boolean } } };
+}
+inline vp::TableDef citiesTable()
+{
+    return { QStringLiteral("CITIES"),
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("COUNTRY_CODE"), vp::ColumnKind::Text, 10 },
+            { QStringLiteral("NAME"), vp::ColumnKind::Text, 10 }, { QStringLiteral("CODE"), vp::ColumnKind::Text, 10 } } };
+}
+/// No layout of DESIGNES is given anywhere: a key, the form it belongs to and the stored design.
+inline vp::TableDef designesTable()
+{
+    return { QStringLiteral("DESIGNES"),
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("FORMADI"), vp::ColumnKind::Text, 100 },
+            { QStringLiteral("DESIGN"), vp::ColumnKind::Memo } } };
+}
 
 /// A shared data module whose connection file reaches the test database, with the tables that
 /// the connections' own logs need.
@@ -55,12 +123,20 @@ struct CoreFixture
         vp::sql::DatabaseNames names = db->settings().names;
         sdm->SetDatabaseNames(names);
         sdm->DB.ensureOpen();
-        vp::ensureTable(sdm->DB, vp::tables::config());
-        vp::ensureTable(sdm->DB, vp::tables::log());
+        for (const vp::TableDef &t : { vp::tables::config(), vp::tables::log(), vp::tables::doviz(),
+                 vp::tables::dovizisl(), vp::tables::ptarih() })
+            vp::ensureTable(sdm->DB, t);
         sdm->DBSetup.ensureOpen();
-        vp::ensureTable(sdm->DBSetup, vp::tables::transactionLog());
-        vp::ensureTable(sdm->DBSetup, vp::tables::transactionSqls());
+        for (const vp::TableDef &t : { vp::tables::transactionLog(), vp::tables::transactionSqls(),
+                 langCodeTable(), locationsTable(), optionsTable(), citiesTable() })
+            vp::ensureTable(sdm->DBSetup, t);
+        if (create)
+            sdm->DataModuleCreate();
     }
+
+    /// Whether start() runs the module's creation; off for the tests of single routines, which
+    /// count the rows they write.
+    bool create = false;
 };
 
 } // namespace vp::test
@@ -70,4 +146,12 @@ struct CoreFixture
     VP_TEST_DATABASE(fx##Db, engine);                                                              \
     vp::test::CoreFixture fx;                                                                      \
     fx.db = std::move(fx##Db);                                                                     \
+    VP_VERIFY_SQL(fx.start());
+
+/// Declares `fx`, a CoreFixture on `engine` whose module has run its creation.
+#define VP_CREATED_CORE_FIXTURE(fx, engine)                                                        \
+    VP_TEST_DATABASE(fx##Db, engine);                                                              \
+    vp::test::CoreFixture fx;                                                                      \
+    fx.db = std::move(fx##Db);                                                                     \
+    fx.create = true;                                                                              \
     VP_VERIFY_SQL(fx.start());
