@@ -248,8 +248,8 @@ bool TFSDM::OpenSqlDataSet(TDDSet *&dataSet, const QString &text, SqlConnection 
     WaitCursor cursor(m_ui);
     if (!dataSet)
         dataSet = new TDDSet(this, this);
-    if (connection)
-        dataSet->setConnection(connection);
+    if (connection || !dataSet->connection())
+        dataSet->setConnection(connection ? connection : &DB);
     SqlConnection *c = dataSet->connection();
     TimeoutScope timeout(*c, queryTimeoutSetting());
     dataSet->close();
@@ -367,7 +367,8 @@ int TFSDM::SqlScalarInt(const QString &text)
 
 QString TFSDM::FloatToSqlStr(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // 15 significant digits, so that the rounding noise of a sum does not reach the SQL text.
+    QString text = QString::number(value, 'g', 15);
     text.replace(u',', u'.');
     return text;
 }
@@ -502,9 +503,15 @@ QString TFSDM::MainDataSourceName() const
 
 void TFSDM::HandleErrorMessage(const QString &text)
 {
-    if (ReadConfigValue(u"Error Handling"_s, u"Error Mesajlarini Goster"_s, u"1"_s) == u"1"_s)
+    // A setting that cannot be read (the database may be what failed) counts as its default,
+    // so that the error is still shown rather than lost.
+    auto on = [this](const QString &key) {
+        const QString value = ReadConfigValue(u"Error Handling"_s, key, u"1"_s);
+        return value.isEmpty() || value == u"1"_s;
+    };
+    if (on(u"Error Mesajlarini Goster"_s))
         AbortWithMessage(text);
-    if (ReadConfigValue(u"Error Handling"_s, u"Error Mesajlarini Kaydet"_s, u"1"_s) == u"1"_s)
+    if (on(u"Error Mesajlarini Kaydet"_s))
         WriteErrorLog(text);
 }
 

@@ -79,6 +79,26 @@ private slots:
         }
     }
 
+    void unreadableSettingsStillShow_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "no config");
+    }
+    void unreadableSettingsStillShow()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"Error Handling"_s, u"Error Mesajlarini Goster"_s, u"0"_s);
+        // The database that failed may also hold the settings: an error is never lost for it.
+        sdm.ClearConfigCache();
+        VP_VERIFY_SQL(sdm.DB.execute(u"DROP TABLE CONFIG"_s));
+        fx.ui.messages.clear();
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, sdm.HandleErrorMessage(u"Bağlantı koptu"_s));
+        QCOMPARE(fx.ui.messages, QStringList { u"Bağlantı koptu"_s });
+    }
+
     void sameSecondKeepsBoth()
     {
         QTemporaryDir dir;

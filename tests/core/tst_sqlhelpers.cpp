@@ -74,6 +74,7 @@ private slots:
         QTest::newRow("float") << TFSDM::FloatToSqlStr(1234.5) << u"1234.5"_s;
         QTest::newRow("float whole") << TFSDM::FloatToSqlStr(12) << u"12"_s;
         QTest::newRow("float negative") << TFSDM::FloatToSqlStr(-0.125) << u"-0.125"_s;
+        QTest::newRow("float sum") << TFSDM::FloatToSqlStr(0.1 + 0.2) << u"0.3"_s;
     }
     void literals()
     {
