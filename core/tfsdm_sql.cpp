@@ -9,6 +9,7 @@
 #include "platform/sql/sqldialect.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 using vp::sql::SqlConnection;
@@ -76,14 +77,23 @@ std::optional<QString> failureOf(Step &&step)
     }
 }
 
-/// A broken connection, not a failed statement: the driver's connection class (SQLSTATE 08) or
-/// the connection-failure text of the Turkish drivers.
+/// A broken connection, not a failed statement: the connection-failure text of the Turkish
+/// drivers, the SQL connection class (SQLSTATE 08), or a connection that no longer answers a
+/// trivial query. Inside a transaction the answer is no: the caller's transaction guard must
+/// find its connection as it left it.
 bool isConnectionFailure(SqlConnection &connection, const QString &message)
 {
     if (message.contains(u"Bağlantı "_s))
         return true;
-    const QString code = connection.database().lastError().nativeErrorCode();
-    return code.startsWith(u"08"_s) || !connection.database().isOpen();
+    QSqlDatabase db = connection.database();
+    if (!db.isOpen())
+        return true;
+    if (connection.inTransaction())
+        return false;
+    if (db.lastError().nativeErrorCode().startsWith(u"08"_s))
+        return true;
+    QSqlQuery probe(db);
+    return !probe.exec(u"SELECT 1"_s);
 }
 
 QString firstWord(const QString &row)

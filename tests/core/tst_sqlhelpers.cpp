@@ -180,6 +180,27 @@ private slots:
         delete own;
     }
 
+    void lostConnection()
+    {
+        VP_CORE_FIXTURE(fx, u"postgres"_s);
+        TFSDM &sdm = *fx.sdm;
+        // The time-out setting is read (and cached) first, so that the query meets the drop.
+        QVERIFY(sdm.RunSqlWithTimeout(u"SELECT 0"_s));
+        qint64 backend = 0;
+        VP_VERIFY_SQL(backend = sdm.DB.scalar(u"SELECT pg_backend_pid()"_s).toLongLong());
+        auto other = fx.db->connect();
+        VP_VERIFY_SQL(other->native(u"SELECT pg_terminate_backend(?)"_s, { backend }));
+
+        // The broken connection is closed without a message (display is on: a message would
+        // also have stopped the call), and the next use opens it again.
+        QTRY_VERIFY(other->scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid="_s + QString::number(backend)).toInt() == 0);
+        QVERIFY(!sdm.RunSqlWithTimeout(u"SELECT 1"_s));
+        QVERIFY(fx.ui.messages.isEmpty());
+        QVERIFY(!sdm.DB.isOpen());
+        QVERIFY(sdm.RunSqlWithTimeout(u"SELECT 2"_s));
+        QCOMPARE(sdm.q.valueAt(0, 0).toInt(), 2);
+    }
+
     void waitCursor_data() { engineRows(); }
     void waitCursor()
     {
