@@ -89,6 +89,7 @@ void TFSDM::setUpDatasets()
     TTBL_NOTLAR.eFilter = u"1=0"_s;
 
     tDoviz.eTableName = u"DOVIZ"_s;
+    tDoviz.AfterOpen = &TFSDM::DovizAfterOpen;
     tDovizD.eTableName = u"DOVIZISL"_s;
     tDovizD.setMaster(&tDoviz);
     tDovizD.eMasterDetayFilter = u"KODU = :KODU"_s;
@@ -101,6 +102,7 @@ void TFSDM::setUpDatasets()
     tKurGir.OnNewRecord = stampProgramDate;
 
     tSube.setCommandText(u"SELECT  * FROM [SUBELER] WITH(NOLOCK) "_s);
+    tSube.eNotClrCT = true;
     tSube.AfterOpen = [this](TDDSet &set) {
         repSubeSec.clear();
         const int name = fieldIndex(set, u"SUBEADI"_s);

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -322,6 +324,48 @@ private slots:
         QVERIFY(!sdm.tMesaj.fieldByName(u"OKUNDU"_s).IsNull());
         QVERIFY(sdm.tMesaj.fieldByName(u"TARIH"_s).AsDateTime() >= before);
         sdm.tMesaj.cancel();
+    }
+
+    void rateRowsAndBranchList_data() { engineRows(); }
+    void rateRowsAndBranchList()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO PTARIH (TARIH) VALUES ("_s
+            + sdm.DB.dialect().dateTimeLiteral(QDateTime(QDate(2024, 5, 1), QTime(14, 30)))
+            + u")"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI) VALUES ('USD', 'DOLAR')"_s));
+
+        // New rate rows carry the business date, not the calendar's.
+        VP_VERIFY_SQL(sdm.tDoviz.open());
+        VP_VERIFY_SQL(sdm.tDovizD.open());
+        VP_VERIFY_SQL(sdm.tDovizD.append());
+        QCOMPARE(sdm.tDovizD.fieldByName(u"TARIH"_s).AsDateTime(), QDate(2024, 5, 1).startOfDay());
+        sdm.tDovizD.fieldByName(u"KUR1"_s).setValue(32.5);
+        VP_VERIFY_SQL(sdm.tDovizD.post());
+        QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM DOVIZISL WHERE KODU='USD'"_s), 1);
+        VP_VERIFY_SQL(sdm.tKurGir.open());
+        VP_VERIFY_SQL(sdm.tKurGir.append());
+        QCOMPARE(sdm.tKurGir.fieldByName(u"TARIH"_s).AsDateTime(), QDate(2024, 5, 1).startOfDay());
+        sdm.tKurGir.cancel();
+
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::subeler()));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (1, '01', 'MERKEZ')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (2, '02', 'SAHİL')"_s));
+        VP_VERIFY_SQL(sdm.tSube.open());
+        QCOMPARE(sdm.repSubeSec.size(), 2);
+        const auto merkez = std::find_if(sdm.repSubeSec.cbegin(), sdm.repSubeSec.cend(),
+            [](const TFSDM::BranchItem &i) { return i.tag == 1; });
+        QVERIFY(merkez != sdm.repSubeSec.cend());
+        QCOMPARE(merkez->description, u"MERKEZ"_s);
+        QCOMPARE(merkez->shortDescription, u"01"_s);
+        // Reopening rebuilds the list rather than adding to it.
+        VP_VERIFY_SQL(sdm.DB.execute(u"DELETE FROM SUBELER WHERE SUBEID=2"_s));
+        VP_VERIFY_SQL(TDDSet::ReopenDataSet(sdm.tSube));
+        QCOMPARE(sdm.repSubeSec.size(), 1);
     }
 
     void hintNoticeAndStatusBar()
