@@ -250,6 +250,12 @@ public:
     /// The same for PickListValues.
     static QList<bool> ListValuesTicks(const QStringList &rows, const QString &list);
     static QString ListValuesOf(const QStringList &rows, const QList<bool> &ticks);
+    /// PickCodeList over the branches, or over those the logged-in user may work on.
+    QString FillBranchChoices(const QString &list);
+    /// Whether the logged-in user may pick records of the form for another form: always while
+    /// rights checking is off; else SEC of the user's USERD row of the form, and without a row
+    /// whether the user's right level is above 3.
+    bool HasPickRightForLoginUser(const QString &formCaption);
     /// "No Database Selected", or the main connection string's "Data Source" value.
     QString MainDataSourceName() const;
 

@@ -42,7 +42,7 @@ void TFSDM::WriteLogRow(
     change.remove(u'\'');
     change.remove(u'"');
     const QString sql = u"INSERT INTO LOG (TARIH, SAAT, [TABLE], [USER], ISLEM, KAYITNO, DEGISIKLIK) VALUES ("_s
-        + DB.dialect().dateLiteral(QDate::currentDate()) + u", "_s
+        + SqlDateLiteral(QDate::currentDate()) + u", "_s
         + SqlQuote(QLocale::system().toString(QTime::currentTime(), u"HH:mm:ss"_s)) + u", "_s + SqlQuote(table)
         + u", "_s + SqlQuote(LogRowUser(vp::loginState().userCode, ComputerNameText())) + u", "_s
         + SqlQuote(operation.left(25)) + u", "_s + SqlQuote(recordKey) + u", "_s + SqlQuote(change.left(100))
@@ -84,7 +84,7 @@ std::optional<double> TFSDM::ReadExchangeRate(const QString &currency, const QSt
     if (column.isEmpty())
         return std::nullopt;
     const QString sql = u"SELECT "_s + column + u" AS SONUC FROM DOVIZISL WHERE TARIH="_s
-        + DB.dialect().dateLiteral(date) + u" AND KODU="_s + SqlQuote(currency);
+        + SqlDateLiteral(date) + u" AND KODU="_s + SqlQuote(currency);
     std::optional<double> rate;
     if (RunSqlWithTimeout(sql) && !q.isEmpty()) {
         const QVariant value = q.valueAt(0, 0);

@@ -5,6 +5,7 @@
 #include "core/programidentity.h"
 #include "core/sqlquote.h"
 #include "core/sqlsecrets.h"
+#include "core/textutils.h"
 #include "core/tfsdm.h"
 #include "platform/sql/sqldialect.h"
 
@@ -497,6 +498,26 @@ QString TFSDM::PickListValues(const QString &text, const QString &list)
     if (!m_ui.pickFromList(rows, ticks))
         return list;
     return ListValuesOf(rows, ticks);
+}
+
+QString TFSDM::FillBranchChoices(const QString &list)
+{
+    const QString allowed = vp::loginState().allowedBranchCodes;
+    QString sql = u"SELECT SUBEKODU+' '+SUBEADI FROM SUBELER "_s;
+    if (!allowed.trimmed().isEmpty())
+        sql += u"WHERE CHARINDEX(','+SUBEKODU+',', "_s + SqlQuote(allowed) + u")>0"_s;
+    return PickCodeList(sql, list);
+}
+
+bool TFSDM::HasPickRightForLoginUser(const QString &formCaption)
+{
+    if (!Startup.rightsCheck)
+        return true;
+    const QString sql = u"SELECT SEC FROM USERD WHERE KODU="_s + SqlQuote(vp::loginState().userCode)
+        + u" AND FORM="_s + SqlQuote(FoldTurkishLetters(formCaption).toUpper());
+    if (OpenReportQueryOn(sql))
+        return qRapor.valueAt(0, 0).toInt() == 1;
+    return vp::loginState().rightLevel > 3;
 }
 
 QString TFSDM::MainDataSourceName() const

@@ -286,6 +286,75 @@ private slots:
         QCOMPARE(ui.shownTicks, (QList<bool> { false, true }));
     }
 
+    void branchChoices_data() { engineRows(); }
+    void branchChoices()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        struct PickUi : vp::test::ScriptedInteraction
+        {
+            QStringList rows;
+            bool pickFromList(const QStringList &r, QList<bool> &ticks) override
+            {
+                rows = r;
+                ticks.fill(true);
+                return true;
+            }
+        } ui;
+        fx.sdm.reset();
+        TFSDM sdm(ui);
+        sdm.SetDatabaseNames(fx.db->settings().names);
+        VP_VERIFY_SQL(sdm.DB.ensureOpen());
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::subeler()));
+        VP_VERIFY_SQL(sdm.DB.execute(u"DELETE FROM SUBELER"_s));
+        for (const QString &code : { u"01"_s, u"02"_s, u"03"_s })
+            VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (%1, '%2', 'S%2')"_s.arg(code.toInt()).arg(code)));
+
+        QCOMPARE(sdm.FillBranchChoices(QString()), u",01,02,03,"_s);
+        QCOMPARE(ui.rows.size(), 3);
+        vp::loginState().allowedBranchCodes = u",01,03,"_s;
+        QCOMPARE(sdm.FillBranchChoices(QString()), u",01,03,"_s);
+        QCOMPARE(ui.rows, (QStringList { u"01 S01"_s, u"03 S03"_s }));
+        vp::loginState() = {};
+    }
+
+    void pickRight_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("rightsCheck");
+        QTest::addColumn<QString>("sec");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("expected");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "rights off") << false << u"0"_s << 0 << true;
+            vp::test::newEngineRow(e, "row grants") << true << u"1"_s << 1 << true;
+            vp::test::newEngineRow(e, "row refuses a high level") << true << u"0"_s << 7 << false;
+            vp::test::newEngineRow(e, "row without a value") << true << u"NULL"_s << 7 << false;
+            vp::test::newEngineRow(e, "no row, level 4") << true << QString() << 4 << true;
+            vp::test::newEngineRow(e, "no row, level 3") << true << QString() << 3 << false;
+        }
+    }
+    void pickRight()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, rightsCheck);
+        QFETCH(QString, sec);
+        QFETCH(int, level);
+        QFETCH(bool, expected);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::userd()));
+        if (!sec.isNull()) {
+            // The caption is looked up folded and upper-cased.
+            VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO USERD (KODU, FORM, SEC) VALUES ('KASA1', 'SUBE LISTESI', "_s + sec + u")"_s));
+        }
+        sdm.Startup.rightsCheck = rightsCheck;
+        vp::loginState().userCode = u"KASA1"_s;
+        vp::loginState().rightLevel = level;
+        QCOMPARE(sdm.HasPickRightForLoginUser(u"Şube Listesi"_s), expected);
+        vp::loginState() = {};
+    }
+
     void dateTimeLiteral_data() { engineRows(); }
     void dateTimeLiteral()
     {
