@@ -13,15 +13,12 @@ namespace vp {
 
 namespace {
 
-QString shortDate(const QDate &day)
-{
-    return QLocale::system().toString(day, QLocale::ShortFormat);
-}
+    QString shortDate(const QDate &day)
+    {
+        return QLocale::system().toString(day, QLocale::ShortFormat);
+    }
 
-QString timeText(const QTime &time)
-{
-    return QLocale::system().toString(time, u"HH:mm:ss"_s);
-}
+    QString timeText(const QTime &time) { return QLocale::system().toString(time, u"HH:mm:ss"_s); }
 
 } // namespace
 

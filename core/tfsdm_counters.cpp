@@ -24,7 +24,8 @@ qint64 TFSDM::NextCounterValue(const QString &counterName, SqlConnection *connec
     } catch (const vp::sql::DialectError &e) {
         failure = e.message();
     }
-    HandleErrorMessage(u"Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım Yaptırınız.("_s + failure + u')');
+    HandleErrorMessage(
+        u"Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım Yaptırınız.("_s + failure + u')');
     // The error was filed, not shown: a number that is not from the counter would be handed
     // out twice, so the operation stops here.
     throw vp::SilentAbort();
@@ -35,18 +36,20 @@ QString TFSDM::LogRowUser(const QString &userCode, const QString &computerName)
     return userCode.left(5) + u'(' + computerName.left(8) + u')';
 }
 
-void TFSDM::WriteLogRow(
-    const QString &table, const QString &recordKey, const QString &operation, const QString &description)
+void TFSDM::WriteLogRow(const QString &table, const QString &recordKey, const QString &operation,
+    const QString &description)
 {
     QString change = description;
     change.remove(u'\'');
     change.remove(u'"');
-    const QString sql = u"INSERT INTO LOG (TARIH, SAAT, [TABLE], [USER], ISLEM, KAYITNO, DEGISIKLIK) VALUES ("_s
+    const QString sql
+        = u"INSERT INTO LOG (TARIH, SAAT, [TABLE], [USER], ISLEM, KAYITNO, DEGISIKLIK) VALUES ("_s
         + SqlDateLiteral(QDate::currentDate()) + u", "_s
-        + SqlQuote(QLocale::system().toString(QTime::currentTime(), u"HH:mm:ss"_s)) + u", "_s + SqlQuote(table)
-        + u", "_s + SqlQuote(LogRowUser(vp::loginState().userCode, ComputerNameText())) + u", "_s
-        + SqlQuote(operation.left(25)) + u", "_s + SqlQuote(recordKey) + u", "_s + SqlQuote(change.left(100))
-        + u')';
+        + SqlQuote(QLocale::system().toString(QTime::currentTime(), u"HH:mm:ss"_s)) + u", "_s
+        + SqlQuote(table) + u", "_s
+        + SqlQuote(LogRowUser(vp::loginState().userCode, ComputerNameText())) + u", "_s
+        + SqlQuote(operation.left(25)) + u", "_s + SqlQuote(recordKey) + u", "_s
+        + SqlQuote(change.left(100)) + u')';
     try {
         DB.execute(sql);
     } catch (const vp::sql::SqlError &e) {
@@ -73,7 +76,8 @@ QString TFSDM::ExchangeRateColumn(const QString &kind)
     return {};
 }
 
-std::optional<double> TFSDM::ReadExchangeRate(const QString &currency, const QString &kind, const QDate &date)
+std::optional<double> TFSDM::ReadExchangeRate(
+    const QString &currency, const QString &kind, const QDate &date)
 {
     if (currency.isEmpty() || currency == u"TL"_s)
         return 1.0;

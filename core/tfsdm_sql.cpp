@@ -65,8 +65,7 @@ private:
 
 /// Runs a database step; the error text when it failed (a statement the dialect cannot
 /// translate counts as a failed statement).
-template<typename Step>
-std::optional<QString> failureOf(Step &&step)
+template <typename Step> std::optional<QString> failureOf(Step &&step)
 {
     try {
         step();
@@ -161,7 +160,8 @@ int TFSDM::ExecSqlOnConnection(const QString &text, SqlConnection *connection)
 int TFSDM::queryTimeoutSetting()
 {
     bool ok = false;
-    const int seconds = ReadConfigValue(u"Raporlar"_s, u"Zaman Asimi Suresi"_s, u"300"_s).trimmed().toInt(&ok);
+    const int seconds
+        = ReadConfigValue(u"Raporlar"_s, u"Zaman Asimi Suresi"_s, u"300"_s).trimmed().toInt(&ok);
     return ok && seconds > 0 ? seconds : 300;
 }
 
@@ -227,7 +227,8 @@ bool TFSDM::RunSql(const QString &text, SqlConnection *connection)
     SqlConnection &c = connection ? *connection : DB;
     const auto error = failureOf([&] { c.execute(text); });
     if (error)
-        AddSqlTrace(u"***********************          Hata : "_s + *error + u'\r' + vp::maskSecrets(text));
+        AddSqlTrace(
+            u"***********************          Hata : "_s + *error + u'\r' + vp::maskSecrets(text));
     return !error;
 }
 
@@ -328,7 +329,8 @@ QString TFSDM::SqlScalarStr(const QString &text, SqlConnection *connection)
     if (value)
         return value->toString();
     const auto *db = dynamic_cast<const TCorvanaDB *>(connection ? connection : &DB);
-    const QString database = db ? ConnectionDatabaseName(*db) : (connection ? connection : &DB)->settings().database;
+    const QString database
+        = db ? ConnectionDatabaseName(*db) : (connection ? connection : &DB)->settings().database;
     HandleErrorMessage(u"DB : "_s + database + u" SQLLookup: "_s + text + u' ' + error);
     return {};
 }
@@ -548,7 +550,8 @@ void TFSDM::HandleErrorMessage(const QString &text)
 
 void TFSDM::WriteErrorLog(const QString &text)
 {
-    vp::writeErrorLogAt(vp::maskSecrets(text), vp::loginState().userCode, QDateTime::currentDateTime());
+    vp::writeErrorLogAt(
+        vp::maskSecrets(text), vp::loginState().userCode, QDateTime::currentDateTime());
 }
 
 void TFSDM::AbortWithMessage(const QString &text)
@@ -562,12 +565,10 @@ void TFSDM::ShowInfoMessage(const QString &text)
     m_ui.showMessage(vp::MessageKind::Information, text);
 }
 
-QString TFSDM::TranslateText(const QString &text) const
-{
-    return text;
-}
+QString TFSDM::TranslateText(const QString &text) const { return text; }
 
-bool TFSDM::AskReplaceWord(const QString &caption, const QString &prompt, QString &text, bool &replaceAll)
+bool TFSDM::AskReplaceWord(
+    const QString &caption, const QString &prompt, QString &text, bool &replaceAll)
 {
     QString edited = text;
     bool all = replaceAll;

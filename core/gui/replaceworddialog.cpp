@@ -13,11 +13,11 @@ namespace vp {
 
 namespace {
 
-int averageLetterWidth(const QFontMetrics &metrics)
-{
-    static const QString letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s;
-    return qMax(1, metrics.horizontalAdvance(letters) / 52);
-}
+    int averageLetterWidth(const QFontMetrics &metrics)
+    {
+        static const QString letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"_s;
+        return qMax(1, metrics.horizontalAdvance(letters) / 52);
+    }
 
 } // namespace
 
@@ -49,14 +49,17 @@ ReplaceWordDialog::ReplaceWordDialog(
 
     m_prompt->setWordWrap(true);
     const int promptWidth = qMax(1, qMin(dx(164), m_prompt->sizeHint().width()));
-    m_prompt->setGeometry(dx(8), dy(8), promptWidth, qMax(0, m_prompt->heightForWidth(promptWidth)));
+    m_prompt->setGeometry(
+        dx(8), dy(8), promptWidth, qMax(0, m_prompt->heightForWidth(promptWidth)));
 
     m_edit->setMaxLength(255);
     m_edit->setText(text);
     m_edit->selectAll();
-    m_edit->setGeometry(dx(8), m_prompt->geometry().bottom() + 1 + 5, dx(164), m_edit->sizeHint().height());
+    m_edit->setGeometry(
+        dx(8), m_prompt->geometry().bottom() + 1 + 5, dx(164), m_edit->sizeHint().height());
 
-    m_all->setGeometry(dx(8), m_edit->geometry().bottom() + 1 + 5, dx(164), m_all->sizeHint().height());
+    m_all->setGeometry(
+        dx(8), m_edit->geometry().bottom() + 1 + 5, dx(164), m_all->sizeHint().height());
 
     const int buttonsTop = m_all->geometry().bottom() + 1 + 15;
     m_ok->setGeometry(dx(38), buttonsTop, dx(50), dy(14));
@@ -74,15 +77,9 @@ ReplaceWordDialog::ReplaceWordDialog(
     m_edit->setFocus();
 }
 
-QString ReplaceWordDialog::text() const
-{
-    return m_edit->text();
-}
+QString ReplaceWordDialog::text() const { return m_edit->text(); }
 
-bool ReplaceWordDialog::replaceAll() const
-{
-    return m_all->isChecked();
-}
+bool ReplaceWordDialog::replaceAll() const { return m_all->isChecked(); }
 
 bool askReplaceWord(
     QWidget *parent, const QString &caption, const QString &prompt, QString &text, bool &replaceAll)

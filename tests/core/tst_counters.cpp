@@ -50,13 +50,16 @@ private slots:
         QCOMPARE(stored(sdm, u"GIRIS"_s).toLongLong(), 3);
 
         // A stored number is handed out as it stands; a row without one starts again at 1.
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('FOLIO', 500)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('UYE', NULL)"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('FOLIO', 500)"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('UYE', NULL)"_s));
         QCOMPARE(sdm.NextCounterValue(u"FOLIO"_s), 500);
         QCOMPARE(stored(sdm, u"FOLIO"_s).toLongLong(), 501);
         QCOMPARE(sdm.NextCounterValue(u"UYE"_s), 1);
         QCOMPARE(stored(sdm, u"UYE"_s).toLongLong(), 2);
-        QCOMPARE(sdm.DB.scalar(u"SELECT COUNT(*) FROM SAYACLAR WHERE TABLENAME='UYE'"_s).toInt(), 1);
+        QCOMPARE(
+            sdm.DB.scalar(u"SELECT COUNT(*) FROM SAYACLAR WHERE TABLENAME='UYE'"_s).toInt(), 1);
 
         // The name is a value, not SQL.
         QCOMPARE(sdm.NextCounterValue(u"O'X"_s), 1);
@@ -82,12 +85,14 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         if (sdm.DB.tableExists(u"SAYACLAR"_s))
             VP_VERIFY_SQL(sdm.DB.execute(u"DROP TABLE SAYACLAR"_s));
-        sdm.WriteConfigValue(u"Error Handling"_s, u"Error Mesajlarini Goster"_s, show ? u"1"_s : u"0"_s);
+        sdm.WriteConfigValue(
+            u"Error Handling"_s, u"Error Mesajlarini Goster"_s, show ? u"1"_s : u"0"_s);
 
         // Either way no number comes back: with the error filed rather than shown the
         // operation stops too, instead of going on with a number that is not from the counter.
         QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, sdm.NextCounterValue(u"GIRIS"_s));
-        const QString prefix = u"Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım Yaptırınız.("_s;
+        const QString prefix
+            = u"Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım Yaptırınız.("_s;
         vp::IniFile ini(vp::errorLogPath());
         QVERIFY(ini.load());
         const QString day = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);

@@ -23,7 +23,10 @@ private:
         ini.load();
         return ini;
     }
-    static QString today() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
+    static QString today()
+    {
+        return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
@@ -73,7 +76,9 @@ private slots:
         const QStringList keys = ini.keys(today());
         QCOMPARE(keys.size(), filed ? 1 : 0);
         if (filed) {
-            QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d : KASA1$"_s).match(keys.first()).hasMatch(),
+            QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d : KASA1$"_s)
+                         .match(keys.first())
+                         .hasMatch(),
                 qPrintable(keys.first()));
             QCOMPARE(ini.value(today(), keys.first()), u"Kayıt yazılamadı"_s);
         }
@@ -116,10 +121,12 @@ private slots:
         const QString day = QLocale::system().toString(when.date(), QLocale::ShortFormat);
         const QString time = QLocale::system().toString(when.time(), u"HH:mm:ss"_s);
         QCOMPARE(ini.keys(day),
-            (QStringList { time + u" : KASA1"_s, time + u" : KASA1 (2)"_s, time + u" : KASA1 (3)"_s, time + u" : KASA2"_s }));
+            (QStringList { time + u" : KASA1"_s, time + u" : KASA1 (2)"_s, time + u" : KASA1 (3)"_s,
+                time + u" : KASA2"_s }));
         QCOMPARE(ini.value(day, time + u" : KASA1"_s), u"first"_s);
         QCOMPARE(ini.value(day, time + u" : KASA1 (3)"_s), u"third"_s);
-        const QString next = QLocale::system().toString(when.date().addDays(1), QLocale::ShortFormat);
+        const QString next
+            = QLocale::system().toString(when.date().addDays(1), QLocale::ShortFormat);
         QCOMPARE(ini.value(next, time + u" : KASA1"_s), u"next day"_s);
     }
 
@@ -131,7 +138,8 @@ private slots:
         // A folder where the file should be: it can be neither read nor written as a file.
         const QString path = vp::errorLogPath();
         QVERIFY(QDir().mkpath(path));
-        QVERIFY(QFile::exists(path + u"/inside"_s) || QFile(path + u"/inside"_s).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::exists(path + u"/inside"_s)
+            || QFile(path + u"/inside"_s).open(QIODevice::WriteOnly));
 
         QVERIFY(!vp::writeErrorLogAt(u"lost"_s, u"KASA1"_s, when));
         const QString moved = QFileInfo(path).dir().filePath(vp::movedErrorLogName(when.date()));

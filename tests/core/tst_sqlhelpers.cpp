@@ -22,7 +22,8 @@ private:
     }
     static void showErrors(TFSDM &sdm, bool show)
     {
-        sdm.WriteConfigValue(u"Error Handling"_s, u"Error Mesajlarini Goster"_s, show ? u"1"_s : u"0"_s);
+        sdm.WriteConfigValue(
+            u"Error Handling"_s, u"Error Mesajlarini Goster"_s, show ? u"1"_s : u"0"_s);
     }
 
 private slots:
@@ -56,19 +57,21 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("quote O'Brien") << SqlQuote(u"O'Brien"_s) << u"'O''Brien'"_s;
         QTest::newRow("quote empty") << SqlQuote(QString()) << u"''"_s;
-        QTest::newRow("branches framed") << TFSDM::BranchCodeListFilter(u",01,02,"_s)
-                                         << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('01','02') )) "_s;
-        QTest::newRow("branches bare") << TFSDM::BranchCodeListFilter(u"01"_s)
-                                       << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('01') )) "_s;
-        QTest::newRow("branch with quote") << TFSDM::BranchCodeListFilter(u"0'1"_s)
-                                           << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('0''1') )) "_s;
+        QTest::newRow("branches framed")
+            << TFSDM::BranchCodeListFilter(u",01,02,"_s)
+            << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('01','02') )) "_s;
+        QTest::newRow("branches bare") << TFSDM::BranchCodeListFilter(
+            u"01"_s) << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('01') )) "_s;
+        QTest::newRow("branch with quote")
+            << TFSDM::BranchCodeListFilter(u"0'1"_s)
+            << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('0''1') )) "_s;
         QTest::newRow("branches blank") << TFSDM::BranchCodeListFilter(u"   "_s) << u" 1=1 "_s;
         QTest::newRow("branches only commas") << TFSDM::BranchCodeListFilter(u",,"_s) << u" 1=1 "_s;
         QTest::newRow("like A,B") << TFSDM::BuildLikeListFilter(u"A,B"_s, u"F"_s)
                                   << u"(F LIKE '%,A,%') OR (F LIKE '%,B,%') OR  ISNULL(F,'')=''"_s;
         QTest::newRow("like empty") << TFSDM::BuildLikeListFilter(QString(), u"F"_s) << QString();
-        QTest::newRow("like wildcard") << TFSDM::BuildLikeListFilter(u"5%_"_s, u"F"_s)
-                                       << u"(F LIKE '%,5\\%\\_,%' ESCAPE '\\') OR  ISNULL(F,'')=''"_s;
+        QTest::newRow("like wildcard") << TFSDM::BuildLikeListFilter(
+            u"5%_"_s, u"F"_s) << u"(F LIKE '%,5\\%\\_,%' ESCAPE '\\') OR  ISNULL(F,'')=''"_s;
         QTest::newRow("like quote") << TFSDM::BuildLikeListFilter(u"O'B"_s, u"F"_s)
                                     << u"(F LIKE '%,O''B,%') OR  ISNULL(F,'')=''"_s;
         QTest::newRow("float") << TFSDM::FloatToSqlStr(1234.5) << u"1234.5"_s;
@@ -87,12 +90,14 @@ private slots:
     {
         const QStringList rows { u"01 MERKEZ"_s, u"02 SAHIL"_s, u"10 KENT"_s, u"X"_s };
         // ",1," must not tick "10": codes are compared framed by commas.
-        QCOMPARE(TFSDM::CodeListTicks(rows, u",02,X,1,"_s), (QList<bool> { false, true, false, true }));
+        QCOMPARE(
+            TFSDM::CodeListTicks(rows, u",02,X,1,"_s), (QList<bool> { false, true, false, true }));
         QCOMPARE(TFSDM::CodeListOf(rows, { true, false, true, false }), u",01,10,"_s);
         QCOMPARE(TFSDM::CodeListOf(rows, { false, false, false, false }), QString());
 
         // Blanks are dropped and a leading comma added before the comparison.
-        QCOMPARE(TFSDM::ListValuesTicks(rows, u"02 , 10,"_s), (QList<bool> { false, true, true, false }));
+        QCOMPARE(TFSDM::ListValuesTicks(rows, u"02 , 10,"_s),
+            (QList<bool> { false, true, true, false }));
         QCOMPARE(TFSDM::ListValuesOf(rows, { true, true, false, false }), u"01 ,02 ,"_s);
         QCOMPARE(TFSDM::ListValuesOf(rows, { false, false, false, false }), u","_s);
     }
@@ -145,8 +150,10 @@ private slots:
         QVERIFY(!sdm.SqlScalarDate(u"SELECT AD FROM HT WHERE ID=9"_s).isValid());
         VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE HD (ID INT, T DATETIME)"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO HD (ID, T) VALUES (1, "_s
-            + sdm.DB.dialect().dateTimeLiteral(QDateTime(QDate(2026, 5, 3), QTime(14, 30, 5))) + u")"_s));
-        QCOMPARE(sdm.SqlScalarDate(u"SELECT T FROM HD"_s), QDateTime(QDate(2026, 5, 3), QTime(14, 30, 5)));
+            + sdm.DB.dialect().dateTimeLiteral(QDateTime(QDate(2026, 5, 3), QTime(14, 30, 5)))
+            + u")"_s));
+        QCOMPARE(sdm.SqlScalarDate(u"SELECT T FROM HD"_s),
+            QDateTime(QDate(2026, 5, 3), QTime(14, 30, 5)));
         QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
 
         // Errors: a failed lookup is an information message and 0; RunSql only traces it; a
@@ -193,7 +200,11 @@ private slots:
 
         // The broken connection is closed without a message (display is on: a message would
         // also have stopped the call), and the next use opens it again.
-        QTRY_VERIFY(other->scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid="_s + QString::number(backend)).toInt() == 0);
+        QTRY_VERIFY(other
+                        ->scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid="_s
+                            + QString::number(backend))
+                        .toInt()
+            == 0);
         QVERIFY(!sdm.RunSqlWithTimeout(u"SELECT 1"_s));
         QVERIFY(fx.ui.messages.isEmpty());
         QVERIFY(!sdm.DB.isOpen());
@@ -217,7 +228,8 @@ private slots:
         sdm.SetDatabaseNames(fx.db->settings().names);
         VP_VERIFY_SQL(sdm.DB.ensureOpen());
         QVERIFY(sdm.RunSqlWithTimeout(u"SELECT 1"_s));
-        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, sdm.RunSqlWithTimeout(u"SELECT NOPE FROM NOTABLE"_s));
+        QVERIFY_THROWS_EXCEPTION(
+            vp::SilentAbort, sdm.RunSqlWithTimeout(u"SELECT NOPE FROM NOTABLE"_s));
         // Restored after the error too.
         QCOMPARE(ui.cursor, (QList<bool> { true, false, true, false }));
     }
@@ -308,7 +320,10 @@ private slots:
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::subeler()));
         VP_VERIFY_SQL(sdm.DB.execute(u"DELETE FROM SUBELER"_s));
         for (const QString &code : { u"01"_s, u"02"_s, u"03"_s })
-            VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (%1, '%2', 'S%2')"_s.arg(code.toInt()).arg(code)));
+            VP_VERIFY_SQL(sdm.DB.execute(
+                u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (%1, '%2', 'S%2')"_s
+                    .arg(code.toInt())
+                    .arg(code)));
 
         QCOMPARE(sdm.FillBranchChoices(QString()), u",01,02,03,"_s);
         QCOMPARE(ui.rows.size(), 3);
@@ -346,7 +361,9 @@ private slots:
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::userd()));
         if (!sec.isNull()) {
             // The caption is looked up folded and upper-cased.
-            VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO USERD (KODU, FORM, SEC) VALUES ('KASA1', 'SUBE LISTESI', "_s + sec + u")"_s));
+            VP_VERIFY_SQL(sdm.DB.execute(
+                u"INSERT INTO USERD (KODU, FORM, SEC) VALUES ('KASA1', 'SUBE LISTESI', "_s + sec
+                + u")"_s));
         }
         sdm.Startup.rightsCheck = rightsCheck;
         vp::loginState().userCode = u"KASA1"_s;
@@ -382,15 +399,17 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE LF (ID INT, L NVARCHAR(40))"_s));
-        const QStringList lists { u",A,B,"_s, u",C,"_s, QString(), u",50%,"_s, u",500,"_s, u",X_Y,"_s, u",XZY,"_s };
+        const QStringList lists { u",A,B,"_s, u",C,"_s, QString(), u",50%,"_s, u",500,"_s,
+            u",X_Y,"_s, u",XZY,"_s };
         for (int i = 0; i < lists.size(); ++i) {
             const QString value = lists[i].isNull() ? u"NULL"_s : SqlQuote(lists[i]);
-            VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO LF (ID, L) VALUES (%1, %2)"_s.arg(i).arg(value)));
+            VP_VERIFY_SQL(
+                sdm.DB.execute(u"INSERT INTO LF (ID, L) VALUES (%1, %2)"_s.arg(i).arg(value)));
         }
         auto ids = [&](const QString &words) {
             QStringList found;
-            QSqlQuery r = sdm.DB.query(u"SELECT ID FROM LF WHERE "_s + TFSDM::BuildLikeListFilter(words, u"L"_s)
-                + u" ORDER BY ID"_s);
+            QSqlQuery r = sdm.DB.query(u"SELECT ID FROM LF WHERE "_s
+                + TFSDM::BuildLikeListFilter(words, u"L"_s) + u" ORDER BY ID"_s);
             while (r.next())
                 found << r.value(0).toString();
             return found.join(u',');
@@ -417,7 +436,9 @@ private slots:
         sdm.WriteLogRow(u"BELGELER"_s, u"42"_s, u"EKLE_VE_SONRA_DA_BIR_SEY_DAHA"_s, description);
         QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
         QSqlQuery row;
-        VP_VERIFY_SQL(row = sdm.DB.query(u"SELECT [TABLE], KAYITNO, ISLEM, DEGISIKLIK, [USER], TARIH, SAAT, ICERIK1 FROM LOG WHERE [TABLE]='BELGELER'"_s));
+        VP_VERIFY_SQL(
+            row = sdm.DB.query(
+                u"SELECT [TABLE], KAYITNO, ISLEM, DEGISIKLIK, [USER], TARIH, SAAT, ICERIK1 FROM LOG WHERE [TABLE]='BELGELER'"_s));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), u"BELGELER"_s);
         QCOMPARE(row.value(1).toString(), u"42"_s);
@@ -501,7 +522,8 @@ private slots:
         };
         for (const QString &e : vp::test::testEngines()) {
             for (const Case &c : cases)
-                vp::test::newEngineRow(e, c.name) << c.currency << c.kind << c.standardKind << c.rate;
+                vp::test::newEngineRow(e, c.name)
+                    << c.currency << c.kind << c.standardKind << c.rate;
         }
     }
     void exchangeRate()
@@ -516,9 +538,11 @@ private slots:
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::dovizisl()));
         const QDate day(2026, 5, 4);
         const QString date = sdm.DB.dialect().dateLiteral(day);
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4, MBDOVSATIS, MBEFALIS, MBEFSATIS) VALUES ("_s
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4, MBDOVSATIS, MBEFALIS, MBEFSATIS) VALUES ("_s
             + date + u", 'USD', 31.1, 32.2, 33.3, 34.4, 35.5, 36.6, 37.7)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2) VALUES ("_s + date + u", 'EURO', 0, NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2) VALUES ("_s
+            + date + u", 'EURO', 0, NULL)"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1) VALUES ("_s
             + sdm.DB.dialect().dateLiteral(day.addDays(-1)) + u", 'GBP', 40)"_s));
         if (!standardKind.isEmpty())

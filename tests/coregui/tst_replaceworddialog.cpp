@@ -17,7 +17,8 @@ class TstReplaceWordDialog : public QObject
 private slots:
     void layout()
     {
-        vp::ReplaceWordDialog dialog(u"Değiştir"_s, QString(200, u'x').replace(10, 1, u' ') + u" son"_s, u"kelime"_s);
+        vp::ReplaceWordDialog dialog(
+            u"Değiştir"_s, QString(200, u'x').replace(10, 1, u' ') + u" son"_s, u"kelime"_s);
         const QFontMetrics fm(dialog.font());
         auto dx = [&fm](int u) { return vp::ReplaceWordDialog::horizontalUnits(fm, u); };
         auto dy = [&fm](int u) { return vp::ReplaceWordDialog::verticalUnits(fm, u); };
@@ -36,7 +37,8 @@ private slots:
         QCOMPARE(dialog.replaceAllBox()->geometry().top(), edit.bottom() + 1 + 5);
         QCOMPARE(dialog.replaceAllBox()->text(), u"Tüm aynı kelimeleri değiştir."_s);
         const QRect ok = dialog.okButton()->geometry();
-        QCOMPARE(ok, QRect(dx(38), dialog.replaceAllBox()->geometry().bottom() + 1 + 15, dx(50), dy(14)));
+        QCOMPARE(ok,
+            QRect(dx(38), dialog.replaceAllBox()->geometry().bottom() + 1 + 15, dx(50), dy(14)));
         QCOMPARE(dialog.cancelButton()->geometry(), QRect(dx(92), ok.top(), dx(50), dy(14)));
         QCOMPARE(dialog.height(), ok.bottom() + 1 + 13);
         QCOMPARE(dialog.okButton()->text(), u"Tamam"_s);
@@ -63,9 +65,11 @@ private slots:
             // The text is selected: typing replaces it.
             QTest::keyClicks(dialog->edit(), u"yeni"_s);
             dialog->replaceAllBox()->setChecked(true);
-            QTest::mouseClick(confirm ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(
+                confirm ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
         });
-        const bool result = vp::askReplaceWord(nullptr, u"Değiştir"_s, u"Yeni kelime:"_s, text, all);
+        const bool result
+            = vp::askReplaceWord(nullptr, u"Değiştir"_s, u"Yeni kelime:"_s, text, all);
         QCOMPARE(result, confirm);
         QCOMPARE(text, confirm ? u"yeni"_s : u"eski"_s);
         QCOMPARE(all, confirm);

@@ -47,7 +47,7 @@ private slots:
         button.click();
         QCOMPARE(before, 2);
         QCOMPARE(after, 0);
-        QVERIFY(vp::runAbortable([] { }));
+        QVERIFY(vp::runAbortable([] {}));
         QVERIFY(!vp::runAbortable([] { throw vp::SilentAbort(); }));
     }
 
