@@ -187,6 +187,21 @@ private slots:
         delete own;
     }
 
+    void queryTimeout()
+    {
+        VP_CORE_FIXTURE(fx, u"postgres"_s);
+        TFSDM &sdm = *fx.sdm;
+        QVERIFY(!sdm.Settings.DatabaseName.isEmpty());
+        sdm.WriteConfigValue(u"Raporlar"_s, u"Zaman Asimi Suresi"_s, u"1"_s);
+        showErrors(sdm, false);
+        const int own = sdm.DB.commandTimeout();
+        // Without the setting's one second the statement would run to its end and succeed.
+        QVERIFY(!sdm.RunSqlWithTimeout(u"SELECT pg_sleep(4)"_s));
+        QCOMPARE(sdm.DB.commandTimeout(), own);
+        QVERIFY(sdm.DB.isOpen());
+        QVERIFY(fx.ui.messages.isEmpty());
+    }
+
     void lostConnection()
     {
         VP_CORE_FIXTURE(fx, u"postgres"_s);
