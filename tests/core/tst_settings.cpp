@@ -340,22 +340,22 @@ private slots:
         const QString path = fx.dataDir.filePath(baseName + u".Ini"_s);
         writeFile(path,
             "[Yaz\xc4\xb1"
-            "c\xc4\xb1]\r\nAd=Epson\r\nBo\xc5\x9f=\r\nEski=Q7XK2M\r\n");
+            "c\xc4\xb1]\r\nAd=KasaYazici\r\nBo\xc5\x9f=\r\nEski=Q7XK2M\r\n");
 
-        QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Ad"_s, u"yok"_s), u"Epson"_s);
+        QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Ad"_s, u"yok"_s), u"KasaYazici"_s);
         QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Boş"_s, u"yok"_s), QString());
         // A stored marker text counts as missing and gives way to the default.
         QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Eski"_s, u"yeni"_s), u"yeni"_s);
         QCOMPARE(sdm.ReadIniValue(baseName, QString(), QString(), u"x"_s), u"x"_s);
         QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Yeni Anahtar"_s, u"ilk"_s), u"ilk"_s);
         QCOMPARE(readFile(path),
-            u"[Yazıcı]\r\nAd=Epson\r\nBoş=\r\nEski=yeni\r\nYeni Anahtar=ilk\r\n[XXX]\r\nXXX=x\r\n"_s);
+            u"[Yazıcı]\r\nAd=KasaYazici\r\nBoş=\r\nEski=yeni\r\nYeni Anahtar=ilk\r\n[XXX]\r\nXXX=x\r\n"_s);
 
         writeFile(path,
             "[Yaz\xc4\xb1"
-            "c\xc4\xb1]\r\nAd=Canon\r\n");
+            "c\xc4\xb1]\r\nAd=YedekYazici\r\n");
         QCOMPARE(sdm.ReadIniValue(baseName, u"Yazıcı"_s, u"Ad"_s, u"yok"_s),
-            cached ? u"Epson"_s : u"Canon"_s);
+            cached ? u"KasaYazici"_s : u"YedekYazici"_s);
         // INI values do not answer for CONFIG settings of the same section and key.
         QCOMPARE(sdm.ReadConfigValue(u"Yazıcı"_s, u"Ad"_s, u"config"_s), u"config"_s);
         // A write is seen by the next read, cached or not.
