@@ -337,6 +337,68 @@ private:
     QElapsedTimer m_longTimer;
     QString m_longCommand;
 
+    // Schema upkeep, form placement, the sentence script and program folders
+public:
+    /// A form's window state (0 normal, 1 minimised, 2 maximised), size and position.
+    struct FormPlacement
+    {
+        QString className;
+        int windowState = 0;
+        int width = 0;
+        int height = 0;
+        int left = 0;
+        int top = 0;
+        bool operator==(const FormPlacement &) const = default;
+    };
+    /// Creates the table from its T-SQL column text (which ends with ") ON [PRIMARY] ") with the
+    /// primary key PK_<table> and the unique index IX_<table> on the key, when it is missing.
+    /// Errors are ignored: a failed creation shows when the table is used.
+    void CreateTableIfMissing(const QString &table, const QString &keyColumn,
+        const QString &columns, vp::sql::SqlConnection *connection = nullptr);
+    /// Adds the column once per database, marked in "Guncelleme YeniAlanlar". The mark is written
+    /// only after the statement succeeded, so a failed addition is tried again next time.
+    void AddColumnOnce(const QString &table, const QString &column, const QString &type);
+    void EnsureAccessTables();
+    void EnsureMenuTables();
+    bool TableExists(const QString &table);
+    bool ColumnExists(const QString &table, const QString &column);
+    /// Appends the caption to Users.Cfg in the data folder while "Form Adı Kaydet Modu" is on.
+    void RegisterFormCaption(const QString &caption);
+    /// Stores a form's window state, size and position in its FORMLAR row (one per class name).
+    void SaveFormPlacement(const FormPlacement &placement);
+    /// The stored placement of a form class; none without a row.
+    std::optional<FormPlacement> ReadFormPlacement(const QString &className);
+    /// Creates the sentence tables LANGSENT and LANGSENTD in the set-up database when missing.
+    void EnsureLangSentTables();
+    /// The script text of LANGSENT and LANGSENTD of the set-up database.
+    QString LangSentScript();
+    /// Writes LANGSENT.sql in the language folder; nothing when LANGSENT has no rows.
+    void ExportLangSentScript();
+    static QString DoubleQuotes(const QString &text);
+    static bool IsTurkishLocale();
+    static QString SystemLanguageName();
+    /// A date from "dd.mm.yyyy"; an invalid text throws std::invalid_argument.
+    static QDate DateFromDmyText(const QString &text);
+    static QString FloatToDotText(double value);
+
+    /// A program folder below the data folder, created when missing; empty name: the data folder.
+    static QString ProgramSubFolder(const QString &name);
+    /// The report folders: the name, or name + "_" + the language code when the language of the
+    /// login is not Turkish. A language code that is not a plain name of letters is refused.
+    QString RprFolder();
+    QString Fr3Folder();
+    QString FrfFolder();
+    static QString LangFolder();
+    static QString RprTsrFolder();
+    static QString TsrFolder();
+    static QString DbSqlFolder();
+    static QString OptFolder();
+    static QString ExportFolder();
+
+private:
+    QString languageFolder(const QString &base);
+    QString tableScript(const QString &table);
+
     // Creation, program date and status line
 public:
     /// The values the creation reads once for the run; later Parts read them from here.
