@@ -395,7 +395,23 @@ public:
     static QString OptFolder();
     static QString ExportFolder();
 
+    /// TLS use for the mail settings: 0 none, 1 implicit, 2 required, 3 explicit. TLS is off only
+    /// when "TLS Kullan" or "Mail Server SSL Aktif" is not "1"; an "SSL Turu" below 0 chooses by
+    /// port (465 implicit, 587 explicit, others required).
+    static int MailTlsUse(int sslTuru, bool tlsKullan, bool sslAktif, int port);
+    /// Configures the SMTP client from the MailServer settings. An empty host shows (or, with
+    /// raise, abandons with) "Mail Ayarlarınızı Yapınız" and gives false.
+    bool ConnectMailServer(bool raise);
+    /// Sends one mail; the connection is renewed every "Mail Server Max Mail Sayısı" mails of a
+    /// batch. A failure shows (or, with raise, abandons with) "Mail Gönderilemedi. Nedeni:".
+    void SendMailMessage(const QString &recipients, const QString &subject, const QString &body,
+        const QStringList &bodyLines, bool raise, int runningNumber, const QString &attachmentPath,
+        int html);
+
 private:
+    struct MailSession;
+    std::shared_ptr<MailSession> m_mailSession;
+    void mailFailure(bool raise, const QString &reason);
     QString languageFolder(const QString &base);
     QString tableScript(const QString &table);
 

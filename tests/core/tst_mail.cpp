@@ -1,0 +1,223 @@
+// Mail sending: the TLS choice of the settings and a report file sent to a local SMTP server.
+#include "platform/net/smtpclient.h"
+#include "tests/core/coresupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A port of 127.0.0.1 that nothing listens on right now: the kernel's pick for port 0.
+int freeLocalPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool accepts(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A local SMTP server that stores every mail it receives in a Maildir; stopped when it goes.
+struct LocalSmtpServer
+{
+    QProcess process;
+    int port = 0;
+    QString maildir;
+
+    bool start(const QString &folder)
+    {
+        port = freeLocalPort();
+        if (port == 0)
+            return false;
+        maildir = folder + u"/Maildir"_s;
+        process.start(u"/usr/bin/python3"_s,
+            { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port),
+                u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s, maildir });
+        if (!process.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            if (accepts(port))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    QStringList mails() const
+    {
+        QStringList out;
+        const QDir dir(maildir + u"/new"_s);
+        for (const QString &name : dir.entryList(QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                out << QString::fromLatin1(f.readAll());
+        }
+        return out;
+    }
+    ~LocalSmtpServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000)) {
+                process.kill();
+                process.waitForFinished(3000);
+            }
+        }
+    }
+};
+
+} // namespace
+
+class TstMail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tlsUse_data()
+    {
+        QTest::addColumn<int>("sslTuru");
+        QTest::addColumn<bool>("tlsKullan");
+        QTest::addColumn<bool>("sslAktif");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("by-port-465-implicit") << -1 << true << true << 465 << 1;
+        QTest::newRow("by-port-587-explicit") << -1 << true << true << 587 << 3;
+        QTest::newRow("by-port-other-required") << -1 << true << true << 25 << 2;
+        QTest::newRow("stated-kind-wins") << 2 << true << true << 465 << 2;
+        QTest::newRow("tls-kullan-off") << 1 << false << true << 465 << 0;
+        QTest::newRow("ssl-layer-off") << 3 << true << false << 587 << 0;
+    }
+    void tlsUse()
+    {
+        QFETCH(int, sslTuru);
+        QFETCH(bool, tlsKullan);
+        QFETCH(bool, sslAktif);
+        QFETCH(int, port);
+        QFETCH(int, expected);
+        QCOMPARE(TFSDM::MailTlsUse(sslTuru, tlsKullan, sslAktif, port), expected);
+    }
+
+    void headerWords()
+    {
+        QCOMPARE(vp::net::encodeHeaderWord(u"Daily report"_s), "Daily report");
+        QCOMPARE(vp::net::encodeHeaderWord(u"Günlük Özet"_s),
+            "=?UTF-8?B?" + u"Günlük Özet"_s.toUtf8().toBase64() + "?=");
+        QCOMPARE(vp::net::splitAddresses(u" a@b.com, ;c@d.com;"_s),
+            QStringList({ u"a@b.com"_s, u"c@d.com"_s }));
+    }
+
+    void emptyHostSendsNothing()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        fx.sdm->SendMailMessage(u"kasa@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
+        QVERIFY(fx.ui.messages.contains(u"Mail Ayarlarınızı Yapınız"_s));
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort,
+            fx.sdm->SendMailMessage(u"kasa@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, true, 1, {}, 0));
+    }
+
+    void reportArrivesWithAttachment()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        if (!QFile::exists(u"/usr/lib/python3/dist-packages/aiosmtpd"_s))
+            QFAIL("python3-aiosmtpd is not installed");
+        LocalSmtpServer server;
+        QVERIFY(server.start(fx.dataDir.path()));
+        TFSDM &sdm = *fx.sdm;
+        const QString s = u"MailServer"_s;
+        sdm.WriteConfigValue(s, u"Mail Server Host"_s, u"127.0.0.1"_s);
+        sdm.WriteConfigValue(s, u"Mail Server Port"_s, QString::number(server.port));
+        sdm.WriteConfigValue(s, u"TLS Kullan"_s, u"0"_s);
+        sdm.WriteConfigValue(s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
+        sdm.WriteConfigValue(s, u"Standart GÖnderen Adı"_s, u"Su Parkı"_s);
+
+        const QString report = fx.dataDir.filePath(u"Günlük Rapor.txt"_s);
+        QByteArray content;
+        for (int i = 0; i < 200; ++i)
+            content += "Kasa " + QByteArray::number(i) + " 125,50 TL\r\n";
+        QFile f(report);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+
+        sdm.SendMailMessage(u"mudur@example.com"_s, u"Günlük Özet"_s, u"Ekte rapor var."_s, {},
+            true, 1, report, 0);
+        QVERIFY2(!fx.ui.messages.join(u'|').contains(u"Gönderilemedi"_s),
+            qPrintable(fx.ui.messages.join(u'|')));
+        QTRY_COMPARE_WITH_TIMEOUT(server.mails().size(), 1, 5000);
+        const QString mail = server.mails().first();
+        QVERIFY(mail.contains(u"To: <mudur@example.com>"_s));
+        QVERIFY(mail.contains(u"Subject: =?UTF-8?B?"_s
+            + QString::fromLatin1(u"Günlük Özet"_s.toUtf8().toBase64()) + u"?="_s));
+        QVERIFY(mail.contains(u"filename*=UTF-8''G%C3%BCnl%C3%BCk%20Rapor.txt"_s));
+        QVERIFY(mail.contains(u"multipart/mixed"_s));
+        // The attachment's base64 lines, joined again, give back the file.
+        const qsizetype start = mail.indexOf(u"\n\n"_s, mail.indexOf(u"filename*="_s));
+        const qsizetype end = mail.indexOf(u"--=_vp_part_boundary--"_s);
+        QVERIFY(start > 0 && end > start);
+        QString b64 = mail.mid(start, end - start);
+        b64.remove(u'\r').remove(u'\n');
+        QCOMPARE(QByteArray::fromBase64(b64.toLatin1()), content);
+
+        // The next mail of the batch goes over the open session.
+        sdm.SendMailMessage(u"mudur@example.com"_s, u"İkinci"_s, u"Metin"_s, {}, true, 2, {}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.mails().size(), 2, 5000);
+    }
+
+    void defaultsNeverSendInClear()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        LocalSmtpServer server;
+        QVERIFY(server.start(fx.dataDir.path()));
+        TFSDM &sdm = *fx.sdm;
+        // Only host and port are set: TLS stays on, and a server without STARTTLS gets no mail.
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Port"_s, QString::number(server.port));
+        sdm.WriteConfigValue(u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
+        sdm.SendMailMessage(u"mudur@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
+        QVERIFY(fx.ui.messages.last().startsWith(u"Mail Gönderilemedi. Nedeni:"_s));
+        QTest::qWait(200);
+        QCOMPARE(server.mails().size(), 0);
+    }
+
+    void refusedConnectionIsReported()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        const int port = freeLocalPort();
+        QVERIFY(port > 0);
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Port"_s, QString::number(port));
+        sdm.WriteConfigValue(u"MailServer"_s, u"TLS Kullan"_s, u"0"_s);
+        sdm.SendMailMessage(u"mudur@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
+        QVERIFY(fx.ui.messages.last().startsWith(u"Mail Gönderilemedi. Nedeni:"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMail)
+#include "tst_mail.moc"
