@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -562,6 +563,16 @@ private:
 
     QString m_skinName;
     bool m_nativeStyle = false;
+
+    // Run-time translation
+public:
+    /// The dictionary lookup behind TranslateText: the translation, or empty when there is none.
+    /// Set by the translation engine while it lives; without one every text stays as it is.
+    using TranslationLookup = std::function<QString(const QString &text)>;
+    void setTranslationLookup(TranslationLookup lookup) { m_translationLookup = std::move(lookup); }
+
+private:
+    TranslationLookup m_translationLookup;
 };
 
 /// The shared data module of the running program (set in main() only).

@@ -565,7 +565,13 @@ void TFSDM::ShowInfoMessage(const QString &text)
     m_ui.showMessage(vp::MessageKind::Information, text);
 }
 
-QString TFSDM::TranslateText(const QString &text) const { return text; }
+QString TFSDM::TranslateText(const QString &text) const
+{
+    if (!m_translationLookup || !vp::loginState().notTurkish)
+        return text;
+    const QString translation = m_translationLookup(text);
+    return translation.trimmed().isEmpty() ? text : translation;
+}
 
 bool TFSDM::AskReplaceWord(
     const QString &caption, const QString &prompt, QString &text, bool &replaceAll)
