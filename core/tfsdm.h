@@ -409,6 +409,19 @@ public:
         const QStringList &bodyLines, bool raise, int runningNumber, const QString &attachmentPath,
         int html);
 
+    /// Σ field (less Σ second field when named) over every row; the current row stays.
+    double SumDataSetField(TDDSet &set, const QString &field, const QString &secondField = {});
+    /// "Borç :" Σ debit "  Alacak :" Σ credit "  Bakiye :" balance, with two decimals.
+    void DebitCreditBalanceText(
+        TDDSet &set, const QString &debitField, QString &text, const QString &creditField);
+    /// |amount| with the decimals and " (B)" for debit, " (A)" for credit, " (-)" for zero.
+    static void BalanceMarkText(int decimals, QString &text, double amount);
+    /// The sentence's translation from LANGSENT/LANGSENTD; the sentence itself without one.
+    void TranslateSentence(const QString &sentence, const QString &language, QString &text);
+    /// Whether the skin applies to a form class: not to the report tool's forms ("Tfrx...") nor
+    /// to TFCrvBloke and TFGirisCikis.
+    static bool dxSkinCSkinForm(const QString &className);
+
 private:
     struct MailSession;
     std::shared_ptr<MailSession> m_mailSession;

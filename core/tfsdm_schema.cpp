@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -335,3 +336,59 @@ QString TFSDM::TsrFolder() { return ProgramSubFolder(u"TSR"_s); }
 QString TFSDM::DbSqlFolder() { return ProgramSubFolder(u"DBSQL"_s); }
 QString TFSDM::OptFolder() { return ProgramSubFolder(u"OPT"_s); }
 QString TFSDM::ExportFolder() { return ProgramSubFolder(u"EXPORT"_s); }
+
+double TFSDM::SumDataSetField(TDDSet &set, const QString &field, const QString &secondField)
+{
+    const bool wasOpen = set.isActive();
+    if (!wasOpen)
+        set.open();
+    const int row = set.currentRow();
+    double sum = 0;
+    for (set.first(); !set.atEnd(); set.next()) {
+        sum += set.fieldByName(field).Value().toDouble();
+        if (!secondField.isEmpty())
+            sum -= set.fieldByName(secondField).Value().toDouble();
+    }
+    if (!wasOpen)
+        set.close();
+    else if (row >= 0)
+        set.setCurrentRow(row);
+    return sum;
+}
+
+void TFSDM::DebitCreditBalanceText(
+    TDDSet &set, const QString &debitField, QString &text, const QString &creditField)
+{
+    const double debit = SumDataSetField(set, debitField);
+    const double credit = SumDataSetField(set, creditField);
+    const QLocale locale;
+    text = u"Borç :"_s + locale.toString(debit, 'f', 2) + u"  Alacak :"_s
+        + locale.toString(credit, 'f', 2) + u"  Bakiye :"_s
+        + locale.toString(debit - credit, 'f', 2);
+}
+
+void TFSDM::BalanceMarkText(int decimals, QString &text, double amount)
+{
+    const QLocale locale;
+    const QString mark = amount > 0 ? u" (B)"_s : amount < 0 ? u" (A)"_s : u" (-)"_s;
+    text = locale.toString(std::abs(amount), 'f', decimals) + mark;
+}
+
+void TFSDM::TranslateSentence(const QString &sentence, const QString &language, QString &text)
+{
+    text = sentence;
+    if (sentence.isEmpty() || language.isEmpty())
+        return;
+    QSqlQuery q = DBSetup.query(u"SELECT TOP 1 T.LANGSENT, D.TRANSLATION FROM LANGSENT T\n"
+                                "INNER JOIN LANGSENTD D ON T.LANGSENTID = D.LANGSENTID\n"
+                                "WHERE D.LANGCODE = "_s
+        + SqlQuote(language) + u" AND T.LANGSENT = "_s + SqlQuote(sentence));
+    if (q.next())
+        text = q.value(1).toString();
+}
+
+bool TFSDM::dxSkinCSkinForm(const QString &className)
+{
+    return !className.startsWith(u"Tfrx"_s) && className != u"TFCrvBloke"_s
+        && className != u"TFGirisCikis"_s;
+}

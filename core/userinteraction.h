@@ -77,6 +77,25 @@ public:
         Q_UNUSED(skinName);
         Q_UNUSED(nativeStyle);
     }
+    /// The wait form "Lütfen Bekleyiniz..." with a message; the screens own the window.
+    virtual void showWaitForm(const QString &text) { Q_UNUSED(text); }
+    virtual void setWaitFormText(const QString &text) { Q_UNUSED(text); }
+    virtual void hideWaitForm() { }
+    /// Asks for a password in a masked field; true with the typed text when the user confirmed.
+    virtual bool askPassword(const QString &caption, QString &typed)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(typed);
+        return false;
+    }
+    /// Asks one line of text under a label; true with the typed text when the user confirmed.
+    virtual bool askText(const QString &caption, const QString &label, QString &text)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(label);
+        Q_UNUSED(text);
+        return false;
+    }
 };
 
 /// Ends an operation after its own message, so that no second message follows. Caught at every
