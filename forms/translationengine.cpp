@@ -126,9 +126,16 @@ QString DictionaryCache::keyOf(const QString &translation) const
 TranslationEngine::TranslationEngine(TFSDM &module)
     : m_module(module)
 {
+    // TranslateText also serves the error routine: a dictionary that cannot be reached must not
+    // turn a message into a second failure, so the text is shown as designed and the error traced.
     m_module.setTranslationLookup([this](const QString &text) {
         QString translation;
-        LookupTranslation(text, false, translation);
+        try {
+            LookupTranslation(text, false, translation);
+        } catch (const vp::sql::SqlError &error) {
+            m_module.AddSqlTrace(u"Translate : "_s + error.message());
+            translation.clear();
+        }
         return translation;
     });
 }

@@ -127,6 +127,23 @@ private slots:
         QCOMPARE(countOf(sdm.DBSetup, rows), 1);
     }
 
+    void unreachableDictionaryShowsText_data() { vp::test::engineRows(); }
+    void unreachableDictionaryShowsText()
+    {
+        QFETCH(QString, engine);
+        VP_DICTIONARY_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(addRow(sdm, u"POS"_s, 0, u"MUSTERI"_s, u"Customer"_s));
+        LanguageScope en(u"en"_s);
+        vp::TranslationEngine dict(sdm);
+        VP_VERIFY_SQL(dict.LoadLanguageDictionary());
+        VP_VERIFY_SQL(sdm.DBSetup.execute(u"DROP TABLE LANGDICT"_s));
+        QCOMPARE(sdm.TranslateText(u"Müşteri"_s), u"Customer"_s);
+        QCOMPARE(sdm.TranslateText(u"Yeni Bilet"_s), u"Yeni Bilet"_s);
+        QString out;
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, dict.LookupTranslation(u"Kasa"_s, false, out));
+    }
+
     void messagesOnTheirOwnRows_data() { vp::test::engineRows(); }
     void messagesOnTheirOwnRows()
     {
