@@ -338,6 +338,58 @@ private:
     QElapsedTimer m_longTimer;
     QString m_longCommand;
 
+    // Loading and wait forms, server objects, backup and operation guards
+public:
+    /// Shows the loading form or changes its message; each nested show needs its own hide.
+    void ShowLoadingForm(const QString &message, bool nested = false);
+    void HideLoadingForm();
+    void ShowWaitForm(const QString &message);
+    /// The message of a shown wait form, as given (not translated).
+    void SetWaitFormText(const QString &message);
+    void HideWaitForm();
+    void BeginWaitCursor();
+    /// Restores the cursor and hides the loading form once.
+    void EndWaitCursor();
+
+    /// Create a server object once for each version of its text: the CONFIG mark "Guncelleme"/
+    /// name + " " + version + " Olusturuldu" is written only after the statement succeeded, so a
+    /// failed creation is tried again. True when the object was created by this call.
+    /// Views are created on every engine (the body is T-SQL, translated by the connection).
+    bool RecreateDbView(const QString &version, const QString &name, const QString &body,
+        vp::sql::SqlConnection *connection = nullptr, bool alwaysReport = false);
+    /// Functions and procedures are T-SQL and created on SQL Server only; the other engines
+    /// carry the program's own (SPREADID2, ENGCAPITAL) in the connection layer.
+    bool RecreateDbFunction(const QString &version, const QString &name, const QString &body,
+        vp::sql::SqlConnection *connection = nullptr, bool dropFirst = true,
+        bool alwaysReport = false);
+    bool RecreateDbProcedure(const QString &version, const QString &name, const QString &body,
+        vp::sql::SqlConnection *connection = nullptr, bool dropFirst = true,
+        bool alwaysReport = false);
+    /// The counter procedure SPREADID2 on the connection, version "2 " + the connection's name.
+    bool RecreateKeyProcedure(TCorvanaDB &connection);
+    /// The log list view LOGLISTESI (version 3).
+    bool RecreateLogListView();
+
+    /// The daily backup of a local database file into the day's folder of the week; true when a
+    /// backup was written. Asks before writing; errors are shown as information messages.
+    bool AutoBackup();
+    /// The day's folder of the automatic backup: base folder + "Pazar", "Pzt", ... "Cmts".
+    static QString AutoBackupFolder(const QString &baseFolder, const QDate &day);
+
+    /// True when the operation may go on: no password is set for it, or the typed one matches.
+    bool AskOperationPassword(const QString &operationTitle, const QString &defaultPassword);
+    bool AskSystemPassword();
+    /// The challenge prompt of the maintenance commands; the response rule is the site's key
+    /// "Sistem"/"Servis Kodu Anahtari" (no key set: every answer is refused).
+    bool AskServiceCode();
+    /// The response that belongs to a challenge under a key; empty without a key.
+    static QString ServiceCodeResponse(const QString &key, quint32 challenge);
+
+private:
+    bool recreateObject(const QString &kind, const QString &version, const QString &name,
+        const QString &body, vp::sql::SqlConnection *connection, bool dropFirst,
+        bool alwaysReport);
+
     // Schema upkeep, form placement, the sentence script and program folders
 public:
     /// A form's window state (0 normal, 1 minimised, 2 maximised), size and position.
