@@ -1,4 +1,5 @@
 // Server objects created once per version, and the daily backup of a local database file.
+#include "core/loadingstate.h"
 #include "core/programfolders.h"
 #include "tests/core/coresupport.h"
 
@@ -167,6 +168,25 @@ private slots:
         fx.ui.answers = { true };
         QVERIFY(sdm.AutoBackup());
         QCOMPARE(QFileInfo(target).lastModified().date(), QDate::currentDate());
+    }
+
+    // The end of the wait cursor also takes one hide of the loading form: a form without
+    // nesting left closes, a nested one stays for its own caller.
+    void endWaitCursorHidesLoadingForm()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        TFSDM &sdm = *fx.sdm;
+        sdm.ShowLoadingForm(u"Okunuyor"_s);
+        sdm.EndWaitCursor();
+        QVERIFY(!vp::loadingController().isShown());
+
+        sdm.ShowLoadingForm(u"a"_s, true);
+        sdm.ShowLoadingForm(u"b"_s, true);
+        sdm.EndWaitCursor();
+        QVERIFY(vp::loadingController().isShown());
+        QCOMPARE(vp::loadingController().message(), u"b"_s);
+        sdm.HideWaitForm();
+        QVERIFY(!vp::loadingController().isShown());
     }
 
     void noBackupOnServerEngines_data()
