@@ -154,11 +154,19 @@ bool TFSDM::recreateObject(const QString &kind, const QString &version, const QS
     const bool report = alwaysReport
         || ReadComputerConfigValue(u"Database Islemleri"_s, u"Teknik Hata Mesajlarini Uyar"_s, u"0"_s)
             == u"1"_s;
+    // The function routine closes its wait form also when the error routine stops the operation.
+    struct HideAtEnd
+    {
+        TFSDM *sdm;
+        ~HideAtEnd()
+        {
+            if (sdm)
+                sdm->HideWaitForm();
+        }
+    } hideAtEnd { kind == u"FUNCTION"_s ? this : nullptr };
     const bool created = report ? RunSqlWithTimeout(create, &c) : RunSql(create, &c);
     if (created)
         WriteConfigValue(u"Guncelleme"_s, versionKey(name, version), u"1"_s);
-    if (kind == u"FUNCTION"_s)
-        HideWaitForm();
     return created;
 }
 
