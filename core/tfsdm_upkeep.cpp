@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using vp::sql::Engine;
 using vp::sql::SqlConnection;
@@ -265,7 +267,16 @@ bool TFSDM::AutoBackup()
 
 bool TFSDM::AskOperationPassword(const QString &operationTitle, const QString &defaultPassword)
 {
-    const QString password = ReadConfigValue(u"Sistem"_s, operationTitle, defaultPassword);
+    // An operation's title need not read like a password, so the settings trace is held off.
+    const bool trace = std::exchange(m_traceConfigValues, false);
+    QString password;
+    try {
+        password = ReadConfigValue(u"Sistem"_s, operationTitle, defaultPassword);
+    } catch (...) {
+        m_traceConfigValues = trace;
+        throw;
+    }
+    m_traceConfigValues = trace;
     if (password.isEmpty())
         return true;
     QString typed;

@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(sdm.DB.scalar(u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Sistem' AND KEYNAME='Fiyat Degistirme Sifresi'"_s).toString(), u"1234"_s);
     }
 
+    // With the SQL panel open and the settings trace on, a stored operation password stays out
+    // of the trace, also when the operation's title does not read like a password.
+    void operationPasswordNotTraced()
+    {
+        GUARD_FIXTURE(fx, u"sqlite"_s);
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"1"_s);
+        sdm.ReadSettingsSwitches();
+        QVERIFY(sdm.TraceConfigValues());
+        sdm.SqlPanelOpen = true;
+        fx.ui.passwords = { { true, u"gizli-1"_s }, { true, u"gizli-2"_s } };
+        QVERIFY(sdm.AskOperationPassword(u"Kasa Kapatma"_s, u"gizli-1"_s));
+        sdm.WriteConfigValue(u"Sistem"_s, u"Iade"_s, u"gizli-2"_s);
+        QVERIFY(sdm.AskOperationPassword(u"Iade"_s, QString()));
+        const QString trace = sdm.SqlTrace.join(u'\n');
+        QVERIFY2(!trace.contains(u"gizli"_s), qPrintable(trace));
+    }
+
     void systemPassword_data()
     {
         QTest::addColumn<QString>("stored");
