@@ -13,7 +13,6 @@
 #include <QtEndian>
 
 #include <sqlite3.h>
-
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -45,7 +44,8 @@ void backupSqlite(SqlConnection &source, const QString &targetFile)
     sqlite3 *from = *static_cast<sqlite3 *const *>(handle.constData());
     sqlite3 *to = nullptr;
     const QByteArray path = QFile::encodeName(targetFile);
-    int rc = sqlite3_open_v2(path.constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(
+        path.constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     QString error;
     if (rc == SQLITE_OK) {
         sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
@@ -80,20 +80,11 @@ void TFSDM::ShowLoadingForm(const QString &message, bool nested)
     vp::loadingController().show(TranslateText(message), nested);
 }
 
-void TFSDM::HideLoadingForm()
-{
-    vp::loadingController().hide();
-}
+void TFSDM::HideLoadingForm() { vp::loadingController().hide(); }
 
-void TFSDM::ShowWaitForm(const QString &message)
-{
-    m_ui.showWaitForm(TranslateText(message));
-}
+void TFSDM::ShowWaitForm(const QString &message) { m_ui.showWaitForm(TranslateText(message)); }
 
-void TFSDM::SetWaitFormText(const QString &message)
-{
-    m_ui.setWaitFormText(message);
-}
+void TFSDM::SetWaitFormText(const QString &message) { m_ui.setWaitFormText(message); }
 
 void TFSDM::HideWaitForm()
 {
@@ -101,10 +92,7 @@ void TFSDM::HideWaitForm()
     EndWaitCursor();
 }
 
-void TFSDM::BeginWaitCursor()
-{
-    m_ui.setSqlWaitCursor(true);
-}
+void TFSDM::BeginWaitCursor() { m_ui.setSqlWaitCursor(true); }
 
 void TFSDM::EndWaitCursor()
 {
@@ -154,7 +142,8 @@ bool TFSDM::recreateObject(const QString &kind, const QString &version, const QS
     if (!drop.isEmpty())
         RunSql(drop, &c);
     const bool report = alwaysReport
-        || ReadComputerConfigValue(u"Database Islemleri"_s, u"Teknik Hata Mesajlarini Uyar"_s, u"0"_s)
+        || ReadComputerConfigValue(
+               u"Database Islemleri"_s, u"Teknik Hata Mesajlarini Uyar"_s, u"0"_s)
             == u"1"_s;
     // The function routine closes its wait form also when the error routine stops the operation.
     struct HideAtEnd
@@ -209,8 +198,8 @@ bool TFSDM::RecreateLogListView()
 
 QString TFSDM::AutoBackupFolder(const QString &baseFolder, const QDate &day)
 {
-    static const QStringList names = { u"Pzt"_s, u"Sali"_s, u"Cars"_s, u"Pers"_s, u"Cuma"_s,
-        u"Cmts"_s, u"Pazar"_s };
+    static const QStringList names
+        = { u"Pzt"_s, u"Sali"_s, u"Cars"_s, u"Pers"_s, u"Cuma"_s, u"Cmts"_s, u"Pazar"_s };
     QString base = QString(baseFolder).replace(u'\\', u'/');
     if (!base.endsWith(u'/'))
         base += u'/';
@@ -225,7 +214,8 @@ bool TFSDM::AutoBackup()
     if (ReadConfigValue(u"Yedekleme"_s, u"Otomatik Yedekleme Aktif"_s, u"1"_s) == u"0"_s)
         return false;
     const QString defaultBase = QDir(vp::dataFolder()).filePath(u"Yedek"_s) + u'/';
-    const QString base = ReadConfigValue(u"Yedekleme"_s, u"Otomatik Yedekleme Dizini"_s, defaultBase);
+    const QString base
+        = ReadConfigValue(u"Yedekleme"_s, u"Otomatik Yedekleme Dizini"_s, defaultBase);
     const QString folder = AutoBackupFolder(base, QDate::currentDate());
     const QString source = settings.path;
     const QString target = folder + QFileInfo(source).fileName();

@@ -11,25 +11,25 @@ namespace vp::gui {
 
 namespace {
 
-/// An hourglass drawn in the palette's colours, so that no picture file is needed.
-class HourglassPicture : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
+    /// An hourglass drawn in the palette's colours, so that no picture file is needed.
+    class HourglassPicture : public QWidget
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(width() * 0.35, 10, -width() * 0.35, -10);
-        const QPolygonF glass { r.topLeft(), r.topRight(), r.center(), r.bottomRight(),
-            r.bottomLeft(), r.center() };
-        p.setPen(QPen(palette().color(QPalette::WindowText), 3));
-        p.setBrush(palette().color(QPalette::Highlight));
-        p.drawPolygon(glass);
-    }
-};
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF r = QRectF(rect()).adjusted(width() * 0.35, 10, -width() * 0.35, -10);
+            const QPolygonF glass { r.topLeft(), r.topRight(), r.center(), r.bottomRight(),
+                r.bottomLeft(), r.center() };
+            p.setPen(QPen(palette().color(QPalette::WindowText), 3));
+            p.setBrush(palette().color(QPalette::Highlight));
+            p.drawPolygon(glass);
+        }
+    };
 
 } // namespace
 

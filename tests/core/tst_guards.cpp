@@ -124,7 +124,12 @@ private slots:
         fx.ui.passwords = { { true, u"x"_s }, { true, u"1234"_s } };
         QVERIFY(!sdm.AskOperationPassword(u"Fiyat Degistirme Sifresi"_s, u"1234"_s));
         QVERIFY(sdm.AskOperationPassword(u"Fiyat Degistirme Sifresi"_s, u"1234"_s));
-        QCOMPARE(sdm.DB.scalar(u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Sistem' AND KEYNAME='Fiyat Degistirme Sifresi'"_s).toString(), u"1234"_s);
+        QCOMPARE(
+            sdm.DB
+                .scalar(
+                    u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Sistem' AND KEYNAME='Fiyat Degistirme Sifresi'"_s)
+                .toString(),
+            u"1234"_s);
     }
 
     // With the SQL panel open and the settings trace on, a stored operation password stays out
@@ -133,7 +138,8 @@ private slots:
     {
         GUARD_FIXTURE(fx, u"sqlite"_s);
         TFSDM &sdm = *fx.sdm;
-        sdm.WriteConfigValue(u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"1"_s);
+        sdm.WriteConfigValue(
+            u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"1"_s);
         sdm.ReadSettingsSwitches();
         QVERIFY(sdm.TraceConfigValues());
         sdm.SqlPanelOpen = true;
@@ -215,7 +221,8 @@ private slots:
         sdm.WriteConfigValue(u"Sistem"_s, u"Servis Kodu Anahtari"_s, u"site-key"_s);
         QString first;
         fx.ui.textAnswer = [&](const QString &label) {
-            const quint32 challenge = QRegularExpression(u"(\\d+)$"_s).match(label).captured(1).toUInt();
+            const quint32 challenge
+                = QRegularExpression(u"(\\d+)$"_s).match(label).captured(1).toUInt();
             if (first.isEmpty())
                 first = TFSDM::ServiceCodeResponse(u"site-key"_s, challenge);
             return first;

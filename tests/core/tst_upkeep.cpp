@@ -16,8 +16,9 @@ class TstUpkeep : public QObject
 private:
     static QString mark(TFSDM &sdm, const QString &key)
     {
-        return sdm.DB.scalar(u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Guncelleme' AND KEYNAME='"_s
-                   + key + u"'"_s)
+        return sdm.DB
+            .scalar(u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Guncelleme' AND KEYNAME='"_s
+                + key + u"'"_s)
             .toString();
     }
 
@@ -41,7 +42,9 @@ private slots:
         QVERIFY(sdm.RecreateLogListView());
         QCOMPARE(mark(sdm, u"LOGLISTESI 3 Olusturuldu"_s), u"1"_s);
         QVERIFY(sdm.DB.viewExists(u"LOGLISTESI"_s));
-        QCOMPARE(sdm.DB.scalar(u"SELECT KULLANICI FROM LOGLISTESI WHERE TABLOADI='CARI'"_s).toString(), u"u"_s);
+        QCOMPARE(
+            sdm.DB.scalar(u"SELECT KULLANICI FROM LOGLISTESI WHERE TABLOADI='CARI'"_s).toString(),
+            u"u"_s);
 
         // A second start with the same version leaves the object alone, even a changed one.
         VP_VERIFY_SQL(sdm.DB.execute(u"DROP VIEW LOGLISTESI"_s));
@@ -50,7 +53,8 @@ private slots:
         QCOMPARE(sdm.DB.scalar(u"SELECT OLD FROM LOGLISTESI"_s).toInt(), 1);
 
         // A new version replaces it.
-        QVERIFY2(sdm.RecreateDbView(u"4"_s, u"LOGLISTESI"_s, u" SELECT LOGID, [USER] AS KIM FROM [LOG] "_s),
+        QVERIFY2(sdm.RecreateDbView(
+                     u"4"_s, u"LOGLISTESI"_s, u" SELECT LOGID, [USER] AS KIM FROM [LOG] "_s),
             qPrintable(sdm.SqlTrace.join(u'\n')));
         QCOMPARE(sdm.DB.scalar(u"SELECT KIM FROM LOGLISTESI"_s).toString(), u"u"_s);
         QCOMPARE(mark(sdm, u"LOGLISTESI 4 Olusturuldu"_s), u"1"_s);
@@ -78,7 +82,8 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        QVERIFY(!sdm.RecreateDbFunction(u"1"_s, u"ENGCAPITAL"_s, u"(@VERI NVARCHAR(1000)) RETURNS NVARCHAR(1000) AS BEGIN RETURN @VERI END"_s));
+        QVERIFY(!sdm.RecreateDbFunction(u"1"_s, u"ENGCAPITAL"_s,
+            u"(@VERI NVARCHAR(1000)) RETURNS NVARCHAR(1000) AS BEGIN RETURN @VERI END"_s));
         QVERIFY(!sdm.RecreateKeyProcedure(sdm.DB));
         QCOMPARE(mark(sdm, u"ENGCAPITAL 1 Olusturuldu"_s), QString());
         QCOMPARE(mark(sdm, u"SPREADID2 2 DB Olusturuldu"_s), QString());
@@ -116,7 +121,8 @@ private slots:
             make.close();
         }
         QSqlDatabase::removeDatabase(u"make-local"_s);
-        sdm.CompanyConnectionString = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + dbFile + u";"_s;
+        sdm.CompanyConnectionString
+            = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + dbFile + u";"_s;
         sdm.DB.close();
         sdm.DB.ensureOpen();
         QVERIFY(sdm.DB.settings().localFile);
@@ -125,13 +131,15 @@ private slots:
 
         const QString base = files.filePath(u"Yedekler"_s);
         sdm.WriteConfigValue(u"Yedekleme"_s, u"Otomatik Yedekleme Dizini"_s, base);
-        const QString target = TFSDM::AutoBackupFolder(base, QDate::currentDate()) + u"Kasa.sqlite"_s;
+        const QString target
+            = TFSDM::AutoBackupFolder(base, QDate::currentDate()) + u"Kasa.sqlite"_s;
 
         // Declined: nothing is written.
         fx.ui.answers = { false };
         QVERIFY(!sdm.AutoBackup());
         QVERIFY(!QFile::exists(target));
-        QCOMPARE(fx.ui.messages, QStringList { u"Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?"_s });
+        QCOMPARE(fx.ui.messages,
+            QStringList { u"Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?"_s });
 
         fx.ui.answers = { true };
         QVERIFY(sdm.AutoBackup());
@@ -159,7 +167,8 @@ private slots:
         // Switched off: nothing happens, even when the day's file is old.
         QFile old(target);
         QVERIFY(old.open(QIODevice::ReadWrite));
-        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-7), QFileDevice::FileModificationTime));
+        QVERIFY(old.setFileTime(
+            QDateTime::currentDateTime().addDays(-7), QFileDevice::FileModificationTime));
         old.close();
         sdm.WriteConfigValue(u"Yedekleme"_s, u"Otomatik Yedekleme Aktif"_s, u"0"_s);
         QVERIFY(!sdm.AutoBackup());

@@ -51,7 +51,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("windows");
 
-        QTest::newRow("hide-without-show") << QStringList { u"h"_s } << false << 0 << QString() << 0;
+        QTest::newRow("hide-without-show")
+            << QStringList { u"h"_s } << false << 0 << QString() << 0;
         QTest::newRow("show-hide") << QStringList { u"s:a"_s, u"h"_s } << false << 0 << u"a"_s << 1;
         QTest::newRow("show-nested-hide-closes")
             << QStringList { u"s:a"_s, u"n:b"_s, u"h"_s } << false << 0 << u"b"_s << 1;
@@ -64,8 +65,8 @@ private slots:
         QTest::newRow("extra-hide-does-nothing")
             << QStringList { u"s:a"_s, u"h"_s, u"h"_s } << false << 0 << u"a"_s << 1;
         QTest::newRow("show-after-close-starts-anew")
-            << QStringList { u"n:a"_s, u"n:b"_s, u"h"_s, u"h"_s, u"s:c"_s, u"h"_s }
-            << false << 0 << u"c"_s << 2;
+            << QStringList { u"n:a"_s, u"n:b"_s, u"h"_s, u"h"_s, u"s:c"_s, u"h"_s } << false << 0
+            << u"c"_s << 2;
     }
     void nesting()
     {
@@ -89,8 +90,8 @@ private slots:
         QCOMPARE(r.label, label);
         QCOMPARE(r.created, windows);
         QCOMPARE(r.destroyed, open ? windows - 1 : windows);
-        const int shows = int(std::count_if(steps.cbegin(), steps.cend(),
-            [](const QString &s) { return s != u"h"_s; }));
+        const int shows = int(std::count_if(
+            steps.cbegin(), steps.cend(), [](const QString &s) { return s != u"h"_s; }));
         // Every show pumps the events once and keeps the timer off.
         QCOMPARE(r.pumps, shows);
         QCOMPARE(r.timerStops, shows);
