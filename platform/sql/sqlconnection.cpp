@@ -452,14 +452,14 @@ QSqlQuery SqlConnection::runQuiet(const QString &tsql, bool forRows)
     return runTranslated(tsql, forRows);
 }
 
-QSqlQuery SqlConnection::query(const QString &tsql)
+QSqlQuery SqlConnection::runWithEvents(const QString &tsql, bool forRows)
 {
     ensureOpen();
     if (onWillExecute)
         onWillExecute(*this, tsql);
     QSqlQuery q;
     try {
-        q = runQuiet(tsql, true);
+        q = runQuiet(tsql, forRows);
     } catch (const SqlError &e) {
         if (onExecuteComplete)
             onExecuteComplete(*this, tsql, &e);
@@ -475,28 +475,14 @@ QSqlQuery SqlConnection::query(const QString &tsql)
     return q;
 }
 
+QSqlQuery SqlConnection::query(const QString &tsql)
+{
+    return runWithEvents(tsql, true);
+}
+
 int SqlConnection::execute(const QString &tsql)
 {
-    ensureOpen();
-    if (onWillExecute)
-        onWillExecute(*this, tsql);
-    int rows = 0;
-    try {
-        QSqlQuery q = runQuiet(tsql, false);
-        rows = q.numRowsAffected();
-    } catch (const SqlError &e) {
-        if (onExecuteComplete)
-            onExecuteComplete(*this, tsql, &e);
-        throw;
-    } catch (const DialectError &e) {
-        const SqlError error(e.message());
-        if (onExecuteComplete)
-            onExecuteComplete(*this, tsql, &error);
-        throw;
-    }
-    if (onExecuteComplete)
-        onExecuteComplete(*this, tsql, nullptr);
-    return rows;
+    return runWithEvents(tsql, false).numRowsAffected();
 }
 
 QVariant SqlConnection::scalar(const QString &tsql)

@@ -154,6 +154,7 @@ public:
 private:
     friend class ConnectionBatchExecutor;
     QSqlQuery runTranslated(const QString &tsql, bool forRows);
+    QSqlQuery runWithEvents(const QString &tsql, bool forRows);
     QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &shown);
     QString databaseTarget(const QString &database) const;
     void ensureAttached(const QString &database);
