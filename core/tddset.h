@@ -317,6 +317,7 @@ private:
     void checkBrowseMode();
     void scrollTo(int row);
     void startRow(bool appendAtEnd);
+    void beginNewRow(bool atEnd);
     int indexOfRow(int id) const;
     QString substituteParameters(const QString &sql) const;
     void buildFields(const QSqlRecord &record);

@@ -518,23 +518,15 @@ void TDDSet::startRow(bool appendAtEnd)
 
 void TDDSet::insert()
 {
-    checkActive();
-    checkBrowseMode();
-    if (readOnlyGroup())
-        throw vp::SilentAbort();
-    if (m_master && m_master->state() == DataSetState::Browse && m_master->isEmpty())
-        m_master->insert();
-    if (!eAllowedUpdateKinds.testFlag(ukInsert))
-        throw vp::SilentAbort();
-    if (m_master && m_master->state() == DataSetState::Insert)
-        m_master->post();
-    if (BeforeInsert)
-        BeforeInsert(*this);
-    ensureColumnInfo();
-    startRow(false);
+    beginNewRow(false);
 }
 
 void TDDSet::append()
+{
+    beginNewRow(true);
+}
+
+void TDDSet::beginNewRow(bool atEnd)
 {
     checkActive();
     checkBrowseMode();
@@ -549,7 +541,7 @@ void TDDSet::append()
     if (BeforeInsert)
         BeforeInsert(*this);
     ensureColumnInfo();
-    startRow(true);
+    startRow(atEnd);
 }
 
 // ---------------------------------------------------------------------------------------------
