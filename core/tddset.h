@@ -103,6 +103,8 @@ public:
     void Clear() { setValue(QVariant()); }
 
     bool isDataField() const { return role == vp::FieldRole::Data; }
+    /// False for result columns the table lacks (expressions of eColumns): they cannot be written.
+    bool isInTable() const { return m_inTable; }
     bool isNumeric() const;
     bool isText() const;
     /// The value's text as the audit and comparisons see it.

@@ -1,5 +1,7 @@
 #include "core/textutils.h"
 
+#include <QLocale>
+
 #include <cfenv>
 #include <cmath>
 
@@ -120,4 +122,88 @@ QString FoldTurkishLetters(const QString &text)
             c = QChar(c.unicode() - 32);
     }
     return s;
+}
+
+QString FormatWithArgs(const QString &format, const QVariantList &args)
+{
+    QString out;
+    out.reserve(format.size() + 16);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != u'%' || i + 1 >= format.size()) {
+            out += c;
+            continue;
+        }
+        if (format.at(i + 1) == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        const bool left = format.at(j) == u'-';
+        if (left)
+            ++j;
+        int width = 0;
+        while (j < format.size() && format.at(j).isDigit())
+            width = width * 10 + format.at(j++).digitValue();
+        int precision = -1;
+        if (j < format.size() && format.at(j) == u'.') {
+            precision = 0;
+            ++j;
+            while (j < format.size() && format.at(j).isDigit())
+                precision = precision * 10 + format.at(j++).digitValue();
+        }
+        if (j >= format.size() || next >= args.size()) {
+            out += format.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        const QChar type = format.at(j).toLower();
+        const QVariant &arg = args.at(next);
+        QString text;
+        switch (type.unicode()) {
+        case u's':
+            text = arg.toString();
+            if (precision >= 0)
+                text.truncate(precision);
+            break;
+        case u'd':
+        case u'u':
+            text = QString::number(arg.toLongLong());
+            if (precision > 0 && text.size() < precision) {
+                const bool negative = text.startsWith(u'-');
+                text = (negative ? u"-"_s : QString())
+                    + text.mid(negative ? 1 : 0).rightJustified(precision, u'0');
+            }
+            break;
+        case u'x':
+            text = QString::number(arg.toULongLong(), 16).toUpper();
+            if (precision > 0)
+                text = text.rightJustified(precision, u'0');
+            break;
+        case u'f':
+            text = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+            break;
+        case u'n':
+            text = QLocale().toString(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+            break;
+        case u'e':
+            text = QString::number(arg.toDouble(), 'e', precision < 0 ? 15 : precision).toUpper();
+            break;
+        case u'g':
+            text = QString::number(arg.toDouble(), 'g', precision < 0 ? 15 : precision);
+            break;
+        default:
+            out += format.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        ++next;
+        if (text.size() < width)
+            text = left ? text.leftJustified(width) : text.rightJustified(width);
+        out += text;
+        i = j;
+    }
+    return out;
 }

@@ -1,8 +1,9 @@
-// Amounts in Turkish words, rounding, Base64 and the folding of Turkish letters.
+// Amounts in Turkish words, rounding, Base64, message formats and the folding of Turkish letters.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 
 /// The whole part of a positive amount in Turkish words, with its leading blank; empty for
 /// zero or a negative amount ("Bin ikiyüz elli" for 1250).
@@ -17,3 +18,7 @@ QByteArray Base64EncodeAnsi(const QByteArray &text);
 QByteArray Base64DecodeAnsi(const QByteArray &text);
 /// Trimmed, Turkish letters folded to ASCII, "&" removed and upper-cased: keys and comparisons.
 QString FoldTurkishLetters(const QString &text);
+/// A message format with its arguments, as the message texts write them: %s, %d, %u, %x, %f,
+/// %n (thousands separated), %e, %g with optional "-", width and ".precision", and %% for a
+/// percent sign. A specifier without an argument stays in the text as it is.
+QString FormatWithArgs(const QString &format, const QVariantList &args);

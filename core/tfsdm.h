@@ -1,6 +1,7 @@
 // The shared data module: the connections, their settings and events, and the settings store.
 #pragma once
 
+#include "core/sqltrace.h"
 #include "core/tcorvanadb.h"
 #include "core/tddset.h"
 #include "core/userinteraction.h"
@@ -269,8 +270,11 @@ public:
     /// Shows the text (or "Program Akışı Durduruldu") as an error and throws vp::SilentAbort.
     [[noreturn]] void AbortWithMessage(const QString &text);
     void ShowInfoMessage(const QString &text);
-    /// The text for the current language; the dictionary comes with the translation engine.
-    QString TranslateText(const QString &text) const;
+    /// The text for the current language (a message when `message`); the text itself when the
+    /// dictionary has no translation or the language is Turkish.
+    QString TranslateText(const QString &text, bool message = false) const;
+    /// The translated format text filled with the arguments (see FormatWithArgs).
+    QString TranslateFormat(const QString &format, const QVariantList &args, bool message = false) const;
     /// Asks for a replacement word; true with the edited text and the replace-all choice on OK.
     bool AskReplaceWord(
         const QString &caption, const QString &prompt, QString &text, bool &replaceAll);
@@ -447,6 +451,10 @@ public:
     static QString DbSqlFolder();
     static QString OptFolder();
     static QString ExportFolder();
+    /// Appends a record to the target filled by name from the source's current record and posts
+    /// it. A failure asks whether to abandon the whole copy (the error passes on) or to skip this
+    /// record (the insert is cancelled, "Kopyalama Yapilamadi; Kayit Atlandi").
+    void CopyRecordForUpgrade(TDDSet &source, TDDSet &target);
 
     /// TLS use for the mail settings: 0 none, 1 implicit, 2 required, 3 explicit. TLS is off only
     /// when "TLS Kullan" or "Mail Server SSL Aktif" is not "1"; an "SSL Turu" below 0 chooses by
@@ -633,11 +641,32 @@ private:
 public:
     /// The dictionary lookup behind TranslateText: the translation, or empty when there is none.
     /// Set by the translation engine while it lives; without one every text stays as it is.
-    using TranslationLookup = std::function<QString(const QString &text)>;
+    using TranslationLookup = std::function<QString(const QString &text, bool message)>;
     void setTranslationLookup(TranslationLookup lookup) { m_translationLookup = std::move(lookup); }
 
 private:
     TranslationLookup m_translationLookup;
+
+    // Message and confirmation procedures, and the SQL panel of the trace
+public:
+    /// Information box with the button "&Tamam"; the dialog translates the text.
+    void ShowMessageForm(const QString &text);
+    /// The same for a format and its arguments (FormatWithArgs); the format is what is translated.
+    void ShowMessageFmt(const QString &format, const QVariantList &args);
+    void ShowWarningMessage(const QString &text);
+    /// Error box, then vp::SilentAbort: the code after the call never runs.
+    [[noreturn]] void ShowMessageAndAbort(const QString &text);
+    /// Question with "&Evet" and "&Hayır"; true only for "&Evet" (closing the box is "&Hayır").
+    bool ConfirmMessage(const QString &text);
+    bool ConfirmMessageFmt(const QString &format, const QVariantList &args);
+    /// The system's message box with Yes, No and Cancel under the application title; true only
+    /// for Yes.
+    bool AskYesNoCancel(const QString &text);
+    /// Puts the line on the SQL panel while SqlPanelOpen is on (see vp::SqlTracePanel); an error
+    /// entry goes to the error memo.
+    void AddSqlTrace(const QString &text, bool error);
+    /// The memos of the SQL panel; the main window sets the page and visibility and draws them.
+    vp::SqlTracePanel SqlPanel;
 };
 
 /// The shared data module of the running program (set in main() only).

@@ -186,8 +186,11 @@ void TFSDM::DataModuleCreate()
 
     LoadConnectionSettings();
 
-    // The view LOGLISTESI and the wait form come with the schema upkeep; the main connection
-    // opens at this first use in either mode.
+    // The log list view is a server-mode object; its mark read is the main connection's first
+    // use there, while the local file opens at the first setting read below.
+    if (Settings.SqlServerMode)
+        RecreateLogListView();
+    HideWaitForm();
     DB.ensureOpen();
 
     v.windowsUserName = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")).left(30);

@@ -392,3 +392,63 @@ bool TFSDM::dxSkinCSkinForm(const QString &className)
     return !className.startsWith(u"Tfrx"_s) && className != u"TFCrvBloke"_s
         && className != u"TFGirisCikis"_s;
 }
+
+void TFSDM::CopyRecordForUpgrade(TDDSet &source, TDDSet &target)
+{
+    const bool strict = ReadConfigValue(u"Versiyon Upgrade"_s, u"SQL2000 e aktarim"_s, u"0"_s) != u"0"_s;
+    static const QStringList counterTables = { u"EXTENS"_s, u"LOG"_s, u"RC"_s, u"SANTRAL"_s,
+        u"SANTARV"_s, u"MESAJ"_s, u"FOLYOARV"_s, u"FOLYOISL"_s };
+    const QString targetTable = target.TableNameFind().toUpper();
+    // Dates before 1900 shift by two days between the two servers' day numbering.
+    const QDateTime dayShiftLimit(QDate(1900, 1, 1), QTime(0, 0));
+    try {
+        target.append();
+        for (int i = 0; i < source.fieldCount(); ++i) {
+            const TDDField &from = source.field(i);
+            if (!from.isDataField() || from.IsNull())
+                continue;
+            TDDField *to = target.findField(from.FieldName);
+            if (!to || !to->isDataField() || to->kind == vp::FieldKind::AutoInc)
+                continue;
+            if (strict && !to->isInTable())
+                continue;
+            QVariant value = from.Value();
+            // The target knows its column types once the insert has started; a source read
+            // from SQLite may hold its dates as text.
+            if (strict && (to->kind == vp::FieldKind::DateTime || to->kind == vp::FieldKind::Date)) {
+                const QDateTime when = from.AsDateTime();
+                if (when.isValid() && when < dayShiftLimit)
+                    value = when.addDays(2);
+            }
+            to->setValue(value);
+        }
+        if (strict && counterTables.contains(targetTable)) {
+            if (TDDField *counter = target.findField(u"COUNTER"_s))
+                counter->setValue(0);
+        }
+        if (targetTable == u"FOLYOISLSIL"_s) {
+            if (TDDField *user = target.findField(u"DELETE_USER"_s))
+                user->setValue(vp::loginState().userCode);
+            if (TDDField *date = target.findField(u"DELETE_DATE"_s))
+                date->setValue(QDateTime::currentDateTime());
+        }
+        target.post();
+    } catch (const vp::SilentAbort &) {
+        if (target.state() == vp::DataSetState::Insert)
+            target.cancel();
+        throw;
+    } catch (const std::exception &error) {
+        QString text = QString::fromUtf8(error.what());
+        if (const auto *sql = dynamic_cast<const vp::sql::SqlError *>(&error))
+            text = sql->message();
+        if (m_ui.confirm(text + TranslateText(u" Islem Iptal Edilsin mi ?"_s))) {
+            if (target.state() == vp::DataSetState::Insert)
+                target.cancel();
+            throw;
+        }
+        if (target.state() == vp::DataSetState::Insert)
+            target.cancel();
+        m_ui.showMessage(vp::MessageKind::Information,
+            TranslateText(u"Kopyalama Yapilamadi; Kayit Atlandi"_s));
+    }
+}

@@ -565,12 +565,17 @@ void TFSDM::ShowInfoMessage(const QString &text)
     m_ui.showMessage(vp::MessageKind::Information, text);
 }
 
-QString TFSDM::TranslateText(const QString &text) const
+QString TFSDM::TranslateText(const QString &text, bool message) const
 {
     if (!m_translationLookup || !vp::loginState().notTurkish)
         return text;
-    const QString translation = m_translationLookup(text);
+    const QString translation = m_translationLookup(text, message);
     return translation.trimmed().isEmpty() ? text : translation;
+}
+
+QString TFSDM::TranslateFormat(const QString &format, const QVariantList &args, bool message) const
+{
+    return FormatWithArgs(TranslateText(format, message), args);
 }
 
 bool TFSDM::AskReplaceWord(

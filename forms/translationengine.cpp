@@ -128,10 +128,10 @@ TranslationEngine::TranslationEngine(TFSDM &module)
 {
     // TranslateText also serves the error routine: a dictionary that cannot be reached must not
     // turn a message into a second failure, so the text is shown as designed and the error traced.
-    m_module.setTranslationLookup([this](const QString &text) {
+    m_module.setTranslationLookup([this](const QString &text, bool message) {
         QString translation;
         try {
-            LookupTranslation(text, false, translation);
+            LookupTranslation(text, message, translation);
         } catch (const vp::sql::SqlError &error) {
             m_module.AddSqlTrace(u"Translate : "_s + error.message());
             translation.clear();

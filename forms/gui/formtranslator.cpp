@@ -189,6 +189,11 @@ void CollectFormTexts(TranslationEngine &engine, const std::function<QWidget *()
     std::unique_ptr<QWidget> instance(create());
     if (!instance)
         return;
+    // The caller closes the wait form once its own work on the collected texts is done.
+    const QString name = instance->objectName().isEmpty()
+        ? QString::fromLatin1(instance->metaObject()->className())
+        : instance->objectName();
+    engine.module().ShowWaitForm(name + u" is translated now..."_s);
     TextVisitor visitor;
     visitor.caption = [&engine](QString &caption) {
         if (!caption.trimmed().isEmpty())

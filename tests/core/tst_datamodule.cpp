@@ -110,6 +110,8 @@ private slots:
             count(sdm.DB, u"SELECT COUNT(*) FROM DOVIZ WHERE KODU='TL' AND ADI='TURK LIRASI'"_s),
             1);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM PTARIH"_s), 1);
+        QVERIFY(sdm.DB.viewExists(u"LOGLISTESI"_s));
+        QCOMPARE(first.value(u"Guncelleme/LOGLISTESI 3 Olusturuldu"_s), u"1"_s);
 
         // The defaults as the module holds them.
         QCOMPARE(sdm.Startup.listRecordCount, u"1000"_s);

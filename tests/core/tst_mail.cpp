@@ -51,15 +51,18 @@ struct LocalSmtpServer
     int port = 0;
     QString maildir;
 
-    bool start(const QString &folder)
+    /// With a certificate and key the server offers STARTTLS and takes no mail without it.
+    bool start(const QString &folder, const QStringList &tls = {})
     {
         port = freeLocalPort();
         if (port == 0)
             return false;
         maildir = folder + u"/Maildir"_s;
         process.start(u"/usr/bin/python3"_s,
-            { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port),
-                u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s, maildir });
+            QStringList { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port),
+                u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s, maildir }
+                + (tls.size() == 2 ? QStringList { u"--tlscert"_s, tls.at(0), u"--tlskey"_s, tls.at(1) }
+                                   : QStringList {}));
         if (!process.waitForStarted(5000))
             return false;
         for (int i = 0; i < 100; ++i) {
@@ -201,6 +204,34 @@ private slots:
         sdm.WriteConfigValue(u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
         sdm.SendMailMessage(u"mudur@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
         QVERIFY(fx.ui.messages.last().startsWith(u"Mail Gönderilemedi. Nedeni:"_s));
+        QTest::qWait(200);
+        QCOMPARE(server.mails().size(), 0);
+    }
+
+    void unknownCertificateIsRefused()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        // A server whose certificate no authority signed: the session must stop at the
+        // handshake, never fall back to sending in clear.
+        const QString cert = fx.dataDir.filePath(u"smtp.crt"_s);
+        const QString key = fx.dataDir.filePath(u"smtp.key"_s);
+        QProcess openssl;
+        openssl.start(u"openssl"_s,
+            { u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"1"_s,
+                u"-subj"_s, u"/CN=127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s, cert });
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+        LocalSmtpServer server;
+        QVERIFY(server.start(fx.dataDir.path(), { cert, key }));
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Port"_s, QString::number(server.port));
+        sdm.WriteConfigValue(u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
+        sdm.SendMailMessage(u"mudur@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
+        const QString last = fx.ui.messages.last();
+        QVERIFY2(last.startsWith(u"Mail Gönderilemedi. Nedeni:"_s), qPrintable(last));
+        QVERIFY2(last.contains(u"certificate"_s, Qt::CaseInsensitive) || last.contains(u"SSL"_s),
+            qPrintable(last));
         QTest::qWait(200);
         QCOMPARE(server.mails().size(), 0);
     }

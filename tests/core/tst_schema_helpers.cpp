@@ -1,5 +1,6 @@
 // The shared helpers of the data module: sums and balance texts over a dataset, the sentence
-// lookup and the skin rule.
+// lookup, the record copy of upgrades and the skin rule.
+#include "core/loginstate.h"
 #include "core/sqlquote.h"
 #include "tests/core/coresupport.h"
 
@@ -53,6 +54,87 @@ private slots:
         sdm.DebitCreditBalanceText(set, u"BORC"_s, text, u"ALACAK"_s);
         QCOMPARE(text, u"Borç :110,50  Alacak :130,25  Bakiye :-19,75"_s);
         QVERIFY(set.isActive());
+    }
+
+    void copyRecordForUpgrade_data() { engineRows(); }
+    void copyRecordForUpgrade()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        vp::loginState().userCode = u"KASA1"_s;
+        const vp::TableDef source { u"FOLYOISL"_s,
+            { { u"KODU"_s, vp::ColumnKind::Text, 10 }, { u"ADI"_s, vp::ColumnKind::Text, 40 },
+                { u"TARIH"_s, vp::ColumnKind::DateTime }, { u"COUNTER"_s, vp::ColumnKind::Integer },
+                { u"YOK"_s, vp::ColumnKind::Text, 10 }, { u"SIRA"_s, vp::ColumnKind::Integer } } };
+        const auto targetDef = [](const QString &name) {
+            return vp::TableDef { name,
+                { { u"SIRA"_s, vp::ColumnKind::AutoInc }, { u"KODU"_s, vp::ColumnKind::Text, 10 },
+                    { u"ADI"_s, vp::ColumnKind::Text, 40 }, { u"TARIH"_s, vp::ColumnKind::DateTime },
+                    { u"COUNTER"_s, vp::ColumnKind::Integer }, { u"DELETE_USER"_s, vp::ColumnKind::Text, 20 },
+                    { u"DELETE_DATE"_s, vp::ColumnKind::DateTime } } };
+        };
+        vp::ensureTable(sdm.DB, source);
+        for (const QString &t : { u"FOLYOISLSIL"_s, u"MESAJ"_s, u"KOPYA"_s })
+            vp::ensureTable(sdm.DB, targetDef(t));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO FOLYOISL (KODU, ADI, TARIH, COUNTER, SIRA) VALUES ('A1', 'Havlu', %1, 7, 99)"_s.arg(
+                sdm.DB.dialect().dateTimeLiteral(QDateTime(QDate(1899, 12, 30), QTime(8, 0))))));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"CREATE TABLE HATALI (KODU NVARCHAR(10) NOT NULL PRIMARY KEY, ZORUNLU NVARCHAR(10) NOT NULL)"_s));
+        TDDSet from(nullptr, &sdm);
+        from.eTableName = u"FOLYOISL"_s;
+        from.open();
+        const auto copyInto = [&](const QString &table) {
+            TDDSet to(nullptr, &sdm);
+            to.eTableName = table;
+            to.open();
+            sdm.CopyRecordForUpgrade(from, to);
+        };
+        const auto row = [&](const QString &table) {
+            QSqlQuery q = sdm.DB.query(u"SELECT ADI, TARIH, COUNTER, DELETE_USER, DELETE_DATE, SIRA FROM "_s
+                + table + u" WHERE KODU='A1'"_s);
+            QVariantList values;
+            if (q.next())
+                for (int i = 0; i < 6; ++i)
+                    values << q.value(i);
+            return values;
+        };
+
+        // Plain copy: the deleted-rows table is stamped, the others are not; the counter key
+        // stays the target's own.
+        copyInto(u"FOLYOISLSIL"_s);
+        copyInto(u"KOPYA"_s);
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QVariantList stamped = row(u"FOLYOISLSIL"_s);
+        QCOMPARE(stamped.value(0).toString(), u"Havlu"_s);
+        QCOMPARE(stamped.value(1).toDateTime().date(), QDate(1899, 12, 30));
+        QCOMPARE(stamped.value(2).toInt(), 7);
+        QCOMPARE(stamped.value(3).toString(), u"KASA1"_s);
+        QCOMPARE(stamped.value(4).toDateTime().date(), QDate::currentDate());
+        QCOMPARE(stamped.value(5).toInt(), 1);
+        const QVariantList plain = row(u"KOPYA"_s);
+        QCOMPARE(plain.value(0).toString(), u"Havlu"_s);
+        QVERIFY(plain.value(3).isNull());
+        QVERIFY(plain.value(4).isNull());
+
+        // The upgrade rules: old dates move two days on and the counter of a log table starts again.
+        sdm.WriteConfigValue(u"Versiyon Upgrade"_s, u"SQL2000 e aktarim"_s, u"1"_s);
+        copyInto(u"MESAJ"_s);
+        const QVariantList upgraded = row(u"MESAJ"_s);
+        QCOMPARE(upgraded.value(1).toDateTime().date(), QDate(1900, 1, 1));
+        QCOMPARE(upgraded.value(2).toInt(), 0);
+
+        // A refused insert: "No" skips the record, "Yes" abandons the copy; neither leaves a row.
+        fx.ui.messages.clear();
+        fx.ui.answers = { false };
+        copyInto(u"HATALI"_s);
+        QCOMPARE(fx.ui.messages.size(), 2);
+        QVERIFY(fx.ui.messages.at(0).endsWith(u" Islem Iptal Edilsin mi ?"_s));
+        QCOMPARE(fx.ui.messages.at(1), u"Kopyalama Yapilamadi; Kayit Atlandi"_s);
+        fx.ui.answers = { true };
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, copyInto(u"HATALI"_s));
+        QCOMPARE(sdm.DB.scalar(u"SELECT COUNT(*) FROM HATALI"_s).toInt(), 0);
     }
 
     void balanceMark_data()

@@ -1,4 +1,4 @@
-// Amounts in words, rounding, Base64 and letter folding.
+// Amounts in words, rounding, Base64, message formats and letter folding.
 #include "core/textutils.h"
 
 #include <QtTest>
@@ -97,6 +97,30 @@ private slots:
         QCOMPARE(FoldTurkishLetters(u" Şube & Ödeme "_s), u"SUBE  ODEME"_s);
         QCOMPARE(FoldTurkishLetters(u"ıiİIğüşöç"_s), u"IIIIGUSOC"_s);
         QCOMPARE(FoldTurkishLetters(u"Kullanıcı Tanımları"_s), u"KULLANICI TANIMLARI"_s);
+    }
+    void formatWithArgs_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("counts") << u"Dil dosyası aktarılıyor...(%d / %d)"_s << QVariantList { 120, 7 }
+                                << u"Dil dosyası aktarılıyor...(120 / 7)"_s;
+        QTest::newRow("text and percent") << u"%s raporu %%50"_s << QVariantList { u"Kasa"_s }
+                                          << u"Kasa raporu %50"_s;
+        QTest::newRow("fixed decimals") << u"%.3f|%f"_s << QVariantList { 2.5, 1 } << u"2.500|1.00"_s;
+        QTest::newRow("width and left") << u"[%5d][%-4s]"_s << QVariantList { 42, u"ab"_s }
+                                        << u"[   42][ab  ]"_s;
+        QTest::newRow("zero padded") << u"%.4d %x"_s << QVariantList { 7, 255 } << u"0007 FF"_s;
+        QTest::newRow("missing argument kept") << u"%s ve %s"_s << QVariantList { u"bir"_s }
+                                               << u"bir ve %s"_s;
+        QTest::newRow("trailing percent") << u"yüzde %"_s << QVariantList {} << u"yüzde %"_s;
+    }
+    void formatWithArgs()
+    {
+        QFETCH(QString, format);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, text);
+        QCOMPARE(FormatWithArgs(format, args), text);
     }
 };
 

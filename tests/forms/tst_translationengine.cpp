@@ -168,6 +168,12 @@ private slots:
         VP_VERIFY_SQL(addRow(sdm, QString(), 1, u"KAYIT SILINSIN MI"_s, u"Delete the record?"_s));
         VP_VERIFY_SQL(QVERIFY(dict.LookupTranslation(u"Kayıt silinsin mi"_s, true, out)));
         QCOMPARE(out, u"Delete the record?"_s);
+
+        // The module's own routines ask for messages on the message rows, formats included.
+        QCOMPARE(sdm.TranslateText(u"İşlem tamam"_s, true), u"Done"_s);
+        VP_VERIFY_SQL(addRow(sdm, QString(), 1, u"%D / %D KAYIT AKTARILDI"_s, u"%d of %d rows copied"_s));
+        QCOMPARE(sdm.TranslateFormat(u"%d / %d kayıt aktarıldı"_s, { 3, 10 }, true), u"3 of 10 rows copied"_s);
+        QCOMPARE(sdm.TranslateFormat(u"%d satır"_s, { 4 }, true), u"4 satır"_s);
     }
 
     void saveInsertsThenUpdates_data() { vp::test::engineRows(); }
