@@ -28,6 +28,12 @@ bool ConsoleInteraction::confirm(const QString &text)
     return false;
 }
 
+DialogAnswer ConsoleInteraction::askYesNoCancel(const QString &caption, const QString &text)
+{
+    out() << caption << u": "_s << text << u" (vazgeç)"_s << Qt::endl;
+    return DialogAnswer::Cancel;
+}
+
 void ConsoleInteraction::setStatusText(const QString &text)
 {
     if (!text.isEmpty())

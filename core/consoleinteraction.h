@@ -10,6 +10,8 @@ class ConsoleInteraction : public UserInteraction
 public:
     void showMessage(MessageKind kind, const QString &text) override;
     bool confirm(const QString &text) override;
+    /// Answers Cancel: the terminal run takes no decision for the user.
+    DialogAnswer askYesNoCancel(const QString &caption, const QString &text) override;
     void setStatusText(const QString &text) override;
     /// Says that the database choice would open; records that it was asked for.
     bool chooseDatabase() override;

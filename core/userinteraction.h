@@ -1,11 +1,14 @@
 // What the data modules need to ask or tell the user; screens implement it, tests answer it.
 #pragma once
 
+#include "core/textutils.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <exception>
 #include <utility>
@@ -13,6 +16,8 @@
 namespace vp {
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
+/// The buttons of the three-way question.
+enum class DialogAnswer { Yes, No, Cancel };
 
 class UserInteraction
 {
@@ -22,6 +27,24 @@ public:
     virtual void showMessage(MessageKind kind, const QString &text) = 0;
     /// Asks a yes/no question; true for yes.
     virtual bool confirm(const QString &text) = 0;
+    /// A message whose text is a format filled with arguments (FormatWithArgs): the dialog
+    /// translates the format, not the filled text.
+    virtual void showMessageFmt(MessageKind kind, const QString &format, const QVariantList &args)
+    {
+        showMessage(kind, FormatWithArgs(format, args));
+    }
+    virtual bool confirmFmt(const QString &format, const QVariantList &args)
+    {
+        return confirm(FormatWithArgs(format, args));
+    }
+    /// The operating system's message box with Yes, No and Cancel and the question icon.
+    /// Without a screen to ask on, the answer is Cancel.
+    virtual DialogAnswer askYesNoCancel(const QString &caption, const QString &text)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        return DialogAnswer::Cancel;
+    }
     /// The first panel of the main window's status line.
     virtual void setStatusText(const QString &text) { Q_UNUSED(text); }
     /// Opens the database choice modally; true when it configured and opened the main connection.

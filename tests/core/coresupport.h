@@ -20,11 +20,25 @@ namespace vp::test {
 class ScriptedInteraction : public vp::UserInteraction
 {
 public:
-    void showMessage(vp::MessageKind, const QString &text) override { messages << text; }
+    void showMessage(vp::MessageKind kind, const QString &text) override
+    {
+        messages << text;
+        kinds << kind;
+    }
     bool confirm(const QString &text) override
     {
         messages << text;
+        kinds << vp::MessageKind::Confirmation;
         return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    /// Recorded like a question, with its caption; answered from threeWayAnswers (Cancel when
+    /// none is left).
+    vp::DialogAnswer askYesNoCancel(const QString &caption, const QString &text) override
+    {
+        messages << text;
+        kinds << vp::MessageKind::Confirmation;
+        captions << caption;
+        return threeWayAnswers.isEmpty() ? vp::DialogAnswer::Cancel : threeWayAnswers.takeFirst();
     }
     void setStatusText(const QString &text) override { statusTexts << text; }
     void setStatusPanelText(int panel, const QString &text) override
@@ -51,8 +65,12 @@ public:
     }
 
     QStringList messages;
+    /// The kind of each entry of messages, in the same order.
+    QList<vp::MessageKind> kinds;
+    QStringList captions;
     QStringList statusTexts;
     QList<bool> answers;
+    QList<vp::DialogAnswer> threeWayAnswers;
     int databaseChoices = 0;
     QList<QPair<int, QString>> panelTexts;
     struct Hint
