@@ -517,6 +517,8 @@ void TDDSet::buildFields(const QSqlRecord &record)
         for (int i = 0; i < int(m_fields.size()); ++i)
             m_fields[i]->m_index = i;
         m_declaredData = false;
+        // New fields carry the driver's kinds only: the catalog's are applied to them again.
+        m_columnInfoRead = false;
         return;
     }
     for (auto &f : m_fields) {
@@ -557,6 +559,10 @@ void TDDSet::open()
         QSqlQuery q = c->query(substituteParameters(m_commandText));
         const QSqlRecord record = q.record();
         buildFields(record);
+        // SQLite reports dates and decimals of its result columns as text; the catalog (read
+        // once per table) gives the fields their kinds before anyone reads them.
+        if (c->settings().engine == vp::sql::Engine::SQLite)
+            ensureColumnInfo();
         const int columns = record.count();
         bool topOk = false;
         const int top = eTop.trimmed().toInt(&topOk);

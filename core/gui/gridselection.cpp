@@ -26,15 +26,13 @@ void SelectedFieldValues(const QAbstractItemView &view, const QString &fieldName
                 rows.append(cell);
     }
     const QAbstractItemModel *model = view.model();
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
     QList<int> sourceRows;
     sourceRows.reserve(rows.size());
     for (QModelIndex index : rows) {
-        const QAbstractItemModel *current = model;
-        while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(current)) {
+        while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
             index = proxy->mapToSource(index);
-            current = proxy->sourceModel();
-        }
-        model = current;
         if (index.isValid())
             sourceRows.append(index.row());
     }

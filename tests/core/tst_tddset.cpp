@@ -231,6 +231,8 @@ private slots:
         // An edit keeps the first editor but renews the date.
         VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE TKART SET EDIT_USERID = 3 WHERE KARTID = 41"_s));
         VP_VERIFY_SQL(TDDSet::ReopenDataSet(ds));
+        // Read back, a date is a date on every engine, also after a reopen.
+        QCOMPARE(ds.fieldByName(u"TARIH"_s).kind, vp::FieldKind::DateTime);
         QVERIFY(ds.locate(u"KARTID"_s, 41));
         ds.fieldByName(u"TUTAR"_s).setValue(12.5);
         ds.fieldByName(u"TARIH"_s).setValue(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
