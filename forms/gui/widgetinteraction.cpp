@@ -1,0 +1,152 @@
+#include "forms/gui/widgetinteraction.h"
+
+#include "core/gui/replaceworddialog.h"
+#include "core/gui/waitform.h"
+#include "core/textutils.h"
+#include "forms/gui/tfconfirmmsgform.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace vp::gui {
+
+namespace {
+
+    bool askLine(const QString &caption, const QString &label, QLineEdit::EchoMode echo,
+        QString &text)
+    {
+        QInputDialog box(QApplication::activeWindow());
+        box.setObjectName(echo == QLineEdit::Password ? u"FPassword"_s : u"FInputText"_s);
+        box.setWindowTitle(caption);
+        box.setLabelText(label);
+        box.setTextEchoMode(echo);
+        box.setTextValue(echo == QLineEdit::Password ? QString() : text);
+        if (box.exec() != QDialog::Accepted)
+            return false;
+        text = box.textValue();
+        return true;
+    }
+
+} // namespace
+
+WidgetInteraction::~WidgetInteraction() { setSqlWaitCursor(false); }
+
+void WidgetInteraction::attach(TFSDM *module, vp::TranslationEngine *dictionary)
+{
+    m_module = module;
+    m_dictionary = dictionary;
+}
+
+void WidgetInteraction::showMessage(vp::MessageKind kind, const QString &text)
+{
+    switch (kind) {
+    case vp::MessageKind::Information:
+        TFConfirmMsgForm::ShowInfo(m_module, m_dictionary, text);
+        break;
+    case vp::MessageKind::Warning:
+        TFConfirmMsgForm::ShowWarning(m_module, m_dictionary, text);
+        break;
+    case vp::MessageKind::Error:
+        // The caller ends its operation itself (AbortWithMessage throws after this).
+        TFConfirmMsgForm::ShowError(m_module, m_dictionary, text);
+        break;
+    case vp::MessageKind::Confirmation:
+        TFConfirmMsgForm::AskYesNo(m_module, m_dictionary, text);
+        break;
+    }
+}
+
+bool WidgetInteraction::confirm(const QString &text)
+{
+    return TFConfirmMsgForm::AskYesNo(m_module, m_dictionary, text);
+}
+
+void WidgetInteraction::showMessageFmt(
+    vp::MessageKind kind, const QString &format, const QVariantList &args)
+{
+    const auto fill = [&args](const QString &f) { return FormatWithArgs(f, args); };
+    switch (kind) {
+    case vp::MessageKind::Information:
+        TFConfirmMsgForm::ShowInfoFmt(m_module, m_dictionary, format, fill);
+        break;
+    case vp::MessageKind::Warning:
+        TFConfirmMsgForm::ShowWarningFmt(m_module, m_dictionary, format, fill);
+        break;
+    case vp::MessageKind::Error:
+        TFConfirmMsgForm::ShowErrorFmt(m_module, m_dictionary, format, fill);
+        break;
+    case vp::MessageKind::Confirmation:
+        TFConfirmMsgForm::AskYesNoFmt(m_module, m_dictionary, format, fill);
+        break;
+    }
+}
+
+bool WidgetInteraction::confirmFmt(const QString &format, const QVariantList &args)
+{
+    return TFConfirmMsgForm::AskYesNoFmt(m_module, m_dictionary, format,
+        [&args](const QString &f) { return FormatWithArgs(f, args); });
+}
+
+vp::DialogAnswer WidgetInteraction::askYesNoCancel(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setObjectName(u"FYesNoCancel"_s);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return vp::DialogAnswer::Yes;
+    case QMessageBox::No: return vp::DialogAnswer::No;
+    default: return vp::DialogAnswer::Cancel;
+    }
+}
+
+bool WidgetInteraction::chooseDatabase() { return m_chooseDatabase ? m_chooseDatabase() : false; }
+
+bool WidgetInteraction::isFormOpen(const QString &formName) const
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows)
+        if (w->objectName() == formName)
+            return true;
+    return false;
+}
+
+void WidgetInteraction::setSqlWaitCursor(bool on)
+{
+    // The cursor is set, not stacked: one "off" ends any number of "on".
+    if (on == m_waitCursor || !qApp)
+        return;
+    m_waitCursor = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool WidgetInteraction::askReplaceWord(
+    const QString &caption, const QString &prompt, QString &text, bool &replaceAll)
+{
+    return vp::askReplaceWord(QApplication::activeWindow(), caption, prompt, text, replaceAll);
+}
+
+void WidgetInteraction::showWaitForm(const QString &text) { vp::gui::showWaitForm(text); }
+
+void WidgetInteraction::setWaitFormText(const QString &text) { vp::gui::setWaitFormText(text); }
+
+void WidgetInteraction::hideWaitForm() { vp::gui::hideWaitForm(); }
+
+bool WidgetInteraction::askPassword(const QString &caption, QString &typed)
+{
+    return askLine(caption, caption, QLineEdit::Password, typed);
+}
+
+bool WidgetInteraction::askText(const QString &caption, const QString &label, QString &text)
+{
+    return askLine(caption, label, QLineEdit::Normal, text);
+}
+
+} // namespace vp::gui
