@@ -1,0 +1,119 @@
+// The grid of list screens: a view over a dataset with a filter row, multi-select, footers, a
+// new-item row and a column chooser hook; filters and sorts go back to the owner as requests.
+#pragma once
+
+#include "forms/filtercriteria.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TDDSet;
+class TDDSetModel;
+
+namespace vp {
+
+class ListGridHeader;
+class ListGridView;
+
+/// What a column's footer shows for the rows of the list.
+enum class FooterKind { None, Sum, Count };
+
+/// The list never filters or sorts in memory: a filter-row edit emits filterChanged with the
+/// criteria, a header click emits sortChanged with the columns, and the owner reopens the
+/// dataset's query; the grid then shows the rows the dataset holds.
+class ListGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ListGrid(QWidget *parent = nullptr);
+    ~ListGrid() override;
+
+    /// Shows the dataset through a TDDSetModel owned by the grid.
+    void setDataSet(TDDSet *dataSet);
+    TDDSet *dataSet() const;
+    TDDSetModel *dataModel() const { return m_model; }
+    QTableView *view() const;
+
+    // Filter row: one editor per column; what is typed in a column is a condition on its field.
+    void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const { return m_filterRow; }
+    /// The editor of a column (null when there is none).
+    QLineEdit *filterEditor(int column) const;
+    /// The conditions typed in the filter row, joined by AND.
+    vp::FilterGroup filterCriteria() const;
+    /// Empties the filter row; emits filterChanged when it held conditions.
+    void clearFilter();
+
+    /// The columns sorted by the header clicks, in sort order.
+    QList<vp::SortColumn> sortColumns() const { return m_sort; }
+
+    // New-item row: a click appends a row to the dataset when inserting is allowed.
+    void setNewItemRowVisible(bool visible);
+    bool isNewItemRowVisible() const { return m_newItemRow; }
+    void setInsertingAllowed(bool allowed) { m_insertingAllowed = allowed; }
+    QPushButton *newItemButton() const { return m_newItem; }
+
+    // Footers.
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const;
+    void setFooterKind(const QString &fieldName, FooterKind kind);
+    /// The footer text of a column ("" when it has none).
+    QString footerText(int column) const;
+
+    /// The selected rows (dataset row numbers) in ascending order.
+    QList<int> selectedRows() const;
+    void selectAllRows();
+    void clearSelectedRows();
+
+    /// The header's context-menu action that asks for the column chooser.
+    QAction *columnChooserAction() const { return m_chooser; }
+
+    QString emptyText() const { return m_emptyText; }
+
+signals:
+    void filterChanged(const vp::FilterGroup &criteria);
+    void sortChanged(const QList<vp::SortColumn> &columns);
+    /// A row was appended through the new-item row; it is the dataset's current row.
+    void newRowStarted(int row);
+    /// The dataset could not start the row (e.g. no new key); the list is as it was.
+    void newRowFailed(const QString &message);
+    void columnChooserRequested();
+
+private:
+    void rebuildColumns();
+    void layoutStrips();
+    void updateFooters();
+    void filterEdited();
+    void headerClicked(int section);
+    void newItemClicked();
+    QString fieldNameOf(int column) const;
+    QStringList filterTexts() const;
+
+    ListGridView *m_view = nullptr;
+    ListGridHeader *m_header = nullptr;
+    QPointer<TDDSet> m_set;
+    TDDSetModel *m_model = nullptr;
+    QList<QLineEdit *> m_editors;
+    QPushButton *m_newItem = nullptr;
+    QWidget *m_footer = nullptr;
+    QList<QLabel *> m_footerLabels;
+    QAction *m_chooser = nullptr;
+    QHash<QString, FooterKind> m_footerKinds;
+    QList<vp::SortColumn> m_sort;
+    QStringList m_fieldNames;
+    QStringList m_emittedTexts;
+    bool m_filterRow = true;
+    bool m_newItemRow = false;
+    bool m_insertingAllowed = false;
+    QString m_emptyText;
+};
+
+} // namespace vp
