@@ -106,7 +106,8 @@ vp::PersianTimeStamp DateTimeToPersianTimeStamp(double value);
 vp::PersianDateTime DecodePersianTimeStamp(const vp::PersianTimeStamp &stamp);
 vp::PersianDateTime DecodePersianDateTime(double value);
 /// The date-time formatter with the usual tokens (d, m, y, h, n, s, z, t, c, am/pm, a/p, ampm,
-/// quoted text, / and :); an empty format means "c".
+/// quoted text, / and :); an empty format means "c", the date followed by the time unless the
+/// time is midnight.
 QString FormatPersianDecoded(
     const QString &format, const vp::PersianDateTime &value, const vp::DateFormatSettings &settings);
 QString PersianFormatDateTime(
