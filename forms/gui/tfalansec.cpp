@@ -107,7 +107,8 @@ TFAlanSec::TFAlanSec(TFSDM *module, vp::TranslationEngine *dictionary, QWidget *
     connect(BtnVazgec, &QPushButton::clicked, this, [this] { done(mrCancel); });
     // Lists filled by the caller keep the buttons right as well as the moves do.
     for (QListWidget *list : { SrcList, DstList }) {
-        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
+        connect(
+            list->model(), &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
         connect(list->model(), &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
     }
     updateButtons();

@@ -65,8 +65,8 @@ TFConfirmMsgForm::TFConfirmMsgForm(
 {
     setObjectName(u"FConfirmMsgForm"_s);
     setWindowTitle(u"Message"_s);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowStaysOnTopHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     QFont tahoma(u"Tahoma"_s);
     tahoma.setPointSize(font().pointSize());
     setFont(tahoma);
@@ -127,10 +127,14 @@ TFConfirmMsgForm::TFConfirmMsgForm(
 QLabel *TFConfirmMsgForm::picture(Picture which) const
 {
     switch (which) {
-    case Picture::Question: return Image1;
-    case Picture::Information: return Image2;
-    case Picture::Error: return Image3;
-    case Picture::Warning: return Image4;
+    case Picture::Question:
+        return Image1;
+    case Picture::Information:
+        return Image2;
+    case Picture::Error:
+        return Image3;
+    case Picture::Warning:
+        return Image4;
     }
     return nullptr;
 }
@@ -261,8 +265,7 @@ void TFConfirmMsgForm::layOutChildren()
         right -= b->width() + 6;
     }
     Panel1->move(0, (rowH - Panel1->height()) / 2);
-    BitBtn1->setGeometry(
-        (Panel1->width() - 24) / 2, (Panel1->height() - 24) / 2, 24, 24);
+    BitBtn1->setGeometry((Panel1->width() - 24) / 2, (Panel1->height() - 24) / 2, 24, 24);
     const int boxLeft = 12 + Image1->width() + 7;
     cxScrollBox2->setGeometry(boxLeft, 4, qMax(10, w - boxLeft - 8), qMax(10, h - rowH - 8));
     pTop->setGeometry(0, 0, w, 1);
@@ -290,8 +293,8 @@ bool TFConfirmMsgForm::AskYesNo(
     return run(module, dictionary, Picture::Question, false, text, {}) == mrOk;
 }
 
-bool TFConfirmMsgForm::AskYesNoFmt(TFSDM *module, vp::TranslationEngine *dictionary,
-    const QString &format, const Formatter &fill)
+bool TFConfirmMsgForm::AskYesNoFmt(
+    TFSDM *module, vp::TranslationEngine *dictionary, const QString &format, const Formatter &fill)
 {
     return run(module, dictionary, Picture::Question, false, format, fill) == mrOk;
 }
@@ -302,8 +305,8 @@ void TFConfirmMsgForm::ShowInfo(
     run(module, dictionary, Picture::Information, false, text, {});
 }
 
-void TFConfirmMsgForm::ShowInfoFmt(TFSDM *module, vp::TranslationEngine *dictionary,
-    const QString &format, const Formatter &fill)
+void TFConfirmMsgForm::ShowInfoFmt(
+    TFSDM *module, vp::TranslationEngine *dictionary, const QString &format, const Formatter &fill)
 {
     run(module, dictionary, Picture::Information, false, format, fill);
 }
@@ -320,14 +323,14 @@ void TFConfirmMsgForm::ShowError(
     run(module, dictionary, Picture::Error, true, text, {});
 }
 
-void TFConfirmMsgForm::ShowWarningFmt(TFSDM *module, vp::TranslationEngine *dictionary,
-    const QString &format, const Formatter &fill)
+void TFConfirmMsgForm::ShowWarningFmt(
+    TFSDM *module, vp::TranslationEngine *dictionary, const QString &format, const Formatter &fill)
 {
     run(module, dictionary, Picture::Warning, false, format, fill);
 }
 
-void TFConfirmMsgForm::ShowErrorFmt(TFSDM *module, vp::TranslationEngine *dictionary,
-    const QString &format, const Formatter &fill)
+void TFConfirmMsgForm::ShowErrorFmt(
+    TFSDM *module, vp::TranslationEngine *dictionary, const QString &format, const Formatter &fill)
 {
     run(module, dictionary, Picture::Error, false, format, fill);
 }
@@ -339,8 +342,8 @@ void TFConfirmMsgForm::ShowErrorAndAbort(
     throw vp::SilentAbort();
 }
 
-void TFConfirmMsgForm::ShowErrorFmtAndAbort(TFSDM *module, vp::TranslationEngine *dictionary,
-    const QString &format, const Formatter &fill)
+void TFConfirmMsgForm::ShowErrorFmtAndAbort(
+    TFSDM *module, vp::TranslationEngine *dictionary, const QString &format, const Formatter &fill)
 {
     ShowErrorFmt(module, dictionary, format, fill);
     throw vp::SilentAbort();

@@ -31,17 +31,17 @@ public:
 
     // Each creates the dialog without an owner, shows it modally and frees it.
     static bool AskYesNo(TFSDM *module, vp::TranslationEngine *dictionary, const QString &text);
-    static bool AskYesNoFmt(TFSDM *module, vp::TranslationEngine *dictionary,
-        const QString &format, const Formatter &fill);
+    static bool AskYesNoFmt(TFSDM *module, vp::TranslationEngine *dictionary, const QString &format,
+        const Formatter &fill);
     static void ShowInfo(TFSDM *module, vp::TranslationEngine *dictionary, const QString &text);
-    static void ShowInfoFmt(TFSDM *module, vp::TranslationEngine *dictionary,
-        const QString &format, const Formatter &fill);
+    static void ShowInfoFmt(TFSDM *module, vp::TranslationEngine *dictionary, const QString &format,
+        const Formatter &fill);
     static void ShowWarning(TFSDM *module, vp::TranslationEngine *dictionary, const QString &text);
     /// The error box with the red frame, then vp::SilentAbort.
     [[noreturn]] static void ShowErrorAndAbort(
         TFSDM *module, vp::TranslationEngine *dictionary, const QString &text);
-    [[noreturn]] static void ShowErrorFmtAndAbort(TFSDM *module,
-        vp::TranslationEngine *dictionary, const QString &format, const Formatter &fill);
+    [[noreturn]] static void ShowErrorFmtAndAbort(TFSDM *module, vp::TranslationEngine *dictionary,
+        const QString &format, const Formatter &fill);
     /// The error box with the red frame; the caller ends the operation.
     static void ShowError(TFSDM *module, vp::TranslationEngine *dictionary, const QString &text);
     /// The boxes of formatted texts that the user interaction shows for its caller.

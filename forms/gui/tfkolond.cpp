@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-
 #include <QSet>
 
 using namespace Qt::StringLiterals;

@@ -29,8 +29,7 @@ namespace {
     const char *const solarEditorProperty = "solarEditor";
 
     /// Runs a handler that Qt calls: its silent abort ends it, a database error is shown.
-    template<typename Body>
-    void guarded(TFSDM *module, Body &&body)
+    template <typename Body> void guarded(TFSDM *module, Body &&body)
     {
         try {
             vp::runAbortable(body);
@@ -157,10 +156,7 @@ void TFormML::createSolarPickers()
     }
 }
 
-TFormML *TFormML::notifiedForm() const
-{
-    return qobject_cast<TFormML *>(m_callingForm.data());
-}
+TFormML *TFormML::notifiedForm() const { return qobject_cast<TFormML *>(m_callingForm.data()); }
 
 void TFormML::FormShow()
 {

@@ -16,8 +16,8 @@ namespace vp::gui {
 
 namespace {
 
-    bool askLine(const QString &caption, const QString &label, QLineEdit::EchoMode echo,
-        QString &text)
+    bool askLine(
+        const QString &caption, const QString &label, QLineEdit::EchoMode echo, QString &text)
     {
         QInputDialog box(QApplication::activeWindow());
         box.setObjectName(echo == QLineEdit::Password ? u"FPassword"_s : u"FInputText"_s);
@@ -98,9 +98,12 @@ vp::DialogAnswer WidgetInteraction::askYesNoCancel(const QString &caption, const
     box.setObjectName(u"FYesNoCancel"_s);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
-    case QMessageBox::Yes: return vp::DialogAnswer::Yes;
-    case QMessageBox::No: return vp::DialogAnswer::No;
-    default: return vp::DialogAnswer::Cancel;
+    case QMessageBox::Yes:
+        return vp::DialogAnswer::Yes;
+    case QMessageBox::No:
+        return vp::DialogAnswer::No;
+    default:
+        return vp::DialogAnswer::Cancel;
     }
 }
 
