@@ -173,7 +173,8 @@ TableDef users()
                text(u"ADI"_s, 30),
                text(u"GOREVI"_s, 15),
                text(u"DEPT"_s, 15),
-               text(u"SIFRESI"_s, 15),
+               // Wide enough for a salted password hash.
+               text(u"SIFRESI"_s, 128),
                text(u"DIL"_s, 15),
                text(u"GRUBU"_s, 15),
                col(u"ONBURO"_s, ColumnKind::SmallInt),
