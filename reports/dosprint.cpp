@@ -41,12 +41,8 @@ void findHeader(const QStringList &lines, int j, QString &h1, QString &h2, bool 
 
 QByteArray toBytes(const QStringList &lines)
 {
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += print::encode(line, print::OemCodePage);
-        bytes += "\r\n";
-    }
-    return bytes;
+    // One conversion for the whole document: a converter per line costs more than the lines.
+    return print::encode(lines.join(u"\r\n"_s) + u"\r\n"_s, print::OemCodePage);
 }
 
 bool sendFile(TFSDM &sdm, const QByteArray &bytes, const QString &printerName)
@@ -127,8 +123,11 @@ QByteArray dosPrintBytes(QStringList lines, const QString &header1, const QStrin
     if (lines.isEmpty())
         return {};
     const int p = settings.pageLines;
-    if (p == 1)
-        throw ReportError(u"DOS Çıktı Satır Sayısı 1 olamaz; sayfa uzunluğunu düzeltiniz."_s);
+    // Below 4 lines a page would end again on the header lines repeated after a break (or divide
+    // by zero at 1): the print would never end.
+    if (p != 0 && p < 4)
+        throw ReportError(
+            u"DOS Çıktı Satır Sayısı 0 (sayfasız) ya da en az 4 olmalı; ayarı düzeltiniz."_s);
     if (settings.condensed)
         lines[0] += QChar(15);
     QString h1 = header1, h2 = header2;
@@ -154,9 +153,10 @@ QByteArray billPrintBytes(QStringList lines, const QString &header1, const QStri
     if (lines.isEmpty())
         return {};
     const int n = settings.billFirstPageLines;
-    if (n <= 15)
-        throw ReportError(
-            u"1.Sayfada Adisyon kalemleri sayisi 15'ten büyük olmalı; ayarı düzeltiniz."_s);
+    // Later pages hold N - 15 lines: at 15 or less the break divides by zero or goes backwards,
+    // and below 3 it falls on the repeated header lines again and never ends.
+    if (n < 18)
+        throw ReportError(u"1.Sayfada Adisyon kalemleri sayisi en az 18 olmalı; ayarı düzeltiniz."_s);
     if (settings.condensed)
         lines[0] += QChar(15);
     const QString slip = ExpandSlipPrinterCode();

@@ -25,11 +25,11 @@ struct DosPrintSettings
 
 /// The lines of a page-broken document as the printer gets them: page breaks, repeated header
 /// lines, CP857, CR LF. An empty text when there are no lines. Throws ReportError for a page
-/// length that cannot break pages (1).
+/// length of 1 to 3 lines, where the repeated header would break again without end.
 QByteArray dosPrintBytes(QStringList lines, const QString &header1, const QString &header2,
     const DosPrintSettings &settings);
 /// The same for an order bill: the first page ends after N lines, the later ones carry the slip
-/// printer's paper command. Throws ReportError for N of 15 or less.
+/// printer's paper command. Throws ReportError for N below 18.
 QByteArray billPrintBytes(QStringList lines, const QString &header1, const QString &header2,
     const DosPrintSettings &settings);
 /// An order bill's text cut after each form feed into its jobs; every job after the first gets 11

@@ -64,6 +64,14 @@ private:
     lxw_workbook *m_book = nullptr;
 };
 
+/// The wait cursor for the export, restored also when the export fails.
+struct WaitCursor
+{
+    explicit WaitCursor(TFSDM &module) : sdm(module) { sdm.BeginWaitCursor(); }
+    ~WaitCursor() { sdm.EndWaitCursor(); }
+    TFSDM &sdm;
+};
+
 QString titleLine1Of(TFSDM &sdm)
 {
     const int m = programIdentity().moduleCode;
@@ -199,12 +207,13 @@ QString ExportDataSetToExcel(TFSDM &sdm, TDDSet &set, const QString &title, Repo
     }
     const bool open
         = sdm.ReadComputerConfigValue(u"Excel"_s, u"Exceli acmadan kaydet"_s, u"0"_s) == u"0"_s;
-    sdm.BeginWaitCursor();
     const QString path = QDir(TFSDM::ExportFolder()).filePath(
         (sheet.isEmpty() ? u"Corvana"_s : sheet) + u".xlsx"_s);
     WorkbookTitles titles { titleLine1Of(sdm), title, sheet, set.fieldCount() };
-    writeWorkbook(path, set, titles);
-    sdm.EndWaitCursor();
+    {
+        WaitCursor cursor(sdm);
+        writeWorkbook(path, set, titles);
+    }
     if (open && outputs)
         outputs->openWithDesktop(path);
     return path;
@@ -220,13 +229,14 @@ QString ExportDataSetToExcelSimple(
     } closeShared { sdm };
     const bool open
         = sdm.ReadConfigValue(u"Excel"_s, u"Exceli Açmadan Kaydet"_s, u"0"_s) == u"0"_s;
-    sdm.BeginWaitCursor();
     const QString sheet = excelSheetName(title);
     const QString path = QDir(TFSDM::ExportFolder()).filePath(
         (sheet.isEmpty() ? u"Corvana"_s : sheet) + u".xlsx"_s);
     WorkbookTitles titles { titleLine1Of(sdm), title, u"Corvana"_s, set.fieldCount() };
-    writeWorkbook(path, set, titles);
-    sdm.EndWaitCursor();
+    {
+        WaitCursor cursor(sdm);
+        writeWorkbook(path, set, titles);
+    }
     if (open && outputs)
         outputs->openWithDesktop(path);
     return path;
@@ -254,17 +264,17 @@ QString ExportDataSetToCsv(const QString &fileName, TDDSet &set)
     QString header;
     for (int c = 0; c < set.fieldCount(); ++c)
         header += quoted(set.field(c).FieldName);
-    QByteArray bytes = print::encode(header, print::AnsiCodePage) + "\r\n";
+    QString text = header + u"\r\n"_s;
     if (!set.isActive())
         set.open();
     set.first();
     while (!set.atEnd() && set.recordCount() > 0) {
-        QString line;
         for (int c = 0; c < set.fieldCount(); ++c)
-            line += quoted(set.field(c).AsString());
-        bytes += print::encode(line, print::AnsiCodePage) + "\r\n";
+            text += quoted(set.field(c).AsString());
+        text += u"\r\n"_s;
         set.next();
     }
+    const QByteArray bytes = print::encode(text, print::AnsiCodePage);
     if (file.write(bytes) != bytes.size())
         throw FileError(u"Dosya yazılamadı: %1 (%2)"_s.arg(path, file.errorString()));
     return path;

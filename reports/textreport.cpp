@@ -303,9 +303,7 @@ void writeTextReportFile(const QString &path, const QStringList &lines)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(u"Dosya oluşturulamadı: %1 (%2)"_s.arg(path, file.errorString()));
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += print::encode(line, print::AnsiCodePage) + "\r\n";
+    const QByteArray bytes = print::encode(lines.join(u"\r\n"_s) + u"\r\n"_s, print::AnsiCodePage);
     if (file.write(bytes) != bytes.size())
         throw FileError(u"Dosya yazılamadı: %1 (%2)"_s.arg(path, file.errorString()));
 }

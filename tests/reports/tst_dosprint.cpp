@@ -172,11 +172,16 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
+        const QString pageMessage = u"DOS Çıktı Satır Sayısı 0 (sayfasız) ya da en az 4 olmalı; ayarı düzeltiniz."_s;
+        const QString billMessage = u"1.Sayfada Adisyon kalemleri sayisi en az 18 olmalı; ayarı düzeltiniz."_s;
         QTest::newRow("page-of-one-line") << u"FIS.RPF"_s << u"Printer"_s << u"DOS Çıktı Satır Sayısı"_s << u"1"_s
-                                          << u"DOS Çıktı Satır Sayısı 1 olamaz; sayfa uzunluğunu düzeltiniz."_s;
+                                          << pageMessage;
+        QTest::newRow("page-of-three-lines-repeats-header-forever")
+            << u"FIS.RPF"_s << u"Printer"_s << u"DOS Çıktı Satır Sayısı"_s << u"3"_s << pageMessage;
         QTest::newRow("bill-first-page-15") << u"ADISYON.RPF"_s << u"Adisyon Basimi"_s
-                                            << u"1.Sayfada Adisyon kalemleri sayisi"_s << u"15"_s
-                                            << u"1.Sayfada Adisyon kalemleri sayisi 15'ten büyük olmalı; ayarı düzeltiniz."_s;
+                                            << u"1.Sayfada Adisyon kalemleri sayisi"_s << u"15"_s << billMessage;
+        QTest::newRow("bill-first-page-17") << u"ADISYON.RPF"_s << u"Adisyon Basimi"_s
+                                            << u"1.Sayfada Adisyon kalemleri sayisi"_s << u"17"_s << billMessage;
     }
     void refusedPageLengths()
     {
