@@ -283,6 +283,42 @@ private slots:
         QCOMPARE(vp::TextLayoutRun::prepareHandOverSql(sql, u"'2026-03-05'"_s, condition), expected);
     }
 
+    void fileOutputs_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text-file-cp1254") << int(vp::OutputFile) << u"secilen.txt"_s
+                                          << QByteArray("KOD\r\n---\r\n \xDE" "1     \r\n =======\r\n        \r\n \r\n _______________\r\n Listelenen    1\r\n \r\n");
+        QTest::newRow("xml-in-data-folder") << int(vp::OutputXmlOrDesign) << u"XMLDosya.XML"_s
+                                            << QByteArray("<z:row KODU=\"\xC5\x9E" "1\"/>");
+    }
+    void fileOutputs()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        VP_VERIFY_SQL(fx.sdm->DB.execute(u"CREATE TABLE DET (KODU NVARCHAR(10))"_s));
+        VP_VERIFY_SQL(fx.sdm->DB.execute(u"INSERT INTO DET (KODU) VALUES (N'Ş1')"_s));
+        auto detail = openSet(*fx.sdm, u"SELECT * FROM DET"_s);
+        putLayout(u"KODLAR.RPR"_s, "KOD\r\n---\r\n{[KODU]}\r\n");
+        vp::reportState() = vp::ReportState();
+        vp::reportState().initialised = true;
+        vp::reportState().ReportOutputKind = kind;
+        RecordingOutputs outputs;
+        outputs.chosenTextFile = QDir(vp::dataFolder()).filePath(file);
+        QVERIFY(vp::PrintTextReport(*fx.sdm, outputs, u"KODLAR.RPR"_s, nullptr, detail.get(), {}));
+        const QByteArray written = readAll(QDir(vp::dataFolder()).filePath(file));
+        if (kind == vp::OutputFile) {
+            QCOMPARE(outputs.textFolder, TFSDM::ProgramSubFolder(u"Text"_s));
+            QCOMPARE(written, content);
+        } else {
+            QVERIFY2(written.contains(content), written.constData());
+        }
+        QCOMPARE(outputs.viewerShows, 0);
+    }
+
     void gridLayout()
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
