@@ -83,7 +83,19 @@ QString hoursMinutes(const TDDField &field)
         if (dt.isValid())
             return dt.toString(u"HH:mm"_s);
     }
-    return field.AsString();
+    const QString text = field.AsString();
+    for (const QString &format : { u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy HH:mm"_s,
+             u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-ddTHH:mm:ss"_s }) {
+        const QDateTime dt = QDateTime::fromString(text, format);
+        if (dt.isValid())
+            return dt.toString(u"HH:mm"_s);
+    }
+    for (const QString &format : { u"HH:mm:ss"_s, u"HH:mm"_s }) {
+        const QTime t = QTime::fromString(text, format);
+        if (t.isValid())
+            return t.toString(u"HH:mm"_s);
+    }
+    return text;
 }
 
 QString balanceMark(double value)

@@ -18,7 +18,8 @@ namespace {
 const QDate ProgramDay(2026, 3, 5);
 
 /// One golden case: the layout file, data.sql (statements ending in ";" on their own lines),
-/// optional settings.txt ("section|key|value" of this workstation) and expected.txt.
+/// optional settings.txt ("section|key|value" of this workstation; "startup|..." and "state|..."
+/// set the data module's start-up values and the report state) and expected.txt.
 struct GoldenCase
 {
     QString layoutName;
@@ -97,6 +98,11 @@ private slots:
         if (fx.sdm->TableExists(u"DET"_s))
             detail = openSet(*fx.sdm, u"SELECT * FROM DET ORDER BY SIRA"_s);
         vp::reportState() = vp::ReportState();
+        for (const QString &line : c.settings) {
+            const QStringList p = line.split(u'|');
+            if (p.size() == 3 && p.at(0) == u"state"_s && p.at(1) == u"ReportCriteriaText"_s)
+                vp::reportState().ReportCriteriaText = p.at(2);
+        }
         QStringList lines;
         try {
             lines = vp::RenderTextReport(*fx.sdm, c.layoutName, header.get(),
