@@ -62,9 +62,10 @@ Data &fixture()
                 "x * 1.25 FROM n"_s);
     d.c->execute(u"CREATE TABLE LISTE (SIRA INT, BOLGE NVARCHAR(10), KODU NVARCHAR(10), "
                  "ADI NVARCHAR(30), BORC FLOAT, ALACAK FLOAT)"_s);
-    d.c->native(u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000) "
-                "INSERT INTO LISTE (SIRA, BOLGE, KODU, ADI, BORC, ALACAK) SELECT x, 'B' || (x / 500), "
-                "'K' || x, 'Müşteri ' || x, x % 700, x % 300 FROM n"_s);
+    d.c->native(
+        u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000) "
+        "INSERT INTO LISTE (SIRA, BOLGE, KODU, ADI, BORC, ALACAK) SELECT x, 'B' || (x / 500), "
+        "'K' || x, 'Müşteri ' || x, x % 700, x % 300 FROM n"_s);
     d.receiptHeader = openSet(*d.c, u"SELECT * FROM FISBAS"_s);
     d.receiptLines = openSet(*d.c, u"SELECT * FROM FISSAT ORDER BY SIRA"_s);
     d.list = openSet(*d.c, u"SELECT * FROM LISTE ORDER BY SIRA"_s);
@@ -75,13 +76,15 @@ Data &fixture()
     return d;
 }
 
-const QStringList ReceiptLayout { u"<027015>VIRODORA SU PARKI"_s, u"Fiş No: [FISNO ] Kart: [KART   ]"_s,
-    u"Tarih : [BUGUN   ] [>BUSAAT ]"_s, u""_s, u"Ürün         Adet   Tutar"_s,
-    u"------------ ---- --------"_s, u"{[ADI        ][>ADET][$TUTAR  ]}"_s,
-    u"Toplam: [$TOPLAM   ]"_s, u"[%TOPLAM                                      ]"_s };
+const QStringList ReceiptLayout { u"<027015>VIRODORA SU PARKI"_s,
+    u"Fiş No: [FISNO ] Kart: [KART   ]"_s, u"Tarih : [BUGUN   ] [>BUSAAT ]"_s, u""_s,
+    u"Ürün         Adet   Tutar"_s, u"------------ ---- --------"_s,
+    u"{[ADI        ][>ADET][$TUTAR  ]}"_s, u"Toplam: [$TOPLAM   ]"_s,
+    u"[%TOPLAM                                      ]"_s };
 
 const QStringList ListLayout { u" Corvana Veritak                 Tarih : [BUGUN   ]"_s,
-    u" Cari Listesi"_s, u""_s, u" Bölge    Kodu     Adı                  Borç       Alacak     Bakiye"_s,
+    u" Cari Listesi"_s, u""_s,
+    u" Bölge    Kodu     Adı                  Borç       Alacak     Bakiye"_s,
     u" -------- -------- -------------------- ---------- ---------- --------------"_s,
     u"{[^BOLGE ][KODU    ][ADI                ][+BORC     ][+ALACAK   ][+&&05-06BA   ]}"_s };
 

@@ -16,62 +16,65 @@ namespace vp {
 
 namespace {
 
-constexpr int MaxPrintFiles = 1000;
-const QChar FormFeed(12);
+    constexpr int MaxPrintFiles = 1000;
+    const QChar FormFeed(12);
 
-int numberOrZero(const QString &text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-
-/// Header detection of step a: the dash line of the column header, from line 3 on.
-void findHeader(const QStringList &lines, int j, QString &h1, QString &h2, bool &found)
-{
-    if (found || j < 3)
-        return;
-    const QString &line = lines.at(j);
-    if (line.contains(u"-- --"_s) || line.contains(u"--  --"_s)) {
-        h1 = lines.at(j - 1);
-        h2 = line;
-        found = true;
+    int numberOrZero(const QString &text)
+    {
+        bool ok = false;
+        const int n = text.trimmed().toInt(&ok);
+        return ok ? n : 0;
     }
-}
 
-QByteArray toBytes(const QStringList &lines)
-{
-    // One conversion for the whole document: a converter per line costs more than the lines.
-    return print::encode(lines.join(u"\r\n"_s) + u"\r\n"_s, print::OemCodePage);
-}
+    /// Header detection of step a: the dash line of the column header, from line 3 on.
+    void findHeader(const QStringList &lines, int j, QString &h1, QString &h2, bool &found)
+    {
+        if (found || j < 3)
+            return;
+        const QString &line = lines.at(j);
+        if (line.contains(u"-- --"_s) || line.contains(u"--  --"_s)) {
+            h1 = lines.at(j - 1);
+            h2 = line;
+            found = true;
+        }
+    }
 
-bool sendFile(TFSDM &sdm, const QByteArray &bytes, const QString &printerName)
-{
-    const QString path = choosePrintFile();
-    if (path.isEmpty()) {
-        sdm.ui().showMessage(MessageKind::Error,
-            u"Yazdırma dosyası oluşturulamadı: %1"_s.arg(QDir(dataFolder()).filePath(u"Temp"_s)));
-        return false;
+    QByteArray toBytes(const QStringList &lines)
+    {
+        // One conversion for the whole document: a converter per line costs more than the lines.
+        return print::encode(lines.join(u"\r\n"_s) + u"\r\n"_s, print::OemCodePage);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        sdm.ui().showMessage(MessageKind::Error, u"Yazdırma dosyası yazılamadı: %1"_s.arg(path));
-        return false;
+
+    bool sendFile(TFSDM &sdm, const QByteArray &bytes, const QString &printerName)
+    {
+        const QString path = choosePrintFile();
+        if (path.isEmpty()) {
+            sdm.ui().showMessage(MessageKind::Error,
+                u"Yazdırma dosyası oluşturulamadı: %1"_s.arg(
+                    QDir(dataFolder()).filePath(u"Temp"_s)));
+            return false;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(bytes) != bytes.size()) {
+            sdm.ui().showMessage(
+                MessageKind::Error, u"Yazdırma dosyası yazılamadı: %1"_s.arg(path));
+            return false;
+        }
+        file.close();
+        TTranPrn job;
+        job.DefaultMessage = false;
+        job.FileName = path;
+        job.PrinterName = printerName;
+        job.processEvents = [] { QCoreApplication::processEvents(); };
+        sdm.ui().setSqlWaitCursor(true);
+        const bool printed = job.PrintFile();
+        sdm.ui().setSqlWaitCursor(false);
+        if (!printed)
+            sdm.ui().showMessage(MessageKind::Error,
+                u"Yazıcıya gönderilemedi (%1): %2"_s.arg(printerName, job.LastError()));
+        return printed;
     }
-    file.close();
-    TTranPrn job;
-    job.DefaultMessage = false;
-    job.FileName = path;
-    job.PrinterName = printerName;
-    job.processEvents = [] { QCoreApplication::processEvents(); };
-    sdm.ui().setSqlWaitCursor(true);
-    const bool printed = job.PrintFile();
-    sdm.ui().setSqlWaitCursor(false);
-    if (!printed)
-        sdm.ui().showMessage(MessageKind::Error,
-            u"Yazıcıya gönderilemedi (%1): %2"_s.arg(printerName, job.LastError()));
-    return printed;
-}
 
 } // namespace
 
@@ -81,15 +84,16 @@ DosPrintSettings DosPrintSettings::fromModule(TFSDM &sdm)
     s.condensed = sdm.ReadComputerConfigValue(
                       u"Printer"_s, u"DOS Çıktısında Dar Yazı Komutu Gönder"_s, u"1"_s)
         == u"1"_s;
-    s.pageLines
-        = numberOrZero(sdm.ReadComputerConfigValue(u"Printer"_s, u"DOS Çıktı Satır Sayısı"_s, u"55"_s));
+    s.pageLines = numberOrZero(
+        sdm.ReadComputerConfigValue(u"Printer"_s, u"DOS Çıktı Satır Sayısı"_s, u"55"_s));
     s.closingFormFeed
-        = sdm.ReadComputerConfigValue(u"Printer"_s, u"Sayfa Sonu Komutu Gonder"_s, u"1"_s) == u"1"_s;
+        = sdm.ReadComputerConfigValue(u"Printer"_s, u"Sayfa Sonu Komutu Gonder"_s, u"1"_s)
+        == u"1"_s;
     bool ok = false;
-    s.billFirstPageLines = sdm.ReadConfigValue(u"Adisyon Basimi"_s,
-                                  u"1.Sayfada Adisyon kalemleri sayisi"_s, u"40"_s)
-                               .trimmed()
-                               .toInt(&ok);
+    s.billFirstPageLines
+        = sdm.ReadConfigValue(u"Adisyon Basimi"_s, u"1.Sayfada Adisyon kalemleri sayisi"_s, u"40"_s)
+              .trimmed()
+              .toInt(&ok);
     if (!ok)
         s.billFirstPageLines = 40;
     s.billInParts
@@ -98,10 +102,7 @@ DosPrintSettings DosPrintSettings::fromModule(TFSDM &sdm)
     return s;
 }
 
-QString ExpandSlipPrinterCode()
-{
-    return QString(QChar(27)) + u'c' + u'0' + QChar(4);
-}
+QString ExpandSlipPrinterCode() { return QString(QChar(27)) + u'c' + u'0' + QChar(4); }
 
 QString choosePrintFile()
 {
@@ -156,7 +157,8 @@ QByteArray billPrintBytes(QStringList lines, const QString &header1, const QStri
     // Later pages hold N - 15 lines: at 15 or less the break divides by zero or goes backwards,
     // and below 3 it falls on the repeated header lines again and never ends.
     if (n < 18)
-        throw ReportError(u"1.Sayfada Adisyon kalemleri sayisi en az 18 olmalı; ayarı düzeltiniz."_s);
+        throw ReportError(
+            u"1.Sayfada Adisyon kalemleri sayisi en az 18 olmalı; ayarı düzeltiniz."_s);
     if (settings.condensed)
         lines[0] += QChar(15);
     const QString slip = ExpandSlipPrinterCode();
@@ -165,8 +167,7 @@ QByteArray billPrintBytes(QStringList lines, const QString &header1, const QStri
     int a = 0;
     for (int j = 0; j < lines.size(); ++j) {
         findHeader(lines, j, h1, h2, found);
-        if (settings.pageLines != 0 && j != 0 && (j + a) % (n - a) == 0
-            && j != lines.size() - 1) {
+        if (settings.pageLines != 0 && j != 0 && (j + a) % (n - a) == 0 && j != lines.size() - 1) {
             lines[j] += FormFeed + slip;
             if (!h1.isEmpty()) {
                 lines.insert(j + 1, h1);

@@ -12,9 +12,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <xlsxwriter.h>
-
 #include <vector>
+#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,61 +21,66 @@ namespace vp {
 
 namespace {
 
-bool isNumberField(const TDDField &f)
-{
-    switch (f.kind) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::Word:
-    case FieldKind::Int64:
-    case FieldKind::Float:
-    case FieldKind::Currency:
-    case FieldKind::Bcd:
-    case FieldKind::AutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
-class Workbook
-{
-public:
-    explicit Workbook(const QString &path) : m_path(path.toUtf8())
+    bool isNumberField(const TDDField &f)
     {
-        m_book = workbook_new(m_path.constData());
+        switch (f.kind) {
+        case FieldKind::SmallInt:
+        case FieldKind::Integer:
+        case FieldKind::Word:
+        case FieldKind::Int64:
+        case FieldKind::Float:
+        case FieldKind::Currency:
+        case FieldKind::Bcd:
+        case FieldKind::AutoInc:
+            return true;
+        default:
+            return false;
+        }
     }
-    ~Workbook()
+
+    class Workbook
     {
-        if (m_book)
-            workbook_close(m_book);
-    }
-    lxw_workbook *get() const { return m_book; }
-    lxw_error close()
+    public:
+        explicit Workbook(const QString &path)
+            : m_path(path.toUtf8())
+        {
+            m_book = workbook_new(m_path.constData());
+        }
+        ~Workbook()
+        {
+            if (m_book)
+                workbook_close(m_book);
+        }
+        lxw_workbook *get() const { return m_book; }
+        lxw_error close()
+        {
+            const lxw_error e = workbook_close(m_book);
+            m_book = nullptr;
+            return e;
+        }
+
+    private:
+        QByteArray m_path;
+        lxw_workbook *m_book = nullptr;
+    };
+
+    /// The wait cursor for the export, restored also when the export fails.
+    struct WaitCursor
     {
-        const lxw_error e = workbook_close(m_book);
-        m_book = nullptr;
-        return e;
+        explicit WaitCursor(TFSDM &module)
+            : sdm(module)
+        {
+            sdm.BeginWaitCursor();
+        }
+        ~WaitCursor() { sdm.EndWaitCursor(); }
+        TFSDM &sdm;
+    };
+
+    QString titleLine1Of(TFSDM &sdm)
+    {
+        const int m = programIdentity().moduleCode;
+        return (m == 1 || m == 16 || m == 1024) ? sdm.Startup.hotelCode : QString();
     }
-
-private:
-    QByteArray m_path;
-    lxw_workbook *m_book = nullptr;
-};
-
-/// The wait cursor for the export, restored also when the export fails.
-struct WaitCursor
-{
-    explicit WaitCursor(TFSDM &module) : sdm(module) { sdm.BeginWaitCursor(); }
-    ~WaitCursor() { sdm.EndWaitCursor(); }
-    TFSDM &sdm;
-};
-
-QString titleLine1Of(TFSDM &sdm)
-{
-    const int m = programIdentity().moduleCode;
-    return (m == 1 || m == 16 || m == 1024) ? sdm.Startup.hotelCode : QString();
-}
 
 } // namespace
 
@@ -186,12 +190,13 @@ void writeWorkbook(const QString &path, TDDSet &set, const WorkbookTitles &title
     if (!bookmark.isEmpty())
         set.gotoBookmark(bookmark);
     for (int c = 0; c < fieldCount; ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[size_t(c)] + 2, 80), nullptr);
+        worksheet_set_column(
+            sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[size_t(c)] + 2, 80), nullptr);
 
     const lxw_error e = book.close();
     if (e != LXW_NO_ERROR)
-        throw ReportError(u"Excel dosyası yazılamadı: %1 (%2)"_s.arg(
-            path, QString::fromUtf8(lxw_strerror(e))));
+        throw ReportError(
+            u"Excel dosyası yazılamadı: %1 (%2)"_s.arg(path, QString::fromUtf8(lxw_strerror(e))));
 }
 
 QString ExportDataSetToExcel(TFSDM &sdm, TDDSet &set, const QString &title, ReportOutputs *outputs)
@@ -200,15 +205,16 @@ QString ExportDataSetToExcel(TFSDM &sdm, TDDSet &set, const QString &title, Repo
     if (sdm.ReadComputerConfigValue(u"Excel"_s, u"CSV formatinda kaydet"_s, u"0"_s) == u"1"_s) {
         const QString path = ExportDataSetToCsv(QDir(TFSDM::ExportFolder()).filePath(sheet), set);
         if (outputs
-            && sdm.ReadComputerConfigValue(u"Excel"_s, u"CSV formatini Open Office ile ac"_s, u"0"_s)
+            && sdm.ReadComputerConfigValue(
+                   u"Excel"_s, u"CSV formatini Open Office ile ac"_s, u"0"_s)
                 == u"1"_s)
             outputs->openWithDesktop(path);
         return path;
     }
     const bool open
         = sdm.ReadComputerConfigValue(u"Excel"_s, u"Exceli acmadan kaydet"_s, u"0"_s) == u"0"_s;
-    const QString path = QDir(TFSDM::ExportFolder()).filePath(
-        (sheet.isEmpty() ? u"Corvana"_s : sheet) + u".xlsx"_s);
+    const QString path = QDir(TFSDM::ExportFolder())
+                             .filePath((sheet.isEmpty() ? u"Corvana"_s : sheet) + u".xlsx"_s);
     WorkbookTitles titles { titleLine1Of(sdm), title, sheet, set.fieldCount() };
     {
         WaitCursor cursor(sdm);
@@ -227,11 +233,10 @@ QString ExportDataSetToExcelSimple(
         TFSDM &sdm;
         ~CloseShared() { sdm.q.close(); }
     } closeShared { sdm };
-    const bool open
-        = sdm.ReadConfigValue(u"Excel"_s, u"Exceli Açmadan Kaydet"_s, u"0"_s) == u"0"_s;
+    const bool open = sdm.ReadConfigValue(u"Excel"_s, u"Exceli Açmadan Kaydet"_s, u"0"_s) == u"0"_s;
     const QString sheet = excelSheetName(title);
-    const QString path = QDir(TFSDM::ExportFolder()).filePath(
-        (sheet.isEmpty() ? u"Corvana"_s : sheet) + u".xlsx"_s);
+    const QString path = QDir(TFSDM::ExportFolder())
+                             .filePath((sheet.isEmpty() ? u"Corvana"_s : sheet) + u".xlsx"_s);
     WorkbookTitles titles { titleLine1Of(sdm), title, u"Corvana"_s, set.fieldCount() };
     {
         WaitCursor cursor(sdm);
@@ -258,9 +263,8 @@ QString ExportDataSetToCsv(const QString &fileName, TDDSet &set)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(u"Dosya oluşturulamadı: %1 (%2)"_s.arg(path, file.errorString()));
-    const auto quoted = [](QString text) {
-        return u"\""_s + text.replace(u"\""_s, u"\"\""_s) + u"\";"_s;
-    };
+    const auto quoted
+        = [](QString text) { return u"\""_s + text.replace(u"\""_s, u"\"\""_s) + u"\";"_s; };
     QString header;
     for (int c = 0; c < set.fieldCount(); ++c)
         header += quoted(set.field(c).FieldName);

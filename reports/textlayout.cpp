@@ -16,107 +16,107 @@ namespace vp {
 
 namespace {
 
-const QString HandOverMarker = u">>>>>>>>>>>>>>>"_s;
-constexpr int MaxBandFields = 200;
-constexpr double TotalNudge = 0.00000000001;
+    const QString HandOverMarker = u">>>>>>>>>>>>>>>"_s;
+    constexpr int MaxBandFields = 200;
+    constexpr double TotalNudge = 0.00000000001;
 
-QString blanks(qsizetype n) { return QString(std::max<qsizetype>(n, 0), u' '); }
-QString repeated(QChar c, qsizetype n) { return QString(std::max<qsizetype>(n, 0), c); }
+    QString blanks(qsizetype n) { return QString(std::max<qsizetype>(n, 0), u' '); }
+    QString repeated(QChar c, qsizetype n) { return QString(std::max<qsizetype>(n, 0), c); }
 
-bool isBandLine(const QString &line) { return line.contains(u'{') && line.contains(u'}'); }
+    bool isBandLine(const QString &line) { return line.contains(u'{') && line.contains(u'}'); }
 
-[[noreturn]] void conversionError(const QString &text)
-{
-    throw ReportError(u"'%1' geçerli bir tamsayı değildir"_s.arg(text));
-}
-
-int toIntOrThrow(const QString &text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok)
-        conversionError(text);
-    return n;
-}
-
-/// Cut to the width, aligned, brackets blanked: fields never move the text around them.
-QString fitField(QString value, int width, bool right, bool centre)
-{
-    value.truncate(width);
-    const qsizetype length = value.size();
-    if (right)
-        value.prepend(blanks(width - length));
-    else if (centre)
-        value.prepend(blanks((width - length + 1) / 2));
-    value += blanks(width - value.size());
-    value.replace(u'[', u' ').replace(u']', u' ');
-    return value;
-}
-
-bool isNumericKind(FieldKind kind)
-{
-    switch (kind) {
-    case FieldKind::Float:
-    case FieldKind::Currency:
-    case FieldKind::Bcd:
-    case FieldKind::Integer:
-    case FieldKind::SmallInt:
-    case FieldKind::Word:
-    case FieldKind::Int64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-/// Plain lines count only the floating-point kinds as numbers (an integer prints as it is).
-bool isPlainNumericKind(FieldKind kind)
-{
-    return kind == FieldKind::Float || kind == FieldKind::Currency || kind == FieldKind::Bcd;
-}
-
-QString hoursMinutes(const TDDField &field)
-{
-    if (field.kind == FieldKind::DateTime || field.kind == FieldKind::Time
-        || field.kind == FieldKind::Date) {
-        const QDateTime dt = field.AsDateTime();
-        if (dt.isValid())
-            return dt.toString(u"HH:mm"_s);
-    }
-    const QString text = field.AsString();
-    for (const QString &format : { u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy HH:mm"_s,
-             u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-ddTHH:mm:ss"_s }) {
-        const QDateTime dt = QDateTime::fromString(text, format);
-        if (dt.isValid())
-            return dt.toString(u"HH:mm"_s);
-    }
-    for (const QString &format : { u"HH:mm:ss"_s, u"HH:mm"_s }) {
-        const QTime t = QTime::fromString(text, format);
-        if (t.isValid())
-            return t.toString(u"HH:mm"_s);
-    }
-    return text;
-}
-
-QString balanceMark(double value)
-{
-    if (value > 0)
-        return u" (B)"_s;
-    if (value < 0)
-        return u" (A)"_s;
-    return u" (-)"_s;
-}
-
-/// Restores the dataset to its first record on every exit of the band.
-struct FirstRecordGuard
-{
-    TDDSet *set;
-    ~FirstRecordGuard()
+    [[noreturn]] void conversionError(const QString &text)
     {
-        if (set && set->isActive())
-            set->first();
+        throw ReportError(u"'%1' geçerli bir tamsayı değildir"_s.arg(text));
     }
-};
+
+    int toIntOrThrow(const QString &text)
+    {
+        bool ok = false;
+        const int n = text.trimmed().toInt(&ok);
+        if (!ok)
+            conversionError(text);
+        return n;
+    }
+
+    /// Cut to the width, aligned, brackets blanked: fields never move the text around them.
+    QString fitField(QString value, int width, bool right, bool centre)
+    {
+        value.truncate(width);
+        const qsizetype length = value.size();
+        if (right)
+            value.prepend(blanks(width - length));
+        else if (centre)
+            value.prepend(blanks((width - length + 1) / 2));
+        value += blanks(width - value.size());
+        value.replace(u'[', u' ').replace(u']', u' ');
+        return value;
+    }
+
+    bool isNumericKind(FieldKind kind)
+    {
+        switch (kind) {
+        case FieldKind::Float:
+        case FieldKind::Currency:
+        case FieldKind::Bcd:
+        case FieldKind::Integer:
+        case FieldKind::SmallInt:
+        case FieldKind::Word:
+        case FieldKind::Int64:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /// Plain lines count only the floating-point kinds as numbers (an integer prints as it is).
+    bool isPlainNumericKind(FieldKind kind)
+    {
+        return kind == FieldKind::Float || kind == FieldKind::Currency || kind == FieldKind::Bcd;
+    }
+
+    QString hoursMinutes(const TDDField &field)
+    {
+        if (field.kind == FieldKind::DateTime || field.kind == FieldKind::Time
+            || field.kind == FieldKind::Date) {
+            const QDateTime dt = field.AsDateTime();
+            if (dt.isValid())
+                return dt.toString(u"HH:mm"_s);
+        }
+        const QString text = field.AsString();
+        for (const QString &format : { u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy HH:mm"_s,
+                 u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-ddTHH:mm:ss"_s }) {
+            const QDateTime dt = QDateTime::fromString(text, format);
+            if (dt.isValid())
+                return dt.toString(u"HH:mm"_s);
+        }
+        for (const QString &format : { u"HH:mm:ss"_s, u"HH:mm"_s }) {
+            const QTime t = QTime::fromString(text, format);
+            if (t.isValid())
+                return t.toString(u"HH:mm"_s);
+        }
+        return text;
+    }
+
+    QString balanceMark(double value)
+    {
+        if (value > 0)
+            return u" (B)"_s;
+        if (value < 0)
+            return u" (A)"_s;
+        return u" (-)"_s;
+    }
+
+    /// Restores the dataset to its first record on every exit of the band.
+    struct FirstRecordGuard
+    {
+        TDDSet *set;
+        ~FirstRecordGuard()
+        {
+            if (set && set->isActive())
+                set->first();
+        }
+    };
 
 } // namespace
 
@@ -172,9 +172,8 @@ TextLayoutEnvironment TextLayoutEnvironment::fromModule(TFSDM &sdm)
         == u"1"_s;
     sdm.ProgramDateLiteral(env.programDateLiteral);
     TFSDM *module = &sdm;
-    env.showMessage = [module](const QString &text) {
-        module->ui().showMessage(MessageKind::Warning, text);
-    };
+    env.showMessage
+        = [module](const QString &text) { module->ui().showMessage(MessageKind::Warning, text); };
     env.askYesNo = [module](const QString &text) { return module->ui().confirm(text); };
     env.translate = [module](const QString &text) { return module->TranslateText(text); };
     env.handOverSql = [module](const QString &sql) -> TDDSet * {
@@ -225,8 +224,8 @@ void TextLayoutRun::process(QStringList &lines)
             lines.removeAt(i);
             if (i >= lines.size())
                 throw ReportError(u"Liste indeksi sınırların dışında (%1)"_s.arg(i));
-            const QString sql = prepareHandOverSql(
-                lines.at(i), m_env.programDateLiteral, m_criteriaCondition);
+            const QString sql
+                = prepareHandOverSql(lines.at(i), m_env.programDateLiteral, m_criteriaCondition);
             lines.removeAt(i);
             if (!m_env.handOverSql)
                 throw ReportError(u"Raporun SQL cümlesi çalıştırılamadı; rapor hazırlanmadı."_s);
@@ -263,7 +262,8 @@ QString TextLayoutRun::ConvertPrinterCodes(const QString &input) const
             const int code = codes.mid(k, 3).toInt(&ok);
             if (!ok) {
                 if (m_env.showMessage)
-                    m_env.showMessage(u"Yazıcı Komutları Hatalı; Formatı <027015> Şeklinde Olmalı"_s);
+                    m_env.showMessage(
+                        u"Yazıcı Komutları Hatalı; Formatı <027015> Şeklinde Olmalı"_s);
                 break;
             }
             characters += QChar(char16_t(code));
@@ -376,7 +376,8 @@ QString TextLayoutRun::ExpandLayoutFields(const QString &input)
                 if (upper.contains(u"SAAT"_s) || upper.contains(u"TIME"_s)) {
                     const QString text = hoursMinutes(*field);
                     const qsizetype colon = text.indexOf(u':');
-                    value = colon < 0 ? text.left(5) : text.mid(std::max<qsizetype>(colon - 2, 0), 5);
+                    value
+                        = colon < 0 ? text.left(5) : text.mid(std::max<qsizetype>(colon - 2, 0), 5);
                     numeric = false;
                 } else if (words) {
                     value = AmountToWordsTL(field->AsFloat());
@@ -385,8 +386,7 @@ QString TextLayoutRun::ExpandLayoutFields(const QString &input)
                     value = field->AsString();
                 }
             }
-            const bool numberText
-                = !value.isEmpty() && (numeric || (field && currency && !words));
+            const bool numberText = !value.isEmpty() && (numeric || (field && currency && !words));
             if (numberText) {
                 bool ok = true;
                 double number = numeric ? field->AsFloat() : value.toDouble(&ok);
@@ -433,7 +433,11 @@ public:
         bool currency = false;
     };
 
-    DetailBand(TextLayoutRun &run, QStringList &out) : m_run(run), m_out(out) { }
+    DetailBand(TextLayoutRun &run, QStringList &out)
+        : m_run(run)
+        , m_out(out)
+    {
+    }
 
     void expand(const QString &bandLine, int minimumRows);
 
@@ -667,8 +671,7 @@ void DetailBand::writeSubGroupBlock(BlockOption option, bool atEnd)
         m_out << QString();
     }
     if (!atEnd && option != BlockOption::NoHeading) {
-        QString heading
-            = u"   Alt Grup : "_s + m_curSub.left(std::max<qsizetype>(m_length - 6, 0));
+        QString heading = u"   Alt Grup : "_s + m_curSub.left(std::max<qsizetype>(m_length - 6, 0));
         if (heading.size() < m_length - 1)
             heading += repeated(u'.', m_length - 1 - heading.size());
         m_out << heading;
@@ -760,8 +763,9 @@ void DetailBand::expand(const QString &bandLine, int minimumRows)
                 if (!f.name.startsWith(u'3') && (firstRow || !m_asked)) {
                     m_asked = true;
                     const QString question = f.name
-                        + (env.translate ? env.translate(u" isimli alan hatali ; Devam Edilsin mi ?"_s)
-                                         : u" isimli alan hatali ; Devam Edilsin mi ?"_s);
+                        + (env.translate
+                                ? env.translate(u" isimli alan hatali ; Devam Edilsin mi ?"_s)
+                                : u" isimli alan hatali ; Devam Edilsin mi ?"_s);
                     if (!env.askYesNo || !env.askYesNo(question))
                         throw ReportError(u"%1 isimli alan bulunamadı"_s.arg(f.name));
                 }
@@ -794,7 +798,8 @@ void DetailBand::expand(const QString &bandLine, int minimumRows)
                 }
             }
             const QString shownValue = value;
-            row.replace(f.start, f.width, fitField(value, f.width, f.right || f.totalled, f.centre));
+            row.replace(
+                f.start, f.width, fitField(value, f.width, f.right || f.totalled, f.centre));
             if (f.group) {
                 m_hasGroup = true;
                 if (shownValue != m_prevGroup) {
@@ -873,7 +878,8 @@ void TextLayoutRun::ProcessLayoutLine(QStringList &lines, int &index)
     }
 
     if (m_family != LayoutFamily::Form && !m_criteriaText.isEmpty()) {
-        m_criteriaText = (u" "_s + m_criteriaText.trimmed()).left(std::max<qsizetype>(band.size() - 1, 0));
+        m_criteriaText
+            = (u" "_s + m_criteriaText.trimmed()).left(std::max<qsizetype>(band.size() - 1, 0));
         const int at = std::max(index - 2, 0);
         lines.insert(at, QString());
         lines.insert(at, m_criteriaText);

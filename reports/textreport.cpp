@@ -22,71 +22,70 @@ namespace vp {
 
 namespace {
 
-bool holds(const QString &upper, QStringView what) { return upper.contains(what); }
+    bool holds(const QString &upper, QStringView what) { return upper.contains(what); }
 
-QString choosePrinterFor(ReportOutputs &outputs, const QString &printerName)
-{
-    if (print::isFilePrinter(printerName))
-        return printerName;
-    const QStringList printers = print::installedPrinters();
-    QString selected;
-    if (!printerName.isEmpty()) {
-        if (printers.contains(printerName)) {
-            selected = printerName;
-        } else {
-            for (const QString &p : printers)
-                if (p.contains(printerName))
-                    selected = p;
+    QString choosePrinterFor(ReportOutputs &outputs, const QString &printerName)
+    {
+        if (print::isFilePrinter(printerName))
+            return printerName;
+        const QStringList printers = print::installedPrinters();
+        QString selected;
+        if (!printerName.isEmpty()) {
+            if (printers.contains(printerName)) {
+                selected = printerName;
+            } else {
+                for (const QString &p : printers)
+                    if (p.contains(printerName))
+                        selected = p;
+            }
         }
+        if (!selected.isEmpty())
+            return selected;
+        return outputs.choosePrinter(printers, QString());
     }
-    if (!selected.isEmpty())
-        return selected;
-    return outputs.choosePrinter(printers, QString());
-}
 
-bool printToDos(TFSDM &sdm, ReportOutputs &outputs, const QString &upper, const QStringList &lines,
-    const QString &printerName)
-{
-    const QString printer = choosePrinterFor(outputs, printerName);
-    if (printer.isEmpty())
-        return true;
-    const ReportState &state = reportState();
-    if (programIdentity().moduleCode == 8 && upper == u"ADISYON.RPF"_s
-        && sdm.ReadComputerConfigValue(u"Adisyon"_s, u"Epson TMU Printerda Uzun Adisyon Bas"_s, u"0"_s)
-            == u"1"_s)
-        return PrintAdisyonText(sdm, lines, state.PageHeaderLine1, state.PageHeaderLine2, printer);
-    return PrintDosText(sdm, lines, state.PageHeaderLine1, state.PageHeaderLine2, printer);
-}
-
-bool saveToFile(TFSDM &sdm, ReportOutputs &outputs, const QStringList &lines)
-{
-    const QString folder = TFSDM::ProgramSubFolder(u"Text"_s);
-    const QString path = outputs.chooseTextFile(folder);
-    if (path.isEmpty())
-        return true;
-    try {
-        writeTextReportFile(path, lines);
-    } catch (const FileError &e) {
-        sdm.ui().showMessage(MessageKind::Error, e.message());
-        return false;
+    bool printToDos(TFSDM &sdm, ReportOutputs &outputs, const QString &upper,
+        const QStringList &lines, const QString &printerName)
+    {
+        const QString printer = choosePrinterFor(outputs, printerName);
+        if (printer.isEmpty())
+            return true;
+        const ReportState &state = reportState();
+        if (programIdentity().moduleCode == 8 && upper == u"ADISYON.RPF"_s
+            && sdm.ReadComputerConfigValue(
+                   u"Adisyon"_s, u"Epson TMU Printerda Uzun Adisyon Bas"_s, u"0"_s)
+                == u"1"_s)
+            return PrintAdisyonText(
+                sdm, lines, state.PageHeaderLine1, state.PageHeaderLine2, printer);
+        return PrintDosText(sdm, lines, state.PageHeaderLine1, state.PageHeaderLine2, printer);
     }
-    return true;
-}
 
-bool exportExcel(TFSDM &sdm, ReportOutputs &outputs, TDDSet *detail, const QString &layoutName)
-{
-    if (!detail)
+    bool saveToFile(TFSDM &sdm, ReportOutputs &outputs, const QStringList &lines)
+    {
+        const QString folder = TFSDM::ProgramSubFolder(u"Text"_s);
+        const QString path = outputs.chooseTextFile(folder);
+        if (path.isEmpty())
+            return true;
+        try {
+            writeTextReportFile(path, lines);
+        } catch (const FileError &e) {
+            sdm.ui().showMessage(MessageKind::Error, e.message());
+            return false;
+        }
         return true;
-    ExportDataSetToExcel(sdm, *detail, layoutName, &outputs);
-    return true;
-}
+    }
+
+    bool exportExcel(TFSDM &sdm, ReportOutputs &outputs, TDDSet *detail, const QString &layoutName)
+    {
+        if (!detail)
+            return true;
+        ExportDataSetToExcel(sdm, *detail, layoutName, &outputs);
+        return true;
+    }
 
 } // namespace
 
-QString layoutFilePath(const QString &layoutName)
-{
-    return dataPath(u"Tsr\\"_s + layoutName);
-}
+QString layoutFilePath(const QString &layoutName) { return dataPath(u"Tsr\\"_s + layoutName); }
 
 QStringList LoadLayoutFile(const QString &layoutName)
 {
@@ -105,7 +104,8 @@ int runOutputKind(TFSDM &sdm, const QString &layoutName)
         if (kind != OutputPrinter)
             kind = OutputScreen;
         if (programIdentity().moduleCode == 8
-            && sdm.ReadConfigValue(u"Yazici"_s, u"Siparis ve Adisyon Direk Dos Ciktisi Ver"_s, u"1"_s)
+            && sdm.ReadConfigValue(
+                   u"Yazici"_s, u"Siparis ve Adisyon Direk Dos Ciktisi Ver"_s, u"1"_s)
                 == u"1"_s)
             kind = OutputPrinter;
     }
@@ -123,8 +123,8 @@ QStringList RenderTextReport(
     const TextLayoutEnvironment env = TextLayoutEnvironment::fromModule(sdm);
     TextLayoutRun run(env, layoutName, header, detail);
     const bool queryFormOpen = sdm.ui().isFormOpen(u"FFilitre"_s);
-    run.setCriteria(state.ReportCriteriaText,
-        queryFormOpen ? state.ReportCriteriaCondition : QString());
+    run.setCriteria(
+        state.ReportCriteriaText, queryFormOpen ? state.ReportCriteriaCondition : QString());
     run.process(lines);
     state.ReportCriteriaText = run.criteriaText();
     state.PageHeaderLine1 = run.pageHeaderLine1();
@@ -134,8 +134,8 @@ QStringList RenderTextReport(
     return lines;
 }
 
-bool PrintTextReport(TFSDM &sdm, ReportOutputs &outputs, const QString &layoutName,
-    TDDSet *header, TDDSet *detail, const QString &printerName)
+bool PrintTextReport(TFSDM &sdm, ReportOutputs &outputs, const QString &layoutName, TDDSet *header,
+    TDDSet *detail, const QString &printerName)
 {
     const QString upper = layoutName.toUpper();
     const LayoutFamily family = layoutFamily(layoutName);
@@ -257,9 +257,8 @@ bool BuildGridTextLayout(
     const QString dateLabel = turkish ? u"Tarih : "_s : u"Date  : "_s;
     const QString timeLabel = turkish ? u"Saat  : "_s : u"Time  : "_s;
     const QString userLabel = turkish ? u"Yetki.: "_s : u"User  : "_s;
-    const auto wideField = [](const QString &name) {
-        return u"["_s + name.leftJustified(83, u' ') + u"]"_s;
-    };
+    const auto wideField
+        = [](const QString &name) { return u"["_s + name.leftJustified(83, u' ') + u"]"_s; };
     QStringList lines;
     lines << QString();
     lines << (u" Corvana Veritak"_s.leftJustified(87, u' ') + dateLabel + u"[BUGUN   ]"_s);

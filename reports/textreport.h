@@ -31,8 +31,8 @@ QStringList RenderTextReport(TFSDM &sdm, const QString &layoutName, TDDSet *head
 /// Runs one report and hands it to its output. True when the output was produced (or the user
 /// cancelled a dialog); false after a message when printing or writing failed. Errors of the
 /// layout are thrown as ReportError.
-bool PrintTextReport(TFSDM &sdm, ReportOutputs &outputs, const QString &layoutName,
-    TDDSet *header, TDDSet *detail, const QString &printerName);
+bool PrintTextReport(TFSDM &sdm, ReportOutputs &outputs, const QString &layoutName, TDDSet *header,
+    TDDSet *detail, const QString &printerName);
 
 /// One column of a list grid, as the list layout is built from it.
 struct GridLayoutColumn

@@ -9,36 +9,39 @@ namespace vp::print {
 
 namespace {
 
-class Iconv
-{
-public:
-    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from)) { }
-    ~Iconv()
+    class Iconv
     {
-        if (valid())
-            iconv_close(m_cd);
-    }
-    Iconv(const Iconv &) = delete;
-    Iconv &operator=(const Iconv &) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t handle() const { return m_cd; }
+    public:
+        Iconv(const char *to, const char *from)
+            : m_cd(iconv_open(to, from))
+        {
+        }
+        ~Iconv()
+        {
+            if (valid())
+                iconv_close(m_cd);
+        }
+        Iconv(const Iconv &) = delete;
+        Iconv &operator=(const Iconv &) = delete;
+        bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+        iconv_t handle() const { return m_cd; }
 
-private:
-    iconv_t m_cd;
-};
+    private:
+        iconv_t m_cd;
+    };
 
-int utf8SequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
+    int utf8SequenceLength(unsigned char lead)
+    {
+        if (lead < 0x80)
+            return 1;
+        if ((lead & 0xE0) == 0xC0)
+            return 2;
+        if ((lead & 0xF0) == 0xE0)
+            return 3;
+        if ((lead & 0xF8) == 0xF0)
+            return 4;
         return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
+    }
 
 } // namespace
 
@@ -67,7 +70,8 @@ QByteArray encode(const QString &text, const char *codePage, char replacement)
             continue;
         }
         // A character outside the code page (EILSEQ) or a cut sequence (EINVAL): one stand-in.
-        const int skip = std::min<size_t>(utf8SequenceLength(static_cast<unsigned char>(*src)), srcLeft);
+        const int skip
+            = std::min<size_t>(utf8SequenceLength(static_cast<unsigned char>(*src)), srcLeft);
         src += skip;
         srcLeft -= size_t(skip);
         if (dstLeft == 0) {
@@ -115,8 +119,8 @@ QString decodeTextFile(const QByteArray &bytes)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        auto decoder = QStringDecoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
-                                                                    : QStringDecoder::Utf16BE);
+        auto decoder = QStringDecoder(
+            bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         return decoder.decode(bytes.mid(2));
     }
     return decode(bytes, AnsiCodePage);

@@ -134,7 +134,8 @@ bool TTranPrn::PrintFile()
         }
         bool written = false;
         if (dest)
-            written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, block.constData(), size_t(block.size()))
+            written
+                = cupsWriteRequestData(CUPS_HTTP_DEFAULT, block.constData(), size_t(block.size()))
                 == HTTP_STATUS_CONTINUE;
         else
             written = device.write(block) == block.size();

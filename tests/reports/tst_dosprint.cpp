@@ -1,11 +1,10 @@
 // Print files of receipts and order bills, byte for byte, and the output kind of a receipt run.
 #include "core/loginstate.h"
+#include "platform/print/codepage.h"
 #include "reports/dosprint.h"
 #include "reports/reportstate.h"
 #include "reports/textreport.h"
 #include "tests/reports/reportsupport.h"
-
-#include "platform/print/codepage.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,29 +16,31 @@ namespace {
 
 // Layout files are in the Windows code page.
 const QByteArray LongReceiptText = "<027015>VIRODORA SU PARKI\r\n"
-                               "Fis No: [FISNO ]\r\n"
-                               "\r\n"
-                               "Ürün       Tutar\r\n"
-                               "---------- ---------\r\n"
-                               "{[ADI      ][$TUTAR   ]}\r\n"
-                               "Toplam: [$TOPLAM   ]\r\n";
-const QByteArray LongReceipt = vp::print::encode(QString::fromUtf8(LongReceiptText), vp::print::AnsiCodePage);
+                                   "Fis No: [FISNO ]\r\n"
+                                   "\r\n"
+                                   "Ürün       Tutar\r\n"
+                                   "---------- ---------\r\n"
+                                   "{[ADI      ][$TUTAR   ]}\r\n"
+                                   "Toplam: [$TOPLAM   ]\r\n";
+const QByteArray LongReceipt
+    = vp::print::encode(QString::fromUtf8(LongReceiptText), vp::print::AnsiCodePage);
 
 void fillReceipt(TFSDM &sdm, int rows)
 {
     VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE FISBAS (FISNO NVARCHAR(10), TOPLAM FLOAT)"_s));
-    VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE FISSAT (SIRA INT, ADI NVARCHAR(20), TUTAR FLOAT)"_s));
+    VP_VERIFY_SQL(
+        sdm.DB.execute(u"CREATE TABLE FISSAT (SIRA INT, ADI NVARCHAR(20), TUTAR FLOAT)"_s));
     double total = 0;
     const QStringList names { u"Giriş"_s, u"Dolap İçi"_s, u"Şezlong"_s, u"Gözlük"_s };
     for (int i = 1; i <= rows; ++i) {
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO FISSAT (SIRA, ADI, TUTAR) VALUES (%1, N'%2', %3)"_s
-                                         .arg(i)
-                                         .arg(names.at(i % names.size()))
-                                         .arg(i * 2.5)));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO FISSAT (SIRA, ADI, TUTAR) VALUES (%1, N'%2', %3)"_s.arg(i)
+                               .arg(names.at(i % names.size()))
+                               .arg(i * 2.5)));
         total += i * 2.5;
     }
-    VP_VERIFY_SQL(sdm.DB.execute(
-        u"INSERT INTO FISBAS (FISNO, TOPLAM) VALUES ('F-0042', %1)"_s.arg(total)));
+    VP_VERIFY_SQL(
+        sdm.DB.execute(u"INSERT INTO FISBAS (FISNO, TOPLAM) VALUES ('F-0042', %1)"_s.arg(total)));
 }
 
 QStringList numberedLines(int count)
@@ -68,7 +69,8 @@ private slots:
         const QString printer = out.filePath(u"yazici.prn"_s);
         vp::reportState() = vp::ReportState();
         RecordingOutputs outputs;
-        QVERIFY(vp::PrintTextReport(*fx.sdm, outputs, u"FISUZUN.RPF"_s, header.get(), lines.get(), printer));
+        QVERIFY(vp::PrintTextReport(
+            *fx.sdm, outputs, u"FISUZUN.RPF"_s, header.get(), lines.get(), printer));
         QCOMPARE(outputs.viewerShows, 0);
         const QByteArray expected
             = readAll(QStringLiteral(VP_REPORTS_DATA) + u"/print/long-receipt.prn"_s);
@@ -100,7 +102,8 @@ private slots:
         vp::DosPrintSettings s;
         s.condensed = false;
         s.pageLines = pageLines;
-        const QByteArray bytes = vp::dosPrintBytes(numberedLines(lineCount), u"BASLIK1"_s, u"BASLIK2"_s, s);
+        const QByteArray bytes
+            = vp::dosPrintBytes(numberedLines(lineCount), u"BASLIK1"_s, u"BASLIK2"_s, s);
         QList<QByteArray> lines = bytes.split('\n');
         QCOMPARE(lines.takeLast(), QByteArray());
         QCOMPARE(lines.takeLast(), QByteArray("\f\r"));
@@ -152,7 +155,8 @@ private slots:
         s.condensed = false;
         s.billFirstPageLines = 40;
         const QByteArray bytes = vp::billPrintBytes(numberedLines(70), {}, {}, s);
-        const QByteArray slip = "\f\x1b" "c0\x04\r\n";
+        const QByteArray slip = "\f\x1b"
+                                "c0\x04\r\n";
         QVERIFY(bytes.contains("L40" + slip + "L41"));
         QVERIFY(bytes.contains("L60" + slip + "L61"));
         QCOMPARE(bytes.count('\f'), 3);
@@ -161,7 +165,9 @@ private slots:
         QCOMPARE(parts.size(), 3);
         QVERIFY(parts.at(0).startsWith("L00\r\n"));
         QVERIFY(parts.at(0).endsWith("L40\f"));
-        QVERIFY(parts.at(1).startsWith("\x1b" "c0\x04\r\n" + QByteArray("\r\n").repeated(11) + "L41\r\n"));
+        QVERIFY(parts.at(1).startsWith("\x1b"
+                                       "c0\x04\r\n"
+            + QByteArray("\r\n").repeated(11) + "L41\r\n"));
         QVERIFY(parts.at(2).endsWith("L69\r\n\f"));
     }
 
@@ -172,16 +178,20 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        const QString pageMessage = u"DOS Çıktı Satır Sayısı 0 (sayfasız) ya da en az 4 olmalı; ayarı düzeltiniz."_s;
-        const QString billMessage = u"1.Sayfada Adisyon kalemleri sayisi en az 18 olmalı; ayarı düzeltiniz."_s;
-        QTest::newRow("page-of-one-line") << u"FIS.RPF"_s << u"Printer"_s << u"DOS Çıktı Satır Sayısı"_s << u"1"_s
-                                          << pageMessage;
+        const QString pageMessage
+            = u"DOS Çıktı Satır Sayısı 0 (sayfasız) ya da en az 4 olmalı; ayarı düzeltiniz."_s;
+        const QString billMessage
+            = u"1.Sayfada Adisyon kalemleri sayisi en az 18 olmalı; ayarı düzeltiniz."_s;
+        QTest::newRow("page-of-one-line")
+            << u"FIS.RPF"_s << u"Printer"_s << u"DOS Çıktı Satır Sayısı"_s << u"1"_s << pageMessage;
         QTest::newRow("page-of-three-lines-repeats-header-forever")
             << u"FIS.RPF"_s << u"Printer"_s << u"DOS Çıktı Satır Sayısı"_s << u"3"_s << pageMessage;
-        QTest::newRow("bill-first-page-15") << u"ADISYON.RPF"_s << u"Adisyon Basimi"_s
-                                            << u"1.Sayfada Adisyon kalemleri sayisi"_s << u"15"_s << billMessage;
-        QTest::newRow("bill-first-page-17") << u"ADISYON.RPF"_s << u"Adisyon Basimi"_s
-                                            << u"1.Sayfada Adisyon kalemleri sayisi"_s << u"17"_s << billMessage;
+        QTest::newRow("bill-first-page-15")
+            << u"ADISYON.RPF"_s << u"Adisyon Basimi"_s << u"1.Sayfada Adisyon kalemleri sayisi"_s
+            << u"15"_s << billMessage;
+        QTest::newRow("bill-first-page-17")
+            << u"ADISYON.RPF"_s << u"Adisyon Basimi"_s << u"1.Sayfada Adisyon kalemleri sayisi"_s
+            << u"17"_s << billMessage;
     }
     void refusedPageLengths()
     {
@@ -192,7 +202,8 @@ private slots:
         QFETCH(QString, message);
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
         fillReceipt(*fx.sdm, 3);
-        fx.sdm->WriteComputerConfigValue(u"Adisyon"_s, u"Epson TMU Printerda Uzun Adisyon Bas"_s, u"1"_s);
+        fx.sdm->WriteComputerConfigValue(
+            u"Adisyon"_s, u"Epson TMU Printerda Uzun Adisyon Bas"_s, u"1"_s);
         if (section == u"Printer"_s)
             fx.sdm->WriteComputerConfigValue(section, key, value);
         else
@@ -212,18 +223,24 @@ private slots:
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
         fillReceipt(*fx.sdm, 50);
-        fx.sdm->WriteComputerConfigValue(u"Adisyon"_s, u"Epson TMU Printerda Uzun Adisyon Bas"_s, u"1"_s);
+        fx.sdm->WriteComputerConfigValue(
+            u"Adisyon"_s, u"Epson TMU Printerda Uzun Adisyon Bas"_s, u"1"_s);
         putLayout(u"ADISYON.RPF"_s, LongReceipt);
         auto header = openSet(*fx.sdm, u"SELECT * FROM FISBAS"_s);
         auto lines = openSet(*fx.sdm, u"SELECT * FROM FISSAT ORDER BY SIRA"_s);
         QTemporaryDir out;
         const QString printer = out.filePath(u"yazici.prn"_s);
         RecordingOutputs outputs;
-        QVERIFY(vp::PrintTextReport(*fx.sdm, outputs, u"ADISYON.RPF"_s, header.get(), lines.get(), printer));
+        QVERIFY(vp::PrintTextReport(
+            *fx.sdm, outputs, u"ADISYON.RPF"_s, header.get(), lines.get(), printer));
         QCOMPARE(fx.ui.messages.count(u"2. Adisyonu Taktiktan Sonra TAMAM a basiniz..."_s), 1);
         const QByteArray job = readAll(printer);
         QCOMPARE(job.count('\f'), 2);
-        QVERIFY(job.contains("\f\x1b" "c0\x04\r\n" + QByteArray("\r\n").repeated(11) + "\x9A" "r\x81n"));
+        QVERIFY(job.contains("\f\x1b"
+                             "c0\x04\r\n"
+            + QByteArray("\r\n").repeated(11)
+            + "\x9A"
+              "r\x81n"));
     }
 
     void receiptOutputKind_data()
@@ -246,7 +263,8 @@ private slots:
         QFETCH(bool, printed);
         VP_CORE_FIXTURE(fx, engine);
         fillReceipt(*fx.sdm, 2);
-        fx.sdm->WriteConfigValue(u"Yazici"_s, u"Siparis ve Adisyon Direk Dos Ciktisi Ver"_s, direct);
+        fx.sdm->WriteConfigValue(
+            u"Yazici"_s, u"Siparis ve Adisyon Direk Dos Ciktisi Ver"_s, direct);
         putLayout(u"KREDI.RPF"_s, LongReceipt);
         auto header = openSet(*fx.sdm, u"SELECT * FROM FISBAS"_s);
         auto lines = openSet(*fx.sdm, u"SELECT * FROM FISSAT ORDER BY SIRA"_s);
@@ -256,7 +274,8 @@ private slots:
         QTemporaryDir out;
         const QString printer = out.filePath(u"yazici.prn"_s);
         RecordingOutputs outputs;
-        QVERIFY(vp::PrintTextReport(*fx.sdm, outputs, u"KREDI.RPF"_s, header.get(), lines.get(), printer));
+        QVERIFY(vp::PrintTextReport(
+            *fx.sdm, outputs, u"KREDI.RPF"_s, header.get(), lines.get(), printer));
         QCOMPARE(QFile::exists(printer), printed);
         QCOMPARE(outputs.viewerShows, printed ? 0 : 1);
         if (!printed)
@@ -276,7 +295,8 @@ private slots:
         auto lines = openSet(*fx.sdm, u"SELECT * FROM FISSAT ORDER BY SIRA"_s);
         vp::reportState() = vp::ReportState();
         RecordingOutputs outputs;
-        QVERIFY(vp::PrintTextReport(*fx.sdm, outputs, u"TCIN.RPF"_s, header.get(), lines.get(), u"/yok/yazici"_s));
+        QVERIFY(vp::PrintTextReport(
+            *fx.sdm, outputs, u"TCIN.RPF"_s, header.get(), lines.get(), u"/yok/yazici"_s));
         QCOMPARE(outputs.viewerShows, 0);
         const QString workbook = QDir(TFSDM::ExportFolder()).filePath(u"TCIN.RPF.xlsx"_s);
         QVERIFY(QFile::exists(workbook));
@@ -292,9 +312,10 @@ private slots:
         auto lines = openSet(*fx.sdm, u"SELECT * FROM FISSAT ORDER BY SIRA"_s);
         vp::reportState() = vp::ReportState();
         RecordingOutputs outputs;
-        QVERIFY(!vp::PrintTextReport(
-            *fx.sdm, outputs, u"KREDI.RPF"_s, header.get(), lines.get(), u"/yok/klasor/yazici.prn"_s));
-        QVERIFY2(fx.ui.messages.join(u'\n').contains(u"Yazıcıya gönderilemedi (/yok/klasor/yazici.prn): Error:OpenPrinter!"_s),
+        QVERIFY(!vp::PrintTextReport(*fx.sdm, outputs, u"KREDI.RPF"_s, header.get(), lines.get(),
+            u"/yok/klasor/yazici.prn"_s));
+        QVERIFY2(fx.ui.messages.join(u'\n').contains(
+                     u"Yazıcıya gönderilemedi (/yok/klasor/yazici.prn): Error:OpenPrinter!"_s),
             qPrintable(fx.ui.messages.join(u'\n')));
     }
 };

@@ -62,7 +62,8 @@ Sheet readSheet(const QString &path)
         const QString v = c.firstChildElement(u"v"_s).text();
         if (c.firstChildElement(u"v"_s).isNull())
             continue;
-        sheet.cells[c.attribute(u"r"_s)] = c.attribute(u"t"_s) == u"s"_s ? shared.value(v.toInt()) : v;
+        sheet.cells[c.attribute(u"r"_s)]
+            = c.attribute(u"t"_s) == u"s"_s ? shared.value(v.toInt()) : v;
     }
     const QDomNodeList merges = doc.elementsByTagName(u"mergeCell"_s);
     for (int i = 0; i < merges.size(); ++i)
@@ -72,9 +73,12 @@ Sheet readSheet(const QString &path)
 
 void fillSales(TFSDM &sdm)
 {
-    VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE SATIS (KODU NVARCHAR(10), ADI NVARCHAR(30), TUTAR FLOAT)"_s));
-    VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO SATIS (KODU, ADI, TUTAR) VALUES ('K1', N'Ali \"Usta\" Şen', 12.5)"_s));
-    VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO SATIS (KODU, ADI, TUTAR) VALUES ('K2', N'Çağrı', 7)"_s));
+    VP_VERIFY_SQL(
+        sdm.DB.execute(u"CREATE TABLE SATIS (KODU NVARCHAR(10), ADI NVARCHAR(30), TUTAR FLOAT)"_s));
+    VP_VERIFY_SQL(sdm.DB.execute(
+        u"INSERT INTO SATIS (KODU, ADI, TUTAR) VALUES ('K1', N'Ali \"Usta\" Şen', 12.5)"_s));
+    VP_VERIFY_SQL(
+        sdm.DB.execute(u"INSERT INTO SATIS (KODU, ADI, TUTAR) VALUES ('K2', N'Çağrı', 7)"_s));
 }
 
 } // namespace
@@ -109,10 +113,10 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
-        QTest::newRow("forbidden-characters") << u"Satış: Raporu (Günlük) \"A\"/B [x]?*,\\'"_s
-                                              << u"Satış Raporu Günlük AB x"_s;
-        QTest::newRow("cut-to-30") << u"1234567890123456789012345678901234567890"_s
-                                   << u"123456789012345678901234567890"_s;
+        QTest::newRow("forbidden-characters")
+            << u"Satış: Raporu (Günlük) \"A\"/B [x]?*,\\'"_s << u"Satış Raporu Günlük AB x"_s;
+        QTest::newRow("cut-to-30")
+            << u"1234567890123456789012345678901234567890"_s << u"123456789012345678901234567890"_s;
     }
     void sheetNames()
     {
@@ -135,7 +139,8 @@ private slots:
         fx.sdm->WriteComputerConfigValue(u"Excel"_s, u"Exceli acmadan kaydet"_s, u"1"_s);
         auto set = openSet(*fx.sdm, u"SELECT KODU, ADI, TUTAR FROM SATIS ORDER BY KODU"_s);
         RecordingOutputs outputs;
-        const QString path = vp::ExportDataSetToExcel(*fx.sdm, *set, u" Günlük: Satış "_s, &outputs);
+        const QString path
+            = vp::ExportDataSetToExcel(*fx.sdm, *set, u" Günlük: Satış "_s, &outputs);
         QCOMPARE(path, QDir(TFSDM::ExportFolder()).filePath(u" Günlük Satış .xlsx"_s));
         QVERIFY(outputs.opened.isEmpty());
         const Sheet sheet = readSheet(path);
@@ -163,7 +168,8 @@ private slots:
         fillSales(*fx.sdm);
         QVERIFY(fx.sdm->RunSqlWithTimeout(u"SELECT KODU, ADI, TUTAR FROM SATIS ORDER BY KODU"_s));
         RecordingOutputs outputs;
-        const QString path = vp::ExportDataSetToExcelSimple(*fx.sdm, fx.sdm->q, u"Liste"_s, &outputs);
+        const QString path
+            = vp::ExportDataSetToExcelSimple(*fx.sdm, fx.sdm->q, u"Liste"_s, &outputs);
         QCOMPARE(outputs.opened, QStringList { path });
         QVERIFY(!fx.sdm->q.isActive());
         const Sheet sheet = readSheet(path);
@@ -181,8 +187,10 @@ private slots:
         QCOMPARE(written, dir.filePath(u"GUNLUK.csv"_s));
         QCOMPARE(readAll(written),
             QByteArray("\"KODU\";\"ADI\";\"TUTAR\";\r\n"
-                       "\"K1\";\"Ali \"\"Usta\"\" \xDE" "en\";\"12.5\";\r\n"
-                       "\"K2\";\"\xC7" "a\xF0r\xFD\";\"7\";\r\n"));
+                       "\"K1\";\"Ali \"\"Usta\"\" \xDE"
+                       "en\";\"12.5\";\r\n"
+                       "\"K2\";\"\xC7"
+                       "a\xF0r\xFD\";\"7\";\r\n"));
     }
 
     void csvInsteadOfWorkbook()

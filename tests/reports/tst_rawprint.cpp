@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include <cups/cups.h>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -56,8 +55,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         // The server runs its filters as an unprivileged user: they must reach the spool.
         ::chmod(m_dir.path().toUtf8().constData(), 0755);
-        for (const QString &sub : { u"root/ppd"_s, u"spool"_s, u"tmp"_s, u"cache"_s, u"state"_s,
-                 u"log"_s, u"filter"_s })
+        for (const QString &sub :
+            { u"root/ppd"_s, u"spool"_s, u"tmp"_s, u"cache"_s, u"state"_s, u"log"_s, u"filter"_s })
             QVERIFY(QDir().mkpath(path(sub)));
         for (const QString &sub : { u"root"_s, u"root/ppd"_s, u"spool"_s, u"tmp"_s, u"cache"_s,
                  u"state"_s, u"log"_s, u"filter"_s })
@@ -71,13 +70,15 @@ private slots:
         QVERIFY(writeFile(path(u"filter/passthrough"_s),
             "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n", exec));
         QVERIFY(writeFile(path(u"cupsd.conf"_s),
-            "Listen " + dir + "/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-            "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"));
+            "Listen " + dir
+                + "/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                  "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"));
         QVERIFY(writeFile(path(u"cups-files.conf"_s),
             "ServerRoot " + dir + "/root\nRequestRoot " + dir + "/spool\nTempDir " + dir
                 + "/tmp\nCacheDir " + dir + "/cache\nStateDir " + dir + "/state\nErrorLog " + dir
                 + "/log/error_log\nAccessLog " + dir + "/log/access_log\nPageLog " + dir
-                + "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice Yes\n"));
+                + "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice "
+                  "Yes\n"));
         QVERIFY(writeFile(path(u"root/ppd/fis.ppd"_s),
             "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
             "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"FIS.PPD\"\n"
@@ -85,14 +86,18 @@ private slots:
             "*ShortNickName: \"Fis\"\n*NickName: \"Fis\"\n*PSVersion: \"(3010.000) 0\"\n"
             "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
             "*FileSystem: False\n*Throughput: \"1\"\n"
-            "*cupsFilter: \"application/vnd.cups-raw 0 " + dir + "/filter/passthrough\"\n"
-            "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"\"\n*CloseUI: *PageSize\n"));
+            "*cupsFilter: \"application/vnd.cups-raw 0 "
+                + dir
+                + "/filter/passthrough\"\n"
+                  "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"\"\n*CloseUI: "
+                  "*PageSize\n"));
         QVERIFY(writeFile(path(u"root/printers.conf"_s),
             QByteArray("<Printer ") + Queue + ">\nDeviceURI file://" + m_device.toUtf8()
                 + "\nState Idle\nAccepting Yes\nShared No\n</Printer>\n"));
 
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        m_cupsd.start(cupsd, { u"-f"_s, u"-c"_s, path(u"cupsd.conf"_s), u"-s"_s, path(u"cups-files.conf"_s) });
+        m_cupsd.start(cupsd,
+            { u"-f"_s, u"-c"_s, path(u"cupsd.conf"_s), u"-s"_s, path(u"cups-files.conf"_s) });
         QVERIFY2(m_cupsd.waitForStarted(5000), qPrintable(m_cupsd.errorString()));
         cupsSetServer(path(u"cups.sock"_s).toUtf8().constData());
         QElapsedTimer t;
@@ -104,7 +109,8 @@ private slots:
             if (!dest)
                 QThread::msleep(100);
         }
-        QVERIFY2(dest, qPrintable(QString::fromUtf8(m_cupsd.readAll() + readFile(path(u"log/error_log"_s)))));
+        QVERIFY2(dest,
+            qPrintable(QString::fromUtf8(m_cupsd.readAll() + readFile(path(u"log/error_log"_s)))));
         cupsFreeDests(1, dest);
     }
 
@@ -153,8 +159,10 @@ private slots:
         QTest::addColumn<QString>("printerName");
         QTest::addColumn<bool>("fileExists");
         QTest::addColumn<QString>("message");
-        QTest::newRow("printer-not-installed") << u"olmayan-yazici"_s << true << u"Error:OpenPrinter!"_s;
-        QTest::newRow("file-missing") << QString::fromLatin1(Queue) << false << u"Error:OpenFile!"_s;
+        QTest::newRow("printer-not-installed")
+            << u"olmayan-yazici"_s << true << u"Error:OpenPrinter!"_s;
+        QTest::newRow("file-missing")
+            << QString::fromLatin1(Queue) << false << u"Error:OpenFile!"_s;
     }
     void errors()
     {

@@ -1,11 +1,10 @@
 // Text layouts against their expected lines, the layout errors and the SQL hand-over.
 #include "core/loginstate.h"
+#include "platform/print/codepage.h"
 #include "reports/reportstate.h"
 #include "reports/textlayout.h"
 #include "reports/textreport.h"
 #include "tests/reports/reportsupport.h"
-
-#include "platform/print/codepage.h"
 
 #include <QDirIterator>
 #include <QtTest>
@@ -46,7 +45,8 @@ GoldenCase readCase(const QString &folder)
             c.statements << s.trimmed();
     c.settings = QString::fromUtf8(readAll(dir.filePath(u"settings.txt"_s)))
                      .split(u'\n', Qt::SkipEmptyParts);
-    c.expected = vp::print::splitTextLines(QString::fromUtf8(readAll(dir.filePath(u"expected.txt"_s))));
+    c.expected
+        = vp::print::splitTextLines(QString::fromUtf8(readAll(dir.filePath(u"expected.txt"_s))));
     return c;
 }
 
@@ -65,7 +65,8 @@ private slots:
     void golden_data()
     {
         QTest::addColumn<QString>("folder");
-        QDirIterator it(QStringLiteral(VP_REPORTS_DATA) + u"/layouts"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+        QDirIterator it(
+            QStringLiteral(VP_REPORTS_DATA) + u"/layouts"_s, QDir::Dirs | QDir::NoDotAndDotDot);
         QStringList folders;
         while (it.hasNext())
             folders << it.next();
@@ -105,8 +106,8 @@ private slots:
         }
         QStringList lines;
         try {
-            lines = vp::RenderTextReport(*fx.sdm, c.layoutName, header.get(),
-                detail ? detail.get() : header.get());
+            lines = vp::RenderTextReport(
+                *fx.sdm, c.layoutName, header.get(), detail ? detail.get() : header.get());
         } catch (const vp::ReportError &e) {
             QFAIL(qPrintable(e.message()));
         }
@@ -125,9 +126,10 @@ private slots:
         QTest::addColumn<QByteArray>("layout");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("line");
-        QTest::newRow("bad-printer-code") << QByteArray("<0270x5>AB\r\n")
-                                          << u"Yazıcı Komutları Hatalı; Formatı <027015> Şeklinde Olmalı"_s
-                                          << QString(QChar(27)) + u"        AB"_s;
+        QTest::newRow("bad-printer-code")
+            << QByteArray("<0270x5>AB\r\n")
+            << u"Yazıcı Komutları Hatalı; Formatı <027015> Şeklinde Olmalı"_s
+            << QString(QChar(27)) + u"        AB"_s;
         QTest::newRow("good-printer-code") << QByteArray("<027015>ABC\r\n") << QString()
                                            << QString(QChar(27)) + QChar(15) + u"        ABC"_s;
     }
@@ -141,7 +143,8 @@ private slots:
         const QStringList lines = vp::RenderTextReport(*fx.sdm, u"KOD.RPR"_s, nullptr, nullptr);
         QCOMPARE(lines.value(0), line);
         if (message.isEmpty())
-            QVERIFY(!fx.ui.messages.contains(u"Yazıcı Komutları Hatalı; Formatı <027015> Şeklinde Olmalı"_s));
+            QVERIFY(!fx.ui.messages.contains(
+                u"Yazıcı Komutları Hatalı; Formatı <027015> Şeklinde Olmalı"_s));
         else
             QVERIFY2(fx.ui.messages.contains(message), qPrintable(fx.ui.messages.join(u'\n')));
     }
@@ -150,8 +153,8 @@ private slots:
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
         RecordingOutputs outputs;
-        const QString expected = QDir::toNativeSeparators(
-            vp::dataFolder() + u"/Tsr/YOK.LST"_s) + u" Form Dosyasi Bulunamadi"_s;
+        const QString expected = QDir::toNativeSeparators(vp::dataFolder() + u"/Tsr/YOK.LST"_s)
+            + u" Form Dosyasi Bulunamadi"_s;
         try {
             vp::PrintTextReport(*fx.sdm, outputs, u"YOK.LST"_s, nullptr, nullptr, {});
             QFAIL("a missing layout was printed");
@@ -227,10 +230,10 @@ private slots:
         const QString other = fx.sdm->SqlDateLiteral(ProgramDay.addDays(-1));
         for (const auto &[kodu, tutar, date] : { std::tuple { u"A"_s, 10.5, day },
                  std::tuple { u"B"_s, 4.5, day }, std::tuple { u"C"_s, 99.0, other } })
-            VP_VERIFY_SQL(fx.sdm->DB.execute(u"INSERT INTO SATIS (KODU, TUTAR, TARIH) VALUES ('%1', %2, %3)"_s
-                                                 .arg(kodu)
-                                                 .arg(tutar)
-                                                 .arg(date)));
+            VP_VERIFY_SQL(fx.sdm->DB.execute(
+                u"INSERT INTO SATIS (KODU, TUTAR, TARIH) VALUES ('%1', %2, %3)"_s.arg(kodu)
+                    .arg(tutar)
+                    .arg(date)));
         putLayout(u"GUNLUK.RPR"_s,
             "KOD   TUTAR\r\n"
             "----- ------\r\n"
@@ -243,9 +246,10 @@ private slots:
         QVERIFY(vp::PrintTextReport(*fx.sdm, outputs, u"GUNLUK.RPR"_s, nullptr, nullptr, {}));
         QCOMPARE(outputs.viewerShows, 1);
         const QStringList expected { u"KOD   TUTAR"_s, u"----- ------"_s, u" A        10,50 "_s,
-            u" B         4,50 "_s, u" ==============="_s, u"          15,00 "_s, u" "_s, u" _______________"_s,
-            u" Listelenen    2"_s, u" "_s };
-        QVERIFY2(outputs.viewerLines == expected, qPrintable(lineDiff(outputs.viewerLines, expected)));
+            u" B         4,50 "_s, u" ==============="_s, u"          15,00 "_s, u" "_s,
+            u" _______________"_s, u" Listelenen    2"_s, u" "_s };
+        QVERIFY2(
+            outputs.viewerLines == expected, qPrintable(lineDiff(outputs.viewerLines, expected)));
     }
 
     void failedHandOverStops_data() { handOverSql_data(); }
@@ -272,12 +276,13 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("every-where") << u"SELECT A FROM T WHERE X=1 AND Y IN (SELECT Y FROM U WHERE Z=2)"_s
-                                     << u"K='A' OR K='B'"_s
-                                     << u"SELECT A FROM T WHERE (K='A' OR K='B') AND X=1 AND Y IN (SELECT Y FROM U WHERE (K='A' OR K='B') AND Z=2)"_s;
+        QTest::newRow("every-where")
+            << u"SELECT A FROM T WHERE X=1 AND Y IN (SELECT Y FROM U WHERE Z=2)"_s
+            << u"K='A' OR K='B'"_s
+            << u"SELECT A FROM T WHERE (K='A' OR K='B') AND X=1 AND Y IN (SELECT Y FROM U WHERE (K='A' OR K='B') AND Z=2)"_s;
         QTest::newRow("no-where") << u"SELECT A FROM T"_s << u"K=1"_s << u"SELECT A FROM T"_s;
-        QTest::newRow("lower-case-where-untouched") << u"select a from t where x=1"_s << u"K=1"_s
-                                                    << u"select a from t where x=1"_s;
+        QTest::newRow("lower-case-where-untouched")
+            << u"select a from t where x=1"_s << u"K=1"_s << u"select a from t where x=1"_s;
         QTest::newRow("no-condition-date") << u"SELECT A FROM T WHERE D=BUGUN"_s << QString()
                                            << u"SELECT A FROM T WHERE D='2026-03-05'"_s;
     }
@@ -286,7 +291,8 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, condition);
         QFETCH(QString, expected);
-        QCOMPARE(vp::TextLayoutRun::prepareHandOverSql(sql, u"'2026-03-05'"_s, condition), expected);
+        QCOMPARE(
+            vp::TextLayoutRun::prepareHandOverSql(sql, u"'2026-03-05'"_s, condition), expected);
     }
 
     void fileOutputs_data()
@@ -294,10 +300,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("text-file-cp1254") << int(vp::OutputFile) << u"secilen.txt"_s
-                                          << QByteArray("KOD\r\n---\r\n \xDE" "1     \r\n =======\r\n        \r\n \r\n _______________\r\n Listelenen    1\r\n \r\n");
+        QTest::newRow("text-file-cp1254")
+            << int(vp::OutputFile) << u"secilen.txt"_s
+            << QByteArray("KOD\r\n---\r\n \xDE"
+                          "1     \r\n =======\r\n        \r\n \r\n _______________\r\n Listelenen  "
+                          "  1\r\n \r\n");
         QTest::newRow("xml-in-data-folder") << int(vp::OutputXmlOrDesign) << u"XMLDosya.XML"_s
-                                            << QByteArray("<z:row KODU=\"\xC5\x9E" "1\"/>");
+                                            << QByteArray("<z:row KODU=\"\xC5\x9E"
+                                                          "1\"/>");
     }
     void fileOutputs()
     {
@@ -328,7 +338,8 @@ private slots:
     void gridLayout()
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
-        const QList<vp::GridLayoutColumn> columns { { u"KODU"_s, u"Kodu"_s, 40, vp::FieldKind::Text },
+        const QList<vp::GridLayoutColumn> columns { { u"KODU"_s, u"Kodu"_s, 40,
+                                                        vp::FieldKind::Text },
             { u"TARIH"_s, u"Tarih"_s, 16, vp::FieldKind::DateTime },
             { u"TUTAR"_s, u"Tutarı"_s, 96, vp::FieldKind::Float } };
         QVERIFY(vp::BuildGridTextLayout(columns, u"FLISTE.Lst"_s, u"Satışlar"_s));
