@@ -337,6 +337,8 @@ void TFSDM::AddSqlTrace(const QString &line)
     SqlTrace.append(line);
     if (SqlTrace.size() > TraceLineLimit)
         SqlTrace.erase(SqlTrace.begin(), SqlTrace.begin() + (SqlTrace.size() - TraceLineLimit));
+    // The SQL panel shows the same lines while it is open.
+    AddSqlTrace(line, false);
 }
 
 void TFSDM::writeTransactionLog(const QString &sql)
