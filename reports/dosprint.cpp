@@ -51,7 +51,7 @@ namespace {
         if (path.isEmpty()) {
             sdm.ui().showMessage(MessageKind::Error,
                 u"Yazdırma dosyası oluşturulamadı: %1"_s.arg(
-                    QDir(dataFolder()).filePath(u"Temp"_s)));
+                    dataPath(u"Temp"_s)));
             return false;
         }
         QFile file(path);
@@ -106,7 +106,7 @@ QString ExpandSlipPrinterCode() { return QString(QChar(27)) + u'c' + u'0' + QCha
 
 QString choosePrintFile()
 {
-    const QString folder = QDir(dataFolder()).filePath(u"Temp"_s);
+    const QString folder = dataPath(u"Temp"_s);
     if (!QDir().mkpath(folder))
         return {};
     for (int n = 0; n < MaxPrintFiles; ++n) {
