@@ -667,6 +667,27 @@ public:
     void AddSqlTrace(const QString &text, bool error);
     /// The memos of the SQL panel; the main window sets the page and visibility and draws them.
     vp::SqlTracePanel SqlPanel;
+
+    // Company database creation and tables from their declarations
+public:
+    /// Creates a company database on the configured server: the database, the standard tables,
+    /// the set-up database (when the server lacks it) and its tables, the company's SIRKETLER
+    /// row, and "Database Name" of the connection file when it is empty or the user agrees.
+    /// The local-file mode and an existing name are refused (message, then vp::SilentAbort);
+    /// an empty or invalid name gives false. Server errors of the creation propagate.
+    bool CreateCompanyDatabase(
+        QString name, std::optional<int> version = {}, std::optional<int> module = {});
+    /// True when the configured server has a database of that name; any error counts as "no".
+    bool DatabaseExistsOnServer(const QString &name);
+    /// Creates each declared table on the connection (and adds the columns an existing one
+    /// lacks); an error is shown per table and the next one goes on. The counter table brings
+    /// the key procedure SPREADID2 with it.
+    void CreateModuleTables(const QList<vp::TableDef> &tables, TCorvanaDB &connection);
+    /// One table of a declaration; a table keyed by a plain integer gets its counter row
+    /// dropped, so that its next key continues above the rows it holds.
+    void CreateTableFromDefinition(const vp::TableDef &table, TCorvanaDB &connection);
+    /// Points ADODB at the configured server itself (the master database on SQL Server).
+    void ConfigureMasterConnection();
 };
 
 /// The shared data module of the running program (set in main() only).
