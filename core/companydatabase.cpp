@@ -176,7 +176,10 @@ bool TFSDM::CreateCompanyDatabase(QString name, std::optional<int> version, std:
         || ConfirmMessage(u"Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?"_s))
         WriteDatabaseIniValue(params, u"Database Name"_s, name);
 
+    // The override goes before the status line reads a setting, so that the main connection
+    // reopens on the database the connection file names.
     DB.close();
+    DatabaseNameOverride.clear();
     RefreshStatusLine();
     return true;
 }
