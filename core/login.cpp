@@ -3,6 +3,7 @@
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/programfolders.h"
+#include "core/setupdatabase.h"
 #include "core/sqlquote.h"
 #include "core/tfsdm.h"
 #include "core/userpassword.h"
@@ -167,6 +168,8 @@ QList<CompanyChoice> Login::companies()
         read();
     } catch (const SqlError &) {
         out.clear();
+        if (CreateCompanyTable(m))
+            read();
     }
     return out;
 }
@@ -191,6 +194,8 @@ QList<LanguageChoice> Login::languages()
         read();
     } catch (const SqlError &) {
         out.clear();
+        if (PrepareLanguageTables(m))
+            read();
     }
     return out;
 }
