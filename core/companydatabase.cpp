@@ -1,9 +1,9 @@
 #include "core/companydatabase.h"
 
-#include "platform/sql/adoconnectionstring.h"
 #include "core/setupdatabase.h"
 #include "core/sqlquote.h"
 #include "core/tfsdm.h"
+#include "platform/sql/adoconnectionstring.h"
 
 using namespace Qt::StringLiterals;
 using vp::sql::Engine;
@@ -112,7 +112,8 @@ void TFSDM::CreateModuleTables(const QList<vp::TableDef> &tables, TCorvanaDB &co
     HideWaitForm();
 }
 
-bool TFSDM::CreateCompanyDatabase(QString name, std::optional<int> version, std::optional<int> module)
+bool TFSDM::CreateCompanyDatabase(
+    QString name, std::optional<int> version, std::optional<int> module)
 {
     LoadConnectionSettings();
     if (!Settings.SqlServerMode)
@@ -167,8 +168,9 @@ bool TFSDM::CreateCompanyDatabase(QString name, std::optional<int> version, std:
         // The shared company list keeps the connection without its password; each workstation
         // adds its own from its connection file.
         DBSetup.execute(u"INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS,KVSVERSION,MODUL) VALUES ("_s
-            + SqlQuote(name) + u","_s + SqlQuote(vp::connectionStringWithoutSecret(DB.ConnectionString()))
-            + u","_s + sqlValue(version) + u","_s + sqlValue(module) + u")"_s);
+            + SqlQuote(name) + u","_s
+            + SqlQuote(vp::connectionStringWithoutSecret(DB.ConnectionString())) + u","_s
+            + sqlValue(version) + u","_s + sqlValue(module) + u")"_s);
     }
 
     const QString params = u"SQL Server Params"_s;

@@ -21,33 +21,33 @@ namespace vp {
 
 namespace {
 
-const QString Params = u"SQL Server Params"_s;
-constexpr int ListLimit = 1000;
+    const QString Params = u"SQL Server Params"_s;
+    constexpr int ListLimit = 1000;
 
-int connectionNumber()
-{
-    static int n = 0;
-    return ++n;
-}
+    int connectionNumber()
+    {
+        static int n = 0;
+        return ++n;
+    }
 
-QVariant fieldOf(const QSqlRecord &row, const QString &name)
-{
-    for (int i = 0; i < row.count(); ++i)
-        if (row.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return row.value(i);
-    return {};
-}
+    QVariant fieldOf(const QSqlRecord &row, const QString &name)
+    {
+        for (int i = 0; i < row.count(); ++i)
+            if (row.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return row.value(i);
+        return {};
+    }
 
-QString accessFileSection()
-{
-    const QString section = programIdentity().accessFileSection;
-    return section.isEmpty() ? ThisAccessFileSection.toString() : section;
-}
+    QString accessFileSection()
+    {
+        const QString section = programIdentity().accessFileSection;
+        return section.isEmpty() ? ThisAccessFileSection.toString() : section;
+    }
 
-bool containsNoCase(const QStringList &list, const QString &name)
-{
-    return list.contains(name, Qt::CaseInsensitive);
-}
+    bool containsNoCase(const QStringList &list, const QString &name)
+    {
+        return list.contains(name, Qt::CaseInsensitive);
+    }
 
 } // namespace
 
@@ -84,7 +84,8 @@ DatabaseChoiceStart DatabaseChoice::start()
     m.LoadConnectionSettings();
     DatabaseChoiceStart s;
     bool numeric = false;
-    const int mode = m.ReadDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, u"1"_s).toInt(&numeric);
+    const int mode
+        = m.ReadDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, u"1"_s).toInt(&numeric);
     s.page = numeric && mode == 0 ? DatabasePage::LocalFile : DatabasePage::Server;
     s.login = { m.Settings.ServerName, m.Settings.LoginName, m.Settings.Password };
     s.currentDatabase = m.ReadDatabaseIniValue(Params, u"Database Name"_s, u"SERVER"_s);
@@ -142,7 +143,8 @@ std::optional<QStringList> DatabaseChoice::listDatabases(
     } catch (const std::exception &e) {
         const auto *sql = dynamic_cast<const SqlError *>(&e);
         m_list.clear();
-        return refused(sql ? sql->message() : QString::fromUtf8(e.what()), DatabaseChoiceField::None);
+        return refused(
+            sql ? sql->message() : QString::fromUtf8(e.what()), DatabaseChoiceField::None);
     }
     m_listOpen = true;
     m_listedFor = login;
@@ -189,19 +191,26 @@ DatabaseChoiceResult DatabaseChoice::select(
     TFSDM &m = m_module;
     if (page == DatabasePage::Server) {
         if (login.server.trimmed().isEmpty())
-            return refuse(m.TranslateText(u"Önce Server Adını Yazınız"_s, true), DatabaseChoiceField::Server);
+            return refuse(
+                m.TranslateText(u"Önce Server Adını Yazınız"_s, true), DatabaseChoiceField::Server);
         if (login.user.trimmed().isEmpty())
-            return refuse(m.TranslateText(u"Önce User Adını Yazınız"_s, true), DatabaseChoiceField::User);
+            return refuse(
+                m.TranslateText(u"Önce User Adını Yazınız"_s, true), DatabaseChoiceField::User);
         // Only a database the server listed reaches the connection file.
         if (!m_listOpen || !m_list.contains(name) || m_listedFor.server != login.server
             || m_listedFor.user != login.user)
-            return refuse(m.TranslateText(u"Önce Databaseleri Seçiniz"_s, true), DatabaseChoiceField::None);
+            return refuse(
+                m.TranslateText(u"Önce Databaseleri Seçiniz"_s, true), DatabaseChoiceField::None);
     } else if (name.isEmpty() || !localFiles().contains(name)) {
-        return refuse(m.TranslateText(u"Önce Databaseleri Seçiniz"_s, true), DatabaseChoiceField::None);
+        return refuse(
+            m.TranslateText(u"Önce Databaseleri Seçiniz"_s, true), DatabaseChoiceField::None);
     }
 
-    const QString question = m.TranslateText(u"Açılıştaki Varsayılan Olarak Seçilen Şirket : "_s, true) + name
-        + u'\r' + m.TranslateText(u"Tüm Kullanıcılar Sisteme Tekrar Girdiğinde Bu Şirkette Çalışacaklar ! Emin misiniz ?"_s, true);
+    const QString question
+        = m.TranslateText(u"Açılıştaki Varsayılan Olarak Seçilen Şirket : "_s, true) + name + u'\r'
+        + m.TranslateText(
+            u"Tüm Kullanıcılar Sisteme Tekrar Girdiğinde Bu Şirkette Çalışacaklar ! Emin misiniz ?"_s,
+            true);
     if (m.ui().askYesNoCancel(vp::ApplicationTitle.toString(), question) != DialogAnswer::Yes) {
         DatabaseChoiceResult r;
         r.outcome = DatabaseChoiceResult::Cancelled;
@@ -209,14 +218,16 @@ DatabaseChoiceResult DatabaseChoice::select(
     }
 
     m.DB.close();
-    m.WriteDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, page == DatabasePage::Server ? u"1"_s : u"0"_s);
+    m.WriteDatabaseIniValue(
+        u"Database"_s, u"SQL Server 2000"_s, page == DatabasePage::Server ? u"1"_s : u"0"_s);
     m.DatabaseNameOverride.clear();
     if (page == DatabasePage::Server) {
         m.WriteDatabaseIniValue(Params, u"Server Name"_s, login.server);
         m.WriteDatabaseIniValue(Params, u"Database Name"_s, name);
         m.WriteDatabaseIniValue(Params, u"Pswd Encrypted"_s, ScramblePassword(login.password));
         m.WriteDatabaseIniValue(Params, u"Login Name"_s, login.user);
-        WriteActionLog(u"Sistem.Act"_s, loginState().userCode + u" Db:"_s + name + u" Degistirdi."_s);
+        WriteActionLog(
+            u"Sistem.Act"_s, loginState().userCode + u" Db:"_s + name + u" Degistirdi."_s);
     } else {
         QDir::setCurrent(dataFolder());
         m.WriteDatabaseIniValue(accessFileSection(), u"Veri Tabanı Dosyası"_s, u"DB\\"_s + name);
@@ -238,10 +249,12 @@ DatabaseChoiceResult DatabaseChoice::create(
         return listRefusal;
     const QString name = newName.trimmed();
     if (name.isEmpty())
-        return refuse(m.TranslateText(u"Please Enter New Database Name"_s, true), DatabaseChoiceField::NewName);
+        return refuse(m.TranslateText(u"Please Enter New Database Name"_s, true),
+            DatabaseChoiceField::NewName);
     if (containsNoCase(m_list, name) || name.compare(u"NEMRASETUP"_s, Qt::CaseInsensitive) == 0) {
-        DatabaseChoiceResult r = refuse(
-            m.TranslateText(u"Please Enter A Different Database Name"_s, true), DatabaseChoiceField::NewName);
+        DatabaseChoiceResult r
+            = refuse(m.TranslateText(u"Please Enter A Different Database Name"_s, true),
+                DatabaseChoiceField::NewName);
         r.clearNewName = true;
         return r;
     }
@@ -294,7 +307,8 @@ bool DatabaseChoice::recheckUser(const UserRecheck &recheck)
             const QSqlRecord row = q.record();
             const QString stored = fieldOf(row, u"SIFRESI"_s).toString();
             if (stored.isEmpty()
-                || !recheck.verify(stored, fieldOf(row, u"SIFRESIFRELI"_s).toInt() != 0, recheck.typedPassword))
+                || !recheck.verify(
+                    stored, fieldOf(row, u"SIFRESIFRELI"_s).toInt() != 0, recheck.typedPassword))
                 continue;
             const QString group = fieldOf(row, u"GRUBU"_s).toString().trimmed();
             s.rightsCode = group.isEmpty() ? s.userCode : group;

@@ -14,143 +14,147 @@ namespace vp {
 
 namespace {
 
-const QString SetupName = u"NEMRASETUP"_s;
+    const QString SetupName = u"NEMRASETUP"_s;
 
-ColumnDef text(const QString &name, int length) { return { name, ColumnKind::Text, length }; }
-ColumnDef col(const QString &name, ColumnKind kind) { return { name, kind, 0 }; }
+    ColumnDef text(const QString &name, int length) { return { name, ColumnKind::Text, length }; }
+    ColumnDef col(const QString &name, ColumnKind kind) { return { name, kind, 0 }; }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SqlError *>(&e))
-        return s->message();
-    if (const auto *d = dynamic_cast<const vp::sql::DialectError *>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
+    QString errorText(const std::exception &e)
+    {
+        if (const auto *s = dynamic_cast<const SqlError *>(&e))
+            return s->message();
+        if (const auto *d = dynamic_cast<const vp::sql::DialectError *>(&e))
+            return d->message();
+        return QString::fromUtf8(e.what());
+    }
 
-// The set-up database is reached through DBSetup, which configures itself in server mode.
-bool openSetup(TFSDM &m)
-{
-    m.DBSetup.ensureOpen();
-    return m.DBSetup.isOpen();
-}
+    // The set-up database is reached through DBSetup, which configures itself in server mode.
+    bool openSetup(TFSDM &m)
+    {
+        m.DBSetup.ensureOpen();
+        return m.DBSetup.isOpen();
+    }
 
 } // namespace
 
 namespace tables::setup {
 
-TableDef options()
-{
-    return { u"OPTIONS"_s,
-        { col(u"ID"_s, ColumnKind::AutoInc), text(u"NAME"_s, 200), text(u"VALUE"_s, 50),
-            text(u"SECTION"_s, 200), col(u"CREATED"_s, ColumnKind::DateTime),
-            col(u"MODIFIED"_s, ColumnKind::DateTime), col(u"ACTIVE"_s, ColumnKind::Boolean),
-            col(u"DELETED"_s, ColumnKind::Boolean) } };
-}
+    TableDef options()
+    {
+        return { u"OPTIONS"_s,
+            { col(u"ID"_s, ColumnKind::AutoInc), text(u"NAME"_s, 200), text(u"VALUE"_s, 50),
+                text(u"SECTION"_s, 200), col(u"CREATED"_s, ColumnKind::DateTime),
+                col(u"MODIFIED"_s, ColumnKind::DateTime), col(u"ACTIVE"_s, ColumnKind::Boolean),
+                col(u"DELETED"_s, ColumnKind::Boolean) } };
+    }
 
-TableDef cities()
-{
-    return { u"CITIES"_s,
-        { col(u"ID"_s, ColumnKind::AutoInc), text(u"COUNTRY_CODE"_s, 10), text(u"NAME"_s, 10),
-            text(u"CODE"_s, 10) } };
-}
+    TableDef cities()
+    {
+        return { u"CITIES"_s,
+            { col(u"ID"_s, ColumnKind::AutoInc), text(u"COUNTRY_CODE"_s, 10), text(u"NAME"_s, 10),
+                text(u"CODE"_s, 10) } };
+    }
 
-TableDef efaturaFirma()
-{
-    return { u"EFATURA_FIRMA"_s,
-        { col(u"ID"_s, ColumnKind::AutoInc), text(u"VDNO"_s, 50), text(u"KODU"_s, 250),
-            text(u"UNVANI"_s, 500), text(u"TIPI"_s, 10), col(u"KAYITTARIHI"_s, ColumnKind::DateTime) } };
-}
+    TableDef efaturaFirma()
+    {
+        return { u"EFATURA_FIRMA"_s,
+            { col(u"ID"_s, ColumnKind::AutoInc), text(u"VDNO"_s, 50), text(u"KODU"_s, 250),
+                text(u"UNVANI"_s, 500), text(u"TIPI"_s, 10),
+                col(u"KAYITTARIHI"_s, ColumnKind::DateTime) } };
+    }
 
-TableDef reports()
-{
-    return { u"REPORTS"_s,
-        { col(u"UUID"_s, ColumnKind::Guid), col(u"MODULID"_s, ColumnKind::Integer),
-            text(u"FORMCLASS"_s, 50), text(u"REPORTNAME"_s, 100), col(u"XML"_s, ColumnKind::Memo),
-            col(u"DELETED"_s, ColumnKind::Boolean), col(u"CREATED"_s, ColumnKind::DateTime) } };
-}
+    TableDef reports()
+    {
+        return { u"REPORTS"_s,
+            { col(u"UUID"_s, ColumnKind::Guid), col(u"MODULID"_s, ColumnKind::Integer),
+                text(u"FORMCLASS"_s, 50), text(u"REPORTNAME"_s, 100),
+                col(u"XML"_s, ColumnKind::Memo), col(u"DELETED"_s, ColumnKind::Boolean),
+                col(u"CREATED"_s, ColumnKind::DateTime) } };
+    }
 
-TableDef rtReports()
-{
-    // The auto-increment REPORTID is the key: an identity column that is not the key cannot be
-    // declared alike on every engine, and GUID stays a plain column beside it.
-    TableDef t { u"RT_REPORTS"_s,
-        { col(u"REPORTID"_s, ColumnKind::AutoInc), text(u"GUID"_s, 50),
-            col(u"KULLANICI_ID"_s, ColumnKind::Integer), col(u"SOL"_s, ColumnKind::Integer),
-            col(u"UST"_s, ColumnKind::Integer), col(u"GENISLIK"_s, ColumnKind::Integer),
-            col(u"YUKSEKLIK"_s, ColumnKind::Integer), text(u"BASLIK"_s, 50),
-            col(u"MESAJ"_s, ColumnKind::Memo), col(u"SILINDI"_s, ColumnKind::Boolean),
-            col(u"RENK"_s, ColumnKind::Integer), col(u"GORUNURLUK"_s, ColumnKind::Integer),
-            col(u"YENI_MI"_s, ColumnKind::Integer), col(u"TARIH"_s, ColumnKind::DateTime),
-            col(u"FIRMAID"_s, ColumnKind::Integer), col(u"STAKIPID"_s, ColumnKind::Integer),
-            col(u"REPORTTYPE"_s, ColumnKind::Integer), col(u"MODULEID"_s, ColumnKind::Integer),
-            text(u"TITLE"_s, 100), col(u"SQL"_s, ColumnKind::Memo),
-            col(u"GRIDDESIGN"_s, ColumnKind::Memo), col(u"FRDESIGN"_s, ColumnKind::Memo),
-            col(u"PAGEDESIGN"_s, ColumnKind::Memo), text(u"STYLESNAME"_s, 50),
-            col(u"DEFAULTFORMAT"_s, ColumnKind::Integer), col(u"PARENTID"_s, ColumnKind::Integer) } };
-    for (int i = 1; i <= 5; ++i)
-        t.columns.append(col(u"VIEW%1"_s.arg(i), ColumnKind::Memo));
-    t.columns.append(col(u"ORDERNO"_s, ColumnKind::Integer));
-    for (int i = 1; i <= 5; ++i)
-        t.columns.append(text(u"VIEW%1_TITLE"_s.arg(i), 50));
-    t.columns.append(col(u"PIVOTDESIGN"_s, ColumnKind::Memo));
-    for (int i = 1; i <= 5; ++i)
-        t.columns.append(col(u"PIVOT_VIEW%1"_s.arg(i), ColumnKind::Memo));
-    t.columns << text(u"MASTERGUID"_s, 50) << text(u"KEYFIELDS"_s, 50) << text(u"RPRNAME"_s, 50);
-    return t;
-}
+    TableDef rtReports()
+    {
+        // The auto-increment REPORTID is the key: an identity column that is not the key cannot be
+        // declared alike on every engine, and GUID stays a plain column beside it.
+        TableDef t { u"RT_REPORTS"_s,
+            { col(u"REPORTID"_s, ColumnKind::AutoInc), text(u"GUID"_s, 50),
+                col(u"KULLANICI_ID"_s, ColumnKind::Integer), col(u"SOL"_s, ColumnKind::Integer),
+                col(u"UST"_s, ColumnKind::Integer), col(u"GENISLIK"_s, ColumnKind::Integer),
+                col(u"YUKSEKLIK"_s, ColumnKind::Integer), text(u"BASLIK"_s, 50),
+                col(u"MESAJ"_s, ColumnKind::Memo), col(u"SILINDI"_s, ColumnKind::Boolean),
+                col(u"RENK"_s, ColumnKind::Integer), col(u"GORUNURLUK"_s, ColumnKind::Integer),
+                col(u"YENI_MI"_s, ColumnKind::Integer), col(u"TARIH"_s, ColumnKind::DateTime),
+                col(u"FIRMAID"_s, ColumnKind::Integer), col(u"STAKIPID"_s, ColumnKind::Integer),
+                col(u"REPORTTYPE"_s, ColumnKind::Integer), col(u"MODULEID"_s, ColumnKind::Integer),
+                text(u"TITLE"_s, 100), col(u"SQL"_s, ColumnKind::Memo),
+                col(u"GRIDDESIGN"_s, ColumnKind::Memo), col(u"FRDESIGN"_s, ColumnKind::Memo),
+                col(u"PAGEDESIGN"_s, ColumnKind::Memo), text(u"STYLESNAME"_s, 50),
+                col(u"DEFAULTFORMAT"_s, ColumnKind::Integer),
+                col(u"PARENTID"_s, ColumnKind::Integer) } };
+        for (int i = 1; i <= 5; ++i)
+            t.columns.append(col(u"VIEW%1"_s.arg(i), ColumnKind::Memo));
+        t.columns.append(col(u"ORDERNO"_s, ColumnKind::Integer));
+        for (int i = 1; i <= 5; ++i)
+            t.columns.append(text(u"VIEW%1_TITLE"_s.arg(i), 50));
+        t.columns.append(col(u"PIVOTDESIGN"_s, ColumnKind::Memo));
+        for (int i = 1; i <= 5; ++i)
+            t.columns.append(col(u"PIVOT_VIEW%1"_s.arg(i), ColumnKind::Memo));
+        t.columns << text(u"MASTERGUID"_s, 50) << text(u"KEYFIELDS"_s, 50)
+                  << text(u"RPRNAME"_s, 50);
+        return t;
+    }
 
-TableDef rtUserRights()
-{
-    return { u"RT_USERRIGHTS"_s,
-        { col(u"RT_USERRIGHTSID"_s, ColumnKind::AutoInc), text(u"USERCODE"_s, 15),
-            col(u"RIGHTS"_s, ColumnKind::SmallInt), col(u"REPORTID"_s, ColumnKind::Integer) } };
-}
+    TableDef rtUserRights()
+    {
+        return { u"RT_USERRIGHTS"_s,
+            { col(u"RT_USERRIGHTSID"_s, ColumnKind::AutoInc), text(u"USERCODE"_s, 15),
+                col(u"RIGHTS"_s, ColumnKind::SmallInt), col(u"REPORTID"_s, ColumnKind::Integer) } };
+    }
 
-TableDef sirketler()
-{
-    return { u"SIRKETLER"_s,
-        { col(u"SIRKETID"_s, ColumnKind::AutoInc), text(u"SIRKETADI"_s, 50),
-            text(u"SIRKETCS"_s, 500), col(u"KVSVERSION"_s, ColumnKind::SmallInt),
-            col(u"MODUL"_s, ColumnKind::SmallInt) } };
-}
+    TableDef sirketler()
+    {
+        return { u"SIRKETLER"_s,
+            { col(u"SIRKETID"_s, ColumnKind::AutoInc), text(u"SIRKETADI"_s, 50),
+                text(u"SIRKETCS"_s, 500), col(u"KVSVERSION"_s, ColumnKind::SmallInt),
+                col(u"MODUL"_s, ColumnKind::SmallInt) } };
+    }
 
-TableDef sirketlerYetki()
-{
-    return { u"SIRKETLER_YETKI"_s,
-        { col(u"SIRKETYETKIID"_s, ColumnKind::AutoInc), col(u"SIRKETID"_s, ColumnKind::Integer),
-            text(u"DATABASE"_s, 50), text(u"KULLANICILAR"_s, 500) } };
-}
+    TableDef sirketlerYetki()
+    {
+        return { u"SIRKETLER_YETKI"_s,
+            { col(u"SIRKETYETKIID"_s, ColumnKind::AutoInc), col(u"SIRKETID"_s, ColumnKind::Integer),
+                text(u"DATABASE"_s, 50), text(u"KULLANICILAR"_s, 500) } };
+    }
 
-TableDef kdvMuafTanim()
-{
-    return { u"KDVMUAFTANIM"_s,
-        { col(u"ID"_s, ColumnKind::AutoInc), text(u"KODU"_s, 10), text(u"ACIKLAMA"_s, 2000),
-            text(u"ORAN"_s, 10), col(u"TIP"_s, ColumnKind::Integer) } };
-}
+    TableDef kdvMuafTanim()
+    {
+        return { u"KDVMUAFTANIM"_s,
+            { col(u"ID"_s, ColumnKind::AutoInc), text(u"KODU"_s, 10), text(u"ACIKLAMA"_s, 2000),
+                text(u"ORAN"_s, 10), col(u"TIP"_s, ColumnKind::Integer) } };
+    }
 
-TableDef faturaTevoran()
-{
-    // Keyed by the law code: several codes share one withholding rate.
-    return { u"FATURA_TEVORAN"_s,
-        { text(u"TEVKANUNKODU"_s, 20), text(u"TEVORAN"_s, 5), text(u"TEVKANUNACIKLAMA"_s, 2000),
-            text(u"TEVKANUNPERCENT"_s, 10) } };
-}
+    TableDef faturaTevoran()
+    {
+        // Keyed by the law code: several codes share one withholding rate.
+        return { u"FATURA_TEVORAN"_s,
+            { text(u"TEVKANUNKODU"_s, 20), text(u"TEVORAN"_s, 5), text(u"TEVKANUNACIKLAMA"_s, 2000),
+                text(u"TEVKANUNPERCENT"_s, 10) } };
+    }
 
-TableDef locations()
-{
-    return { u"LOCATIONS"_s,
-        { col(u"ID"_s, ColumnKind::AutoInc), text(u"NAME"_s, 50), col(u"REFID"_s, ColumnKind::Integer),
-            col(u"REFTYPE"_s, ColumnKind::SmallInt) } };
-}
+    TableDef locations()
+    {
+        return { u"LOCATIONS"_s,
+            { col(u"ID"_s, ColumnKind::AutoInc), text(u"NAME"_s, 50),
+                col(u"REFID"_s, ColumnKind::Integer), col(u"REFTYPE"_s, ColumnKind::SmallInt) } };
+    }
 
-QList<TableDef> all()
-{
-    return { tables::sayaclar(), options(), cities(), efaturaFirma(), tables::langcode(),
-        tables::langdict(), reports(), rtReports(), rtUserRights(), sirketler(), sirketlerYetki(),
-        tables::transactionLog(), tables::transactionSqls(), kdvMuafTanim(), faturaTevoran(),
-        locations() };
-}
+    QList<TableDef> all()
+    {
+        return { tables::sayaclar(), options(), cities(), efaturaFirma(), tables::langcode(),
+            tables::langdict(), reports(), rtReports(), rtUserRights(), sirketler(),
+            sirketlerYetki(), tables::transactionLog(), tables::transactionSqls(), kdvMuafTanim(),
+            faturaTevoran(), locations() };
+    }
 
 } // namespace tables::setup
 
@@ -223,7 +227,8 @@ bool PrepareLanguageTables(TFSDM &m)
         present = false;
     }
     if (!present) {
-        m.ui().showMessage(MessageKind::Error, u"Tablo bulunamadı önce genel bakımı çalıştırınız."_s);
+        m.ui().showMessage(
+            MessageKind::Error, u"Tablo bulunamadı önce genel bakımı çalıştırınız."_s);
         return false;
     }
     vp::sql::SqlConnection &c = m.DBSetup;
@@ -231,9 +236,11 @@ bool PrepareLanguageTables(TFSDM &m)
         if (!c.indexExists(u"LANGDICT"_s, u"LANGDICT_IDX"_s)) {
             // Only SQL Server knows IGNORE_DUP_KEY; elsewhere the index is a plain unique one.
             if (c.settings().engine == Engine::SqlServer)
-                c.execute(u"CREATE UNIQUE INDEX LANGDICT_IDX ON [LANGDICT] ([APPNAME],[TYPE],[TR])\r    WITH (IGNORE_DUP_KEY = ON);"_s);
+                c.execute(
+                    u"CREATE UNIQUE INDEX LANGDICT_IDX ON [LANGDICT] ([APPNAME],[TYPE],[TR])\r    WITH (IGNORE_DUP_KEY = ON);"_s);
             else
-                c.execute(u"CREATE UNIQUE INDEX LANGDICT_IDX ON [LANGDICT] ([APPNAME],[TYPE],[TR])"_s);
+                c.execute(
+                    u"CREATE UNIQUE INDEX LANGDICT_IDX ON [LANGDICT] ([APPNAME],[TYPE],[TR])"_s);
         }
     } catch (const std::exception &e) {
         // Rows that already repeat a key keep the index from being made; the dictionary works
@@ -245,8 +252,8 @@ bool PrepareLanguageTables(TFSDM &m)
             c.beginTransaction();
             try {
                 for (const auto &[code, name] : defaultLanguages())
-                    c.execute(u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ("_s + SqlQuote(code)
-                        + u", "_s + SqlQuote(name) + u")"_s);
+                    c.execute(u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ("_s
+                        + SqlQuote(code) + u", "_s + SqlQuote(name) + u")"_s);
                 c.commit();
             } catch (...) {
                 c.rollback();

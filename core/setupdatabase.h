@@ -1,4 +1,5 @@
-// The set-up database NEMRASETUP: its tables, its creation, the language rows and the company table.
+// The set-up database NEMRASETUP: its tables, its creation, the language rows and the company
+// table.
 #pragma once
 
 #include "core/tabledefs.h"
@@ -11,21 +12,21 @@ class TFSDM;
 namespace vp {
 
 namespace tables::setup {
-TableDef options();
-TableDef cities();
-TableDef efaturaFirma();
-TableDef reports();
-/// The reporting tool's definitions as the set-up database keeps them (keyed by REPORTID).
-TableDef rtReports();
-TableDef rtUserRights();
-/// The companies: SIRKETADI is shown at login, SIRKETCS is the connection without its password.
-TableDef sirketler();
-TableDef sirketlerYetki();
-TableDef kdvMuafTanim();
-TableDef faturaTevoran();
-TableDef locations();
-/// Every table of the set-up database, in the order it is created.
-QList<TableDef> all();
+    TableDef options();
+    TableDef cities();
+    TableDef efaturaFirma();
+    TableDef reports();
+    /// The reporting tool's definitions as the set-up database keeps them (keyed by REPORTID).
+    TableDef rtReports();
+    TableDef rtUserRights();
+    /// The companies: SIRKETADI is shown at login, SIRKETCS is the connection without its password.
+    TableDef sirketler();
+    TableDef sirketlerYetki();
+    TableDef kdvMuafTanim();
+    TableDef faturaTevoran();
+    TableDef locations();
+    /// Every table of the set-up database, in the order it is created.
+    QList<TableDef> all();
 } // namespace tables::setup
 
 /// The ten languages written into an empty LANGCODE: code and name.

@@ -18,7 +18,9 @@ namespace {
 QString uniqueName(const char *tag)
 {
     static int n = 0;
-    return u"T%1%2%3"_s.arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(tag)).arg(++n);
+    return u"T%1%2%3"_s.arg(QCoreApplication::applicationPid())
+        .arg(QString::fromLatin1(tag))
+        .arg(++n);
 }
 
 QStringList sortedUpper(QStringList names)
@@ -30,7 +32,8 @@ QStringList sortedUpper(QStringList names)
 }
 
 // A connection of its own on one database of the test server.
-std::unique_ptr<vp::sql::SqlConnection> connectTo(const vp::test::TestDatabase &db, const QString &database)
+std::unique_ptr<vp::sql::SqlConnection> connectTo(
+    const vp::test::TestDatabase &db, const QString &database)
 {
     static int n = 0;
     auto c = std::make_unique<vp::sql::SqlConnection>(u"companytest-%1"_s.arg(++n));
@@ -44,13 +47,26 @@ std::unique_ptr<vp::sql::SqlConnection> connectTo(const vp::test::TestDatabase &
 QStringList tablesOf(vp::sql::SqlConnection &c)
 {
     QSqlQuery q = c.settings().engine == vp::sql::Engine::SQLite
-        ? c.native(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s)
-        : c.native(u"SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+        ? c.native(
+            u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s)
+        : c.native(u"SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                   u"current_schema() "
                    "AND table_type = 'BASE TABLE'"_s);
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
     return sortedUpper(names);
+}
+
+// The databases of the server that belong to this test process: other processes create and drop
+// theirs on the shared PostgreSQL server at the same time.
+QStringList ownDatabases(const vp::test::TestDatabase &db)
+{
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    QStringList names = connectTo(db, QString())->databases();
+    if (db.engine() == vp::sql::Engine::PostgreSQL)
+        names.removeIf([&](const QString &n) { return !n.contains(pid); });
+    return names;
 }
 
 // Drops the databases a test created (the SQLite files go with the temporary folder).
@@ -118,7 +134,8 @@ private slots:
         VP_VERIFY_SQL(ok = sdm.CreateCompanyDatabase(name));
         QVERIFY(ok);
         QCOMPARE(fx.ui.messages,
-            QStringList { u"Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?"_s });
+            QStringList {
+                u"Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?"_s });
         QCOMPARE(sdm.ReadDatabaseIniValue(params, u"Database Name"_s, QString()),
             makeDefault ? name : fx.db->companyDatabase());
         QVERIFY(sdm.DatabaseNameOverride.isEmpty());
@@ -145,7 +162,8 @@ private slots:
         for (const vp::TableDef &t : vp::tables::setup::all())
             QVERIFY2(setup->tableExists(t.name), qPrintable(t.name));
         QCOMPARE(setup->scalar(u"SELECT COUNT(*) FROM LANGCODE"_s).toInt(), firstOnServer ? 10 : 0);
-        QSqlQuery row = setup->query(u"SELECT SIRKETADI, SIRKETCS, KVSVERSION, MODUL FROM SIRKETLER"_s);
+        QSqlQuery row
+            = setup->query(u"SELECT SIRKETADI, SIRKETCS, KVSVERSION, MODUL FROM SIRKETLER"_s);
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), name);
         const QString stored = row.value(1).toString();
@@ -169,16 +187,19 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString exists = u"Bu veritabanı zaten mevcut!"_s;
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "local-file-mode") << u"Yeni"_s << true << false << u"SQL Server Gereklidir."_s;
+            vp::test::newEngineRow(e, "local-file-mode")
+                << u"Yeni"_s << true << false << u"SQL Server Gereklidir."_s;
             vp::test::newEngineRow(e, "name-exists") << QString() << false << true << exists;
-            vp::test::newEngineRow(e, "name-exists-in-other-case") << u"lower"_s << false << true << exists;
-            vp::test::newEngineRow(e, "path-in-name") << u"..\\Firma"_s << false << false
-                                                       << vp::invalidDatabaseNameMessage();
-            vp::test::newEngineRow(e, "quote-in-name") << u"A'];DROP"_s << false << false
-                                                        << vp::invalidDatabaseNameMessage();
-            vp::test::newEngineRow(e, "digit-first") << u"1FIRMA"_s << false << false
-                                                      << vp::invalidDatabaseNameMessage();
-            vp::test::newEngineRow(e, "empty-name-not-given") << u"  "_s << false << false << QString();
+            vp::test::newEngineRow(e, "name-exists-in-other-case")
+                << u"lower"_s << false << true << exists;
+            vp::test::newEngineRow(e, "path-in-name")
+                << u"..\\Firma"_s << false << false << vp::invalidDatabaseNameMessage();
+            vp::test::newEngineRow(e, "quote-in-name")
+                << u"A'];DROP"_s << false << false << vp::invalidDatabaseNameMessage();
+            vp::test::newEngineRow(e, "digit-first")
+                << u"1FIRMA"_s << false << false << vp::invalidDatabaseNameMessage();
+            vp::test::newEngineRow(e, "empty-name-not-given")
+                << u"  "_s << false << false << QString();
         }
     }
     void refusalsCreateNothing()
@@ -200,7 +221,7 @@ private slots:
         if (localFileMode)
             sdm.WriteDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, u"0"_s);
         QStringList before;
-        VP_VERIFY_SQL(before = connectTo(*fx.db, QString())->databases());
+        VP_VERIFY_SQL(before = ownDatabases(*fx.db));
 
         bool aborted = false;
         bool result = true;
@@ -213,7 +234,7 @@ private slots:
         if (!aborted)
             QVERIFY(!result);
         QCOMPARE(fx.ui.messages, message.isEmpty() ? QStringList() : QStringList { message });
-        QCOMPARE(connectTo(*fx.db, QString())->databases(), before);
+        QCOMPARE(ownDatabases(*fx.db), before);
         if (localFileMode)
             QVERIFY(!serverHas(*fx.db, name));
         QCOMPARE(sdm.DBSetup.scalar(u"SELECT COUNT(*) FROM LANGCODE"_s).toInt(), 0);

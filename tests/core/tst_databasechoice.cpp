@@ -18,7 +18,9 @@ namespace {
 QString uniqueName(const char *tag)
 {
     static int n = 0;
-    return u"T%1%2%3"_s.arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(tag)).arg(++n);
+    return u"T%1%2%3"_s.arg(QCoreApplication::applicationPid())
+        .arg(QString::fromLatin1(tag))
+        .arg(++n);
 }
 
 QByteArray fileBytes(const QString &path)
@@ -27,7 +29,8 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::unique_ptr<vp::sql::SqlConnection> connectTo(const vp::test::TestDatabase &db, const QString &database)
+std::unique_ptr<vp::sql::SqlConnection> connectTo(
+    const vp::test::TestDatabase &db, const QString &database)
 {
     static int n = 0;
     auto c = std::make_unique<vp::sql::SqlConnection>(u"choicetest-%1"_s.arg(++n));
@@ -36,6 +39,17 @@ std::unique_ptr<vp::sql::SqlConnection> connectTo(const vp::test::TestDatabase &
     c->setSettings(s);
     c->open();
     return c;
+}
+
+// The databases of the server that belong to this test process: other processes create and drop
+// theirs on the shared PostgreSQL server at the same time.
+QStringList ownDatabases(const vp::test::TestDatabase &db)
+{
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    QStringList names = connectTo(db, QString())->databases();
+    if (db.engine() == vp::sql::Engine::PostgreSQL)
+        names.removeIf([&](const QString &n) { return !n.contains(pid); });
+    return names;
 }
 
 struct CreatedDatabases
@@ -113,7 +127,8 @@ private slots:
         QVERIFY(!name.isEmpty());
 
         fx.ui.threeWayAnswers = { answer };
-        const vp::DatabaseChoiceResult r = choice.select(vp::DatabasePage::Server, start.login, name, recheckWith({}));
+        const vp::DatabaseChoiceResult r
+            = choice.select(vp::DatabasePage::Server, start.login, name, recheckWith({}));
         QCOMPARE(r.outcome, vp::DatabaseChoiceResult::Cancelled);
         QCOMPARE(fx.ui.messages,
             QStringList { u"Açılıştaki Varsayılan Olarak Seçilen Şirket : "_s + name
@@ -153,9 +168,11 @@ private slots:
                         col.length = vp::userPasswordColumnWidth;
                 VP_VERIFY_SQL(vp::ensureTable(*c, t));
             }
-            const QString stored = storedPassword.isEmpty() ? u"NULL"_s
-                                                            : u"'"_s + vp::hashUserPassword(storedPassword) + u"'"_s;
-            VP_VERIFY_SQL(c->execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, GRUBU, YETKISI) VALUES ('KASA', 'Kasiyer Bir', "_s
+            const QString stored = storedPassword.isEmpty()
+                ? u"NULL"_s
+                : u"'"_s + vp::hashUserPassword(storedPassword) + u"'"_s;
+            VP_VERIFY_SQL(c->execute(
+                u"INSERT INTO [USER] (KODU, ADI, SIFRESI, GRUBU, YETKISI) VALUES ('KASA', 'Kasiyer Bir', "_s
                 + stored + u", 'KASALAR', 4)"_s));
         }
         vp::LoginState &login = vp::loginState();
@@ -171,7 +188,8 @@ private slots:
         QVERIFY2(!name.isEmpty(), qPrintable(list->join(u", "_s)));
 
         fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
-        const vp::DatabaseChoiceResult r = choice.select(vp::DatabasePage::Server, server, name, recheckWith(typedPassword));
+        const vp::DatabaseChoiceResult r
+            = choice.select(vp::DatabasePage::Server, server, name, recheckWith(typedPassword));
         QCOMPARE(r.outcome, vp::DatabaseChoiceResult::Done);
         QCOMPARE(r.loginNeeded, loginNeeded);
 
@@ -182,7 +200,8 @@ private slots:
         QCOMPARE(sdm.ReadDatabaseIniValue(params, u"Login Name"_s, QString()), server.user);
         QVERIFY(sdm.DB.isOpen());
         QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM [USER]"_s).toString(), u"Kasiyer Bir"_s);
-        QVERIFY(fileBytes(vp::actionLogPath(u"Sistem.Act"_s)).contains((u"KASA Db:"_s + name + u" Degistirdi."_s).toUtf8()));
+        QVERIFY(fileBytes(vp::actionLogPath(u"Sistem.Act"_s))
+                    .contains((u"KASA Db:"_s + name + u" Degistirdi."_s).toUtf8()));
 
         QCOMPARE(login.rightsCode, loginNeeded ? u"ESKI"_s : u"KASALAR"_s);
         QCOMPARE(login.rightLevel, loginNeeded ? 7 : 4);
@@ -199,14 +218,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "no-server") << QString() << u"SA"_s << false << u"X"_s
-                                                   << u"Önce Server Adını Yazınız"_s;
-            vp::test::newEngineRow(e, "no-user") << u"*"_s << QString() << false << u"X"_s
-                                                 << u"Önce User Adını Yazınız"_s;
-            vp::test::newEngineRow(e, "no-list-shown") << u"*"_s << u"*"_s << false << u"*"_s
-                                                       << u"Önce Databaseleri Seçiniz"_s;
-            vp::test::newEngineRow(e, "name-not-listed") << u"*"_s << u"*"_s << true << u"YOKBOYLE"_s
-                                                         << u"Önce Databaseleri Seçiniz"_s;
+            vp::test::newEngineRow(e, "no-server")
+                << QString() << u"SA"_s << false << u"X"_s << u"Önce Server Adını Yazınız"_s;
+            vp::test::newEngineRow(e, "no-user")
+                << u"*"_s << QString() << false << u"X"_s << u"Önce User Adını Yazınız"_s;
+            vp::test::newEngineRow(e, "no-list-shown")
+                << u"*"_s << u"*"_s << false << u"*"_s << u"Önce Databaseleri Seçiniz"_s;
+            vp::test::newEngineRow(e, "name-not-listed")
+                << u"*"_s << u"*"_s << true << u"YOKBOYLE"_s << u"Önce Databaseleri Seçiniz"_s;
         }
     }
     void selectRefusals()
@@ -232,7 +251,8 @@ private slots:
         const QByteArray before = fileBytes(sdm.DatabaseIniPath());
         fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
 
-        const vp::DatabaseChoiceResult r = choice.select(vp::DatabasePage::Server, login, name, recheckWith({}));
+        const vp::DatabaseChoiceResult r
+            = choice.select(vp::DatabasePage::Server, login, name, recheckWith({}));
         QCOMPARE(r.outcome, vp::DatabaseChoiceResult::Refused);
         QCOMPARE(fx.ui.messages, QStringList { message });
         QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
@@ -245,12 +265,14 @@ private slots:
         QTest::addColumn<bool>("noServer");
         QTest::addColumn<QString>("message");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "no-server-turkish") << true << true
-                                                           << u"Lütfen SQL Server Adını veya IP Adresini Giriniz"_s;
-            vp::test::newEngineRow(e, "no-server-english") << false << true << u"Please Enter Server Name or IP Address"_s;
-            vp::test::newEngineRow(e, "no-user-turkish") << true << false
-                                                         << u"Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz."_s;
-            vp::test::newEngineRow(e, "no-user-english") << false << false << u"Please Enter SQL User Name and Password"_s;
+            vp::test::newEngineRow(e, "no-server-turkish")
+                << true << true << u"Lütfen SQL Server Adını veya IP Adresini Giriniz"_s;
+            vp::test::newEngineRow(e, "no-server-english")
+                << false << true << u"Please Enter Server Name or IP Address"_s;
+            vp::test::newEngineRow(e, "no-user-turkish")
+                << true << false << u"Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz."_s;
+            vp::test::newEngineRow(e, "no-user-english")
+                << false << false << u"Please Enter SQL User Name and Password"_s;
         }
     }
     void listRefusals()
@@ -266,7 +288,8 @@ private slots:
         vp::DatabaseChoiceResult refusal;
         QVERIFY(!choice.listDatabases(login, &refusal));
         QVERIFY(!choice.listOpen());
-        QCOMPARE(refusal.focus, noServer ? vp::DatabaseChoiceField::Server : vp::DatabaseChoiceField::User);
+        QCOMPARE(refusal.focus,
+            noServer ? vp::DatabaseChoiceField::Server : vp::DatabaseChoiceField::User);
         QCOMPARE(fx.ui.messages, QStringList { message });
     }
 
@@ -279,9 +302,12 @@ private slots:
         const QString different = u"Please Enter A Different Database Name"_s;
         for (const QString &e : vp::test::testEngines()) {
             vp::test::newEngineRow(e, "differs-only-in-case") << u"lower"_s << different << true;
-            vp::test::newEngineRow(e, "setup-database-name") << u"NemraSetup"_s << different << true;
-            vp::test::newEngineRow(e, "empty") << u"  "_s << u"Please Enter New Database Name"_s << false;
-            vp::test::newEngineRow(e, "not-letters-and-digits") << u"Firma 2"_s << vp::invalidDatabaseNameMessage() << false;
+            vp::test::newEngineRow(e, "setup-database-name")
+                << u"NemraSetup"_s << different << true;
+            vp::test::newEngineRow(e, "empty")
+                << u"  "_s << u"Please Enter New Database Name"_s << false;
+            vp::test::newEngineRow(e, "not-letters-and-digits")
+                << u"Firma 2"_s << vp::invalidDatabaseNameMessage() << false;
         }
     }
     void createRefusals()
@@ -298,7 +324,7 @@ private slots:
             name = created.names.first().toLower();
         const QByteArray before = fileBytes(sdm.DatabaseIniPath());
         QStringList databases;
-        VP_VERIFY_SQL(databases = connectTo(*fx.db, QString())->databases());
+        VP_VERIFY_SQL(databases = ownDatabases(*fx.db));
 
         vp::DatabaseChoice choice(sdm, true);
         const vp::DatabaseChoiceResult r = choice.create(loginOf(sdm), name, recheckWith({}));
@@ -307,7 +333,7 @@ private slots:
         QCOMPARE(r.clearNewName, cleared);
         QCOMPARE(fx.ui.messages, QStringList { message });
         QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
-        QCOMPARE(connectTo(*fx.db, QString())->databases(), databases);
+        QCOMPARE(ownDatabases(*fx.db), databases);
     }
 
     void createOpensTheNewDatabase_data()
@@ -333,7 +359,8 @@ private slots:
         // Nobody of that code exists in a new database: the login follows.
         QVERIFY(r.loginNeeded);
         QVERIFY(sdm.DatabaseNameOverride.isEmpty());
-        QCOMPARE(sdm.ReadDatabaseIniValue(u"SQL Server Params"_s, u"Database Name"_s, QString()), name);
+        QCOMPARE(
+            sdm.ReadDatabaseIniValue(u"SQL Server Params"_s, u"Database Name"_s, QString()), name);
         QVERIFY(sdm.DB.isOpen());
         QCOMPARE(sdm.DB.settings().database, name);
         QVERIFY(sdm.DB.tableExists(u"SUBEFIRMALAR"_s));
@@ -359,17 +386,22 @@ private slots:
 
         const QByteArray before = fileBytes(sdm.DatabaseIniPath());
         fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes, vp::DialogAnswer::Yes };
-        QCOMPARE(choice.select(vp::DatabasePage::LocalFile, {}, u"../DB/PARK.sqlite"_s, recheckWith({})).outcome,
+        QCOMPARE(
+            choice.select(vp::DatabasePage::LocalFile, {}, u"../DB/PARK.sqlite"_s, recheckWith({}))
+                .outcome,
             vp::DatabaseChoiceResult::Refused);
         QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
 
-        const vp::DatabaseChoiceResult r = choice.select(vp::DatabasePage::LocalFile, {}, u"PARK.sqlite"_s, recheckWith({}));
+        const vp::DatabaseChoiceResult r
+            = choice.select(vp::DatabasePage::LocalFile, {}, u"PARK.sqlite"_s, recheckWith({}));
         QCOMPARE(r.outcome, vp::DatabaseChoiceResult::Done);
         QCOMPARE(sdm.ReadDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, QString()), u"0"_s);
-        QCOMPARE(sdm.ReadDatabaseIniValue(u"VIRODORA"_s, u"Veri Tabanı Dosyası"_s, QString()), u"DB\\PARK.sqlite"_s);
+        QCOMPARE(sdm.ReadDatabaseIniValue(u"VIRODORA"_s, u"Veri Tabanı Dosyası"_s, QString()),
+            u"DB\\PARK.sqlite"_s);
         QVERIFY(sdm.DB.isOpen());
         QVERIFY(sdm.DB.settings().localFile);
-        QCOMPARE(QFileInfo(sdm.DB.settings().path).canonicalFilePath(), QFileInfo(park).canonicalFilePath());
+        QCOMPARE(QFileInfo(sdm.DB.settings().path).canonicalFilePath(),
+            QFileInfo(park).canonicalFilePath());
         QCOMPARE(choice.start().page, vp::DatabasePage::LocalFile);
     }
 };

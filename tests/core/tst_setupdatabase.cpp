@@ -76,15 +76,18 @@ private slots:
 
         QStringList languages;
         QSqlQuery q;
-        VP_VERIFY_SQL(q = sdm.DBSetup.query(u"SELECT LANGCODE, LANGNAME FROM LANGCODE ORDER BY LANGNAME"_s));
+        VP_VERIFY_SQL(
+            q = sdm.DBSetup.query(u"SELECT LANGCODE, LANGNAME FROM LANGCODE ORDER BY LANGNAME"_s));
         while (q.next())
             languages << q.value(0).toString().trimmed() + u'=' + q.value(1).toString();
         QCOMPARE(languages,
-            QStringList({ u"AR=ARABIC"_s, u"DE=DEUTSCH"_s, u"NL=DUTCH"_s, u"EN=ENGLISH"_s, u"FR=FRENCH"_s,
-                u"IT=ITALIAN"_s, u"FA=PERSIAN"_s, u"RU=RUSSIAN"_s, u"TH=THAI"_s, u"TR=TURKCE"_s }));
+            QStringList({ u"AR=ARABIC"_s, u"DE=DEUTSCH"_s, u"NL=DUTCH"_s, u"EN=ENGLISH"_s,
+                u"FR=FRENCH"_s, u"IT=ITALIAN"_s, u"FA=PERSIAN"_s, u"RU=RUSSIAN"_s, u"TH=THAI"_s,
+                u"TR=TURKCE"_s }));
 
         // The dictionary keeps one row per program, kind and Turkish text.
-        const QString insert = u"INSERT INTO LANGDICT (APPNAME, [TYPE], TR, EN) VALUES ('VIRODORA', 1, 'Kapat', '%1')"_s;
+        const QString insert
+            = u"INSERT INTO LANGDICT (APPNAME, [TYPE], TR, EN) VALUES ('VIRODORA', 1, 'Kapat', '%1')"_s;
         VP_VERIFY_SQL(sdm.DBSetup.execute(insert.arg(u"Close"_s)));
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, sdm.DBSetup.execute(insert.arg(u"Shut"_s)));
 
@@ -106,7 +109,8 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DBSetup, vp::tables::langdict()));
-        VP_VERIFY_SQL(sdm.DBSetup.execute(u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ('TR', 'TÜRKÇE')"_s));
+        VP_VERIFY_SQL(sdm.DBSetup.execute(
+            u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ('TR', 'TÜRKÇE')"_s));
         QVERIFY(vp::PrepareLanguageTables(sdm));
         QCOMPARE(sdm.DBSetup.scalar(u"SELECT COUNT(*) FROM LANGCODE"_s).toInt(), 1);
         QVERIFY(sdm.DBSetup.indexExists(u"LANGDICT"_s, u"LANGDICT_IDX"_s));
@@ -125,7 +129,8 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(dropSetupDatabase(sdm));
         QVERIFY(!vp::PrepareLanguageTables(sdm));
-        QCOMPARE(fx.ui.messages, QStringList { u"Tablo bulunamadı önce genel bakımı çalıştırınız."_s });
+        QCOMPARE(
+            fx.ui.messages, QStringList { u"Tablo bulunamadı önce genel bakımı çalıştırınız."_s });
         QVERIFY(!sdm.DatabaseExistsOnServer(u"NEMRASETUP"_s));
     }
 
@@ -141,7 +146,8 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         // The test servers do not ask for it, so the connection still opens.
-        sdm.WriteDatabaseIniValue(u"SQL Server Params"_s, u"Pswd Encrypted"_s, ScramblePassword(u"Gizli;42"_s));
+        sdm.WriteDatabaseIniValue(
+            u"SQL Server Params"_s, u"Pswd Encrypted"_s, ScramblePassword(u"Gizli;42"_s));
         sdm.DB.close();
         VP_VERIFY_SQL(sdm.DB.ensureOpen());
         QVERIFY(sdm.DB.ConnectionString().contains(u"Gizli;42"_s));
