@@ -4,6 +4,7 @@
 #include "core/gui/waitform.h"
 #include "core/textutils.h"
 #include "forms/gui/tfconfirmmsgform.h"
+#include "forms/gui/tflcsecim.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -150,6 +151,11 @@ bool WidgetInteraction::askPassword(const QString &caption, QString &typed)
 bool WidgetInteraction::askText(const QString &caption, const QString &label, QString &text)
 {
     return askLine(caption, label, QLineEdit::Normal, text);
+}
+
+bool WidgetInteraction::pickFromList(const QStringList &rows, QList<bool> &ticks)
+{
+    return TFLCSecim::pick(m_module, m_dictionary, rows, ticks);
 }
 
 } // namespace vp::gui

@@ -44,6 +44,8 @@ public:
     void hideWaitForm() override;
     bool askPassword(const QString &caption, QString &typed) override;
     bool askText(const QString &caption, const QString &label, QString &text) override;
+    /// The check-list chooser TFLCSecim; false when the user closed it without taking over.
+    bool pickFromList(const QStringList &rows, QList<bool> &ticks) override;
 
     bool waitCursorOn() const { return m_waitCursor; }
 
