@@ -19,6 +19,18 @@ using vp::sql::SqlError;
 
 namespace vp {
 
+
+namespace {
+
+// A folder of database files has no logins: only real servers ask for a user.
+bool needsLogin(TFSDM &m)
+{
+    m.LoadConnectionSettings();
+    return m.ServerConfiguration().engine != vp::sql::Engine::SQLite;
+}
+
+} // namespace
+
 namespace {
 
     const QString Params = u"SQL Server Params"_s;
@@ -118,7 +130,7 @@ std::optional<QStringList> DatabaseChoice::listDatabases(
         return refused(text("Lütfen SQL Server Adını veya IP Adresini Giriniz",
                            "Please Enter Server Name or IP Address"),
             DatabaseChoiceField::Server);
-    if (login.user.trimmed().isEmpty())
+    if (login.user.trimmed().isEmpty() && needsLogin(m))
         return refused(text("Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz.",
                            "Please Enter SQL User Name and Password"),
             DatabaseChoiceField::User);
@@ -193,7 +205,7 @@ DatabaseChoiceResult DatabaseChoice::select(
         if (login.server.trimmed().isEmpty())
             return refuse(
                 m.TranslateText(u"Önce Server Adını Yazınız"_s, true), DatabaseChoiceField::Server);
-        if (login.user.trimmed().isEmpty())
+        if (login.user.trimmed().isEmpty() && needsLogin(m))
             return refuse(
                 m.TranslateText(u"Önce User Adını Yazınız"_s, true), DatabaseChoiceField::User);
         // Only a database the server listed reaches the connection file.

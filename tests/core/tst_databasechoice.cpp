@@ -220,8 +220,10 @@ private slots:
         for (const QString &e : vp::test::testEngines()) {
             vp::test::newEngineRow(e, "no-server")
                 << QString() << u"SA"_s << false << u"X"_s << u"Önce Server Adını Yazınız"_s;
+            // Without logins (a folder of database files) the list is what is missing.
             vp::test::newEngineRow(e, "no-user")
-                << u"*"_s << QString() << false << u"X"_s << u"Önce User Adını Yazınız"_s;
+                << u"*"_s << QString() << false << u"X"_s
+                << (e == u"sqlite"_s ? u"Önce Databaseleri Seçiniz"_s : u"Önce User Adını Yazınız"_s);
             vp::test::newEngineRow(e, "no-list-shown")
                 << u"*"_s << u"*"_s << false << u"*"_s << u"Önce Databaseleri Seçiniz"_s;
             vp::test::newEngineRow(e, "name-not-listed")
@@ -269,10 +271,13 @@ private slots:
                 << true << true << u"Lütfen SQL Server Adını veya IP Adresini Giriniz"_s;
             vp::test::newEngineRow(e, "no-server-english")
                 << false << true << u"Please Enter Server Name or IP Address"_s;
+            // A folder of database files has no logins, so it lists without a user.
+            const bool sqlite = e == u"sqlite"_s;
             vp::test::newEngineRow(e, "no-user-turkish")
-                << true << false << u"Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz."_s;
+                << true << false
+                << (sqlite ? QString() : u"Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz."_s);
             vp::test::newEngineRow(e, "no-user-english")
-                << false << false << u"Please Enter SQL User Name and Password"_s;
+                << false << false << (sqlite ? QString() : u"Please Enter SQL User Name and Password"_s);
         }
     }
     void listRefusals()
@@ -286,6 +291,12 @@ private slots:
         (noServer ? login.server : login.user).clear();
         vp::DatabaseChoice choice(*fx.sdm, turkish);
         vp::DatabaseChoiceResult refusal;
+        if (message.isEmpty()) {
+            QVERIFY(choice.listDatabases(login, &refusal));
+            QVERIFY(choice.listOpen());
+            QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+            return;
+        }
         QVERIFY(!choice.listDatabases(login, &refusal));
         QVERIFY(!choice.listOpen());
         QCOMPARE(refusal.focus,
