@@ -7,7 +7,9 @@
 #include "forms/gui/tformml.h"
 #include "platform/sql/sqldialect.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -141,6 +143,18 @@ QString &chosenKey()
 }
 
 QString formNameOfClass(const QString &className) { return className.mid(1).toUpper(); }
+
+void ApplyButtonShortcut(TFSDM &module, QAction *button)
+{
+    if (!button)
+        return;
+    const QString value = module.ReadConfigValue(
+        u"Sistem"_s, u"Standart Form "_s + button->text() + u" Kısayolu"_s, QString());
+    if (value.isEmpty())
+        return;
+    button->setShortcut(QKeySequence::fromString(value));
+    button->setToolTip(button->toolTip() + u" ("_s + value + u')');
+}
 
 FormOpener::FormOpener(TFSDM &module, vp::TranslationEngine *dictionary, FormRegistry &registry)
     : m_module(module)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAction;
 class QWidget;
 class TFSDM;
 
@@ -94,6 +95,11 @@ QString &chosenKey();
 /// The component name of a form: the class name in upper case without its first character
 /// ("TFPFatura" gives "FPFATURA").
 QString formNameOfClass(const QString &className);
+
+/// The shortcut of a standard toolbar button of the list forms: setting "Sistem"/"Standart Form "
+/// + its caption + " Kısayolu" (created empty on first use). A value such as "Ctrl+K" becomes
+/// the shortcut and is shown after the hint in brackets.
+void ApplyButtonShortcut(TFSDM &module, QAction *button);
 
 /// Modal results beyond the dialog's own: a row was picked.
 inline constexpr int mrPicked = 99;

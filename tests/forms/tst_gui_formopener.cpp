@@ -9,6 +9,7 @@
 #include "forms/gui/tformml.h"
 #include "tests/core/coresupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTabWidget>
 #include <QTimer>
@@ -474,6 +475,41 @@ private slots:
         QCOMPARE(filterSeen, listFilter);
         QCOMPARE(keyAtShow, QString());
         QCOMPARE(vp::gui::chosenKey(), key);
+    }
+
+    void buttonShortcut_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("hint");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "shortcut set")
+                << u"Ctrl+K"_s << u"Ctrl+K"_s << u"Yeni Kayıt (Ctrl+K)"_s;
+            vp::test::newEngineRow(e, "no shortcut") << QString() << QString() << u"Yeni Kayıt"_s;
+        }
+    }
+    void buttonShortcut()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, value);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, hint);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        const QString key = u"Standart Form Yeni Kayıt Kısayolu"_s;
+        if (!value.isEmpty())
+            VP_VERIFY_SQL(sdm.WriteConfigValue(u"Sistem"_s, key, value));
+        QAction button(u"Yeni Kayıt"_s);
+        VP_VERIFY_SQL(vp::gui::ApplyButtonShortcut(sdm, &button));
+        QCOMPARE(button.shortcut(), QKeySequence::fromString(shortcut));
+        QCOMPARE(button.toolTip(), hint);
+        // The setting is there to be filled in, also when it was never set.
+        QCOMPARE(sdm.DB
+                     .scalar(u"SELECT COUNT(*) FROM CONFIG WHERE SECTIONSTR='Sistem' AND KEYNAME="_s
+                         + SqlQuote(key))
+                     .toInt(),
+            1);
     }
 
     void tabCaption_data()
