@@ -986,4 +986,87 @@ QVariant SqlConnection::callProcedure(const QString &name, const QVariantList &a
     throw DialectError(u"EXEC "_s + name, name);
 }
 
+QList<ForeignKeyRef> SqlConnection::referringTables(const QString &table)
+{
+    QList<ForeignKeyRef> refs;
+    switch (m_settings.engine) {
+    case Engine::SQLite: {
+        // SQLite keeps foreign keys with the referring table only: every table's list is read.
+        QSqlQuery tables = native(
+            u"SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name"_s);
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        for (const QString &name : std::as_const(names)) {
+            QSqlQuery q = native(u"SELECT id, \"table\", \"from\", \"to\" FROM "
+                                 "pragma_foreign_key_list(?, 'main') ORDER BY id, seq"_s,
+                { name });
+            int lastId = -1;
+            while (q.next()) {
+                if (q.value(1).toString().compare(table, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (q.value(0).toInt() != lastId) {
+                    refs << ForeignKeyRef { name, {}, {} };
+                    lastId = q.value(0).toInt();
+                }
+                refs.last().columns << q.value(2).toString();
+                refs.last().referencedColumns << q.value(3).toString();
+            }
+        }
+        break;
+    }
+    case Engine::PostgreSQL: {
+        QSqlQuery q = native(
+            u"SELECT c.oid, cl.relname, a.attname, af.attname FROM pg_constraint c "
+            "JOIN pg_class cl ON cl.oid = c.conrelid "
+            "JOIN pg_class rf ON rf.oid = c.confrelid "
+            "JOIN pg_namespace n ON n.oid = rf.relnamespace "
+            "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(col, fcol, ord) "
+            "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.col "
+            "JOIN pg_attribute af ON af.attrelid = c.confrelid AND af.attnum = k.fcol "
+            "WHERE c.contype = 'f' AND n.nspname = ? AND rf.relname = ? "
+            "ORDER BY cl.relname, c.oid, k.ord"_s,
+            { pgSchema({}), table.toLower() });
+        QVariant lastOid;
+        while (q.next()) {
+            if (q.value(0) != lastOid) {
+                refs << ForeignKeyRef { q.value(1).toString(), {}, {} };
+                lastOid = q.value(0);
+            }
+            refs.last().columns << q.value(2).toString();
+            refs.last().referencedColumns << q.value(3).toString();
+        }
+        break;
+    }
+    case Engine::SqlServer: {
+        QSqlQuery q = native(
+            u"SELECT fk.object_id, OBJECT_NAME(fk.parent_object_id), "
+            "COL_NAME(fkc.parent_object_id, fkc.parent_column_id), "
+            "COL_NAME(fkc.referenced_object_id, fkc.referenced_column_id) "
+            "FROM sys.foreign_keys fk JOIN sys.foreign_key_columns fkc "
+            "ON fkc.constraint_object_id = fk.object_id "
+            "WHERE fk.referenced_object_id = OBJECT_ID(?) "
+            "ORDER BY OBJECT_NAME(fk.parent_object_id), fk.object_id, fkc.constraint_column_id"_s,
+            { table });
+        QVariant lastId;
+        while (q.next()) {
+            if (q.value(0) != lastId) {
+                refs << ForeignKeyRef { q.value(1).toString(), {}, {} };
+                lastId = q.value(0);
+            }
+            refs.last().columns << q.value(2).toString();
+            refs.last().referencedColumns << q.value(3).toString();
+        }
+        break;
+    }
+    }
+    return refs;
+}
+
+bool SqlConnection::isReferenceViolation(const SqlError &error)
+{
+    const QString code = error.nativeCode().trimmed();
+    return code == u"787"_s || code == u"23503"_s || code == u"547"_s;
+}
+
 } // namespace vp::sql

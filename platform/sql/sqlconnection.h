@@ -50,6 +50,15 @@ struct ColumnInfo
     bool autoIncrement = false;
 };
 
+/// A foreign key of another table that points at a table: the referring table and its columns,
+/// in key order, with the columns they refer to.
+struct ForeignKeyRef
+{
+    QString table;
+    QStringList columns;
+    QStringList referencedColumns;
+};
+
 /// A failed statement or connection: the driver's text and, where the driver has one, its code.
 class SqlError : public std::runtime_error
 {
@@ -132,6 +141,12 @@ public:
     static QString keyProcedureSql();
     /// Calls a stored procedure of the program; on engines without T-SQL procedures they run here.
     QVariant callProcedure(const QString &name, const QVariantList &arguments);
+    /// The foreign keys of the connection's own database that refer to `table` (name compared
+    /// without regard to case), ordered by referring table.
+    QList<ForeignKeyRef> referringTables(const QString &table);
+    /// Whether a statement failed because rows of another table still refer to the row: the
+    /// engine's foreign-key code (SQLite 787, PostgreSQL 23503, SQL Server 547).
+    static bool isReferenceViolation(const SqlError &error);
 
     /// The Qt SQL connection itself (for models and the driver handle).
     QSqlDatabase database() const;

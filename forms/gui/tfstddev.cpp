@@ -1,0 +1,1892 @@
+#include "forms/gui/tfstddev.h"
+
+#include "core/formrights.h"
+#include "core/loginstate.h"
+#include "core/sqlquote.h"
+#include "core/tfsdm.h"
+#include "forms/listquery.h"
+#include "platform/grid/listgrid.h"
+#include "platform/sql/sqlconnection.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using vp::DataSetState;
+
+namespace {
+
+const QDate ZeroDate(1899, 12, 30);
+
+/// The wait cursor for the length of a step; restored on every way out.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+/// The run colours of the bars, by the index the data module draws once per run.
+QColor runColour(int index, const QPalette &palette)
+{
+    static const char *const colours[] = { "#FFE6E6", "#FFFFD9", "#E0E0FF", "#FF8080", "#FFFF80",
+        "#80FFFF", "#FF6A6A", "#D5FFD5", "#00FB00", nullptr, "#6CD975", "#FFE862", "#FF9E46",
+        "#FF66FF", "#FF464A" };
+    if (index < 0 || index >= 15)
+        index = 0;
+    if (!colours[index])
+        return palette.color(QPalette::Disabled, QPalette::Text);
+    return QColor(QString::fromLatin1(colours[index]));
+}
+
+/// FORMLAR's group SQL fills tabs only: one SELECT and nothing after it.
+bool isSingleSelect(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.startsWith(u"SELECT"_s, Qt::CaseInsensitive) && t.size() > 6 && t.at(6).isSpace()
+        && !t.contains(u';');
+}
+
+QString valueLiteral(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+        return TFSDM::FloatToSqlStr(value.toDouble());
+    default:
+        return SqlQuote(value.toString());
+    }
+}
+
+QVariant rowValue(TDDSet &row, const QString &name)
+{
+    TDDField *f = row.findField(name);
+    return f ? f->Value() : QVariant();
+}
+
+QString rowText(TDDSet &row, const QString &name)
+{
+    TDDField *f = row.findField(name);
+    return f ? f->AsString() : QString();
+}
+
+int rowInt(TDDSet &row, const QString &name, int fallback = 0)
+{
+    TDDField *f = row.findField(name);
+    if (!f || f->IsNull())
+        return fallback;
+    bool ok = false;
+    const int v = f->AsString().trimmed().toInt(&ok);
+    return ok ? v : fallback;
+}
+
+QString stateText(DataSetState state)
+{
+    switch (state) {
+    case DataSetState::Inactive:
+        return u"Aktif Değil"_s;
+    case DataSetState::Browse:
+        return {};
+    case DataSetState::Edit:
+        return u"Düzelt"_s;
+    case DataSetState::Insert:
+        return u"Yeni Kayıt"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+TFStdDev::TFStdDev(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFormML(&module, dictionary, parent)
+    , tDBG(nullptr, &module)
+    , TDBD(nullptr, &module)
+    , m_sdm(module)
+{
+    setObjectName(u"FStdDev"_s);
+    setWindowTitle(u"Standart Form"_s);
+    setSizeGripEnabled(true);
+    m_maxRows = module.Startup.listRecordCount;
+    buildActions();
+    buildLayout();
+    bindDataSetHooks();
+}
+
+TFStdDev::~TFStdDev()
+{
+    // The grids hold models on the datasets, which go before the widgets do.
+    if (DBG)
+        DBG->setDataSet(nullptr);
+    if (DBD)
+        DBD->setDataSet(nullptr);
+    if (RDBD)
+        RDBD->setDataSet(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and actions
+
+QAction *TFStdDev::addAction(const QString &name, const QString &caption,
+    void (TFStdDev::*handler)(), const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget::addAction(a);
+    }
+    if (handler)
+        connect(a, &QAction::triggered, this, [this, handler] { runAction(handler); });
+    else
+        a->setEnabled(false);
+    a->setProperty("vpSeam", handler == nullptr);
+    m_actions.insert(name, a);
+    m_actionOrder << name;
+    return a;
+}
+
+void TFStdDev::runAction(void (TFStdDev::*handler)())
+{
+    runAction([this, handler] { (this->*handler)(); });
+}
+
+void TFStdDev::runAction(const std::function<void()> &body)
+{
+    const QPointer<TFStdDev> self(this);
+    try {
+        vp::runAbortable(body);
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+    } catch (const vp::ListQueryError &e) {
+        m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+    }
+    if (self)
+        updateActions();
+}
+
+void TFStdDev::buildActions()
+{
+    using F = TFStdDev;
+    addAction(u"AEkle"_s, u"&Ekle "_s, &F::AEkleExecute);
+    addAction(u"AYenile"_s, u"&Yenile"_s, &F::AYenileExecute);
+    addAction(u"ASil"_s, u"&Sil"_s, &F::ASilExecute);
+    addAction(u"ASec"_s, u"Se&ç"_s, &F::ASecExecute);
+    addAction(u"ACogalt"_s, u"K&opyala"_s, &F::ACogaltExecute);
+    addAction(u"ADetay"_s, u"&Detaylar"_s, &F::ADetayExecute);
+    addAction(u"AYazdir"_s, u"Ya&zdır"_s, nullptr);
+    addAction(u"AListele"_s, u"&Gönder"_s, nullptr);
+    addAction(u"AFilitre"_s, u"&Filitrele"_s, &F::AFilitreExecute);
+    addAction(u"Kapat"_s, u"Kapa&t"_s, &F::KapatExecute, QKeySequence(Qt::Key_Escape));
+    addAction(u"Araclar"_s, u"Araçlar"_s, nullptr);
+    addAction(u"AYetkiler"_s, u"Form Yetki Tanımları"_s, nullptr);
+    addAction(u"AYetkiler2"_s, u"Form Yetki Tanımları"_s, nullptr);
+    addAction(u"AKayitGecmisi"_s, u"Kayıt Geçmişi"_s, nullptr);
+    addAction(u"AKayitGecmisi2"_s, u"Kayıt Geçmişi"_s, nullptr);
+    addAction(u"ARaporlama"_s, u"Rapor Tasarım"_s, nullptr);
+    addAction(u"AExceleGonder"_s, u"Listeyi Excel e Gonder"_s, nullptr);
+    addAction(u"ATextGonder"_s, u"Listeyi Text Olarak Gönder"_s, nullptr);
+    addAction(u"AHTMLGonder"_s, u"Listeyi HTML Gönder"_s, nullptr);
+    addAction(u"AXMLGonder"_s, u"Listeyi XML e Gönder"_s, nullptr);
+    addAction(u"AFormTasKaydet"_s, u"Kolon Tasarımını Kaydet"_s, nullptr);
+    addAction(u"AFormTasAc"_s, u"Form Tasarımı"_s, nullptr);
+    addAction(u"ATumunuSec"_s, u"Listedeki Tüm Kayıtları Seç"_s, nullptr);
+    addAction(u"ATumBirak"_s, u"Tüm Seçimleri Kaldır"_s, nullptr);
+    addAction(u"AOtoKolonGenis"_s, u"Otomatik Kolon Genişliği Ver"_s, nullptr);
+    addAction(u"AKolonTasSifirla"_s, u"Kolon Tasarımını Sil"_s, nullptr);
+    addAction(u"ARecSatirSil"_s, u"Satyr Sil"_s, nullptr);
+    addAction(u"AKaydet"_s, u"&Kaydet"_s, &F::AKaydetExecute);
+    addAction(u"AEkranaSig"_s, u"Tüm Kolonları Ekrana Sığdır"_s, nullptr);
+    addAction(u"AElExcel"_s, u"Corvana Excele Gönder"_s, nullptr);
+    addAction(u"ADexcel"_s, u"Excel"_s, nullptr);
+    addAction(u"ADgeri"_s, u"Geri"_s, &F::ADgeriExecute);
+    addAction(u"ADYenile"_s, u"Yenile"_s, &F::ADYenileExecute);
+    addAction(u"ADYazdir"_s, u"Yazdyr"_s, nullptr);
+    addAction(u"AZorunlu"_s, u"Zorunlu Alanları Seç"_s, &F::AZorunluExecute);
+    addAction(u"AFormDizayn"_s, u"Form Tasarımı Aktif"_s, nullptr);
+    addAction(u"AShowSQL"_s, QString(), nullptr);
+    addAction(u"AFormSil"_s, u"Form Tasarımını Sil"_s, nullptr);
+    addAction(u"AOnceki"_s, u"Önceki"_s, &F::AOncekiExecute);
+    addAction(u"ASonraki"_s, u"Sonraki"_s, &F::ASonrakiExecute);
+    addAction(u"ACopyClip"_s, u"Seçili Olanları Clipboarda Kopyala"_s, nullptr);
+    addAction(u"AOtoEdit"_s, u"Listeden Oto Edit"_s, &F::AOtoEditExecute);
+    addAction(u"ADilTablo"_s, u"Language Conversion Table"_s, nullptr);
+    addAction(u"AEnglish"_s, u"English"_s, nullptr);
+    addAction(u"ATurkish"_s, u"Turkish"_s, nullptr);
+    addAction(u"AGerman"_s, u"German"_s, nullptr);
+    addAction(u"ARussian"_s, u"Russian"_s, nullptr);
+    addAction(u"AIlkKayit"_s, u"Ilk Kayit"_s, &F::AIlkKayitExecute);
+    addAction(u"ASonKayit"_s, u"Son Kayit"_s, &F::ASonKayitExecute);
+    addAction(u"Action1"_s, u"&Gör"_s, nullptr);
+    addAction(u"AGor"_s, u"&Göster"_s, &F::AGorExecute);
+    addAction(u"AMenuTasarim"_s, u"Menu Olustur"_s, nullptr);
+    addAction(u"AGruplama"_s, u"Gruplama"_s, nullptr);
+    addAction(u"AAltBilgi"_s, u"Liste Alt Bilgi"_s, nullptr);
+    addAction(u"AGrupAltBilgi"_s, u"Grup AltBilgi"_s, nullptr);
+    addAction(u"AGFilitre"_s, u"Ek Filitre"_s, nullptr);
+    addAction(u"AExceldenOku"_s, u"Excelden Kopyala ve Yapıştır"_s, nullptr);
+    addAction(u"ABelgeler"_s, u"&Belgeler"_s, nullptr);
+    addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, nullptr);
+    for (const QString &n : { u"AEnglish"_s, u"ATurkish"_s, u"AGerman"_s, u"ARussian"_s })
+        m_actions.value(n)->setVisible(false);
+}
+
+void TFStdDev::buildLayout()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    BMBarCaption = new QToolBar(this);
+    BMBarCaption->setObjectName(u"BMBarCaption"_s);
+    BMBarCaption->addAction(action(u"AShowSQL"_s));
+    BMBarCaption->addAction(action(u"AYetkiler"_s));
+    BMBarCaption->addAction(action(u"AKayitGecmisi"_s));
+    mnuFormCaption = new QLabel(BMBarCaption);
+    mnuFormCaption->setObjectName(u"mnuFormCaption"_s);
+    mnuFormCaption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    BMBarCaption->addWidget(mnuFormCaption);
+    BESubeler = new QLineEdit(BMBarCaption);
+    BESubeler->setObjectName(u"BESubeler"_s);
+    BESubeler->setPlaceholderText(u"Şubeler"_s);
+    BESubeler->setFixedWidth(220);
+    QAction *pick = BESubeler->addAction(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    pick->setObjectName(u"BESubelerButton"_s);
+    connect(pick, &QAction::triggered, this, [this] { runAction(&TFStdDev::BESubelerButtonClick); });
+    connect(BESubeler, &QLineEdit::editingFinished, this, [this] {
+        if (BESubeler->isModified() && currentPage() == 0) {
+            BESubeler->setModified(false);
+            runAction(&TFStdDev::OpenList);
+        }
+    });
+    BESubelerItem = BMBarCaption->addWidget(BESubeler);
+    root->addWidget(BMBarCaption);
+
+    BMBarSmlStd = new QToolBar(this);
+    BMBarSmlStd->setObjectName(u"BMBarSmlStd"_s);
+    for (const QString &n : { u"AEkle"_s, u"AYenile"_s, u"ASil"_s, u"ASec"_s, u"ACogalt"_s,
+             u"AGor"_s, u"ADetay"_s, u"AKaydet"_s, u"AFilitre"_s, u"AYazdir"_s, u"AListele"_s,
+             u"ADgeri"_s, u"Kapat"_s })
+        BMBarSmlStd->addAction(action(n));
+    root->addWidget(BMBarSmlStd);
+
+    PStdT = new QToolBar(this);
+    PStdT->setObjectName(u"PStdT"_s);
+    SDTP1 = new QDateEdit(PStdT);
+    SDTP1->setObjectName(u"SDTP1"_s);
+    SDTP1->setToolTip(u"Ilk Tarih"_s);
+    SDTP1->setCalendarPopup(true);
+    SDTP1->setMinimumDate(QDate(1899, 12, 30));
+    SDTP1->setDisplayFormat(u"dd.MM.yyyy"_s);
+    SDTP2 = new QDateEdit(PStdT);
+    SDTP2->setObjectName(u"SDTP2"_s);
+    SDTP2->setToolTip(u"Son Tarih"_s);
+    SDTP2->setCalendarPopup(true);
+    SDTP2->setMinimumDate(QDate(1899, 12, 30));
+    SDTP2->setDisplayFormat(u"dd.MM.yyyy"_s);
+    PStdT->addWidget(SDTP1);
+    PStdT->addWidget(SDTP2);
+    PStdT->addAction(action(u"AFilitre"_s));
+    connect(SDTP1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (d > SDTP2->date())
+            SDTP2->setDate(d);
+    });
+    PStdT->hide();
+    root->addWidget(PStdT);
+
+    PC = new QTabWidget(this);
+    PC->setObjectName(u"PC"_s);
+    PC->setTabPosition(QTabWidget::South);
+    PC->tabBar()->hide();
+    TSG = new QWidget;
+    TSG->setObjectName(u"TSG"_s);
+    auto *listLayout = new QVBoxLayout(TSG);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    DBG = new vp::ListGrid(TSG);
+    DBG->setObjectName(u"DBG"_s);
+    listLayout->addWidget(DBG);
+    TabG = new QTabBar(TSG);
+    TabG->setObjectName(u"TabG"_s);
+    TabG->setShape(QTabBar::RoundedSouth);
+    TabG->hide();
+    listLayout->addWidget(TabG);
+    auto *gbAlt = new QLabel(u"Tüm Kayitlar Için % Yazip Filitreleyiniz..."_s, TSG);
+    gbAlt->setObjectName(u"LCount"_s);
+    gbAlt->hide();
+    listLayout->addWidget(gbAlt);
+    PC->addTab(TSG, u"Liste"_s);
+
+    TSR = new QWidget;
+    TSR->setObjectName(u"TSR"_s);
+    auto *recordLayout = new QVBoxLayout(TSR);
+    recordLayout->setContentsMargins(4, 4, 4, 4);
+    LC = new QWidget(TSR);
+    LC->setObjectName(u"LC"_s);
+    LCLayout = new QVBoxLayout(LC);
+    LCLayout->setContentsMargins(0, 0, 0, 0);
+    LC->hide();
+    recordLayout->addWidget(LC);
+    RDBD = new vp::ListGrid(TSR);
+    RDBD->setObjectName(u"RDBD"_s);
+    RDBD->setFilterRowVisible(false);
+    RDBD->hide();
+    recordLayout->addWidget(RDBD, 1);
+    PC->addTab(TSR, u"Kayit"_s);
+
+    TSD = new QWidget;
+    TSD->setObjectName(u"TSD"_s);
+    auto *detailLayout = new QVBoxLayout(TSD);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    DBD = new vp::ListGrid(TSD);
+    DBD->setObjectName(u"DBD"_s);
+    DBD->setFilterRowVisible(false);
+    detailLayout->addWidget(DBD);
+    PC->addTab(TSD, u"Detay"_s);
+    root->addWidget(PC, 1);
+
+    BMBarDBNav = new QToolBar(this);
+    BMBarDBNav->setObjectName(u"BMBarDBNav"_s);
+    BMBarDBNav->addAction(action(u"AIlkKayit"_s));
+    BMBarDBNav->addAction(action(u"AOnceki"_s));
+    mnuRecInfo = new QLabel(u"0/0"_s, BMBarDBNav);
+    mnuRecInfo->setObjectName(u"mnuRecInfo"_s);
+    BMBarDBNav->addWidget(mnuRecInfo);
+    BMBarDBNav->addAction(action(u"ASonraki"_s));
+    BMBarDBNav->addAction(action(u"ASonKayit"_s));
+    for (const QString &n :
+        { u"AGruplama"_s, u"AGrupAltBilgi"_s, u"AAltBilgi"_s, u"AGFilitre"_s, u"AHizliMod"_s })
+        BMBarDBNav->addAction(action(n));
+    root->addWidget(BMBarDBNav);
+
+    SBar = new QStatusBar(this);
+    SBar->setObjectName(u"SBar"_s);
+    SBar->hide();
+    root->addWidget(SBar);
+
+    DBG->setDataSet(&tDBG);
+    connect(DBG, &vp::ListGrid::filterChanged, this, [this](const vp::FilterGroup &criteria) {
+        runAction([&] { DBGDataControllerFilterBeforeChange(criteria); });
+    });
+    connect(DBG, &vp::ListGrid::sortChanged, this, [this](const QList<vp::SortColumn> &columns) {
+        runAction([&] { DBGDataControllerSortingChanged(columns); });
+    });
+    connect(DBG, &vp::ListGrid::newRowFailed, this,
+        [this](const QString &message) { m_sdm.ui().showMessage(vp::MessageKind::Error, message); });
+    connect(DBG->view(), &QAbstractItemView::doubleClicked, this,
+        [this] { runAction(&TFStdDev::AYenileExecute); });
+    connect(DBG->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &current) {
+            if (m_syncing || !current.isValid() || !tDBG.isActive()
+                || tDBG.state() != DataSetState::Browse || current.row() == tDBG.currentRow())
+                return;
+            runAction([&] { tDBG.setCurrentRow(current.row()); });
+        });
+    connect(TabG, &QTabBar::currentChanged, this,
+        [this](int index) { runAction([&] { TabGChange(index); }); });
+    DBG->view()->viewport()->installEventFilter(this);
+}
+
+void TFStdDev::bindDataSetHooks()
+{
+    tDBG.BeforeOpen = [this](TDDSet &s) { tDBGBeforeOpen(s); };
+    tDBG.AfterOpen = [this](TDDSet &s) { tDBGAfterOpen(s); };
+    tDBG.BeforePost = [this](TDDSet &s) { tDBGBeforePost(s); };
+    tDBG.AfterPost = [this](TDDSet &s) { tDBGAfterPost(s); };
+    tDBG.BeforeDelete = [this](TDDSet &s) { tDBGBeforeDelete(s); };
+    tDBG.OnCalcFields = [this](TDDSet &s) { tDBGCalcFields(s); };
+    tDBG.OnNewRecord = [this](TDDSet &s) { tDBGNewRecord(s); };
+    tDBG.AfterScroll = [this](TDDSet &s) { tDBGAfterScroll(s); };
+    tDBG.AfterCancel = [this](TDDSet &s) { tDBGAfterCancel(s); };
+    tDBG.AfterInsert = [this](TDDSet &s) {
+        m_insertedValues.clear();
+        for (int i = 0; i < s.fieldCount(); ++i)
+            m_insertedValues << s.field(i).Value();
+    };
+    TDBD.BeforeOpen = [this](TDDSet &s) { TDBDBeforeOpen(s); };
+    connect(&tDBG, &TDDSet::stateChanged, this, [this] {
+        updateStateText();
+        updateActions();
+    });
+    connect(&tDBG, &TDDSet::rowsReset, this, [this] {
+        syncGridRow();
+        updateActions();
+    });
+}
+
+void TFStdDev::tDBGAfterOpen(TDDSet &) { m_sdm.AddSqlTrace(u"Grid After Open"_s); }
+
+void TFStdDev::tDBGAfterScroll(TDDSet &)
+{
+    if (m_syncing)
+        return;
+    RecordNoShow();
+    syncGridRow();
+    if (currentPage() == 1) {
+        if (m_recordSet && m_recordSet->isActive())
+            TDDSet::ReopenDataSet(*m_recordSet);
+        loadEditors();
+    } else if (currentPage() == 2 && TDBD.isActive()) {
+        TDDSet::ReopenDataSet(TDBD);
+    }
+    updateActions();
+}
+
+void TFStdDev::syncGridRow()
+{
+    QAbstractItemView *v = DBG->view();
+    if (!v->model() || !tDBG.isActive())
+        return;
+    const int row = tDBG.currentRow();
+    if (row < 0 || row >= v->model()->rowCount())
+        return;
+    const int column = qMax(0, v->currentIndex().column());
+    const QModelIndex index = v->model()->index(row, column);
+    if (v->currentIndex() == index)
+        return;
+    m_syncing = true;
+    v->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_syncing = false;
+}
+
+void TFStdDev::updateStateText()
+{
+    SBar->showMessage(m_sdm.TranslateText(stateText(tDBG.state())));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Design values and record editors
+
+void TFStdDev::setFieldLabel(const QString &field, const QString &label)
+{
+    m_labels.insert(field.toUpper(), label);
+}
+
+QString TFStdDev::fieldLabel(const QString &field) const
+{
+    return m_labels.value(field.toUpper(), field);
+}
+
+void TFStdDev::setRecordDataSet(TDDSet *set)
+{
+    m_recordSet = set;
+    RDBD->setDataSet(set);
+    RDBD->setVisible(set != nullptr);
+    if (!set)
+        return;
+    m_recordBeforeInsert = set->BeforeInsert;
+    set->BeforeInsert = [this](TDDSet &s) {
+        // A record row needs the key of its list row, which exists only once that row is posted.
+        if (tDBG.state() == DataSetState::Insert) {
+            try {
+                postEditors();
+                ZorunluAlanKontrol();
+                tDBG.post();
+            } catch (const vp::sql::SqlError &e) {
+                m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+                throw vp::SilentAbort();
+            }
+        }
+        if (m_recordBeforeInsert)
+            m_recordBeforeInsert(s);
+    };
+}
+
+void TFStdDev::bindEditor(QWidget *editor, const QString &fieldName)
+{
+    m_bindings << Binding { editor, fieldName };
+    LC->show();
+}
+
+void TFStdDev::loadEditors()
+{
+    const bool row = hasRow();
+    for (const Binding &b : std::as_const(m_bindings)) {
+        if (!b.editor)
+            continue;
+        TDDField *f = row ? tDBG.findField(b.field) : nullptr;
+        const QString text = f ? f->AsString() : QString();
+        const QSignalBlocker block(b.editor);
+        if (auto *e = qobject_cast<QLineEdit *>(b.editor)) {
+            e->setText(text);
+            e->setModified(false);
+        } else if (auto *e = qobject_cast<QPlainTextEdit *>(b.editor)) {
+            e->setPlainText(text);
+        } else if (auto *e = qobject_cast<QComboBox *>(b.editor)) {
+            if (e->isEditable())
+                e->setEditText(text);
+            else
+                e->setCurrentIndex(e->findText(text));
+        } else if (auto *e = qobject_cast<QDateEdit *>(b.editor)) {
+            if (!f || f->IsNull())
+                e->setDate(e->minimumDate());
+            else
+                e->setDate(f->AsDateTime().date());
+        }
+    }
+    LC->setEnabled(tDBG.state() != DataSetState::Browse || tDBG.AutoEdit);
+}
+
+void TFStdDev::postEditors()
+{
+    if (!hasRow() || (tDBG.state() == DataSetState::Browse && !tDBG.AutoEdit))
+        return;
+    for (const Binding &b : std::as_const(m_bindings)) {
+        TDDField *f = b.editor ? tDBG.findField(b.field) : nullptr;
+        if (!f || !f->isDataField())
+            continue;
+        if (auto *e = qobject_cast<QDateEdit *>(b.editor)) {
+            const QDate d = e->date();
+            const QDate old = f->IsNull() ? e->minimumDate() : f->AsDateTime().date();
+            if (d != old)
+                f->setValue(d == e->minimumDate() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
+            continue;
+        }
+        QString text;
+        if (auto *e = qobject_cast<QLineEdit *>(b.editor))
+            text = e->text();
+        else if (auto *e = qobject_cast<QPlainTextEdit *>(b.editor))
+            text = e->toPlainText();
+        else if (auto *e = qobject_cast<QComboBox *>(b.editor))
+            text = e->currentText();
+        else
+            continue;
+        if (text != f->AsString())
+            f->setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The opener's hand-over
+
+void TFStdDev::receiveOpenRequest(const vp::gui::FormOpenRequest &request)
+{
+    // The opener writes the list dataset's eFilter itself.
+    m_filterText = request.filter;
+    m_startPage = request.startPage;
+    m_shownModally = request.shownModally;
+    m_pick = request.pick;
+}
+
+void TFStdDev::setOpenerFilter(const QString &filter)
+{
+    m_filterText = filter;
+    tDBG.eFilter = filter;
+}
+
+bool TFStdDev::rightFlag(int digit) const
+{
+    return digit >= 2 && digit <= 9 ? m_rights[digit] : true;
+}
+
+bool TFStdDev::hasPage(QWidget *page) const { return page && PC->indexOf(page) >= 0; }
+
+int TFStdDev::currentPage() const
+{
+    QWidget *w = PC->currentWidget();
+    if (w && w == TSR.data())
+        return 1;
+    if (w && w == TSD.data())
+        return 2;
+    return 0;
+}
+
+void TFStdDev::setPage(int page)
+{
+    QWidget *w = page == 1 ? TSR.data() : page == 2 ? TSD.data() : TSG;
+    if (hasPage(w))
+        PC->setCurrentWidget(w);
+}
+
+QString TFStdDev::formName() const { return objectName().toUpper(); }
+
+QMenuBar *TFStdDev::formMenu() const { return findChild<QMenuBar *>(); }
+
+// ---------------------------------------------------------------------------------------------
+// Creation and show
+
+void TFStdDev::presetDates(int code)
+{
+    const QDate today = QDate::currentDate();
+    QDate first = ZeroDate;
+    QDate second = ZeroDate;
+    switch (code) {
+    case 1:
+        first = second = today;
+        break;
+    case 2:
+        first = TFSDM::FirstDayOfMonth(today);
+        second = TFSDM::LastDayOfMonth(today);
+        break;
+    case 3:
+        first = TFSDM::FirstDayOfYear(today);
+        second = TFSDM::LastDayOfYear(today);
+        break;
+    case 4:
+        first = today;
+        second = TFSDM::LastDayOfMonth(today);
+        break;
+    default:
+        break;
+    }
+    const QSignalBlocker b1(SDTP1);
+    SDTP1->setDate(first);
+    SDTP2->setDate(second);
+}
+
+void TFStdDev::FormCreate()
+{
+    m_sdm.AddSqlTrace(u"FormCreate_1 "_s);
+    setDateDataset(&tDBG);
+    setPage(0);
+    m_sdm.AddSqlTrace(u"FormCreate_2 "_s);
+    if (objectName().toUpper() == u"FSTDDEV"_s)
+        setObjectName(QString());
+    m_formCaption = windowTitle();
+    m_sdm.AddSqlTrace(u"FormCreate_3 "_s);
+    presetDates(m_periodCode);
+    m_dateField = m_designDateField;
+    m_dateCondition.clear();
+    m_tabCondition.clear();
+    m_sdm.AddSqlTrace(u"FormCreate_4 "_s);
+    ReadFormValues();
+    m_sdm.AddSqlTrace(u"FormCreate_5 "_s);
+    if (!m_detailTable.isEmpty()) {
+        TDBD.close();
+        TDBD.eTableName = m_detailTable;
+        TDBD.setMaster(&tDBG);
+        TDBD.eFilter = m_detailKey + u"=:"_s + m_masterKey;
+        DBD->setDataSet(&TDBD);
+    }
+    m_sdm.AddSqlTrace(u"FormCreate_6 "_s);
+    m_sdm.ReadConfigValue(u"Tasarim"_s, u"Form Tasarimi Aktif"_s, u"1"_s);
+    m_sdm.AddSqlTrace(u"FormCreate_7 "_s);
+    BuildTabs();
+    m_sdm.AddSqlTrace(u"FormCreate_8 "_s);
+    TFormML::FormCreate();
+    if (m_sdm.ReadConfigValue(u"Genel"_s, u"Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"_s,
+            u"0"_s)
+        == u"1"_s) {
+        const QColor c = runColour(m_sdm.Startup.listBarColorIndex, palette());
+        for (QToolBar *bar : { BMBarSmlStd, BMBarCaption }) {
+            QPalette p = bar->palette();
+            p.setColor(QPalette::Window, c);
+            bar->setPalette(p);
+            bar->setAutoFillBackground(true);
+        }
+    }
+    m_growToMainWindow = m_sdm.ReadConfigValue(u"Sistem"_s,
+                             u"Standart Ekran Boyutu %70 den kucukse buyut"_s, u"1"_s)
+        == u"1"_s;
+}
+
+void TFStdDev::ReadFormValues()
+{
+    const QString name = formName();
+    const QString select
+        = u"SELECT * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI="_s + SqlQuote(name);
+    try {
+        std::unique_ptr<TDDSet> row = m_sdm.OpenQueryOnConnection(select);
+        if (row->isEmpty()) {
+            auto cut = [](const QString &text, int n) { return SqlQuote(text.left(n)); };
+            bool numeric = false;
+            const int maxRows = m_sdm.Startup.listRecordCount.trimmed().toInt(&numeric);
+            const QString insert = u"INSERT INTO FORMLAR (FORMADI,TASARIMAKTIF,CAPTION,WSTATE,"
+                                   "MAXKAYIT,LBASLIK,KBASLIK,DBASLIK,LGIRIS,DGIRIS,ETABLENAME,"
+                                   "EFILTER,ECOLUMNS,EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI) "
+                                   "VALUES ("_s
+                + SqlQuote(name) + u",1,"_s + SqlQuote(m_formCaption) + u',' + (isMaximized() ? u"2"_s : u"0"_s) + u','
+                + (numeric ? QString::number(maxRows) : u"NULL"_s) + u',' + SqlQuote(m_formCaption) + u','
+                + SqlQuote(m_recordCaptionDefault.isEmpty() ? m_formCaption : m_recordCaptionDefault)
+                + u',' + SqlQuote(m_detailCaptionDefault.isEmpty() ? m_formCaption : m_detailCaptionDefault)
+                + u',' + (m_listEditable ? u"1"_s : u"0"_s) + u',' + (m_detailEditable ? u"1"_s : u"0"_s)
+                + u',' + SqlQuote(tDBG.eTableName) + u',' + cut(tDBG.eFilter, 150) + u','
+                + cut(tDBG.eColumns, 100) + u',' + cut(tDBG.eOrder, 15) + u','
+                + QString::number(width()) + u',' + QString::number(height()) + u','
+                + SqlQuote(m_designDateField) + u',' + QString::number(m_periodCode) + u')';
+            m_sdm.DB.execute(insert);
+            row = m_sdm.OpenQueryOnConnection(select);
+            if (row->isEmpty())
+                return;
+        }
+        readConfiguration(*row);
+    } catch (const vp::sql::SqlError &e) {
+        // Without its row the form runs on its design values.
+        m_sdm.AddSqlTrace(e.message(), true);
+    }
+}
+
+void TFStdDev::readConfiguration(TDDSet &row)
+{
+    m_recordPageActive = rowInt(row, u"KAYITSAYFASIAKTIF"_s) == 1;
+    m_detailTable = rowText(row, u"DETAYTABLO"_s).trimmed();
+    m_detailKey = rowText(row, u"DETAYKEY"_s).trimmed();
+    m_masterKey = rowText(row, u"MASTERKEY"_s).trimmed();
+    m_designActive = rowValue(row, u"TASARIMAKTIF"_s).isNull() || rowInt(row, u"TASARIMAKTIF"_s) != 0;
+    if (rowInt(row, u"WSTATE"_s) == 2) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        const int w = rowInt(row, u"WIDTH"_s);
+        const int h = rowInt(row, u"HEIGHT"_s);
+        resize(w > 100 ? w : width(), h > 100 ? h : height());
+    }
+    if (!QCoreApplication::applicationFilePath().contains(u"OWK"_s, Qt::CaseInsensitive)
+        && m_sdm.ReadConfigValue(u"Sistem"_s, u"Ana Ekranda Formlar ToolBar Altinda Kalsın"_s, u"1"_s)
+            == u"1"_s) {
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        for (QWidget *w : tops) {
+            if (w != this && w->findChild<QWidget *>(u"MainImage"_s)) {
+                move(50, 150);
+                break;
+            }
+        }
+    }
+    const QString list = rowText(row, u"LBASLIK"_s);
+    const QString record = rowText(row, u"KBASLIK"_s);
+    const QString detail = rowText(row, u"DBASLIK"_s);
+    m_listCaption = m_sdm.TranslateText(list);
+    m_recordCaption = record != list ? m_sdm.TranslateText(record) : m_listCaption;
+    m_captionField = detail != list ? m_sdm.TranslateText(detail) : m_listCaption;
+    if (!rowValue(row, u"MAXKAYIT"_s).isNull())
+        m_maxRows = rowText(row, u"MAXKAYIT"_s).trimmed();
+    m_listEditable = rowInt(row, u"LGIRIS"_s) == 1;
+    m_detailEditable = rowInt(row, u"DGIRIS"_s) == 1;
+    DBG->setInsertingAllowed(m_listEditable);
+    DBG->setNewItemRowVisible(m_listEditable);
+    DBD->setInsertingAllowed(m_detailEditable);
+    DBD->setNewItemRowVisible(m_detailEditable);
+    m_dateField = rowText(row, u"TARIHALANI"_s).trimmed();
+    m_periodCode = rowInt(row, u"TARIHARALIGI"_s);
+    presetDates(m_periodCode);
+    PStdT->setHidden(m_dateField.isEmpty());
+    m_groupField = rowText(row, u"TABALAN"_s).trimmed();
+    m_tabWidth = rowInt(row, u"TABGENISLIK"_s);
+    m_groupSql = rowText(row, u"TABSQL"_s);
+    m_groupTexts = rowText(row, u"TABS"_s);
+    m_requiredFields = rowText(row, u"ZORUNLUALAN"_s);
+    m_requiredList = m_requiredFields.split(u',', Qt::SkipEmptyParts);
+    for (QString &n : m_requiredList)
+        n = n.trimmed();
+
+    // Pairs "name=text;"; text after the last ";" is an unfinished pair.
+    QStringList pairs = rowText(row, u"ETIKETLER"_s).split(u';');
+    pairs.removeLast();
+    for (const QString &pair : std::as_const(pairs)) {
+        const int eq = pair.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString component = pair.left(eq).trimmed();
+        const QString text = pair.mid(eq + 1);
+        if (component.isEmpty())
+            continue;
+        if (QAction *a = m_actions.value(component))
+            a->setText(text);
+        else if (auto *w = findChild<QWidget *>(component))
+            vp::gui::setControlCaption(w, text);
+    }
+}
+
+void TFStdDev::BuildTabs()
+{
+    if (m_tabWidth > 0)
+        TabG->setMinimumWidth(m_tabWidth);
+    if (m_groupField.isEmpty())
+        return;
+    const QSignalBlocker block(TabG);
+    while (TabG->count() > 0)
+        TabG->removeTab(0);
+    QStringList tabs;
+    if (!m_groupSql.trimmed().isEmpty()) {
+        if (!isSingleSelect(m_groupSql)) {
+            m_sdm.AddSqlTrace(u"TABSQL bir SELECT değil: "_s + m_groupSql, true);
+        } else {
+            TDDSet set(nullptr, &m_sdm);
+            TDDSet *p = &set;
+            if (m_sdm.OpenSqlDataSet(p, m_groupSql)) {
+                tabs << u"&0 HEPSI"_s;
+                for (int r = 0; r < set.recordCount(); ++r)
+                    tabs << u'&' + QString::number(r + 1) + u' ' + set.valueAt(r, 0).toString();
+            }
+        }
+    }
+    if (tabs.isEmpty() && !m_groupTexts.trimmed().isEmpty()) {
+        tabs << u"&0 HEPSI"_s;
+        for (const QString &line : m_groupTexts.split(QRegularExpression(u"\r\n|\n|\r"_s)))
+            if (!line.isEmpty())
+                tabs << line;
+    }
+    if (tabs.isEmpty())
+        return;
+    for (const QString &t : std::as_const(tabs))
+        TabG->addTab(t);
+    TabG->setFixedHeight(24);
+    TabG->show();
+}
+
+void TFStdDev::FormShow()
+{
+    WaitCursor wait;
+    try {
+        std::unique_ptr<TDDSet> row = m_sdm.OpenQueryOnConnection(
+            u"SELECT WIDTH ,HEIGHT, WSTATE FROM FORMLAR WITH(NOLOCK) WHERE FORMADI="_s
+            + SqlQuote(formName()));
+        if (!row->isEmpty()) {
+            if (rowInt(*row, u"WSTATE"_s) == 2) {
+                setWindowState(windowState() | Qt::WindowMaximized);
+            } else {
+                QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 4096, 4096);
+                const int w = rowInt(*row, u"WIDTH"_s);
+                const int h = rowInt(*row, u"HEIGHT"_s);
+                if (w != 0 && h != 0)
+                    resize(qMin(w, area.width()), qMin(h, area.height()));
+            }
+        }
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.AddSqlTrace(e.message(), true);
+    }
+    if (BESubelerItem->isVisible())
+        BESubeler->setText(vp::loginState().allowedBranchCodes);
+    PC->tabBar()->hide();
+    OpenListTable();
+    setPage(m_startPage);
+    if (m_startPage == 0) {
+        if (tDBG.isActive() && !tDBG.isEmpty() && tDBG.state() == DataSetState::Browse)
+            tDBG.first();
+        DBG->view()->setFocus();
+    }
+    m_chosen = false;
+    // Pages the form does not need leave the page control; their widgets stay for the grids.
+    if (m_detailTable.isEmpty() && !DBD->dataSet() && hasPage(TSD))
+        PC->removeTab(PC->indexOf(TSD));
+    if (!m_recordPageActive && hasPage(TSR) && LC->isHidden() && m_bindings.isEmpty()
+        && !m_recordSet)
+        PC->removeTab(PC->indexOf(TSR));
+    PCChange();
+    if (m_startPage == 1) {
+        tDBG.AutoEdit = true;
+        mnuFormCaption->setText(rowCaption().isEmpty() ? m_recordCaption : rowCaption());
+        loadEditors();
+        if (!m_bindings.isEmpty() && m_bindings.first().editor)
+            m_bindings.first().editor->setFocus();
+    } else if (m_startPage == 2) {
+        mnuFormCaption->setText(rowCaption());
+        ADetayExecute();
+    } else if (!m_listCaption.isEmpty()) {
+        mnuFormCaption->setText(m_listCaption);
+    }
+    if (mnuFormCaption->text().isEmpty())
+        mnuFormCaption->setText(m_formCaption);
+    ApplyFormRights(vp::loginRightsCode(), m_formCaption);
+    TFormML::FormShow();
+    m_sdm.RegisterFormCaption(m_formCaption);
+    updateActions();
+}
+
+QString TFStdDev::rowCaption() const
+{
+    if (m_captionField.isEmpty())
+        return {};
+    TDDField *f = hasRow() ? tDBG.findField(m_captionField) : nullptr;
+    if (f && !f->IsNull() && !f->AsString().isEmpty())
+        return f->AsString();
+    return m_recordCaption;
+}
+
+void TFStdDev::applyRowCaption()
+{
+    const int page = currentPage();
+    QString caption = page == 0 ? m_listCaption : rowCaption();
+    if (caption.isEmpty())
+        caption = page == 1 && !m_recordCaption.isEmpty() ? m_recordCaption : m_formCaption;
+    mnuFormCaption->setText(caption);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list query
+
+void TFStdDev::openListOrThrow()
+{
+    WaitCursor wait;
+    if (m_startPage == 0 && listEditing() && listModified()) {
+        try {
+            tDBG.post();
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ui().showMessageFmt(vp::MessageKind::Error, u"Kayıt yapılamadı : %s"_s, { e.message() });
+            throw vp::SilentAbort();
+        }
+    }
+    vp::ListQueryInput in;
+    in.userFilter = m_userFilter;
+    in.dateField = m_dateField;
+    in.dateBarVisible = !PStdT->isHidden() && !SDTP1->isHidden() && !SDTP2->isHidden()
+        && !SDTP1->text().trimmed().isEmpty() && !SDTP2->text().trimmed().isEmpty();
+    in.firstDate = SDTP1->date();
+    in.secondDate = SDTP2->date();
+    in.previousDateCondition = m_dateCondition;
+    in.tabCondition = m_tabCondition;
+    in.maxRows = m_maxRows;
+    in.branch.pickerVisible = BESubelerItem->isVisible();
+    in.branch.pickerCodes = BESubeler->text();
+    in.branch.allowedCodes
+        = vp::loginState().allowedBranchCodes.split(u',', Qt::SkipEmptyParts);
+    for (QString &c : in.branch.allowedCodes)
+        c = c.trimmed();
+    if (tDBG.isActive()) {
+        for (int i = 0; i < tDBG.fieldCount(); ++i)
+            in.branch.tableFields << tDBG.field(i).FieldName;
+    } else if (!tDBG.TableNameFind().isEmpty()) {
+        in.branch.tableFields = tDBG.connection()->tableColumns(tDBG.TableNameFind());
+    }
+    in.branch.branchBound = tDBG.eSubeZorunlu;
+    in.literals = vp::SqlLiterals::of(tDBG.connection()->dialect());
+    const vp::ListQuery q = vp::buildListQuery(in);
+    m_dateCondition = q.dateCondition;
+    vp::reopenList(q, tDBG);
+    RecordNoShow();
+}
+
+void TFStdDev::OpenList()
+{
+    try {
+        openListOrThrow();
+    } catch (const vp::ListQueryError &e) {
+        m_sdm.ShowMessageAndAbort(e.message());
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+        try {
+            tDBG.AddMissingColumns();
+        } catch (const vp::sql::SqlError &repair) {
+            m_sdm.AddSqlTrace(repair.message(), true);
+        }
+        RecordNoShow();
+        throw vp::SilentAbort();
+    }
+}
+
+void TFStdDev::OpenListTable()
+{
+    if (tDBG.CommandText().isEmpty() && tDBG.eTableName.isEmpty())
+        return;
+    if (!tDBG.isActive()) {
+        tDBG.setFiltered(false);
+        tDBG.setFilter(QString());
+        if (!tDBG.eNotClrCT)
+            tDBG.setCommandText(QString());
+    }
+    auto firstError = [this]() -> std::optional<QString> {
+        try {
+            openListOrThrow();
+            return std::nullopt;
+        } catch (const vp::ListQueryError &e) {
+            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+            return std::nullopt;
+        } catch (const vp::sql::SqlError &e) {
+            return e.message();
+        }
+    };
+    std::optional<QString> error = firstError();
+    if (!error)
+        return;
+    vp::sql::SqlConnection *c = tDBG.connection();
+    if (error->contains(u"Bağlantı "_s) || error->contains(u"Connection"_s, Qt::CaseInsensitive)
+        || !c->isOpen()) {
+        c->close();
+        error = firstError();
+        if (!error)
+            return;
+    }
+    const QString question = m_sdm.TranslateText(
+                                 u"Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"_s)
+        + u'\n' + m_sdm.TranslateText(u"Hata Mesajı"_s) + u" : "_s + *error + u' '
+        + tDBG.TableNameFind();
+    if (m_sdm.AskYesNoCancel(question)) {
+        try {
+            tDBG.AddMissingColumns();
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+        }
+    }
+}
+
+void TFStdDev::DBGDataControllerFilterBeforeChange(const vp::FilterGroup &criteria)
+{
+    tDBG.setFiltered(false);
+    if (criteria.isEmpty()) {
+        m_userFilter.clear();
+    } else {
+        vp::CriteriaOptions options;
+        options.containsSearch = m_sdm.ReadConfigValue(u"Rezervasyon"_s,
+                                     u"Misafir adi filtresinde otomatik iceren aramasi kullan"_s,
+                                     u"1"_s)
+            == u"1"_s;
+        options.literals = vp::SqlLiterals::of(tDBG.connection()->dialect());
+        try {
+            m_userFilter = vp::criteriaWhere(criteria, vp::filterFieldsOf(tDBG), options);
+        } catch (const vp::ListQueryError &e) {
+            m_sdm.ShowMessageAndAbort(e.message());
+        }
+    }
+    OpenList();
+}
+
+void TFStdDev::DBGDataControllerSortingChanged(const QList<vp::SortColumn> &columns)
+{
+    if (!tDBG.isActive())
+        openListOrThrow();
+    const QString order = vp::sortOrder(columns, vp::filterFieldsOf(tDBG));
+    if (order.isEmpty())
+        return;
+    tDBG.close();
+    tDBG.eOrder = order;
+    OpenList();
+}
+
+void TFStdDev::TabGChange(int index)
+{
+    if (index < 0)
+        return;
+    WaitCursor wait;
+    try {
+        m_tabCondition = vp::tabCondition(TabG->tabText(index), m_groupField,
+            vp::SqlLiterals::of(tDBG.connection()->dialect()));
+    } catch (const vp::ListQueryError &e) {
+        m_sdm.ShowMessageAndAbort(e.message());
+    }
+    OpenList();
+}
+
+void TFStdDev::AFilitreExecute()
+{
+    if (currentPage() == 2) {
+        TDDSet::ReopenDataSet(TDBD);
+        return;
+    }
+    tDBG.close();
+    OpenList();
+}
+
+void TFStdDev::BESubelerButtonClick()
+{
+    BESubeler->setText(m_sdm.FillBranchChoices(BESubeler->text()));
+    BESubeler->setModified(false);
+    if (currentPage() == 0)
+        OpenList();
+    else if (currentPage() == 2)
+        TDDSet::ReopenDataSet(TDBD);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rights and enabling rules
+
+void TFStdDev::ApplyFormRights(const QString &rightsCode, const QString &formCaption)
+{
+    for (bool &r : m_rights)
+        r = true;
+    if (m_sdm.Startup.rightsCheck) {
+        static const char16_t *const names[] = { u"AEkle", u"AYenile", u"ASil", u"ASec",
+            u"ACogalt", u"AYazdir", u"AListele", u"ADetay" };
+        for (int digit = 2; digit <= 9; ++digit) {
+            m_rights[digit] = HasFormRight(m_sdm, rightsCode, formCaption, digit);
+            if (QAction *a = action(QString::fromUtf16(names[digit - 2])))
+                a->setEnabled(m_rights[digit] && !a->property("vpSeam").toBool());
+        }
+        if (QMenuBar *menu = formMenu()) {
+            const QList<QAction *> items = menu->actions();
+            for (int i = 0; i < items.size(); ++i)
+                items.at(i)->setEnabled(!items.at(i)->property("vpSeam").toBool()
+                    && HasFormRight(
+                        m_sdm, rightsCode, formCaption + u" MENU"_s, i < 9 ? i + 1 : 9));
+        }
+    }
+    if (!hasPage(TSR)) {
+        DBG->setInsertingAllowed(m_rights[2]);
+        tDBG.AutoEdit = m_rights[3];
+    }
+    updateActions();
+}
+
+bool TFStdDev::hasRow() const
+{
+    return tDBG.isActive() && !tDBG.isEmpty() && tDBG.currentRow() >= 0;
+}
+
+bool TFStdDev::listReadOnly() const
+{
+    return !(tDBG.eAllowedUpdateKinds & (ukInsert | ukModify | ukDelete));
+}
+
+bool TFStdDev::recordGridVisible() const { return m_recordSet && RDBD && !RDBD->isHidden(); }
+
+bool TFStdDev::listEditing() const
+{
+    return tDBG.state() == DataSetState::Edit || tDBG.state() == DataSetState::Insert;
+}
+
+bool TFStdDev::listModified() const
+{
+    if (tDBG.state() == DataSetState::Edit) {
+        for (int i = 0; i < tDBG.fieldCount(); ++i) {
+            const TDDField &f = tDBG.field(i);
+            if (f.isDataField() && f.textOf(f.Value()) != f.textOf(f.OldValue()))
+                return true;
+        }
+        return false;
+    }
+    if (tDBG.state() == DataSetState::Insert) {
+        for (int i = 0; i < tDBG.fieldCount(); ++i) {
+            const TDDField &f = tDBG.field(i);
+            if (f.isDataField() && f.textOf(f.Value()) != f.textOf(m_insertedValues.value(i)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TFStdDev::updateActions()
+{
+    const bool row = hasRow();
+    const bool browsing = tDBG.state() == DataSetState::Browse;
+    const bool editing = listEditing();
+    const int page = currentPage();
+    const bool recordGrid = page == 1 && recordGridVisible();
+    const TUpdateKinds kinds = tDBG.eAllowedUpdateKinds;
+    const bool batch = tDBG.lockType() == vp::LockType::BatchOptimistic;
+    const int current = tDBG.isActive() ? tDBG.currentRow() : -1;
+    const int count = tDBG.isActive() ? tDBG.recordCount() : 0;
+    auto set = [this](const char16_t *name, bool on) {
+        if (QAction *a = action(QString::fromUtf16(name)))
+            a->setEnabled(on && !a->property("vpSeam").toBool());
+    };
+    set(u"AEkle", m_rights[2] && kinds.testFlag(ukInsert) && (page == 0 || recordGrid));
+    set(u"AYenile", m_rights[3] && row && kinds.testFlag(ukModify) && !editing);
+    set(u"ASil",
+        (m_rights[4] && row && kinds.testFlag(ukDelete) && browsing)
+            || (kinds.testFlag(ukModify) && recordGrid));
+    set(u"ASec", m_rights[5] && row && browsing);
+    set(u"ACogalt",
+        (m_rights[6] && row && kinds.testFlag(ukInsert) && browsing)
+            || (kinds.testFlag(ukModify) && recordGrid));
+    set(u"AKaydet", editing || (batch && page == 1));
+    set(u"ADetay", m_rights[9] && page != 2 && hasPage(TSD));
+    set(u"AGor", row);
+    set(u"AOnceki", row && current > 0);
+    set(u"AIlkKayit", row && current > 0);
+    set(u"ASonraki", row && current < count - 1);
+    set(u"ASonKayit", row && current < count - 1);
+    set(u"ADgeri", page == 2);
+    set(u"ADYenile", page == 2);
+    const bool listPage = page == 0;
+    for (const char16_t *n : { u"AGruplama", u"AGrupAltBilgi", u"AAltBilgi", u"AGFilitre" })
+        action(QString::fromUtf16(n))->setVisible(listPage);
+}
+
+void TFStdDev::requireRight(int digit)
+{
+    if (!m_rights[digit])
+        m_sdm.ShowMessageAndAbort(u"Yetkiniz Yok"_s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void TFStdDev::RecordShow()
+{
+    if (hasPage(TSR)) {
+        setPage(1);
+        PCChange();
+        loadEditors();
+        if (!m_bindings.isEmpty() && m_bindings.first().editor)
+            m_bindings.first().editor->setFocus();
+        return;
+    }
+    DBG->view()->setFocus();
+    if (QAbstractItemModel *m = DBG->view()->model(); m && tDBG.currentRow() >= 0)
+        DBG->view()->setCurrentIndex(m->index(tDBG.currentRow(), 0));
+}
+
+void TFStdDev::RecordNoShow()
+{
+    if (!tDBG.isActive()) {
+        mnuRecInfo->setText(u"0 / 0"_s);
+        return;
+    }
+    const int count = tDBG.recordCount();
+    const int number = tDBG.state() == DataSetState::Insert ? count : tDBG.currentRow() + 1;
+    mnuRecInfo->setText(u"%1 / %2"_s.arg(number).arg(count));
+}
+
+void TFStdDev::PCChange()
+{
+    WaitCursor wait;
+    const int page = currentPage();
+    PStdT->setHidden(!((page == 0 && !m_dateField.isEmpty()) || page == 2));
+    if (DBD->dataSet()) {
+        try {
+            if (page == 2) {
+                if (!m_detailTable.isEmpty() && TDBD.isActive())
+                    TDDSet::ReopenDataSet(TDBD);
+                if (!TDBD.isActive())
+                    TDBD.open();
+                TDBD.last();
+            } else {
+                TDBD.close();
+            }
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+            TDBD.AddMissingColumns();
+        }
+    }
+    if (m_recordSet) {
+        try {
+            if (page == 1) {
+                if (!m_recordSet->isActive())
+                    m_recordSet->open();
+            } else {
+                m_recordSet->close();
+            }
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+            m_recordSet->AddMissingColumns();
+        }
+    }
+    if (page != 1)
+        LC->setEnabled(true);
+    applyRowCaption();
+    updateActions();
+}
+
+void TFStdDev::ADetayExecute()
+{
+    if (!hasPage(TSD))
+        return;
+    setPage(2);
+    PCChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record actions
+
+void TFStdDev::AEkleExecute()
+{
+    requireRight(2);
+    if (currentPage() == 1 && recordGridVisible()) {
+        RDBD->view()->setFocus();
+        m_recordSet->append();
+        return;
+    }
+    if (currentPage() == 1 && listEditing()) {
+        if (!m_sdm.ConfirmMessage(
+                u"Girdiğiniz bilgiler kaydedilerek yeni bir kayıt açılacaktır. Emin misiniz?"_s))
+            return;
+        postEditors();
+        ZorunluAlanKontrol();
+        tDBG.post();
+    }
+    if (!tDBG.isActive())
+        tDBG.open();
+    if (listReadOnly() || !tDBG.eAllowedUpdateKinds.testFlag(ukInsert)) {
+        m_sdm.ShowMessageForm(u"Sadece Okuma Modu Aktif"_s);
+        return;
+    }
+    tDBG.insert();
+    RecordShow();
+}
+
+void TFStdDev::AYenileExecute()
+{
+    if (!m_rights[3])
+        m_sdm.ShowMessageAndAbort(u"Yetkiniz Yok"_s);
+    if (tDBG.state() != DataSetState::Insert && !hasRow())
+        m_sdm.ShowMessageAndAbort(u"Kayıt Yok!"_s);
+    if (listReadOnly() || !tDBG.eAllowedUpdateKinds.testFlag(ukModify)) {
+        m_sdm.ShowMessageForm(u"Sadece Okuma Modu"_s);
+        return;
+    }
+    if (tDBG.state() == DataSetState::Browse)
+        tDBG.edit();
+    RecordShow();
+}
+
+void TFStdDev::AGorExecute()
+{
+    if (!hasRow())
+        m_sdm.ShowMessageAndAbort(u"Kayıt Yok!"_s);
+    tDBG.AutoEdit = false;
+    RecordShow();
+}
+
+void TFStdDev::ASecExecute()
+{
+    if (!m_pick) {
+        RecordShow();
+        return;
+    }
+    m_chosenKey = hasRow() ? tDBG.field(0).AsString() : QString();
+    m_pick = false;
+    m_chosen = true;
+    closeForm(vp::gui::mrPicked);
+}
+
+void TFStdDev::ACogaltExecute()
+{
+    requireRight(6);
+    TDDSet *source = nullptr;
+    if (currentPage() == 0)
+        source = &tDBG;
+    else if (currentPage() == 1 && recordGridVisible() && m_recordSet->isActive()
+        && !m_recordSet->isEmpty())
+        source = m_recordSet;
+    if (!source)
+        return;
+    if (!source->isActive() || source->isEmpty() || source->currentRow() < 0)
+        m_sdm.ShowMessageAndAbort(u"Kayıt Yok!"_s);
+    QVariantList values;
+    for (int i = 0; i < source->fieldCount(); ++i)
+        values << source->field(i).Value();
+    source->insert();
+    for (int i = 0; i < source->fieldCount(); ++i) {
+        TDDField &f = source->field(i);
+        const QString name = f.FieldName.toUpper();
+        if (!f.isDataField() || !f.isInTable() || values.value(i).isNull())
+            continue;
+        if (name == u"ID"_s || copyExclusions.contains(f.FieldName, Qt::CaseInsensitive)
+            || name.contains(u"OTOID"_s) || f.kind == vp::FieldKind::AutoInc
+            || (i == 0 && name.contains(u"ID"_s)))
+            continue;
+        f.setValue(values.value(i));
+    }
+    if (source == &tDBG) {
+        RecordShow();
+    } else {
+        RDBD->view()->setFocus();
+        if (QAbstractItemModel *m = RDBD->view()->model(); m && source->currentRow() >= 0)
+            RDBD->view()->setCurrentIndex(m->index(source->currentRow(), 0));
+    }
+}
+
+void TFStdDev::ASilExecute()
+{
+    if (currentPage() == 1 && recordGridVisible()) {
+        QList<int> rows = RDBD->selectedRows();
+        if (rows.isEmpty() && m_recordSet->currentRow() >= 0)
+            rows << m_recordSet->currentRow();
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int r : std::as_const(rows)) {
+            m_recordSet->setCurrentRow(r);
+            m_recordSet->deleteRecord();
+        }
+        return;
+    }
+    if (listReadOnly() || currentPage() == 2)
+        return;
+    requireRight(4);
+    if (!hasRow())
+        m_sdm.ShowMessageAndAbort(u"Kayıt Yok!"_s);
+    QList<int> rows = DBG->selectedRows();
+    if (rows.size() <= 1 && !rows.contains(tDBG.currentRow()))
+        rows << tDBG.currentRow();
+    const QString question = QString::number(rows.size()) + u' '
+        + m_sdm.TranslateText(u"Adet Seçili Kayıt Silinecektir. Emin misiniz ? "_s);
+    if (!m_sdm.AskYesNoCancel(question))
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int r : std::as_const(rows)) {
+        tDBG.setCurrentRow(r);
+        QStringList names;
+        QVariantList values;
+        for (int i = 0; i < tDBG.fieldCount(); ++i) {
+            names << tDBG.field(i).FieldName;
+            values << tDBG.field(i).Value();
+        }
+        try {
+            tDBG.deleteRecord();
+        } catch (const vp::sql::SqlError &e) {
+            RecordNoShow();
+            reportDeleteError(e, names, values);
+        }
+    }
+    if (tDBG.lockType() == vp::LockType::BatchOptimistic && tDBG.eTransaction())
+        tDBG.eTransaction()->applyUpdates();
+    RecordNoShow();
+}
+
+QStringList TFStdDev::relatedTables(const QVariantList &keyValues, const QStringList &keyFields)
+{
+    vp::sql::SqlConnection *c = tDBG.connection();
+    const bool folded = c->dialect().engine() == vp::sql::Engine::PostgreSQL;
+    QStringList all;
+    QStringList holding;
+    for (const vp::sql::ForeignKeyRef &ref : c->referringTables(tDBG.TableNameFind())) {
+        const QString shown = folded ? ref.table.toUpper() : ref.table;
+        if (!all.contains(shown))
+            all << shown;
+        QStringList terms;
+        for (int i = 0; i < ref.columns.size(); ++i) {
+            int found = -1;
+            for (int k = 0; k < keyFields.size(); ++k)
+                if (keyFields.at(k).compare(ref.referencedColumns.value(i), Qt::CaseInsensitive) == 0)
+                    found = k;
+            if (found < 0 || keyValues.value(found).isNull()) {
+                terms.clear();
+                break;
+            }
+            terms << u'[' + ref.columns.at(i) + u"] = "_s + valueLiteral(keyValues.value(found));
+        }
+        if (terms.isEmpty())
+            continue;
+        try {
+            if (c->scalar(u"SELECT COUNT(*) FROM ["_s + ref.table + u"] WHERE "_s
+                    + terms.join(u" AND "_s))
+                    .toInt()
+                > 0
+                && !holding.contains(shown))
+                holding << shown;
+        } catch (const vp::sql::SqlError &) {
+            // The count only narrows the list; the tables that refer stay named.
+        }
+    }
+    return holding.isEmpty() ? all : holding;
+}
+
+void TFStdDev::reportDeleteError(
+    const vp::sql::SqlError &error, const QStringList &keyFields, const QVariantList &keyValues)
+{
+    if (!vp::sql::SqlConnection::isReferenceViolation(error))
+        m_sdm.ShowMessageAndAbort(error.message());
+    QStringList tables;
+    try {
+        tables = relatedTables(keyValues, keyFields);
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.AddSqlTrace(e.message(), true);
+    }
+    m_sdm.ui().showMessageFmt(vp::MessageKind::Error,
+        u"Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: %s"_s,
+        { tables.join(u", "_s) });
+    throw vp::SilentAbort();
+}
+
+void TFStdDev::ZorunluAlanKontrol()
+{
+    m_requiredList = m_requiredFields.split(u',', Qt::SkipEmptyParts);
+    for (QString &n : m_requiredList)
+        n = n.trimmed();
+    if (!isVisible())
+        return;
+    for (const QString &name : std::as_const(m_requiredList)) {
+        TDDField *f = tDBG.isActive() ? tDBG.findField(name) : nullptr;
+        if (!f)
+            continue;
+        if (f->IsNull() || f->AsString().isEmpty()) {
+            m_sdm.ui().showMessageFmt(vp::MessageKind::Error,
+                u"%s Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz"_s,
+                { fieldLabel(f->FieldName) });
+            throw vp::SilentAbort();
+        }
+    }
+}
+
+void TFStdDev::AZorunluExecute()
+{
+    if (vp::loginState().rightLevel < 5)
+        m_sdm.ShowMessageAndAbort(u"Yetki Seviyesi 5 ten küçük olduğu için yapılamaz."_s);
+    if (!tDBG.isActive())
+        return;
+    QStringList names;
+    QList<bool> ticks;
+    for (int i = 0; i < tDBG.fieldCount(); ++i) {
+        names << tDBG.field(i).FieldName;
+        ticks << m_requiredList.contains(tDBG.field(i).FieldName, Qt::CaseInsensitive);
+    }
+    if (!m_sdm.ui().pickFromList(names, ticks))
+        return;
+    QString text;
+    for (int i = 0; i < names.size(); ++i)
+        if (ticks.value(i))
+            text += names.at(i) + u',';
+    m_requiredFields = text;
+    m_requiredList = text.split(u',', Qt::SkipEmptyParts);
+    m_sdm.RunSqlWithTimeout(u"UPDATE FORMLAR SET ZORUNLUALAN="_s + SqlQuote(text)
+        + u" WHERE FORMADI="_s + SqlQuote(formName()));
+}
+
+void TFStdDev::saveRecord(bool navigating)
+{
+    WaitCursor wait;
+    postEditors();
+    ZorunluAlanKontrol();
+    if (tDBG.isActive() && tDBG.state() != DataSetState::Browse) {
+        try {
+            tDBG.post();
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ShowMessageAndAbort(e.message());
+        }
+    }
+    if (m_recordSet && m_recordSet->isActive()) {
+        if (m_recordSet->state() != DataSetState::Browse)
+            m_recordSet->post();
+        if (!m_printing)
+            m_recordSet->close();
+    }
+    DoAfterSave();
+    if (!m_printing) {
+        if (m_startPage == 1 || navigating) {
+            m_chosenKey = hasRow() ? tDBG.field(0).AsString() : QString();
+            if (!navigating)
+                closeForm(QDialog::Accepted);
+        } else {
+            setPage(0);
+            PCChange();
+            syncGridRow();
+        }
+    }
+    m_printing = false;
+}
+
+void TFStdDev::AKaydetExecute() { saveRecord(false); }
+
+void TFStdDev::BtnVazgecClick()
+{
+    postEditors();
+    if (listModified()
+        && !m_sdm.ConfirmMessage(u"Yaptığınız değişiklikler kaydedilmeyecek ! Emin misiniz ?"_s))
+        throw vp::SilentAbort();
+    if (m_recordSet && m_recordSet->isActive()) {
+        m_recordSet->cancel();
+        m_recordSet->close();
+    }
+    if (tDBG.isActive() && tDBG.state() != DataSetState::Browse)
+        tDBG.cancel();
+    if (m_startPage == 1) {
+        closeForm(QDialog::Rejected);
+        return;
+    }
+    setPage(0);
+    PCChange();
+    syncGridRow();
+}
+
+void TFStdDev::KapatExecute()
+{
+    WaitCursor wait;
+    switch (currentPage()) {
+    case 1:
+        if (m_recordSet && m_recordSet->isActive()
+            && m_recordSet->state() == DataSetState::Insert)
+            m_recordSet->cancel();
+        else
+            BtnVazgecClick();
+        return;
+    case 2:
+        ADgeriExecute();
+        return;
+    default:
+        break;
+    }
+    if (m_shownModally) {
+        closeForm(QDialog::Rejected);
+    } else if (m_sdm.ReadConfigValue(u"Sistem"_s, u"Formlar Kapata Bastıgında Hafizada Kalsın"_s,
+                   u"1"_s)
+        == u"1"_s) {
+        hide();
+    } else {
+        closeForm(QDialog::Rejected);
+    }
+}
+
+void TFStdDev::ADgeriExecute()
+{
+    if (m_startPage != 2) {
+        setPage(0);
+        PCChange();
+        return;
+    }
+    if (m_shownModally)
+        closeForm(QDialog::Accepted);
+    else if (m_sdm.ReadConfigValue(u"Sistem"_s, u"Formlar Kapata Bastıgında Hafizada Kalsın"_s,
+                 u"1"_s)
+        == u"1"_s)
+        hide();
+    else
+        closeForm(QDialog::Accepted);
+}
+
+void TFStdDev::ADYenileExecute() { TDDSet::ReopenDataSet(TDBD); }
+
+void TFStdDev::navigate(void (TDDSet::*move)())
+{
+    if (!tDBG.isActive())
+        return;
+    if (tDBG.state() != DataSetState::Browse) {
+        m_navigating = true;
+        try {
+            saveRecord(true);
+        } catch (...) {
+            m_navigating = false;
+            throw;
+        }
+        m_navigating = false;
+    }
+    (tDBG.*move)();
+    DBG->clearSelectedRows();
+    if (QAbstractItemModel *m = DBG->view()->model(); m && tDBG.currentRow() >= 0) {
+        m_syncing = true;
+        DBG->view()->selectionModel()->setCurrentIndex(m->index(tDBG.currentRow(), 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_syncing = false;
+    }
+    RecordNoShow();
+    if (currentPage() == 1)
+        loadEditors();
+}
+
+void TFStdDev::AOncekiExecute() { navigate(&TDDSet::prior); }
+
+void TFStdDev::ASonrakiExecute()
+{
+    navigate(&TDDSet::next);
+    if (currentPage() == 1 && m_recordSet && !m_recordSet->isActive())
+        m_recordSet->open();
+    if (currentPage() == 2 && DBD->dataSet() && !TDBD.isActive())
+        TDBD.open();
+    if (currentPage() != 0)
+        mnuFormCaption->setText(rowCaption());
+}
+
+void TFStdDev::AIlkKayitExecute() { navigate(&TDDSet::first); }
+
+void TFStdDev::ASonKayitExecute() { navigate(&TDDSet::last); }
+
+void TFStdDev::AOtoEditExecute() { tDBG.AutoEdit = true; }
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void TFStdDev::closeForm(int result)
+{
+    if (m_closing)
+        return;
+    const QPointer<TFStdDev> self(this);
+    m_closing = true;
+    done(result);
+    if (self)
+        m_closing = false;
+}
+
+void TFStdDev::reject()
+{
+    if (m_closing) {
+        TFormML::reject();
+        return;
+    }
+    bool allowed = false;
+    try {
+        vp::runAbortable([&] { allowed = FormCloseQuery(); });
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+    }
+    if (allowed)
+        closeForm(QDialog::Rejected);
+}
+
+bool TFStdDev::FormCloseQuery()
+{
+    if (currentPage() == 1 && tDBG.isActive() && tDBG.state() != DataSetState::Browse) {
+        if (!m_sdm.ConfirmMessage(u"Kaydetmeden kapatıyorsunuz. Emin misiniz?"_s))
+            return false;
+        if (m_recordSet && m_recordSet->isActive()
+            && m_recordSet->state() == DataSetState::Insert) {
+            m_recordSet->cancel();
+        } else {
+            const int start = m_startPage;
+            // The form closes here anyway: the cancel only takes the row back.
+            m_startPage = 0;
+            BtnVazgecClick();
+            m_startPage = start;
+        }
+    }
+    return true;
+}
+
+void TFStdDev::FormClose(CloseAction &action)
+{
+    TFormML::FormClose(action);
+    if (tDBG.isActive()) {
+        if (tDBG.state() != DataSetState::Browse && listModified()
+            && m_sdm.ConfirmMessage(u"Yaptığınız değişiklik kaydedilecektir emin misiniz?"_s)) {
+            try {
+                tDBG.post();
+            } catch (const vp::sql::SqlError &e) {
+                m_sdm.ui().showMessage(vp::MessageKind::Error,
+                    e.message() + u" : Form Kapanacaktır ! Kayıt Yapılamadı."_s);
+            }
+        }
+        if (tDBG.state() != DataSetState::Browse)
+            tDBG.cancel();
+        tDBG.close();
+    }
+    SBar->clearMessage();
+    if (DBD->dataSet() && TDBD.isActive()) {
+        try {
+            if (TDBD.state() != DataSetState::Browse)
+                TDBD.cancel();
+            TDBD.close();
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message() + u" : Table Kapatılamıyor"_s);
+        }
+    }
+    m_pick = false;
+    action = m_sdm.Startup.windowedForms ? CloseAction::Free : CloseAction::Hide;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window rules and keyboard
+
+void TFStdDev::resizeEvent(QResizeEvent *event)
+{
+    TFormML::resizeEvent(event);
+    if (!m_growToMainWindow || m_resizing || isMaximized())
+        return;
+    const QSize main = m_sdm.ui().mainWindowSize();
+    if (!main.isValid())
+        return;
+    m_resizing = true;
+    move(10, 100);
+    int h = qMax(height(), int(main.height() * 0.7));
+    const int w = qMax(width(), int(main.width() * 0.7));
+    h = qMin(h, main.height() - 110);
+    resize(w, h);
+    m_resizing = false;
+}
+
+bool TFStdDev::handleKey(QWidget *focus, QKeyEvent *key)
+{
+    const int k = key->key();
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    const bool shift = mods.testFlag(Qt::ShiftModifier);
+    m_sdm.SetStatusBarText(focus->objectName(), 0);
+    if (ctrl && shift && k == Qt::Key_F12) {
+        m_sdm.RunCalculator();
+        return true;
+    }
+    if (ctrl && shift && k == Qt::Key_F11) {
+        emit addressBookRequested();
+        return true;
+    }
+    if (ctrl && k == Qt::Key_Delete)
+        return true;
+    const int page = currentPage();
+    const bool inText = qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)
+        || qobject_cast<QTextEdit *>(focus);
+    if (!inText && (k == Qt::Key_Home || k == Qt::Key_End) && (page == 0 || page == 2)) {
+        TDDSet &set = page == 0 ? tDBG : TDBD;
+        if (set.isActive() && set.state() == DataSetState::Browse) {
+            k == Qt::Key_End ? set.last() : set.first();
+            return true;
+        }
+    }
+    if (page == 1 && ctrl && k == Qt::Key_Insert) {
+        requireRight(2);
+        if (tDBG.state() == DataSetState::Browse && hasRow())
+            tDBG.edit();
+        postEditors();
+        ZorunluAlanKontrol();
+        if (tDBG.state() != DataSetState::Browse)
+            tDBG.post();
+        tDBG.insert();
+        loadEditors();
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(focus ? focus : nullptr)) {
+        if (k == Qt::Key_Delete && !combo->currentText().isEmpty()) {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(QString());
+            for (const Binding &b : std::as_const(m_bindings))
+                if (b.editor == combo && hasRow())
+                    if (TDDField *f = tDBG.findField(b.field))
+                        f->Clear();
+            if (!m_bindings.isEmpty() && std::none_of(m_bindings.begin(), m_bindings.end(),
+                    [combo](const Binding &b) { return b.editor == combo; }))
+                combo->showPopup();
+            return true;
+        }
+        if ((k == Qt::Key_Up || k == Qt::Key_Down) && !combo->view()->isVisible()) {
+            combo->showPopup();
+            return true;
+        }
+    }
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        if (auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->view()->isVisible())
+            return false;
+        const bool inGrid = DBG->isAncestorOf(focus) || DBD->isAncestorOf(focus)
+            || RDBD->isAncestorOf(focus) || qobject_cast<QAbstractItemView *>(focus);
+        const bool memo = qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus);
+        if (ctrl || (!inGrid && !memo)) {
+            shift ? focusPreviousChild() : focusNextChild();
+            return true;
+        }
+        if (inGrid && page == 0 && DBG->isAncestorOf(focus)) {
+            QAbstractItemView *v = DBG->view();
+            if (m_listEditable && focus == v && v->model()
+                && v->currentIndex().column() == v->model()->columnCount() - 1) {
+                AEkleExecute();
+                return true;
+            }
+            RecordNoShow();
+        }
+    }
+    return false;
+}
+
+bool TFStdDev::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && watched == DBG->view()->viewport()) {
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta != 0 && tDBG.isActive() && tDBG.state() == DataSetState::Browse) {
+            runAction([&] { delta < 0 ? tDBG.next() : tDBG.prior(); });
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        if (w && w->window() == this && (w == focus || (w == this && !focus))) {
+            bool handled = false;
+            auto *key = static_cast<QKeyEvent *>(event);
+            runAction([&] { handled = handleKey(w, key); });
+            if (handled)
+                return true;
+        }
+    }
+    return TFormML::eventFilter(watched, event);
+}

@@ -1,0 +1,376 @@
+// The standard list form on the screen: its FORMLAR row, the actions under rights, required
+// fields, copy, delete of a row other rows refer to, and pick mode.
+#include "forms/gui/tfstddev.h"
+
+#include "core/formrights.h"
+#include "core/loginstate.h"
+#include "core/sqlquote.h"
+#include "platform/grid/listgrid.h"
+#include "tests/core/coresupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+vp::TableDef musteriTable()
+{
+    using C = vp::ColumnKind;
+    return { u"MUSTERI"_s,
+        { { u"MUSTERIID"_s, C::Integer, 0 }, { u"KODU"_s, C::Text, 10 }, { u"ADI"_s, C::Text, 30 } } };
+}
+
+/// A small descendant as a screen declares itself: table, labels and two record editors.
+class TFMusteri : public TFStdDev
+{
+    Q_OBJECT
+public:
+    TFMusteri(TFSDM &module)
+        : TFStdDev(module, nullptr)
+    {
+        setObjectName(u"FMusteri"_s);
+        setWindowTitle(u"Müşteri"_s);
+        tDBG.eTableName = u"MUSTERI"_s;
+        tDBG.eOrder = u"MUSTERIID"_s;
+        tDBG.addFields(musteriTable());
+        setFieldLabel(u"KODU"_s, u"Müşteri Kodu"_s);
+        setFieldLabel(u"ADI"_s, u"Müşteri Adı"_s);
+        lblKodu = new QLabel(u"Kodu"_s, LC);
+        lblKodu->setObjectName(u"lblKodu"_s);
+        LCLayout->addWidget(lblKodu);
+        kodu = new QLineEdit(LC);
+        LCLayout->addWidget(kodu);
+        bindEditor(kodu, u"KODU"_s);
+        adi = new QLineEdit(LC);
+        LCLayout->addWidget(adi);
+        bindEditor(adi, u"ADI"_s);
+    }
+    QLabel *lblKodu;
+    QLineEdit *kodu;
+    QLineEdit *adi;
+};
+
+void fill(TCorvanaDB &db)
+{
+    for (const vp::TableDef &t :
+        { vp::tables::formlar(), vp::tables::userd(), vp::tables::sayaclar(), musteriTable() })
+        vp::ensureTable(db, t);
+    for (const QString &r : { u"1,'M1','Ali'"_s, u"2,'M2','Veli'"_s, u"3,'M3','Ali'"_s })
+        db.execute(u"INSERT INTO MUSTERI (MUSTERIID,KODU,ADI) VALUES ("_s + r + u')');
+}
+
+int count(TCorvanaDB &db, const QString &sql) { return db.scalar(sql).toInt(); }
+
+/// Login state and rights cache as each test expects them: all rights by level, no USERD row.
+struct LoginScope
+{
+    LoginScope()
+    {
+        vp::loginState().reset();
+        vp::loginState().userCode = u"TEST"_s;
+        vp::loginState().rightsCode = u"TEST"_s;
+        vp::loginState().rightLevel = 7;
+        ClearRightsCache();
+    }
+    ~LoginScope()
+    {
+        vp::loginState().reset();
+        ClearRightsCache();
+    }
+};
+
+std::unique_ptr<TFMusteri> showForm(TFSDM &sdm)
+{
+    // Hidden, not freed, when it closes: the test owns it.
+    sdm.Startup.windowedForms = false;
+    auto form = std::make_unique<TFMusteri>(sdm);
+    form->resize(700, 500);
+    form->show();
+    return form;
+}
+
+QStringList listColumn(TFStdDev &form, const QString &field)
+{
+    QStringList values;
+    TDDField &f = form.tDBG.fieldByName(field);
+    for (int r = 0; r < form.tDBG.recordCount(); ++r) {
+        form.tDBG.setCurrentRow(r);
+        values << f.AsString();
+    }
+    return values;
+}
+
+} // namespace
+
+#define VP_STDDEV_FIXTURE(engine)                                                                  \
+    VP_CORE_FIXTURE(fx, engine);                                                                   \
+    VP_VERIFY_SQL(fill(fx.sdm->DB));                                                               \
+    LoginScope login;
+
+class TstGuiStdDev : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingRowIsCreated_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "defaults");
+    }
+    void missingRowIsCreated()
+    {
+        QFETCH(QString, engine);
+        VP_STDDEV_FIXTURE(engine);
+        fx.sdm->Startup.listRecordCount = u"2"_s;
+        QString filter = u"MUSTERIID IS NOT NULL"_s;
+        while (filter.size() <= 150)
+            filter += u" AND MUSTERIID IS NOT NULL"_s;
+        fx.sdm->Startup.windowedForms = false;
+        auto form = std::make_unique<TFMusteri>(*fx.sdm);
+        form->setOpenerFilter(filter);
+        form->show();
+
+        auto row = fx.sdm->OpenQueryOnConnection(
+            u"SELECT * FROM FORMLAR WHERE FORMADI='FMUSTERI'"_s);
+        QCOMPARE(row->recordCount(), 1);
+        QCOMPARE(row->fieldByName(u"TASARIMAKTIF"_s).AsInteger(), 1);
+        QCOMPARE(row->fieldByName(u"MAXKAYIT"_s).AsInteger(), 2);
+        QCOMPARE(row->fieldByName(u"CAPTION"_s).AsString(), u"Müşteri"_s);
+        QCOMPARE(row->fieldByName(u"LBASLIK"_s).AsString(), u"Müşteri"_s);
+        QCOMPARE(row->fieldByName(u"ETABLENAME"_s).AsString(), u"MUSTERI"_s);
+        QCOMPARE(row->fieldByName(u"EFILTER"_s).AsString(), filter.left(150));
+        QCOMPARE(row->fieldByName(u"TARIHARALIGI"_s).AsInteger(), 1);
+        // The defaults take effect: an unfiltered list stops at MAXKAYIT rows.
+        QCOMPARE(form->maxRows(), u"2"_s);
+        QCOMPARE(form->tDBG.recordCount(), 2);
+        QVERIFY(form->PStdT->isHidden());
+        QCOMPARE(form->mnuFormCaption->text(), u"Müşteri"_s);
+    }
+
+    void storedRowTakesEffect_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "stored");
+    }
+    void storedRowTakesEffect()
+    {
+        QFETCH(QString, engine);
+        VP_STDDEV_FIXTURE(engine);
+        VP_VERIFY_SQL(fx.sdm->DB.execute(
+            u"INSERT INTO FORMLAR (FORMADI,LBASLIK,KBASLIK,MAXKAYIT,ZORUNLUALAN,ETIKETLER,TABALAN,"
+            "TABS,KAYITSAYFASIAKTIF) VALUES ('FMUSTERI','Müşteri Listesi','Müşteri Listesi',2,"
+            "'KODU,','lblKodu=Müşteri Kodu;AEkle=Yeni;lblKodu=Son','ADI','&1 Ali\n&2 Veli',1)"_s));
+        auto form = showForm(*fx.sdm);
+
+        QCOMPARE(form->mnuFormCaption->text(), u"Müşteri Listesi"_s);
+        // KBASLIK equal to LBASLIK: the record page shows the list caption.
+        QCOMPARE(form->recordCaption(), u"Müşteri Listesi"_s);
+        QCOMPARE(form->lblKodu->text(), u"Müşteri Kodu"_s);
+        QCOMPARE(form->action(u"AEkle"_s)->text(), u"Yeni"_s);
+        QCOMPARE(form->requiredFields(), u"KODU,"_s);
+        QVERIFY(form->recordPageActive());
+        QCOMPARE(form->tDBG.recordCount(), 2);
+
+        QVERIFY(!form->TabG->isHidden());
+        QCOMPARE(form->TabG->count(), 3);
+        QCOMPARE(form->TabG->tabText(0), u"&0 HEPSI"_s);
+        form->TabG->setCurrentIndex(1);
+        // A tab condition lifts the row limit: both Ali rows, not two rows of everything.
+        QCOMPARE(listColumn(*form, u"MUSTERIID"_s), QStringList({ u"1"_s, u"3"_s }));
+        form->TabG->setCurrentIndex(0);
+        QCOMPARE(form->tDBG.recordCount(), 2);
+        QCOMPARE(form->tDBG.eTop, u"2"_s);
+    }
+
+    void actionsUnderRights_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("add") << u"AEkle"_s << u"Yetkiniz Yok"_s;
+        QTest::newRow("edit") << u"AYenile"_s << u"Yetkiniz Yok"_s;
+        QTest::newRow("delete") << u"ASil"_s << u"Yetkiniz Yok"_s;
+        QTest::newRow("copy") << u"ACogalt"_s << u"Yetkiniz Yok"_s;
+    }
+    void actionsUnderRights()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(QString, message);
+        VP_STDDEV_FIXTURE(u"sqlite"_s);
+        // A USERD row with the list and pick rights only.
+        VP_VERIFY_SQL(fx.sdm->DB.execute(
+            u"INSERT INTO USERD (KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,DETAY,RAPOR,"
+            "GORUNTULE) VALUES ('TEST','Müşteri',1,0,0,0,1,0,0,0,0,0)"_s));
+        fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+        auto form = showForm(*fx.sdm);
+        QVERIFY(!form->action(actionName)->isEnabled());
+        QVERIFY(form->action(u"ASec"_s)->isEnabled());
+
+        // The key paths run the handlers directly: each checks its own right.
+        fx.ui.messages.clear();
+        if (actionName == u"AEkle"_s)
+            vp::runAbortable([&] { form->AEkleExecute(); });
+        else if (actionName == u"AYenile"_s)
+            vp::runAbortable([&] { form->AYenileExecute(); });
+        else if (actionName == u"ASil"_s)
+            vp::runAbortable([&] { form->ASilExecute(); });
+        else
+            vp::runAbortable([&] { form->ACogaltExecute(); });
+        QCOMPARE(fx.ui.messages, QStringList { message });
+        QCOMPARE(form->tDBG.state(), vp::DataSetState::Browse);
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI"_s), 3);
+
+        // Ctrl+Insert on the record page adds a row only with the add right.
+        if (actionName == u"AEkle"_s) {
+            form->AGorExecute();
+            QCOMPARE(form->currentPage(), 1);
+            fx.ui.messages.clear();
+            QTest::keyClick(form->kodu, Qt::Key_Insert, Qt::ControlModifier);
+            QCOMPARE(fx.ui.messages, QStringList { message });
+            QCOMPARE(form->tDBG.state(), vp::DataSetState::Browse);
+        }
+    }
+
+    void readOnlyList()
+    {
+        VP_STDDEV_FIXTURE(u"sqlite"_s);
+        auto form = showForm(*fx.sdm);
+        form->tDBG.eAllowedUpdateKinds = {};
+        fx.ui.messages.clear();
+        vp::runAbortable([&] { form->AEkleExecute(); });
+        vp::runAbortable([&] { form->AYenileExecute(); });
+        QCOMPARE(fx.ui.messages, QStringList({ u"Sadece Okuma Modu Aktif"_s, u"Sadece Okuma Modu"_s }));
+        QCOMPARE(form->tDBG.state(), vp::DataSetState::Browse);
+        QCOMPARE(form->currentPage(), 0);
+    }
+
+    void requiredFieldNamesItsLabel_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "empty KODU");
+    }
+    void requiredFieldNamesItsLabel()
+    {
+        QFETCH(QString, engine);
+        VP_STDDEV_FIXTURE(engine);
+        VP_VERIFY_SQL(fx.sdm->DB.execute(
+            u"INSERT INTO FORMLAR (FORMADI,ZORUNLUALAN,KAYITSAYFASIAKTIF) VALUES ('FMUSTERI','ADI,KODU,',1)"_s));
+        auto form = showForm(*fx.sdm);
+        form->action(u"AEkle"_s)->trigger();
+        QCOMPARE(form->currentPage(), 1);
+        QTest::keyClicks(form->adi, u"Ayse"_s);
+        fx.ui.messages.clear();
+        form->action(u"AKaydet"_s)->trigger();
+        QCOMPARE(fx.ui.messages,
+            QStringList { u"Müşteri Kodu Alanı Doldurulması Zorunludur. Lütfen Kaydetmeden Önce Bu "
+                          "Alanı Doldurunuz"_s });
+        QCOMPARE(form->tDBG.state(), vp::DataSetState::Insert);
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI"_s), 3);
+
+        QTest::keyClicks(form->kodu, u"M9"_s);
+        form->action(u"AKaydet"_s)->trigger();
+        QCOMPARE(form->tDBG.state(), vp::DataSetState::Browse);
+        QCOMPARE(form->currentPage(), 0);
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI WHERE KODU='M9' AND ADI='Ayse'"_s), 1);
+    }
+
+    void copyTakesValuesButNotTheKey()
+    {
+        VP_STDDEV_FIXTURE(u"sqlite"_s);
+        auto form = showForm(*fx.sdm);
+        form->copyExclusions << u"adi"_s;
+        form->tDBG.setCurrentRow(1);
+        form->action(u"ACogalt"_s)->trigger();
+        QCOMPARE(form->tDBG.state(), vp::DataSetState::Insert);
+        QCOMPARE(form->currentPage(), 1);
+        QCOMPARE(form->kodu->text(), u"M2"_s);
+        QVERIFY(form->adi->text().isEmpty());
+        QVERIFY(form->tDBG.fieldByName(u"MUSTERIID"_s).AsInteger() != 2);
+    }
+
+    void deleteOfReferredRow_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "referred");
+    }
+    void deleteOfReferredRow()
+    {
+        QFETCH(QString, engine);
+        VP_STDDEV_FIXTURE(engine);
+        // The standard tables declare no foreign keys: this one is the test's own.
+        VP_VERIFY_SQL(fx.sdm->DB.native(
+            u"CREATE TABLE MUSTERI_NOT (NOTID INTEGER PRIMARY KEY, MUSTERIID INTEGER "
+            "REFERENCES MUSTERI (MUSTERIID))"_s));
+        VP_VERIFY_SQL(fx.sdm->DB.execute(u"INSERT INTO MUSTERI_NOT (NOTID,MUSTERIID) VALUES (1,1)"_s));
+        const QList<vp::sql::ForeignKeyRef> refs = fx.sdm->DB.referringTables(u"MUSTERI"_s);
+        QCOMPARE(refs.size(), 1);
+        QCOMPARE(refs.first().table.toUpper(), u"MUSTERI_NOT"_s);
+        QCOMPARE(refs.first().columns.join(u',').toUpper(), u"MUSTERIID"_s);
+
+        auto form = showForm(*fx.sdm);
+        form->tDBG.setCurrentRow(0);
+        fx.ui.messages.clear();
+        fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+        form->action(u"ASil"_s)->trigger();
+        QCOMPARE(fx.ui.messages,
+            QStringList({ u"1 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "_s,
+                u"Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili "
+                "tablo: MUSTERI_NOT"_s }));
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI WHERE MUSTERIID=1"_s), 1);
+        QCOMPARE(form->tDBG.recordCount(), 3);
+
+        // A row nothing refers to goes; No leaves the list as it was.
+        form->tDBG.setCurrentRow(1);
+        fx.ui.threeWayAnswers = { vp::DialogAnswer::No };
+        form->action(u"ASil"_s)->trigger();
+        QCOMPARE(form->tDBG.recordCount(), 3);
+        fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+        form->action(u"ASil"_s)->trigger();
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI"_s), 2);
+        QCOMPARE(form->tDBG.recordCount(), 2);
+    }
+
+    void pickMode_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("second row") << QString() << u"2"_s;
+        QTest::newRow("empty list") << u"1=0"_s << QString();
+    }
+    void pickMode()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, key);
+        VP_STDDEV_FIXTURE(u"sqlite"_s);
+        fx.sdm->Startup.windowedForms = false;
+        auto form = std::make_unique<TFMusteri>(*fx.sdm);
+        form->setPickMode(true);
+        form->setShownModally(true);
+        if (!filter.isEmpty())
+            form->setOpenerFilter(filter);
+        form->show();
+        if (!form->tDBG.isEmpty())
+            form->tDBG.setCurrentRow(1);
+        form->ASecExecute();
+        QCOMPARE(form->result(), vp::gui::mrPicked);
+        QCOMPARE(form->chosenKeyText(), key);
+        QVERIFY(form->rowPicked());
+        QVERIFY(!form->pickMode());
+        QVERIFY(form->isHidden());
+    }
+};
+
+QTEST_MAIN(TstGuiStdDev)
+#include "tst_gui_stddev.moc"
