@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -176,8 +177,13 @@ private slots:
         QCOMPARE(of->strip()->formAt(0), first.data());
 
         // The second opening finds the same window; its new filter reopens the list.
+        const qsizetype traced = sdm.SqlTrace.size();
         QPointer<TFormML> second;
         QCOMPARE(of->opener.OpenForm(u"TFTestListe"_s, second, 0, nullptr, false, u"ADI='B'"_s), 0);
+        const QStringList steps = sdm.SqlTrace.mid(traced).filter(QRegularExpression(u"^FCSR_"_s));
+        QCOMPARE(steps,
+            (QStringList { u"FCSR_1  "_s, u"FCSR_2  "_s, u"FCSR_3  "_s, u"FCSR_4  "_s,
+                u"FCSR_5  "_s, u"FCSR_6  "_s }));
         QCOMPARE(second.data(), first.data());
         QCOMPARE(of->strip()->count(), 1);
         auto *list = static_cast<TFTestListe *>(first.data());
@@ -187,14 +193,15 @@ private slots:
         QCOMPARE(list->list.recordCount(), 1);
         QCOMPARE(list->list.valueAt(0, 1).toString(), u"B"_s);
 
-        // The newest form's tab comes first; closing a windowed form takes its tab away.
+        // The newest form's tab comes first; its close button closes the form, and the tab goes
+        // with it.
         QPointer<TFormML> dialog;
         QCOMPARE(of->opener.OpenForm(u"TFTestDiyalog"_s, dialog), 0);
         QCOMPARE(of->strip()->count(), 2);
         QCOMPARE(of->strip()->formAt(0), dialog.data());
         QCOMPARE(of->strip()->tabText(0), u"Test Diyalog"_s);
         QCOMPARE(of->strip()->currentIndex(), 0);
-        dialog->close();
+        emit of->strip()->tabCloseRequested(0);
         flushDeletes();
         QVERIFY(!dialog);
         QCOMPARE(of->strip()->count(), 1);
