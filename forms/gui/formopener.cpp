@@ -225,10 +225,13 @@ void FormOpener::refuse(TFormML *form, bool plainLetters)
         return;
     }
     const QString code = vp::loginRightsCode();
-    m_module.ShowMessageForm(plainLetters ? code + u" Kodlu Grup veya Kullanicinin "_s
-                + form->windowTitle() + u" Formunu Acma Yetkisi Yok"_s
-                                          : code + u" Kodlu Grup veya Kullanıcının "_s
-                + form->windowTitle() + u" Formunu Açma Yetkisi Yok"_s);
+    const QString caption = form->windowTitle();
+    if (plainLetters)
+        m_module.ShowMessageForm(
+            code + u" Kodlu Grup veya Kullanicinin "_s + caption + u" Formunu Acma Yetkisi Yok"_s);
+    else
+        m_module.ShowMessageForm(
+            code + u" Kodlu Grup veya Kullanıcının "_s + caption + u" Formunu Açma Yetkisi Yok"_s);
 }
 
 int FormOpener::OpenForm(const QString &className, QPointer<TFormML> &reference, int mode,
