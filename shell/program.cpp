@@ -1,0 +1,150 @@
+#include "shell/program.h"
+
+#include "core/gui/application.h"
+#include "core/gui/loadingform.h"
+#include "core/gui/skins.h"
+#include "core/loginstate.h"
+#include "core/programidentity.h"
+#include "core/tfsdm.h"
+#include "forms/gui/formopener.h"
+#include "forms/translationengine.h"
+#include "shell/tfmain.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace vp::gui {
+
+ProgramInteraction::~ProgramInteraction() { delete m_hint.data(); }
+
+void ProgramInteraction::setMainWindow(TFMain *window) { m_mainWindow = window; }
+
+void ProgramInteraction::setStatusText(const QString &text) { setStatusPanelText(0, text); }
+
+void ProgramInteraction::setStatusPanelText(int panel, const QString &text)
+{
+    if (m_mainWindow)
+        m_mainWindow->setStatusPanelText(panel, text);
+}
+
+QSize ProgramInteraction::mainWindowSize() const
+{
+    return m_mainWindow ? m_mainWindow->size() : QSize();
+}
+
+bool ProgramInteraction::rightToLeft() const { return QGuiApplication::isRightToLeft(); }
+
+void ProgramInteraction::applySkin(const QString &skinName, bool nativeStyle)
+{
+    applySkinToApplication(skinName, nativeStyle);
+}
+
+void ProgramInteraction::showHint(
+    const QPoint &at, const QString &caption, int maxWidth, const QString &text)
+{
+    if (!m_mainWindow)
+        return;
+    if (!m_hint) {
+        m_hint = new QLabel(nullptr, Qt::ToolTip);
+        m_hint->setObjectName(u"HintNotice"_s);
+        m_hint->setWordWrap(true);
+        m_hint->setMargin(6);
+        m_hint->setTextFormat(Qt::PlainText);
+    }
+    m_hint->setText(caption.isEmpty() ? text : caption + u'\n' + text);
+    if (maxWidth > 0)
+        m_hint->setMaximumWidth(maxWidth);
+    m_hint->adjustSize();
+    m_hint->move(m_mainWindow->mapToGlobal(at));
+    m_hint->show();
+}
+
+void ProgramInteraction::hideHint()
+{
+    if (m_hint)
+        m_hint->hide();
+}
+
+bool ProgramInteraction::chooseDatabase()
+{
+    m_choiceAsked = true;
+    return WidgetInteraction::chooseDatabase();
+}
+
+int runProgram(int argc, char **argv, const ProgramHooks &hooks)
+{
+    vp::Application app(argc, argv);
+    vp::setThisProgramIdentity();
+    QApplication::setApplicationName(vp::ApplicationTitle.toString());
+    QApplication::setApplicationVersion(vp::programIdentity().versionText);
+    // The program ends when TFMain says so (closing it, or a cancelled login), never because a
+    // message box happened to be the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installLoadingForm();
+
+    ProgramInteraction ui;
+    int exitCode = 0;
+    try {
+        TFSDM sdm(ui);
+        FSDM = &sdm;
+        vp::TranslationEngine dictionary(sdm);
+        ui.attach(&sdm, &dictionary);
+        struct Detach
+        {
+            ProgramInteraction &ui;
+            TFSDM &sdm;
+            ~Detach()
+            {
+                ui.setMainWindow(nullptr);
+                ui.attach(&sdm, nullptr);
+            }
+        } detach { ui, sdm };
+
+        // The creation's first use of the main connection configures it, or asks for the
+        // database choice.
+        try {
+            sdm.DataModuleCreate();
+        } catch (const vp::sql::SqlError &e) {
+            if (!ui.databaseChoiceAsked())
+                ui.showMessage(vp::MessageKind::Error, e.message());
+        }
+        if (!sdm.DB.isOpen()) {
+            if (ui.databaseChoiceAsked())
+                ui.showMessage(vp::MessageKind::Information,
+                    u"Şirket veritabanı seçilmemiş (Database.Ini, \"Database Name\" boş). "
+                    u"Veritabanı seçim ekranı bu sürümde yok; program kapanacak."_s);
+            FSDM = nullptr;
+            return ui.databaseChoiceAsked() ? 0 : 1;
+        }
+
+        if (!HasCommandLineSwitch(u"NOVER"_s)
+            && CheckCurrentVersion(sdm, vp::ThisVersionSection.toString()))
+            ui.showMessage(vp::MessageKind::Information, vp::NewerVersionMessage.toString());
+
+        {
+            FormOpener opener(sdm, &dictionary);
+            FormOpener::setCurrent(&opener);
+            TFMain window(sdm, &dictionary);
+            ui.setMainWindow(&window);
+            opener.setMainWindow(&window);
+            window.loginShown = hooks.loginShown;
+            window.ready = [&window, &hooks] {
+                if (hooks.mainWindowReady)
+                    hooks.mainWindowReady(window);
+            };
+            window.showMaximized();
+            exitCode = app.exec();
+            ui.setMainWindow(nullptr);
+            FormOpener::setCurrent(nullptr);
+        }
+        sdm.DataModuleDestroy();
+        FSDM = nullptr;
+    } catch (const vp::SilentAbort &) {
+        FSDM = nullptr;
+    }
+    vp::loginState().reset();
+    return exitCode;
+}
+
+} // namespace vp::gui

@@ -1,0 +1,361 @@
+// The main window on a real database: the login at show, the end of the program when it is
+// cancelled, a new user closing the open screens, the status line, the SQL panel and the close
+// question.
+#include "core/loginstate.h"
+#include "core/sqlquote.h"
+#include "core/userpassword.h"
+#include "forms/gui/formopener.h"
+#include "forms/gui/formtabstrip.h"
+#include "forms/gui/tformml.h"
+#include "shell/tflogin.h"
+#include "shell/tfmain.h"
+#include "tests/core/coresupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using vp::gui::TFLogin2;
+using vp::gui::TFMain;
+
+namespace {
+
+/// The status bar reaches the window as the program's interaction does it; passwords are typed
+/// from a list.
+class MainInteraction : public vp::test::ScriptedInteraction
+{
+public:
+    void setStatusPanelText(int panel, const QString &text) override
+    {
+        ScriptedInteraction::setStatusPanelText(panel, text);
+        if (window)
+            window->setStatusPanelText(panel, text);
+    }
+    bool askPassword(const QString &caption, QString &typed) override
+    {
+        prompts << caption;
+        if (passwords.isEmpty())
+            return false;
+        typed = passwords.takeFirst();
+        return true;
+    }
+    QPointer<TFMain> window;
+    QStringList passwords;
+    QStringList prompts;
+};
+
+/// A module on a test database with the login's tables and three users (levels 4, 5 and 7, all
+/// with the password GIZLI); the module asks through `ui`.
+struct MainFixture
+{
+    vp::test::CoreFixture core;
+    MainInteraction ui;
+    std::unique_ptr<TFSDM> module;
+
+    void start(std::unique_ptr<vp::test::TestDatabase> db)
+    {
+        core.db = std::move(db);
+        core.start();
+        TFSDM &sdm = *core.sdm;
+        for (const vp::TableDef &t : { vp::tables::users(), vp::tables::userd(), vp::tables::subeler(),
+                 vp::tables::erisim(), vp::tables::otel(), vp::tables::mesaj() })
+            vp::ensureTable(sdm.DB, t);
+        vp::ensureTable(sdm.DBSetup,
+            { u"SIRKETLER"_s,
+                { { u"SIRKETID"_s, vp::ColumnKind::AutoInc },
+                    { u"SIRKETADI"_s, vp::ColumnKind::Text, 50 },
+                    { u"SIRKETCS"_s, vp::ColumnKind::Text, 500 } } });
+        const QString hash = SqlQuote(vp::hashUserPassword(u"GIZLI"_s));
+        for (const auto &[code, level] : { std::pair { u"ALI"_s, 4 }, { u"VELI"_s, 5 }, { u"ADMIN"_s, 7 } })
+            sdm.DB.execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) VALUES ("_s
+                + SqlQuote(code) + u", "_s + SqlQuote(code) + u", "_s + hash + u", "_s
+                + QString::number(level) + u", 0)"_s);
+        // One module lives at a time: it is made again on the interaction of these tests.
+        core.sdm.reset();
+        module = std::make_unique<TFSDM>(ui);
+        module->SetDatabaseNames(core.db->settings().names);
+    }
+};
+
+/// Logs in through the real widgets of each login window, as the users of `users` in turn.
+void logInAs(TFMain &window, QStringList *users)
+{
+    window.loginShown = [users](TFLogin2 &login) {
+        if (users->isEmpty())
+            return;
+        login.userCodeEdit()->setText(users->takeFirst());
+        login.passwordEdit()->setText(u"GIZLI"_s);
+        QTest::mouseClick(login.okButton(), Qt::LeftButton);
+    };
+}
+
+QAction *menuCommand(TFMain &window, const QString &path)
+{
+    QList<QAction *> actions = window.menuBar()->actions();
+    QAction *found = nullptr;
+    for (const QString &part : path.split(u'/')) {
+        found = nullptr;
+        for (QAction *a : std::as_const(actions))
+            if (a->text() == part)
+                found = a;
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction *> {};
+    }
+    return found;
+}
+
+} // namespace
+
+#define VP_MAIN_FIXTURE(fx, engine)                                                                \
+    VP_TEST_DATABASE(fx##Db, engine);                                                              \
+    MainFixture fx;                                                                                \
+    VP_VERIFY_SQL(fx.start(std::move(fx##Db)));
+
+class TstGuiMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { vp::loginState().reset(); }
+
+    void showRunsTheLoginAndWritesTheStatusLine_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "login at show");
+    }
+    void showRunsTheLoginAndWritesTheStatusLine()
+    {
+        QFETCH(QString, engine);
+        VP_MAIN_FIXTURE(fx, engine);
+        TFMain window(*fx.module, nullptr);
+        fx.ui.window = &window;
+        QStringList users { u"VELI"_s };
+        logInAs(window, &users);
+        bool ready = false;
+        bool ended = false;
+        window.ready = [&ready] { ready = true; };
+        window.endProgram = [&ended] { ended = true; };
+
+        window.show();
+        QTRY_VERIFY(ready);
+        QVERIFY(!ended);
+        QVERIFY(users.isEmpty());
+        QCOMPARE(vp::loginState().userCode, u"VELI"_s);
+        QCOMPARE(vp::loginState().rightLevel, 5);
+        QVERIFY(window.isEnabled());
+        QCOMPARE(window.windowTitle(), u"Corvana Virodora Otomasyonu "_s);
+
+        // The login line: program date, user and level, database, version.
+        const QString line = window.statusPanelText(1);
+        QCOMPARE(line, fx.module->StatusLineText());
+        QVERIFY2(line.contains(u" : VELI (5) Logged In "_s), qPrintable(line));
+        QVERIFY2(line.contains(u" Ver : "_s + vp::programIdentity().versionText), qPrintable(line));
+        QVERIFY(!window.statusPanel(3)->isVisibleTo(&window));
+        QVERIFY(!window.pages()->tabBar()->isVisibleTo(&window));
+        QVERIFY(!fx.ui.kinds.contains(vp::MessageKind::Error));
+        // The windowed screens' tab strip lies below the pages.
+        QCOMPARE(window.findChild<vp::gui::FormTabStrip *>(u"PCForms"_s), window.formTabStrip());
+        QVERIFY(window.formTabStrip()->mapTo(&window, QPoint()).y()
+            > window.pages()->mapTo(&window, QPoint()).y());
+    }
+
+    void cancelledLoginEndsTheProgram()
+    {
+        VP_MAIN_FIXTURE(fx, u"sqlite"_s);
+        TFMain window(*fx.module, nullptr);
+        int ends = 0;
+        bool ready = false;
+        window.endProgram = [&ends] { ++ends; };
+        window.ready = [&ready] { ready = true; };
+        window.loginShown = [&fx](TFLogin2 &login) {
+            fx.ui.answers = { true };
+            QTest::mouseClick(login.cancelButton(), Qt::LeftButton);
+        };
+        window.show();
+        QTRY_COMPARE(ends, 1);
+        QVERIFY(fx.ui.messages.contains(u"Program Kapanacaktır ; Emin misiniz ?"_s));
+        QVERIFY(window.ending());
+        QVERIFY(!ready);
+        QVERIFY(!vp::loginState().loggedIn);
+    }
+
+    void anotherUserClosesTheOpenForms_data()
+    {
+        QTest::addColumn<QString>("secondUser");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("another user") << u"ADMIN"_s << true;
+        QTest::newRow("the same user") << u"VELI"_s << false;
+    }
+    void anotherUserClosesTheOpenForms()
+    {
+        QFETCH(QString, secondUser);
+        QFETCH(bool, closed);
+        VP_MAIN_FIXTURE(fx, u"sqlite"_s);
+        TFMain window(*fx.module, nullptr);
+        QStringList users { u"VELI"_s };
+        logInAs(window, &users);
+        bool ready = false;
+        window.ready = [&ready] { ready = true; };
+        window.endProgram = [] { QFAIL("the program must not end"); };
+        window.show();
+        QTRY_VERIFY(ready);
+
+        QPointer<QDialog> owned = new QDialog(&window);
+        owned->show();
+        QPointer<QWidget> separate = new QWidget;
+        separate->show();
+        QPointer<QWidget> hidden = new QWidget;
+        QVERIFY(QTest::qWaitForWindowExposed(separate));
+
+        users = { secondUser };
+        QAction *login = menuCommand(window, u"&Sistem/&Sisteme Giriş"_s);
+        QVERIFY(login);
+        login->trigger();
+        QCOMPARE(vp::loginState().userCode, secondUser);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(owned.isNull(), closed);
+        QCOMPARE(separate.isNull(), closed);
+        // Only what is shown is closed; the main window stays.
+        QVERIFY(!hidden.isNull());
+        QVERIFY(window.isVisible());
+        delete owned.data();
+        delete separate.data();
+        delete hidden.data();
+    }
+
+    void sqlPanelSwitchesTheTrace_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("prompts");
+        QTest::newRow("level 4 sees no panel") << u"ALI"_s << u"SQLPW"_s << false << 0;
+        QTest::newRow("level 5 with the password") << u"VELI"_s << u"SQLPW"_s << true << 1;
+        QTest::newRow("level 5 with a wrong password") << u"VELI"_s << u"YANLIS"_s << false << 1;
+    }
+    void sqlPanelSwitchesTheTrace()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        QFETCH(int, prompts);
+        VP_MAIN_FIXTURE(fx, u"sqlite"_s);
+        fx.module->WriteConfigValue(u"Sistem"_s, u"SQL Goster"_s, u"SQLPW"_s);
+        TFMain window(*fx.module, nullptr);
+        QStringList users { user };
+        logInAs(window, &users);
+        bool ready = false;
+        window.ready = [&ready] { ready = true; };
+        window.show();
+        QTRY_VERIFY(ready);
+
+        // The key reaches the command as a window shortcut, so the window must be the active one.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        fx.ui.passwords = { typed };
+        QTest::keySequence(&window, QKeySequence(u"Ctrl+Q"_s));
+        QCOMPARE(fx.ui.prompts.size(), prompts);
+        QCOMPARE(window.sqlPanelOpen(), opens);
+        QCOMPARE(fx.module->SqlPanelOpen, opens);
+        fx.module->AddSqlTrace(u"SELECT 1"_s, false);
+        if (!opens) {
+            QVERIFY(!window.pages()->tabBar()->isVisible());
+            QCOMPARE(window.pages()->currentIndex(), 0);
+            QVERIFY(window.sqlMemo()->toPlainText().isEmpty());
+            return;
+        }
+        QVERIFY(window.pages()->tabBar()->isVisible());
+        QCOMPARE(window.pages()->currentWidget()->objectName(), u"tsSQL"_s);
+        QVERIFY(window.sqlMemo()->isVisible());
+        fx.module->AddSqlTrace(u"SELECT 2"_s, false);
+        const QStringList lines = window.sqlMemo()->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).endsWith(u" : SELECT 2"_s));
+        QVERIFY(lines.at(1).endsWith(u" : SELECT 1"_s));
+
+        // The second time closes it without a password, empties the memo and ends the trace.
+        QTest::keySequence(&window, QKeySequence(u"Ctrl+Q"_s));
+        QCOMPARE(fx.ui.prompts.size(), prompts);
+        QVERIFY(!window.sqlPanelOpen());
+        QVERIFY(!fx.module->SqlPanelOpen);
+        QVERIFY(window.sqlMemo()->toPlainText().isEmpty());
+        QVERIFY(!window.pages()->tabBar()->isVisible());
+        QCOMPARE(window.pages()->currentIndex(), 0);
+        fx.module->AddSqlTrace(u"SELECT 3"_s, false);
+        QVERIFY(fx.module->SqlPanel.lines(vp::SqlTracePanel::Memo::Sql).isEmpty());
+    }
+
+    void addressBookOpensThroughTheRegistry()
+    {
+        VP_MAIN_FIXTURE(fx, u"sqlite"_s);
+        vp::gui::formRegistry().add(u"TFRehber"_s, [](TFSDM *module, vp::TranslationEngine *d) {
+            auto *form = new vp::gui::TFormML(module, d);
+            form->setWindowTitle(u"Rehber"_s);
+            return form;
+        });
+        vp::gui::FormOpener opener(*fx.module);
+        vp::gui::FormOpener::setCurrent(&opener);
+        TFMain window(*fx.module, nullptr);
+        opener.setMainWindow(&window);
+        QStringList users { u"ADMIN"_s };
+        logInAs(window, &users);
+        bool ready = false;
+        window.ready = [&ready] { ready = true; };
+        window.show();
+        QTRY_VERIFY(ready);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keySequence(&window, QKeySequence(u"Ctrl+T"_s));
+        QWidget *book = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"FREHBER"_s && w->isVisible())
+                book = w;
+        QVERIFY2(book, qPrintable(fx.ui.messages.join(u" | "_s)));
+        QCOMPARE(window.formTabStrip()->count(), 1);
+        QCOMPARE(window.formTabStrip()->formAt(0), book);
+        delete book;
+        vp::gui::formRegistry().remove(u"TFRehber"_s);
+    }
+
+    void closingAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes closes") << true;
+        QTest::newRow("no keeps the window") << false;
+    }
+    void closingAsksFirst()
+    {
+        QFETCH(bool, answer);
+        VP_MAIN_FIXTURE(fx, u"sqlite"_s);
+        TFMain window(*fx.module, nullptr);
+        QStringList users { u"VELI"_s };
+        logInAs(window, &users);
+        bool ready = false;
+        int ends = 0;
+        window.ready = [&ready] { ready = true; };
+        window.endProgram = [&ends] { ++ends; };
+        window.show();
+        QTRY_VERIFY(ready);
+
+        fx.ui.messages.clear();
+        fx.ui.answers = { answer };
+        QCOMPARE(window.close(), answer);
+        QCOMPARE(fx.ui.messages, QStringList { u"Program Kapanacaktır ; Emin misiniz ?"_s });
+        QCOMPARE(window.isVisible(), !answer);
+        QCOMPARE(ends, answer ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TstGuiMain)
+#include "tst_gui_main.moc"
