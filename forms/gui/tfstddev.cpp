@@ -143,6 +143,10 @@ TFStdDev::TFStdDev(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
 
 TFStdDev::~TFStdDev()
 {
+    // Editors losing the focus while the widgets go must not call into the form.
+    BESubeler->disconnect(this);
+    DBG->disconnect(this);
+    TabG->disconnect(this);
     // The grids hold models on the datasets, which go before the widgets do.
     if (DBG)
         DBG->setDataSet(nullptr);

@@ -1,0 +1,63 @@
+// The address book "Rehber": the contacts of the business in table REHBER, on the standard list form.
+#pragma once
+
+#include "forms/gui/formopener.h"
+#include "forms/gui/tfstddev.h"
+
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+class TFRehber : public TFStdDev
+{
+    Q_OBJECT
+public:
+    TFRehber(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+
+    /// The lists written to the OPT folder when neither it nor the program folder has one.
+    static QStringList builtInGroups();
+    static QStringList builtInGenders();
+
+    void FormShow() override;
+    /// "Web": the row's web address in the browser (web addresses only).
+    void btnWebClick();
+    /// The button beside the group list: the list file in the text editor, then reloaded.
+    void SpeedButton1Click();
+
+    QMenuBar *menu = nullptr;
+    QAction *MCari = nullptr;
+    QComboBox *DBGrup = nullptr;
+    QComboBox *DBCins = nullptr;
+    QComboBox *DBYazisma = nullptr;
+    QPushButton *btnWeb = nullptr;
+    QPushButton *btnEMail = nullptr;
+    QPushButton *SpeedButton1 = nullptr;
+    QTabWidget *PCAdres = nullptr;
+    /// The line editor of a field on the record page (null for the combos and memos).
+    QLineEdit *editorOf(const QString &field) const;
+
+protected:
+    QMenuBar *formMenu() const override { return menu; }
+
+private:
+    QLineEdit *lineEditor(const QString &field, int length, bool upperCase = false);
+    void loadGroupList();
+};
+
+namespace vp::gui {
+
+/// Registers the address book with the openers under "TFRehber".
+inline void registerAddressBook(FormRegistry &registry)
+{
+    registry.add(QStringLiteral("TFRehber"),
+        [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
+            return module ? new TFRehber(*module, dictionary) : nullptr;
+        });
+}
+
+} // namespace vp::gui
