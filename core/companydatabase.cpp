@@ -149,6 +149,8 @@ bool TFSDM::CreateCompanyDatabase(
         ~OverrideReset() { m.DatabaseNameOverride.clear(); }
     } reset { *this };
 
+    // Configured here: this may run inside the main connection's own before-connect handler.
+    PrepareMainConnection(DB);
     DB.ensureOpen();
     CreateModuleTables({ vp::tables::sayaclar(), vp::tables::config() }, DB);
     CreateModuleTables(vp::tables::standardCompanyTables(), DB);

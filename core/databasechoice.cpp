@@ -181,6 +181,10 @@ bool DatabaseChoice::reopenMainConnection(DatabaseChoiceResult &result)
     // The set-up connection follows the main one to the chosen server.
     m.DBSetup.close();
     try {
+        // Configured here, not by the connection's own before-connect: the choice may be running
+        // inside that handler (the start-up's first open), which does not run again meanwhile.
+        m.DB.close();
+        m.PrepareMainConnection(m.DB);
         m.DB.ensureOpen();
     } catch (const std::exception &e) {
         const auto *sql = dynamic_cast<const SqlError *>(&e);

@@ -195,17 +195,17 @@ QString SqlConnection::databaseTarget(const QString &database) const
 
 void SqlConnection::open()
 {
-    static thread_local int opening = 0;
-    if (opening == 0 && onBeforeConnect) {
-        // The before-connect handler may configure the connection and open it itself.
-        ++opening;
+    if (m_opening == 0 && onBeforeConnect) {
+        // The before-connect handler may configure the connection and open it itself; other
+        // connections it opens on the way run their own handlers.
+        ++m_opening;
         try {
             onBeforeConnect(*this);
         } catch (...) {
-            --opening;
+            --m_opening;
             throw;
         }
-        --opening;
+        --m_opening;
         if (isOpen())
             return;
     }

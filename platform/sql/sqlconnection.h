@@ -184,6 +184,8 @@ private:
     DriverSettings m_settings;
     SqlDialect m_dialect;
     bool m_inTransaction = false;
+    /// Depth of the before-connect handler's run on this connection.
+    int m_opening = 0;
     bool m_configured = false;
     int m_appliedTimeout = -1;
     QStringList m_attached;
