@@ -1,0 +1,205 @@
+// The real program on a virtual X server: started in a program folder as the run script leaves
+// it with a company database, it shows the login, takes the user typed into its widgets and opens
+// the main window.
+#include "core/loginstate.h"
+#include "core/programfolders.h"
+#include "core/programidentity.h"
+#include "core/sqlquote.h"
+#include "core/tfsdm.h"
+#include "core/userpassword.h"
+#include "shell/program.h"
+#include "shell/tflogin.h"
+#include "shell/tfmain.h"
+#include "tests/core/coresupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Xvfb on a display it chooses itself (-displayfd), stopped when this goes.
+class VirtualDisplay
+{
+public:
+    ~VirtualDisplay()
+    {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGTERM);
+    }
+
+    /// The display number, or -1 with the reason.
+    int start(const QString &program, QString &why)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            why = u"no pipe"_s;
+            return -1;
+        }
+        // The write end is inherited by the server, which writes its display number into it.
+        const bool started = QProcess::startDetached(program,
+            { u"-displayfd"_s, QString::number(fds[1]), u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
+                u"-nolisten"_s, u"tcp"_s },
+            {}, &m_pid);
+        ::close(fds[1]);
+        if (!started) {
+            ::close(fds[0]);
+            why = program + u" did not start"_s;
+            return -1;
+        }
+        QByteArray number;
+        pollfd p { fds[0], POLLIN, 0 };
+        while (!number.contains('\n') && ::poll(&p, 1, 20000) > 0) {
+            char buffer[32];
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, n);
+        }
+        ::close(fds[0]);
+        bool ok = false;
+        const int display = number.trimmed().toInt(&ok);
+        if (!ok) {
+            why = u"Xvfb gave no display number"_s;
+            return -1;
+        }
+        return display;
+    }
+
+private:
+    qint64 m_pid = 0;
+};
+
+/// The program folder as the run script leaves it on a new installation (server mode on the
+/// SQLite folder DB), with the company database FIRMA01 created by the program's own creation
+/// and one user ADMIN (password GIZLI).
+void prepareProgramFolder(const QString &folder)
+{
+    QFile ini(folder + u"/Database.Ini"_s);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Database]\r\nSQL Server 2000=1\r\n[SQL Server Params]\r\nServer Type=SQLite\r\n"
+              "Server Name=DB\r\nDatabase Name=\r\n");
+    ini.close();
+    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(QDir(folder).mkpath(u"DB"_s));
+
+    vp::test::ScriptedInteraction ui;
+    TFSDM sdm(ui);
+    VP_VERIFY_SQL(QVERIFY(sdm.CreateCompanyDatabase(u"FIRMA01"_s)));
+    VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) "
+                                 u"VALUES ('ADMIN', 'Yönetici', "_s
+        + SqlQuote(vp::hashUserPassword(u"GIZLI"_s)) + u", 7, 0)"_s));
+    sdm.DataModuleDestroy();
+    QVERIFY2(!ui.kinds.contains(vp::MessageKind::Error), qPrintable(ui.messages.join(u" | "_s)));
+}
+
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TstProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsLogsInAndShowsTheMainWindow()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed (Debian package xvfb)");
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        vp::setDataFolder(folder.path());
+        {
+            // The database is made before the program runs, on an application of its own.
+            int argc = 1;
+            char name[] = "tst_program";
+            char *argv[] = { name, nullptr };
+            QCoreApplication prepare(argc, argv);
+            vp::setThisProgramIdentity();
+            prepareProgramFolder(folder.path());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        vp::loginState().reset();
+
+        VirtualDisplay display;
+        QString why;
+        const int number = display.start(xvfb, why);
+        QVERIFY2(number >= 0, qPrintable(why));
+        qputenv("DISPLAY", ":" + QByteArray::number(number));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // The virtual display has no session bus; Qt's attempt to reach one leaves libdbus memory
+        // that the leak checker reports.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+
+        int logins = 0;
+        bool timedOut = false;
+        bool mainVisible = false;
+        bool maximised = false;
+        QString statusLine;
+        QString loggedInUser;
+        vp::gui::ProgramHooks hooks;
+        hooks.loginShown = [&](vp::gui::TFLogin2 &login) {
+            if (++logins == 1)
+                QTimer::singleShot(60000, qApp, [&timedOut] {
+                    timedOut = true;
+                    // What stands open tells why the run never reached the main window.
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w->isVisible()) {
+                            QStringList texts;
+                            for (QLabel *l : w->findChildren<QLabel *>())
+                                texts << l->text();
+                            qWarning() << "open window" << w->objectName() << w->windowTitle() << texts;
+                        }
+                    QCoreApplication::exit(3);
+                });
+            login.userCodeEdit()->clear();
+            typeInto(login.userCodeEdit(), u"admin"_s);
+            typeInto(login.passwordEdit(), u"gizli"_s);
+            QTest::mouseClick(login.okButton(), Qt::LeftButton);
+        };
+        hooks.mainWindowReady = [&](vp::gui::TFMain &window) {
+            mainVisible = window.isVisible();
+            maximised = window.isMaximized();
+            statusLine = window.statusPanelText(1);
+            loggedInUser = vp::loginState().userCode;
+            // exit(), not quit(): quitting closes the windows, and the main window would ask first.
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        };
+        char program[] = "virodora";
+        char *argv[] = { program, nullptr };
+        const int exitCode = vp::gui::runProgram(1, argv, hooks);
+
+        QVERIFY(!timedOut);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(logins, 1);
+        QCOMPARE(loggedInUser, u"ADMIN"_s);
+        QVERIFY(mainVisible);
+        QVERIFY(maximised);
+        QVERIFY2(statusLine.contains(u" : ADMIN (7) Logged In FIRMA01"_s), qPrintable(statusLine));
+    }
+};
+
+QTEST_APPLESS_MAIN(TstProgram)
+#include "tst_program.moc"
