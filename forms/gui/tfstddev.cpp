@@ -1356,6 +1356,7 @@ void TFStdDev::ASecExecute()
         return;
     }
     m_chosenKey = hasRow() ? tDBG.field(0).AsString() : QString();
+    vp::gui::chosenKey() = m_chosenKey;
     m_pick = false;
     m_chosen = true;
     closeForm(vp::gui::mrPicked);
@@ -1565,6 +1566,7 @@ void TFStdDev::saveRecord(bool navigating)
     if (!m_printing) {
         if (m_startPage == 1 || navigating) {
             m_chosenKey = hasRow() ? tDBG.field(0).AsString() : QString();
+            vp::gui::chosenKey() = m_chosenKey;
             if (!navigating)
                 closeForm(QDialog::Accepted);
         } else {
