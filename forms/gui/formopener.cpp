@@ -198,7 +198,23 @@ TFormML *FormOpener::createForm(const QString &className, const QString &formNam
         return nullptr;
     }
     form->setObjectName(formName);
+    QObject::connect(form, &TFormML::dictionaryEditorRequested, form,
+        [this](QWidget *source) { OpenLangDictForForm(source); });
     return form;
+}
+
+QPointer<QWidget> &langDictSourceForm()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+void FormOpener::OpenLangDictForForm(QWidget *form)
+{
+    if (!m_module.Settings.SqlServerMode)
+        return;
+    langDictSourceForm() = form;
+    OpenForm(u"TFLangDict"_s, m_langDict, 0, nullptr, false, QString());
 }
 
 bool FormOpener::allowed(TFormML *form, int right, bool skipCheck)

@@ -88,6 +88,8 @@ private:
 
 /// The program's registry.
 FormRegistry &formRegistry();
+/// The form whose texts the dictionary editor shows.
+QPointer<QWidget> &langDictSourceForm();
 
 /// The key a list form in pick mode leaves for the caller; emptied before every opening.
 QString &chosenKey();
@@ -141,6 +143,10 @@ public:
     int ShowPickForm(
         const QString &className, QPointer<TFormML> &reference, const QString &extraFilter = {});
 
+    /// Ctrl+Alt+L on a form: in server mode the dictionary editor "TFLangDict" opens for it (list
+    /// mode, not modal, without filter); the form becomes the editor's source form.
+    void OpenLangDictForForm(QWidget *form);
+
     /// The main window's strip, created on it when missing; null without a main window.
     FormTabStrip *EnsureFormTabStrip();
     void AddFormTab(const QString &caption, QWidget *form);
@@ -150,6 +156,7 @@ public:
 
 private:
     TFormML *findOpenForm(const QString &formName) const;
+    QPointer<TFormML> m_langDict;
     TFormML *createForm(const QString &className, const QString &formName);
     bool allowed(TFormML *form, int right, bool skipCheck);
     void refuse(TFormML *form, bool plainLetters);

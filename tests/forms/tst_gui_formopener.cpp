@@ -535,6 +535,34 @@ private slots:
         QFETCH(QString, tab);
         QCOMPARE(FormTabStrip::tabCaption(caption), tab);
     }
+    void dictionaryEditorForAForm_data() { engineRows("dictionary"); }
+    void dictionaryEditorForAForm()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        std::unique_ptr<OpenerFixture> of;
+        VP_VERIFY_SQL(of = std::make_unique<OpenerFixture>(sdm));
+        of->registry.add(u"TFLangDict"_s,
+            [](TFSDM *m, vp::TranslationEngine *d) { return new TFTestDiyalog(m, d); });
+        QPointer<TFormML> dialog;
+        of->opener.OpenForm(u"TFTestDiyalog"_s, dialog);
+        QVERIFY(dialog);
+
+        // Ctrl+Alt+L on the form: the editor opens beside it, with the form as its source.
+        emit dialog->dictionaryEditorRequested(dialog.data());
+        QCOMPARE(vp::gui::langDictSourceForm().data(), static_cast<QWidget *>(dialog.data()));
+        QCOMPARE(of->strip()->count(), 2);
+        QCOMPARE(of->strip()->formAt(0)->objectName(), u"FLANGDICT"_s);
+
+        // The dictionary lives in the set-up database of server mode only.
+        sdm.Settings.SqlServerMode = false;
+        vp::gui::langDictSourceForm().clear();
+        emit dialog->dictionaryEditorRequested(dialog.data());
+        QVERIFY(!vp::gui::langDictSourceForm());
+        QCOMPARE(of->strip()->count(), 2);
+        sdm.Settings.SqlServerMode = true;
+    }
 };
 
 QTEST_MAIN(TstGuiFormOpener)
