@@ -7,7 +7,9 @@
 #include "core/programidentity.h"
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
+#include "shell/tfdysec.h"
 #include "shell/tfmain.h"
 
 #include <QLabel>
@@ -19,6 +21,8 @@ namespace vp::gui {
 ProgramInteraction::~ProgramInteraction() { delete m_hint.data(); }
 
 void ProgramInteraction::setMainWindow(TFMain *window) { m_mainWindow = window; }
+
+TFMain *ProgramInteraction::mainWindow() const { return m_mainWindow; }
 
 void ProgramInteraction::setStatusText(const QString &text) { setStatusPanelText(0, text); }
 
@@ -97,9 +101,19 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             ~Detach()
             {
                 ui.setMainWindow(nullptr);
+                ui.setDatabaseChoice({});
                 ui.attach(&sdm, nullptr);
             }
         } detach { ui, sdm };
+        ui.setDatabaseChoice([&ui, &sdm, &dictionary] {
+            TFDYSec choice(&sdm, &dictionary);
+            choice.openLogin = [&ui] {
+                if (TFMain *window = ui.mainWindow())
+                    window->RunLogin();
+            };
+            return choice.exec() == QDialog::Accepted;
+        });
+        registerAddressBook(formRegistry());
 
         // The creation's first use of the main connection configures it, or asks for the
         // database choice.
@@ -109,11 +123,9 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             if (!ui.databaseChoiceAsked())
                 ui.showMessage(vp::MessageKind::Error, e.message());
         }
+        // A database choice given up ends the program as asked; a connection that failed
+        // otherwise has shown its error and is a failed start.
         if (!sdm.DB.isOpen()) {
-            if (ui.databaseChoiceAsked())
-                ui.showMessage(vp::MessageKind::Information,
-                    u"Şirket veritabanı seçilmemiş (Database.Ini, \"Database Name\" boş). "
-                    u"Veritabanı seçim ekranı bu sürümde yok; program kapanacak."_s);
             FSDM = nullptr;
             return ui.databaseChoiceAsked() ? 0 : 1;
         }

@@ -22,6 +22,7 @@ public:
     ~ProgramInteraction() override;
 
     void setMainWindow(TFMain *window);
+    TFMain *mainWindow() const;
 
     void setStatusText(const QString &text) override;
     void setStatusPanelText(int panel, const QString &text) override;
