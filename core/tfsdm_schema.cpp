@@ -302,7 +302,26 @@ QDate TFSDM::DateFromDmyText(const QString &text)
 
 QString TFSDM::FloatToDotText(double value)
 {
-    QString s = QString::number(value, 'f', 2);
+    // The last shown digit is rounded on the number as written (12.345 gives 12.35), not on its
+    // binary neighbour just below it.
+    QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const bool negative = shortest.startsWith(u'-');
+    if (negative)
+        shortest.remove(0, 1);
+    const qsizetype dot = shortest.indexOf(u'.');
+    QString whole = dot < 0 ? shortest : shortest.left(dot);
+    QString fraction = dot < 0 ? QString() : shortest.mid(dot + 1);
+    QString s;
+    bool ok = false;
+    const qint64 units = (whole + (fraction + u"00"_s).left(2)).toLongLong(&ok);
+    if (!ok || whole.size() > 15) {
+        s = QString::number(value, 'f', 2);
+    } else {
+        const qint64 rounded = units + (fraction.size() > 2 && fraction.at(2) >= u'5' ? 1 : 0);
+        s = QString::number(rounded / 100) + u'.' + QString::number(rounded % 100).rightJustified(2, u'0');
+        if (negative && rounded != 0)
+            s.prepend(u'-');
+    }
     if (s.endsWith(u'0'))
         s.chop(1);
     return s;

@@ -179,6 +179,11 @@ private slots:
         QCOMPARE(TFSDM::FloatToDotText(12), u"12.0"_s);
         QCOMPARE(TFSDM::FloatToDotText(987.5), u"987.5"_s);
         QCOMPARE(TFSDM::FloatToDotText(-0.25), u"-0.25"_s);
+        // Rounded as written, not as the binary value just below it.
+        QCOMPARE(TFSDM::FloatToDotText(12.345), u"12.35"_s);
+        QCOMPARE(TFSDM::FloatToDotText(-1.005), u"-1.01"_s);
+        QCOMPARE(TFSDM::FloatToDotText(0.994), u"0.99"_s);
+        QCOMPARE(TFSDM::FloatToDotText(9.996), u"10.0"_s);
     }
 
     void programFolders_data()
