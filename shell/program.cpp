@@ -13,6 +13,7 @@
 #include "shell/tfmain.h"
 
 #include <QLabel>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -105,12 +106,14 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
                 ui.attach(&sdm, nullptr);
             }
         } detach { ui, sdm };
-        ui.setDatabaseChoice([&ui, &sdm, &dictionary] {
+        ui.setDatabaseChoice([&ui, &sdm, &dictionary, &hooks] {
             TFDYSec choice(&sdm, &dictionary);
             choice.openLogin = [&ui] {
                 if (TFMain *window = ui.mainWindow())
                     window->RunLogin();
             };
+            if (hooks.databaseChoiceShown)
+                QTimer::singleShot(0, &choice, [&choice, &hooks] { hooks.databaseChoiceShown(choice); });
             return choice.exec() == QDialog::Accepted;
         });
         registerAddressBook(formRegistry());

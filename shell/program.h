@@ -11,6 +11,7 @@ class QLabel;
 
 namespace vp::gui {
 
+class TFDYSec;
 class TFLogin2;
 class TFMain;
 
@@ -45,6 +46,8 @@ private:
 /// Where a caller may look into a run of the program; the shipped program sets none.
 struct ProgramHooks
 {
+    /// The database choice is shown (no company database is configured yet).
+    std::function<void(TFDYSec &choice)> databaseChoiceShown;
     /// A login window is shown and waits for its user.
     std::function<void(TFLogin2 &login)> loginShown;
     /// The main window is shown and set up after the first login.

@@ -1,6 +1,6 @@
 // The real program on a virtual X server: started in a program folder as the run script leaves
-// it with a company database, it shows the login, takes the user typed into its widgets and opens
-// the main window.
+// it, it opens the database choice, where the company database is created through its widgets;
+// then it shows the login, takes the user typed into its widgets and opens the main window.
 #include "core/loginstate.h"
 #include "core/programfolders.h"
 #include "core/programidentity.h"
@@ -8,6 +8,7 @@
 #include "core/tfsdm.h"
 #include "core/userpassword.h"
 #include "shell/program.h"
+#include "shell/tfdysec.h"
 #include "shell/tflogin.h"
 #include "shell/tfmain.h"
 #include "tests/core/coresupport.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -85,9 +88,8 @@ private:
     qint64 m_pid = 0;
 };
 
-/// The program folder as the run script leaves it on a new installation (server mode on the
-/// SQLite folder DB), with the company database FIRMA01 created by the program's own creation
-/// and one user ADMIN (password GIZLI).
+/// The program folder as the run script leaves it on a new installation: server mode on the
+/// SQLite folder DB, no company database yet.
 void prepareProgramFolder(const QString &folder)
 {
     QFile ini(folder + u"/Database.Ini"_s);
@@ -96,16 +98,25 @@ void prepareProgramFolder(const QString &folder)
               "Server Name=DB\r\nDatabase Name=\r\n");
     ini.close();
     ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QVERIFY(QDir(folder).mkpath(u"DB"_s));
+}
 
-    vp::test::ScriptedInteraction ui;
-    TFSDM sdm(ui);
-    VP_VERIFY_SQL(QVERIFY(sdm.CreateCompanyDatabase(u"FIRMA01"_s)));
-    VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) "
-                                 u"VALUES ('ADMIN', 'Yönetici', "_s
-        + SqlQuote(vp::hashUserPassword(u"GIZLI"_s)) + u", 7, 0)"_s));
-    sdm.DataModuleDestroy();
-    QVERIFY2(!ui.kinds.contains(vp::MessageKind::Error), qPrintable(ui.messages.join(u" | "_s)));
+/// The user ADMIN (password GIZLI) in the company database the program has just created, written
+/// beside the program's own connections as an administrator's tool would.
+bool addAdministrator(const QString &databaseFile)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"tst_program_admin"_s);
+        db.setDatabaseName(databaseFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) VALUES ('ADMIN', 'Yönetici', "_s
+                + SqlQuote(vp::hashUserPassword(u"GIZLI"_s)) + u", 7, 0)"_s);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"tst_program_admin"_s);
+    return ok;
 }
 
 void typeInto(QLineEdit *edit, const QString &text)
@@ -130,17 +141,9 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         vp::setDataFolder(folder.path());
-        {
-            // The database is made before the program runs, on an application of its own.
-            int argc = 1;
-            char name[] = "tst_program";
-            char *argv[] = { name, nullptr };
-            QCoreApplication prepare(argc, argv);
-            vp::setThisProgramIdentity();
-            prepareProgramFolder(folder.path());
-            if (QTest::currentTestFailed())
-                return;
-        }
+        prepareProgramFolder(folder.path());
+        if (QTest::currentTestFailed())
+            return;
         vp::loginState().reset();
 
         VirtualDisplay display;
@@ -160,7 +163,18 @@ private slots:
         QString statusLine;
         QString loggedInUser;
         vp::gui::ProgramHooks hooks;
+        int choices = 0;
+        QString shownServer;
+        bool adminAdded = false;
+        hooks.databaseChoiceShown = [&](vp::gui::TFDYSec &choice) {
+            ++choices;
+            shownServer = choice.serverEdit()->text();
+            typeInto(choice.newNameEdit(), u"FIRMA01"_s);
+            QTest::mouseClick(choice.createButton(), Qt::LeftButton);
+        };
         hooks.loginShown = [&](vp::gui::TFLogin2 &login) {
+            if (logins == 0)
+                adminAdded = addAdministrator(folder.filePath(u"DB/FIRMA01.sqlite"_s));
             if (++logins == 1)
                 QTimer::singleShot(60000, qApp, [&timedOut] {
                     timedOut = true;
@@ -193,6 +207,10 @@ private slots:
 
         QVERIFY(!timedOut);
         QCOMPARE(exitCode, 0);
+        QCOMPARE(choices, 1);
+        QCOMPARE(shownServer, u"DB"_s);
+        QVERIFY(adminAdded);
+        QVERIFY(QFile::exists(folder.filePath(u"DB/NEMRASETUP.sqlite"_s)));
         QCOMPARE(logins, 1);
         QCOMPARE(loggedInUser, u"ADMIN"_s);
         QVERIFY(mainVisible);
