@@ -8,6 +8,7 @@
 #include "reports/gui/tprncombobox.h"
 #include "reports/gui/windowsprint.h"
 #include "reports/reportstate.h"
+#include "reports/textreport.h"
 #include "tests/core/coresupport.h"
 
 #include <QApplication>
@@ -184,6 +185,24 @@ private slots:
         QCOMPARE(caption, u"KASA.LST"_s);
         QCOMPARE(text, Report.join(u'\n'));
         QVERIFY(readOnly);
+    }
+
+    void outputsPrintThroughThePrinterChoice()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        QDir().mkpath(vp::dataFolder() + u"/Tsr"_s);
+        QFile layout(vp::dataFolder() + u"/Tsr/KASA.RPR"_s);
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write("Kasa Raporu\r\n");
+        layout.close();
+        vp::reportState().ReportOutputKind = vp::OutputPrinter;
+        vp::reportState().initialised = true;
+        QTemporaryDir out;
+        const QString printer = out.filePath(u"yazici.prn"_s);
+        vp::gui::ScreenReportOutputs outputs(*fx.sdm, nullptr);
+        answerPrinterDialog(printer);
+        QVERIFY(vp::PrintTextReport(*fx.sdm, outputs, u"KASA.RPR"_s, nullptr, nullptr, QString()));
+        QCOMPARE(readAll(printer), QByteArray("Kasa Raporu\x0f\r\n\x0c\r\n"));
     }
 
     void save_data()
