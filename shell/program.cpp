@@ -9,6 +9,7 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
+#include "reports/gui/screenreportoutputs.h"
 #include "shell/tfdysec.h"
 #include "shell/tfmain.h"
 
@@ -117,6 +118,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             return choice.exec() == QDialog::Accepted;
         });
         registerAddressBook(formRegistry());
+        registerReportScreens(formRegistry());
 
         // The creation's first use of the main connection configures it, or asks for the
         // database choice.
