@@ -1,101 +1,14 @@
 // Mail sending: the TLS choice of the settings and a report file sent to a local SMTP server.
 #include "platform/net/smtpclient.h"
 #include "tests/core/coresupport.h"
+#include "tests/support/localsmtpserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A port of 127.0.0.1 that nothing listens on right now: the kernel's pick for port 0.
-int freeLocalPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool accepts(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(quint16(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A local SMTP server that stores every mail it receives in a Maildir; stopped when it goes.
-struct LocalSmtpServer
-{
-    QProcess process;
-    int port = 0;
-    QString maildir;
-
-    /// With a certificate and key the server offers STARTTLS and takes no mail without it.
-    bool start(const QString &folder, const QStringList &tls = {})
-    {
-        port = freeLocalPort();
-        if (port == 0)
-            return false;
-        maildir = folder + u"/Maildir"_s;
-        process.start(u"/usr/bin/python3"_s,
-            QStringList { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port),
-                u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s, maildir }
-                + (tls.size() == 2 ? QStringList { u"--tlscert"_s, tls.at(0), u"--tlskey"_s, tls.at(1) }
-                                   : QStringList {}));
-        if (!process.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            if (accepts(port))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
-    }
-    QStringList mails() const
-    {
-        QStringList out;
-        const QDir dir(maildir + u"/new"_s);
-        for (const QString &name : dir.entryList(QDir::Files)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                out << QString::fromLatin1(f.readAll());
-        }
-        return out;
-    }
-    ~LocalSmtpServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
-        }
-    }
-};
-
-} // namespace
 
 class TstMail : public QObject
 {
@@ -149,7 +62,7 @@ private slots:
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
         if (!QFile::exists(u"/usr/lib/python3/dist-packages/aiosmtpd"_s))
             QFAIL("python3-aiosmtpd is not installed");
-        LocalSmtpServer server;
+        vp::test::LocalSmtpServer server;
         QVERIFY(server.start(fx.dataDir.path()));
         TFSDM &sdm = *fx.sdm;
         const QString s = u"MailServer"_s;
@@ -195,7 +108,7 @@ private slots:
     void defaultsNeverSendInClear()
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
-        LocalSmtpServer server;
+        vp::test::LocalSmtpServer server;
         QVERIFY(server.start(fx.dataDir.path()));
         TFSDM &sdm = *fx.sdm;
         // Only host and port are set: TLS stays on, and a server without STARTTLS gets no mail.
@@ -221,7 +134,7 @@ private slots:
                 u"-subj"_s, u"/CN=127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s, cert });
         QVERIFY(openssl.waitForFinished(30000));
         QCOMPARE(openssl.exitCode(), 0);
-        LocalSmtpServer server;
+        vp::test::LocalSmtpServer server;
         QVERIFY(server.start(fx.dataDir.path(), { cert, key }));
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
@@ -239,7 +152,7 @@ private slots:
     void refusedConnectionIsReported()
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
-        const int port = freeLocalPort();
+        const int port = vp::test::freeLocalPort();
         QVERIFY(port > 0);
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
