@@ -4,7 +4,7 @@
 #include "core/sqlquote.h"
 #include "core/userpassword.h"
 #include "shell/tflogin.h"
-#include "tests/core/coresupport.h"
+#include "tests/shell/shellsupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,30 +16,9 @@ using vp::gui::TFLogin2;
 
 namespace {
 
-/// Answers the password prompts as a user would type them.
-class TypedInteraction : public vp::test::ScriptedInteraction
-{
-public:
-    bool askPassword(const QString &caption, QString &typed) override
-    {
-        prompts << caption;
-        if (passwords.isEmpty())
-            return false;
-        typed = passwords.takeFirst();
-        return true;
-    }
-    QStringList passwords;
-    QStringList prompts;
-};
-
 void prepareTables(TFSDM &sdm)
 {
-    for (const vp::TableDef &t : { vp::tables::users(), vp::tables::subeler(), vp::tables::erisim(),
-             vp::tables::otel(), vp::tables::mesaj() })
-        vp::ensureTable(sdm.DB, t);
-    vp::ensureTable(sdm.DBSetup, { u"SIRKETLER"_s,
-                                     { { u"SIRKETID"_s, vp::ColumnKind::AutoInc }, { u"SIRKETADI"_s, vp::ColumnKind::Text, 50 },
-                                         { u"SIRKETCS"_s, vp::ColumnKind::Text, 500 } } });
+    vp::test::createLoginTables(sdm);
     sdm.DBSetup.execute(u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ('TR', 'TURKCE')"_s);
     sdm.DBSetup.execute(u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ('EN', 'ENGLISH')"_s);
 }
@@ -121,7 +100,7 @@ private slots:
         // The form asks through its module's interaction: the module is made again with one
         // that carries the typed answers (one module lives at a time).
         fx.sdm.reset();
-        TypedInteraction ui;
+        vp::test::TypedInteraction ui;
         TFSDM module(ui);
         module.SetDatabaseNames(fx.db->settings().names);
 

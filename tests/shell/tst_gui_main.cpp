@@ -9,7 +9,7 @@
 #include "forms/gui/tformml.h"
 #include "shell/tflogin.h"
 #include "shell/tfmain.h"
-#include "tests/core/coresupport.h"
+#include "tests/shell/shellsupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,26 +30,16 @@ namespace {
 
 /// The status bar reaches the window as the program's interaction does it; passwords are typed
 /// from a list.
-class MainInteraction : public vp::test::ScriptedInteraction
+class MainInteraction : public vp::test::TypedInteraction
 {
 public:
     void setStatusPanelText(int panel, const QString &text) override
     {
-        ScriptedInteraction::setStatusPanelText(panel, text);
+        TypedInteraction::setStatusPanelText(panel, text);
         if (window)
             window->setStatusPanelText(panel, text);
     }
-    bool askPassword(const QString &caption, QString &typed) override
-    {
-        prompts << caption;
-        if (passwords.isEmpty())
-            return false;
-        typed = passwords.takeFirst();
-        return true;
-    }
     QPointer<TFMain> window;
-    QStringList passwords;
-    QStringList prompts;
 };
 
 /// A module on a test database with the login's tables and three users (levels 4, 5 and 7, all
@@ -65,14 +55,7 @@ struct MainFixture
         core.db = std::move(db);
         core.start();
         TFSDM &sdm = *core.sdm;
-        for (const vp::TableDef &t : { vp::tables::users(), vp::tables::userd(), vp::tables::subeler(),
-                 vp::tables::erisim(), vp::tables::otel(), vp::tables::mesaj() })
-            vp::ensureTable(sdm.DB, t);
-        vp::ensureTable(sdm.DBSetup,
-            { u"SIRKETLER"_s,
-                { { u"SIRKETID"_s, vp::ColumnKind::AutoInc },
-                    { u"SIRKETADI"_s, vp::ColumnKind::Text, 50 },
-                    { u"SIRKETCS"_s, vp::ColumnKind::Text, 500 } } });
+        vp::test::createLoginTables(sdm);
         const QString hash = SqlQuote(vp::hashUserPassword(u"GIZLI"_s));
         for (const auto &[code, level] : { std::pair { u"ALI"_s, 4 }, { u"VELI"_s, 5 }, { u"ADMIN"_s, 7 } })
             sdm.DB.execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) VALUES ("_s
@@ -97,21 +80,6 @@ void logInAs(TFMain &window, QStringList *users)
     };
 }
 
-QAction *menuCommand(TFMain &window, const QString &path)
-{
-    QList<QAction *> actions = window.menuBar()->actions();
-    QAction *found = nullptr;
-    for (const QString &part : path.split(u'/')) {
-        found = nullptr;
-        for (QAction *a : std::as_const(actions))
-            if (a->text() == part)
-                found = a;
-        if (!found)
-            return nullptr;
-        actions = found->menu() ? found->menu()->actions() : QList<QAction *> {};
-    }
-    return found;
-}
 
 } // namespace
 
@@ -218,7 +186,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(separate));
 
         users = { secondUser };
-        QAction *login = menuCommand(window, u"&Sistem/&Sisteme Giriş"_s);
+        QAction *login = vp::test::menuCommand(window, u"&Sistem/&Sisteme Giriş"_s);
         QVERIFY(login);
         login->trigger();
         QCOMPARE(vp::loginState().userCode, secondUser);

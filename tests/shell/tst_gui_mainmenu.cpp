@@ -4,6 +4,7 @@
 #include "core/programfolders.h"
 #include "core/tfsdm.h"
 #include "shell/tfmain.h"
+#include "tests/shell/shellsupport.h"
 #include "tests/core/coresupport.h"
 
 #include <QAction>
@@ -18,21 +19,6 @@ using vp::gui::TFMain;
 
 namespace {
 
-QAction *menuCommand(TFMain &window, const QString &path)
-{
-    QList<QAction *> actions = window.menuBar()->actions();
-    QAction *found = nullptr;
-    for (const QString &part : path.split(u'/')) {
-        found = nullptr;
-        for (QAction *a : std::as_const(actions))
-            if (a->text() == part)
-                found = a;
-        if (!found)
-            return nullptr;
-        actions = found->menu() ? found->menu()->actions() : QList<QAction *> {};
-    }
-    return found;
-}
 
 struct Report
 {
@@ -130,7 +116,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, key);
         QFETCH(bool, visible);
-        QAction *a = menuCommand(*m_window, path);
+        QAction *a = vp::test::menuCommand(*m_window, path);
         QVERIFY2(a, qPrintable(path));
         QCOMPARE(a->shortcut(), QKeySequence(key));
         QCOMPARE(a->isVisible(), visible);
@@ -242,7 +228,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QVariant, number);
         QFETCH(bool, visible);
-        QAction *a = menuCommand(*m_window, path);
+        QAction *a = vp::test::menuCommand(*m_window, path);
         QVERIFY2(a, qPrintable(path));
         QCOMPARE(a->data(), number);
         QCOMPARE(a->isVisible(), visible);
