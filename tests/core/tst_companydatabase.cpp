@@ -5,6 +5,7 @@
 #include "core/setupdatabase.h"
 #include "platform/sql/adoconnectionstring.h"
 #include "tests/core/coresupport.h"
+#include "tests/core/serverdatabases.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -14,14 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A name of letters and digits that no other test process uses.
-QString uniqueName(const char *tag)
-{
-    static int n = 0;
-    return u"T%1%2%3"_s.arg(QCoreApplication::applicationPid())
-        .arg(QString::fromLatin1(tag))
-        .arg(++n);
-}
 
 QStringList sortedUpper(QStringList names)
 {
@@ -29,19 +22,6 @@ QStringList sortedUpper(QStringList names)
         n = n.toUpper();
     names.sort();
     return names;
-}
-
-// A connection of its own on one database of the test server.
-std::unique_ptr<vp::sql::SqlConnection> connectTo(
-    const vp::test::TestDatabase &db, const QString &database)
-{
-    static int n = 0;
-    auto c = std::make_unique<vp::sql::SqlConnection>(u"companytest-%1"_s.arg(++n));
-    vp::sql::DriverSettings s = db.settings();
-    s.database = database;
-    c->setSettings(s);
-    c->open();
-    return c;
 }
 
 QStringList tablesOf(vp::sql::SqlConnection &c)
@@ -58,38 +38,11 @@ QStringList tablesOf(vp::sql::SqlConnection &c)
     return sortedUpper(names);
 }
 
-// The databases of the server that belong to this test process: other processes create and drop
-// theirs on the shared PostgreSQL server at the same time.
-QStringList ownDatabases(const vp::test::TestDatabase &db)
-{
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    QStringList names = connectTo(db, QString())->databases();
-    if (db.engine() == vp::sql::Engine::PostgreSQL)
-        names.removeIf([&](const QString &n) { return !n.contains(pid); });
-    return names;
-}
 
-// Drops the databases a test created (the SQLite files go with the temporary folder).
-struct CreatedDatabases
-{
-    vp::test::TestDatabase &db;
-    QStringList names;
-    ~CreatedDatabases()
-    {
-        if (db.engine() != vp::sql::Engine::PostgreSQL)
-            return;
-        try {
-            auto admin = connectTo(db, QString());
-            for (const QString &n : names)
-                admin->dropDatabase(n);
-        } catch (const vp::sql::SqlError &) {
-        }
-    }
-};
 
 bool serverHas(vp::test::TestDatabase &db, const QString &name)
 {
-    return connectTo(db, QString())->databaseExists(name);
+    return vp::test::connectToDatabase(db, QString())->databaseExists(name);
 }
 
 } // namespace
@@ -118,7 +71,7 @@ private slots:
         QFETCH(bool, makeDefault);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        CreatedDatabases created { *fx.db, {} };
+        vp::test::CreatedDatabases created { *fx.db, {} };
         const QString params = u"SQL Server Params"_s;
         sdm.WriteDatabaseIniValue(params, u"Pswd Encrypted"_s, ScramblePassword(u"Gizli42"_s));
         if (firstOnServer) {
@@ -128,7 +81,7 @@ private slots:
         }
         fx.ui.answers = { makeDefault };
 
-        const QString name = uniqueName("C");
+        const QString name = vp::test::uniqueDatabaseName("C");
         created.names << name;
         bool ok = false;
         VP_VERIFY_SQL(ok = sdm.CreateCompanyDatabase(name));
@@ -142,7 +95,7 @@ private slots:
 
         // Exactly the standard tables, each with exactly its declared columns.
         std::unique_ptr<vp::sql::SqlConnection> company;
-        VP_VERIFY_SQL(company = connectTo(*fx.db, name));
+        VP_VERIFY_SQL(company = vp::test::connectToDatabase(*fx.db, name));
         QStringList expected;
         for (const vp::TableDef &t : vp::tables::standardCompanyTables())
             expected << t.name;
@@ -158,7 +111,7 @@ private slots:
 
         // The set-up database is there with every table, the languages and this company.
         std::unique_ptr<vp::sql::SqlConnection> setup;
-        VP_VERIFY_SQL(setup = connectTo(*fx.db, u"NEMRASETUP"_s));
+        VP_VERIFY_SQL(setup = vp::test::connectToDatabase(*fx.db, u"NEMRASETUP"_s));
         for (const vp::TableDef &t : vp::tables::setup::all())
             QVERIFY2(setup->tableExists(t.name), qPrintable(t.name));
         QCOMPARE(setup->scalar(u"SELECT COUNT(*) FROM LANGCODE"_s).toInt(), firstOnServer ? 10 : 0);
@@ -211,9 +164,9 @@ private slots:
         QFETCH(QString, message);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        CreatedDatabases created { *fx.db, {} };
+        vp::test::CreatedDatabases created { *fx.db, {} };
         if (existing) {
-            const QString present = uniqueName("E");
+            const QString present = vp::test::uniqueDatabaseName("E");
             created.names << present;
             VP_VERIFY_SQL(sdm.DB.createDatabase(present));
             name = name == u"lower"_s ? present.toLower() : present;
@@ -221,7 +174,7 @@ private slots:
         if (localFileMode)
             sdm.WriteDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, u"0"_s);
         QStringList before;
-        VP_VERIFY_SQL(before = ownDatabases(*fx.db));
+        VP_VERIFY_SQL(before = vp::test::ownDatabases(*fx.db));
 
         bool aborted = false;
         bool result = true;
@@ -234,7 +187,7 @@ private slots:
         if (!aborted)
             QVERIFY(!result);
         QCOMPARE(fx.ui.messages, message.isEmpty() ? QStringList() : QStringList { message });
-        QCOMPARE(ownDatabases(*fx.db), before);
+        QCOMPARE(vp::test::ownDatabases(*fx.db), before);
         if (localFileMode)
             QVERIFY(!serverHas(*fx.db, name));
         QCOMPARE(sdm.DBSetup.scalar(u"SELECT COUNT(*) FROM LANGCODE"_s).toInt(), 0);

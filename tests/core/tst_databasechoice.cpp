@@ -5,6 +5,7 @@
 #include "core/loginstate.h"
 #include "core/userpassword.h"
 #include "tests/core/coresupport.h"
+#include "tests/core/serverdatabases.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,59 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString uniqueName(const char *tag)
-{
-    static int n = 0;
-    return u"T%1%2%3"_s.arg(QCoreApplication::applicationPid())
-        .arg(QString::fromLatin1(tag))
-        .arg(++n);
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-std::unique_ptr<vp::sql::SqlConnection> connectTo(
-    const vp::test::TestDatabase &db, const QString &database)
-{
-    static int n = 0;
-    auto c = std::make_unique<vp::sql::SqlConnection>(u"choicetest-%1"_s.arg(++n));
-    vp::sql::DriverSettings s = db.settings();
-    s.database = database;
-    c->setSettings(s);
-    c->open();
-    return c;
-}
-
-// The databases of the server that belong to this test process: other processes create and drop
-// theirs on the shared PostgreSQL server at the same time.
-QStringList ownDatabases(const vp::test::TestDatabase &db)
-{
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    QStringList names = connectTo(db, QString())->databases();
-    if (db.engine() == vp::sql::Engine::PostgreSQL)
-        names.removeIf([&](const QString &n) { return !n.contains(pid); });
-    return names;
-}
-
-struct CreatedDatabases
-{
-    vp::test::TestDatabase &db;
-    QStringList names;
-    ~CreatedDatabases()
-    {
-        if (db.engine() != vp::sql::Engine::PostgreSQL)
-            return;
-        try {
-            auto admin = connectTo(db, QString());
-            for (const QString &n : names)
-                admin->dropDatabase(n);
-        } catch (const vp::sql::SqlError &) {
-        }
-    }
-};
 
 vp::ServerLogin loginOf(const TFSDM &sdm)
 {
@@ -156,12 +109,12 @@ private slots:
         QFETCH(bool, loginNeeded);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        CreatedDatabases created { *fx.db, { uniqueName("S") } };
+        vp::test::CreatedDatabases created { *fx.db, { vp::test::uniqueDatabaseName("S") } };
         const QString target = created.names.first();
         VP_VERIFY_SQL(sdm.DB.createDatabase(target));
         {
             std::unique_ptr<vp::sql::SqlConnection> c;
-            VP_VERIFY_SQL(c = connectTo(*fx.db, target));
+            VP_VERIFY_SQL(c = vp::test::connectToDatabase(*fx.db, target));
             for (vp::TableDef t : vp::tables::standardCompanyTables()) {
                 for (vp::ColumnDef &col : t.columns)
                     if (t.name == u"USER"_s && col.name == u"SIFRESI"_s)
@@ -329,13 +282,13 @@ private slots:
         QFETCH(bool, cleared);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        CreatedDatabases created { *fx.db, { uniqueName("Firma") } };
+        vp::test::CreatedDatabases created { *fx.db, { vp::test::uniqueDatabaseName("Firma") } };
         VP_VERIFY_SQL(sdm.DB.createDatabase(created.names.first()));
         if (name == u"lower"_s)
             name = created.names.first().toLower();
         const QByteArray before = fileBytes(sdm.DatabaseIniPath());
         QStringList databases;
-        VP_VERIFY_SQL(databases = ownDatabases(*fx.db));
+        VP_VERIFY_SQL(databases = vp::test::ownDatabases(*fx.db));
 
         vp::DatabaseChoice choice(sdm, true);
         const vp::DatabaseChoiceResult r = choice.create(loginOf(sdm), name, recheckWith({}));
@@ -344,7 +297,7 @@ private slots:
         QCOMPARE(r.clearNewName, cleared);
         QCOMPARE(fx.ui.messages, QStringList { message });
         QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
-        QCOMPARE(ownDatabases(*fx.db), databases);
+        QCOMPARE(vp::test::ownDatabases(*fx.db), databases);
     }
 
     void createOpensTheNewDatabase_data()
@@ -358,7 +311,7 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        CreatedDatabases created { *fx.db, { uniqueName("Yeni") } };
+        vp::test::CreatedDatabases created { *fx.db, { vp::test::uniqueDatabaseName("Yeni") } };
         const QString name = created.names.first();
         vp::loginState().userCode = u"KASA"_s;
         fx.ui.answers = { true };
