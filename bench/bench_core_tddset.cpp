@@ -1,5 +1,6 @@
 // A list screen at a busy gate: a TDDSet opens TOP 1000 of a table of a million rows and one row
 // is edited (with its audit row), on SQLite and PostgreSQL, beside the bare SQL for the same work.
+#include "bench/benchsupport.h"
 #include "core/tabledefs.h"
 #include "core/tcorvanadb.h"
 #include "core/tddset.h"
@@ -17,116 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int TableRows = 1000000;
+using vp::bench::Engine;
+using vp::bench::skipWithout;
 
-struct Engine
-{
-    QTemporaryDir dir;
-    std::unique_ptr<TCorvanaDB> c;
-    std::unique_ptr<vp::sql::SqlConnection> server;
-    QString schema;
-
-    ~Engine()
-    {
-        c.reset();
-        if (server && !schema.isEmpty())
-            server->dropDatabase(schema);
-    }
-
-    void fill()
-    {
-        c->execute(
-            u"CREATE TABLE TBENCH (BENCHID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(10) NULL, "
-            "ADI NVARCHAR(30) NULL, TUTAR FLOAT NULL, TARIH DATETIME NULL)"_s);
-        vp::ensureTable(*c, vp::tables::log());
-        const bool pg = c->settings().engine == vp::sql::Engine::PostgreSQL;
-        c->native(pg
-                ? u"INSERT INTO tbench (benchid, kodu, adi, tutar, tarih) SELECT x, 'K' || x, 'Ad "
-                  u"' || x, x % 500, "
-                  "TIMESTAMP '2026-01-01' FROM generate_series(1, %1) AS x"_s.arg(TableRows)
-                : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-                  "INSERT INTO TBENCH (BENCHID, KODU, ADI, TUTAR, TARIH) SELECT x, 'K' || x, 'Ad ' "
-                  "|| x, x % 500, "
-                  "'2026-01-01 00:00:00' FROM n"_s.arg(TableRows));
-        if (pg)
-            c->native(u"ANALYZE tbench"_s);
-        c->eUserCode = u"BENCH"_s;
-        c->eUserID = 1;
-    }
-};
-
-// Released at the end of main(), while Qt SQL still runs.
-std::unique_ptr<Engine> sqliteFixture;
-std::unique_ptr<Engine> postgresFixture;
-
-Engine *sqliteEngine()
-{
-    std::unique_ptr<Engine> &e = sqliteFixture;
-    if (!e) {
-        e = std::make_unique<Engine>();
-        QFile f(QDir(e->dir.path()).filePath(u"FIRMA01.sqlite"_s));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        vp::sql::DriverSettings s;
-        s.engine = vp::sql::Engine::SQLite;
-        s.path = e->dir.path();
-        s.database = u"FIRMA01"_s;
-        e->c = std::make_unique<TCorvanaDB>(u"bench-sqlite"_s);
-        e->c->setSettings(s);
-        e->c->open();
-        e->fill();
-    }
-    return e.get();
-}
-
-// PostgreSQL from VP_TEST_PG ("host=... port=... dbname=... user=..."); null without it.
-Engine *postgresEngine()
-{
-    std::unique_ptr<Engine> &e = postgresFixture;
-    static bool tried = false;
-    if (tried)
-        return e.get();
-    tried = true;
-    const QString text = qEnvironmentVariable("VP_TEST_PG");
-    if (text.isEmpty())
-        return nullptr;
-    vp::sql::DriverSettings s;
-    s.engine = vp::sql::Engine::PostgreSQL;
-    for (const QString &part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0);
-        const QString value = part.section(u'=', 1);
-        if (key == u"host"_s)
-            s.host = value;
-        else if (key == u"port"_s)
-            s.port = value.toInt();
-        else if (key == u"dbname"_s)
-            s.serverDatabase = value;
-        else if (key == u"user"_s)
-            s.user = value;
-        else if (key == u"password"_s)
-            s.password = value;
-    }
-    e = std::make_unique<Engine>();
-    e->server = std::make_unique<vp::sql::SqlConnection>(u"bench-pg-server"_s);
-    e->server->setSettings(s);
-    e->server->open();
-    e->schema = u"bench_tddset_%1"_s.arg(QCoreApplication::applicationPid());
-    e->server->createDatabase(e->schema);
-    s.database = e->schema;
-    e->c = std::make_unique<TCorvanaDB>(u"bench-pg"_s);
-    e->c->setSettings(s);
-    e->c->open();
-    e->fill();
-    return e.get();
-}
-
-Engine *engineFor(int which) { return which == 0 ? sqliteEngine() : postgresEngine(); }
-
-void skipWithout(benchmark::State &state, Engine *e)
-{
-    if (!e)
-        state.SkipWithError("VP_TEST_PG is not set");
-}
+Engine *engineFor(int which) { return vp::bench::engineFor(which, "tddset"); }
 
 void BM_TDDSetOpenTop1000(benchmark::State &state)
 {
@@ -211,13 +106,4 @@ BENCHMARK(BM_BareSqlEditOneRow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sqliteFixture.reset();
-    postgresFixture.reset();
-    return 0;
-}
+int main(int argc, char **argv) { return vp::bench::runBenchmarks(argc, argv); }
