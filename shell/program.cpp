@@ -11,6 +11,7 @@
 #include "forms/translationengine.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "shell/tfdysec.h"
+#include "shell/tfsifred.h"
 #include "shell/tfmain.h"
 
 #include <QLabel>
@@ -146,6 +147,10 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             ui.setMainWindow(&window);
             opener.setMainWindow(&window);
             window.loginShown = hooks.loginShown;
+            window.setPasswordChange([&sdm, &dictionary, &window] {
+                TFSifreD change(sdm, &dictionary, &window);
+                change.exec();
+            });
             window.ready = [&window, &hooks] {
                 if (hooks.mainWindowReady)
                     hooks.mainWindowReady(window);
