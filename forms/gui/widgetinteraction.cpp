@@ -3,36 +3,17 @@
 #include "core/gui/replaceworddialog.h"
 #include "core/gui/waitform.h"
 #include "core/textutils.h"
+#include "forms/gui/tfbilgisor.h"
 #include "forms/gui/tfconfirmmsgform.h"
 #include "forms/gui/tflcsecim.h"
+#include "forms/gui/tfsifregir.h"
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
 
 namespace vp::gui {
-
-namespace {
-
-    bool askLine(
-        const QString &caption, const QString &label, QLineEdit::EchoMode echo, QString &text)
-    {
-        QInputDialog box(QApplication::activeWindow());
-        box.setObjectName(echo == QLineEdit::Password ? u"FPassword"_s : u"FInputText"_s);
-        box.setWindowTitle(caption);
-        box.setLabelText(label);
-        box.setTextEchoMode(echo);
-        box.setTextValue(echo == QLineEdit::Password ? QString() : text);
-        if (box.exec() != QDialog::Accepted)
-            return false;
-        text = box.textValue();
-        return true;
-    }
-
-} // namespace
 
 WidgetInteraction::~WidgetInteraction() { setSqlWaitCursor(false); }
 
@@ -145,12 +126,17 @@ void WidgetInteraction::hideWaitForm() { vp::gui::hideWaitForm(); }
 
 bool WidgetInteraction::askPassword(const QString &caption, QString &typed)
 {
-    return askLine(caption, caption, QLineEdit::Password, typed);
+    return TFSifreGir::ask(m_module, m_dictionary, caption, typed, QApplication::activeWindow());
 }
 
 bool WidgetInteraction::askText(const QString &caption, const QString &label, QString &text)
 {
-    return askLine(caption, label, QLineEdit::Normal, text);
+    // Without a label the caption is the question; with one, the label is and the caption
+    // titles the window.
+    if (label.isEmpty())
+        return TFBilgiSor::ask(m_module, m_dictionary, caption, text, QApplication::activeWindow());
+    return TFBilgiSor::ask(
+        m_module, m_dictionary, label, text, QApplication::activeWindow(), caption);
 }
 
 bool WidgetInteraction::pickFromList(const QStringList &rows, QList<bool> &ticks)

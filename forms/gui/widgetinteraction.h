@@ -42,7 +42,9 @@ public:
     void showWaitForm(const QString &text) override;
     void setWaitFormText(const QString &text) override;
     void hideWaitForm() override;
+    /// The password prompt TFSifreGir under the caption.
     bool askPassword(const QString &caption, QString &typed) override;
+    /// The question TFBilgiSor: the label is the question (the caption when there is none).
     bool askText(const QString &caption, const QString &label, QString &text) override;
     /// The check-list chooser TFLCSecim; false when the user closed it without taking over.
     bool pickFromList(const QStringList &rows, QList<bool> &ticks) override;

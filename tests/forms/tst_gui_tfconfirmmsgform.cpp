@@ -1,12 +1,15 @@
 // The message dialog on the screen, and the user interaction that answers the data module with it.
+#include "forms/gui/tfbilgisor.h"
 #include "forms/gui/tfconfirmmsgform.h"
+#include "forms/gui/tfsifregir.h"
 #include "forms/gui/widgetinteraction.h"
 #include "forms/translationengine.h"
 #include "core/gui/waitform.h"
 #include "tests/forms/translationsupport.h"
 
 #include <QClipboard>
-#include <QInputDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -254,10 +257,10 @@ private slots:
         vp::gui::WidgetInteraction ui;
         QLineEdit::EchoMode echo = QLineEdit::Normal;
         QTimer::singleShot(0, qApp, [&] {
-            if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-                echo = box->textEchoMode();
-                box->setTextValue(u"gizli"_s);
-                box->accept();
+            if (auto *box = qobject_cast<TFSifreGir *>(QApplication::activeModalWidget())) {
+                echo = box->EdSifre->echoMode();
+                box->EdSifre->setText(u"gizli"_s);
+                box->BtnPost->click();
             }
         });
         QString typed;
@@ -267,9 +270,9 @@ private slots:
 
         QString offered;
         QTimer::singleShot(0, qApp, [&] {
-            if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-                offered = box->labelText() + u'|' + box->textValue();
-                box->reject();
+            if (auto *box = qobject_cast<TFBilgiSor *>(QApplication::activeModalWidget())) {
+                offered = box->GroupBox1->title() + u'|' + box->Edit1->text();
+                box->BtnVazgec->click();
             }
         });
         QString text = u"12"_s;
