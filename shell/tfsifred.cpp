@@ -61,14 +61,6 @@ TFSifreD::TFSifreD(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     form->addRow(new QLabel(u"Yeni Şifre Tekrar"_s, Panel3), EdYeniSifreTekrar);
 }
 
-bool TFSifreD::run(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
-{
-    TFSifreD form(module, dictionary, parent);
-    form.modalFlag = true;
-    form.exec();
-    return form.changed();
-}
-
 void TFSifreD::FormShow()
 {
     TFSimple::FormShow();
@@ -86,7 +78,8 @@ void TFSifreD::FormShow()
 bool TFSifreD::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && (shift & Qt::ShiftModifier) && !(shift & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (enter && (shift & Qt::ShiftModifier)
+        && !(shift & (Qt::ControlModifier | Qt::AltModifier))) {
         QWidget *focus = QApplication::focusWidget();
         if (!focus || focus->window() != this)
             return false;
@@ -112,8 +105,7 @@ void TFSifreD::BtnPostClick()
         break;
     case vp::LoginField::Password: {
         // A refused new password is corrected where it was typed; otherwise the old one was wrong.
-        const bool newRefused
-            = newPassword.isEmpty() || newPassword != EdYeniSifreTekrar->text();
+        const bool newRefused = newPassword.isEmpty() || newPassword != EdYeniSifreTekrar->text();
         QLineEdit *edit = newRefused ? EdYeniSifre : EdEskiSifre;
         edit->setFocus();
         edit->selectAll();

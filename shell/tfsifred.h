@@ -15,9 +15,6 @@ class TFSifreD : public TFSimple
 public:
     TFSifreD(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
 
-    /// Shows the dialog modally (the main window's password change); true once changed.
-    static bool run(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
-
     void FormShow() override;
     /// Enter moves to the next field, Shift+Enter to the previous one.
     bool FormKeyDown(int key, Qt::KeyboardModifiers shift) override;

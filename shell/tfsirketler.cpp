@@ -124,8 +124,8 @@ namespace vp::gui {
 
 void registerCompanyList(FormRegistry &registry)
 {
-    registry.add(u"TFSIRKETLER"_s,
-        [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
+    registry.add(
+        u"TFSIRKETLER"_s, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
             return module ? new TFSIRKETLER(*module, dictionary) : nullptr;
         });
 }

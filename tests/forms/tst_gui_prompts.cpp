@@ -51,8 +51,7 @@ struct PromptFixture
 
 /// Runs `act` on the next modal dialog of type T once it is shown; a dialog left open is then
 /// closed, so that a failing step ends the test instead of hanging it.
-template<typename T>
-void onModal(std::function<void(T *)> act, bool *seen = nullptr)
+template <typename T> void onModal(std::function<void(T *)> act, bool *seen = nullptr)
 {
     QTimer::singleShot(0, qApp, [act, seen] {
         const QPointer<QDialog> modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -190,7 +189,8 @@ private slots:
         QCOMPARE(question, u"Şirket Adını Giriniz"_s);
         QCOMPARE(caption, u"Bilgi Sor"_s);
         QCOMPARE(refusals,
-            QStringList({ u"Lütfen Veritabanı Adını Giriniz."_s, u"Lütfen Veritabanı Adını Giriniz."_s }));
+            QStringList(
+                { u"Lütfen Veritabanı Adını Giriniz."_s, u"Lütfen Veritabanı Adını Giriniz."_s }));
         QVERIFY(stayedOpen);
         QCOMPARE(name, u"PARK"_s);
 

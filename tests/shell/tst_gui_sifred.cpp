@@ -93,7 +93,8 @@ private slots:
         fx.ui.answers = { false };
         form.BtnPost->click();
         QVERIFY(form.isVisible());
-        QCOMPARE(fx.ui.messages.last(), u"Şifreniz yeni şifre ile değiştirilecektir. Onaylıyor musunuz?"_s);
+        QCOMPARE(fx.ui.messages.last(),
+            u"Şifreniz yeni şifre ile değiştirilecektir. Onaylıyor musunuz?"_s);
         QCOMPARE(storedPassword(sdm), before);
 
         fx.ui.answers = { true };

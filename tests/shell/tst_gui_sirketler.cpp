@@ -72,7 +72,8 @@ QString shownConnection(TFSIRKETLER &form, const QString &company)
     for (int r = 0; r < m->rowCount(); ++r) {
         if (m->index(r, 1).data().toString() != company)
             continue;
-        auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(m->index(r, 2)));
+        auto *delegate
+            = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(m->index(r, 2)));
         return delegate ? delegate->displayText(m->index(r, 2).data(), QLocale())
                         : m->index(r, 2).data().toString();
     }
@@ -100,7 +101,8 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::userd(), vp::tables::sayaclar() })
+        for (const vp::TableDef &t :
+            { vp::tables::formlar(), vp::tables::userd(), vp::tables::sayaclar() })
             VP_VERIFY_SQL(vp::ensureTable(sdm.DB, t));
         VP_VERIFY_SQL(vp::ensureTable(sdm.DBSetup, vp::tables::setup::sirketler()));
         LoginScope login;
@@ -129,8 +131,9 @@ private slots:
         VP_VERIFY_SQL(sdm.DBSetup.execute(
             u"INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS) VALUES ('PARK',"
             "'Provider=SQLOLEDB.1;User ID=sa;Initial Catalog=PARK;Data Source=srv')"_s));
-        VP_VERIFY_SQL(sdm.DBSetup.execute(u"INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS) VALUES ('ESKI',"_s
-            + SqlQuote(LegacyConnection) + u")"_s));
+        VP_VERIFY_SQL(
+            sdm.DBSetup.execute(u"INSERT INTO SIRKETLER (SIRKETADI,SIRKETCS) VALUES ('ESKI',"_s
+                + SqlQuote(LegacyConnection) + u")"_s));
         VP_VERIFY_SQL(TDDSet::ReopenDataSet(form->tDBG));
         QCOMPARE(form->tDBG.recordCount(), 2);
         QVERIFY(form->DBG->view()->isColumnHidden(0));
