@@ -889,3 +889,14 @@ void TDDSet::setFilter(const QString &filter)
     }
     m_filterText = filter;
 }
+
+void TDDSet::setDisplayLabel(const QString &fieldName, const QString &label)
+{
+    m_displayLabels.insert(fieldName.toUpper(), label);
+}
+
+QString TDDSet::displayLabel(const QString &fieldName) const
+{
+    const QString label = m_displayLabels.value(fieldName.toUpper());
+    return label.isEmpty() ? fieldName : label;
+}

@@ -176,6 +176,10 @@ public:
     QString composeSelect() const;
 
     QString TableNameFind() const;
+
+    /// The caption a grid shows over a field (kept across reopens); the field name when none.
+    void setDisplayLabel(const QString &fieldName, const QString &label);
+    QString displayLabel(const QString &fieldName) const;
     static QString TableNameFromSql(const QString &sql);
     /// Close, clear the command text unless kept, open: how a changed filter is applied.
     static void ReopenDataSet(TDDSet &dataSet);
@@ -382,6 +386,7 @@ private:
     Row m_saved;
     int m_insertedAt = -1;
     bool m_calculating = false;
+    QHash<QString, QString> m_displayLabels;
     bool m_columnInfoRead = false;
 
     // Change tracking of a transaction member; pending posts and audit rows under cached updates.

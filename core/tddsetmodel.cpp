@@ -79,7 +79,8 @@ QVariant TDDSetModel::headerData(int section, Qt::Orientation orientation, int r
     if (role != Qt::DisplayRole || !m_set)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < m_columns ? QVariant(m_set->field(section).FieldName) : QVariant();
+        return section < m_columns ? QVariant(m_set->displayLabel(m_set->field(section).FieldName))
+                                   : QVariant();
     return section + 1;
 }
 

@@ -12,6 +12,7 @@
 #include "reports/gui/screenreportoutputs.h"
 #include "shell/tfdysec.h"
 #include "shell/tfsifred.h"
+#include "shell/tfsirketler.h"
 #include "shell/tfmain.h"
 
 #include <QLabel>
@@ -120,6 +121,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         });
         registerAddressBook(formRegistry());
         registerReportScreens(formRegistry());
+        registerCompanyList(formRegistry());
 
         // The creation's first use of the main connection configures it, or asks for the
         // database choice.

@@ -493,6 +493,7 @@ void TFStdDev::updateStateText()
 void TFStdDev::setFieldLabel(const QString &field, const QString &label)
 {
     m_labels.insert(field.toUpper(), label);
+    tDBG.setDisplayLabel(field, label);
 }
 
 QString TFStdDev::fieldLabel(const QString &field) const

@@ -163,7 +163,10 @@ void ListGrid::setDataSet(TDDSet *dataSet)
 
 QString ListGrid::fieldNameOf(int column) const
 {
-    return m_model ? m_model->headerData(column, Qt::Horizontal).toString() : QString();
+    // The header shows the field's caption; criteria and sorting name the field itself.
+    if (!m_set || column < 0 || column >= m_set->fieldCount())
+        return {};
+    return m_set->field(column).FieldName;
 }
 
 void ListGrid::rebuildColumns()

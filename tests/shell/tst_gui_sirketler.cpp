@@ -137,6 +137,10 @@ private slots:
         VP_VERIFY_SQL(TDDSet::ReopenDataSet(form->tDBG));
         QCOMPARE(form->tDBG.recordCount(), 2);
         QVERIFY(form->DBG->view()->isColumnHidden(0));
+        // The columns carry their captions, while the grid still names the fields.
+        const QAbstractItemModel *model = form->DBG->view()->model();
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"Şirket Adı"_s);
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"Bağlantı Dizesi"_s);
         // A password that another program stored is never shown.
         const QString shown = shownConnection(*form, u"ESKI"_s);
         QVERIFY2(shown.contains(u"Initial Catalog=ESKI"_s), qPrintable(shown));
