@@ -515,10 +515,16 @@ bool TFSDM::HasPickRightForLoginUser(const QString &formCaption)
 {
     if (!Startup.rightsCheck)
         return true;
-    const QString sql = u"SELECT SEC FROM USERD WHERE KODU="_s + SqlQuote(vp::loginState().userCode)
-        + u" AND FORM="_s + SqlQuote(FoldTurkishLetters(formCaption).toUpper());
-    if (OpenReportQueryOn(sql))
-        return qRapor.valueAt(0, 0).toInt() == 1;
+    // Rows are stored with the plain or the folded caption: both are compared folded, here and
+    // in the rights of the forms, so the first row of either form counts.
+    const QString sql = u"SELECT FORM, SEC FROM USERD WHERE KODU="_s
+        + SqlQuote(vp::loginState().userCode) + u" ORDER BY USERDID"_s;
+    const QString wanted = FoldTurkishLetters(formCaption).toUpper();
+    if (OpenReportQueryOn(sql)) {
+        for (int row = 0; row < qRapor.recordCount(); ++row)
+            if (FoldTurkishLetters(qRapor.valueAt(row, 0).toString()).toUpper() == wanted)
+                return qRapor.valueAt(row, 1).toInt() == 1;
+    }
     return vp::loginState().rightLevel > 3;
 }
 

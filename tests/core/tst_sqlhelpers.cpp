@@ -355,13 +355,18 @@ private slots:
         QTest::addColumn<QString>("sec");
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("expected");
+        QTest::addColumn<QString>("stored");
+        const QString folded = u"SUBE LISTESI"_s;
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "rights off") << false << u"0"_s << 0 << true;
-            vp::test::newEngineRow(e, "row grants") << true << u"1"_s << 1 << true;
-            vp::test::newEngineRow(e, "row refuses a high level") << true << u"0"_s << 7 << false;
-            vp::test::newEngineRow(e, "row without a value") << true << u"NULL"_s << 7 << false;
-            vp::test::newEngineRow(e, "no row, level 4") << true << QString() << 4 << true;
-            vp::test::newEngineRow(e, "no row, level 3") << true << QString() << 3 << false;
+            vp::test::newEngineRow(e, "rights off") << false << u"0"_s << 0 << true << folded;
+            vp::test::newEngineRow(e, "row grants") << true << u"1"_s << 1 << true << folded;
+            vp::test::newEngineRow(e, "row refuses a high level") << true << u"0"_s << 7 << false << folded;
+            vp::test::newEngineRow(e, "row without a value") << true << u"NULL"_s << 7 << false << folded;
+            vp::test::newEngineRow(e, "no row, level 4") << true << QString() << 4 << true << folded;
+            vp::test::newEngineRow(e, "no row, level 3") << true << QString() << 3 << false << folded;
+            // A row stored with the plain caption, as the rights editor of the forms writes it.
+            vp::test::newEngineRow(e, "plain caption refuses") << true << u"0"_s << 7 << false << u"Şube Listesi"_s;
+            vp::test::newEngineRow(e, "plain caption grants") << true << u"1"_s << 1 << true << u"Şube Listesi"_s;
         }
     }
     void pickRight()
@@ -371,14 +376,13 @@ private slots:
         QFETCH(QString, sec);
         QFETCH(int, level);
         QFETCH(bool, expected);
+        QFETCH(QString, stored);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::userd()));
         if (!sec.isNull()) {
-            // The caption is looked up folded and upper-cased.
-            VP_VERIFY_SQL(sdm.DB.execute(
-                u"INSERT INTO USERD (KODU, FORM, SEC) VALUES ('KASA1', 'SUBE LISTESI', "_s + sec
-                + u")"_s));
+            VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO USERD (KODU, FORM, SEC) VALUES ('KASA1', N"_s
+                + SqlQuote(stored) + u", "_s + sec + u")"_s));
         }
         sdm.Startup.rightsCheck = rightsCheck;
         vp::loginState().userCode = u"KASA1"_s;
