@@ -172,6 +172,10 @@ QString ListGrid::fieldNameOf(int column) const
 void ListGrid::rebuildColumns()
 {
     const int columns = m_model ? m_model->columnCount() : 0;
+    // A reopen closes the dataset first: the filter row keeps its editors and texts until the
+    // columns are back.
+    if (columns == 0 && m_set && !m_set->isActive() && !m_fieldNames.isEmpty())
+        return;
     QStringList names;
     for (int c = 0; c < columns; ++c)
         names << fieldNameOf(c);

@@ -93,6 +93,17 @@ private slots:
         QVERIFY(form->tDBG.eFilterUser.contains(u"LIKE"_s));
         QCOMPARE(form->tDBG.eTop, QString());
         QCOMPARE(names(*form), QStringList({ u"Ahmet Yılmaz"_s, u"Ali Demir"_s }));
+
+        // The typed text stays in the filter row over the reopen; emptying it brings every
+        // contact back.
+        editor = form->DBG->filterEditor(1);
+        QCOMPARE(editor->text(), u"A"_s);
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(form->tDBG.eFilterUser.isEmpty());
+        QCOMPARE(names(*form), QStringList({ u"Ahmet Yılmaz"_s, u"Ali Demir"_s, u"Veli Kaya"_s }));
     }
 
     void addEditCopyDelete_data()
