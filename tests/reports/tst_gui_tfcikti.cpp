@@ -346,7 +346,10 @@ private slots:
             lines << u"%1  satır"_s.arg(i, 4);
         viewer.setReport(u"KASA.LST"_s, lines);
         viewer.show();
+        // A size whose 75 lines fit an A4 page whichever fixed-pitch font the system has.
+        viewer.EFB->setText(u"7"_s);
         QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out.filePath(u"kasa.pdf"_s));
         QVERIFY(viewer.printLines(printer));
