@@ -161,7 +161,7 @@ public:
     /// under other module codes (this program's is 8) the text stays as it was.
     void ReadHotelCode(QString &text);
     /// Asks one line of text with the caption on the input box; on OK the typed text, otherwise
-    /// the text stays as it was. Comes with the one-line input dialog.
+    /// the text stays as it was.
     void AskInfoText(const QString &caption, QString &text);
     /// The click on a tab of the form tab strip: shows, restores or drops the tab's form. Comes
     /// with the main window's form tab strip.

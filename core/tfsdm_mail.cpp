@@ -52,9 +52,8 @@ bool TFSDM::ConnectMailServer(bool raise)
                                ReadConfigValue(report, u"TLS Kullan"_s, u"1"_s))
         == u"1"_s;
     s.tls = static_cast<vp::net::TlsUse>(MailTlsUse(sslTuru, tlsKullan, sslAktif, s.port));
-    const auto on = [&](const QString &key) {
-        return ReadConfigValue(section, key, u"0"_s) == u"1"_s;
-    };
+    const auto on
+        = [&](const QString &key) { return ReadConfigValue(section, key, u"0"_s) == u"1"_s; };
     if (on(u"Mail Server SSL Method sslvTLSv1 Aktif"_s))
         s.minimumVersion = vp::net::TlsMinimum::Tls10;
     else if (on(u"Mail Server SSL Method sslvTLSv1_1 Aktif"_s))
@@ -87,16 +86,16 @@ void TFSDM::mailFailure(bool raise, const QString &reason)
     m_ui.showMessage(vp::MessageKind::Information, text);
 }
 
-void TFSDM::SendMailMessage(const QString &recipients, const QString &subject,
-    const QString &body, const QStringList &bodyLines, bool raise, int runningNumber,
-    const QString &attachmentPath, int html)
+void TFSDM::SendMailMessage(const QString &recipients, const QString &subject, const QString &body,
+    const QStringList &bodyLines, bool raise, int runningNumber, const QString &attachmentPath,
+    int html)
 {
-    struct StatusReset
+    struct WaitFormClose
     {
-        vp::UserInteraction &ui;
-        ~StatusReset() { ui.setStatusText(QString()); }
-    } reset { m_ui };
-    m_ui.setStatusText(u"Mail Gönderimi Başlıyor."_s);
+        TFSDM &sdm;
+        ~WaitFormClose() { sdm.HideWaitForm(); }
+    } close { *this };
+    ShowWaitForm(u"Mail Gönderimi Başlıyor."_s);
 
     int max = ReadConfigValue(u"MailServer"_s, u"Mail Server Max Mail Sayısı"_s, u"25"_s).toInt();
     if (max <= 0)
@@ -107,10 +106,10 @@ void TFSDM::SendMailMessage(const QString &recipients, const QString &subject,
             m_mailSession->client.disconnect();
             m_mailSession->connected = false;
         }
-        m_ui.setStatusText(u"Sunucuya bağlanılıyor."_s);
+        SetWaitFormText(u"Sunucuya bağlanılıyor."_s);
         if (!ConnectMailServer(raise))
             return;
-        m_ui.setStatusText(u"Sunucuya bağlandı."_s);
+        SetWaitFormText(u"Sunucuya bağlandı."_s);
     }
 
     vp::net::MailMessage message;
@@ -120,12 +119,22 @@ void TFSDM::SendMailMessage(const QString &recipients, const QString &subject,
     message.html = html == 1;
     if (!attachmentPath.isEmpty() && QFileInfo(attachmentPath).isFile())
         message.attachmentPath = attachmentPath;
-    if (message.to.isEmpty()) {
-        // The mail form that asks for the recipients comes with the dialog forms.
-        AbortWithMessage(u"Gönderilecek Kişi Bilgisi Mevcut Değil!"_s);
+    if (recipients.trimmed().isEmpty()) {
+        // No recipients given: the mail form asks for them; given up, nothing is sent.
+        vp::MailDraft draft { QString(), QString(), subject, message.body };
+        if (!m_ui.composeMail(draft))
+            return;
+        message.to = vp::net::splitAddresses(draft.to);
+        if (message.to.isEmpty())
+            AbortWithMessage(u"Gönderilecek Kişi Bilgisi Mevcut Değil!"_s);
+        message.cc = vp::net::splitAddresses(draft.cc);
+        message.subject = draft.subject;
+        message.body = draft.body;
     }
+    if (message.to.isEmpty())
+        AbortWithMessage(u"Gönderilecek Kişi Bilgisi Mevcut Değil!"_s);
 
-    m_ui.setStatusText(u"Mesaj Gönderiliyor."_s);
+    SetWaitFormText(u"Mesaj Gönderiliyor."_s);
     const QString error = m_mailSession->client.send(message);
     if (!error.isEmpty()) {
         m_mailSession->client.disconnect();
@@ -133,5 +142,5 @@ void TFSDM::SendMailMessage(const QString &recipients, const QString &subject,
         mailFailure(raise, error);
         return;
     }
-    m_ui.setStatusText(u"Mesaj Gönderildi."_s);
+    SetWaitFormText(u"Mesaj Gönderildi."_s);
 }

@@ -3,9 +3,9 @@
 
 #include "core/textutils.h"
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -18,6 +18,16 @@ namespace vp {
 enum class MessageKind { Information, Warning, Error, Confirmation };
 /// The buttons of the three-way question.
 enum class DialogAnswer { Yes, No, Cancel };
+
+/// What the mail form asks for a mail: recipients and copy recipients (comma-separated lists),
+/// subject and text.
+struct MailDraft
+{
+    QString to;
+    QString cc;
+    QString subject;
+    QString body;
+};
 
 class UserInteraction
 {
@@ -111,6 +121,13 @@ public:
         Q_UNUSED(typed);
         return false;
     }
+    /// The mail form: recipients, copy recipients, subject and text of a mail; true with the
+    /// typed fields when the user sent it.
+    virtual bool composeMail(MailDraft &draft)
+    {
+        Q_UNUSED(draft);
+        return false;
+    }
     /// Asks one line of text under a label; true with the typed text when the user confirmed.
     virtual bool askText(const QString &caption, const QString &label, QString &text)
     {
@@ -131,8 +148,7 @@ public:
 
 /// Runs the body of a slot or handler that Qt calls: a silent abort ends the body there, as the
 /// message that caused it has been given. True when the body ran to its end.
-template<typename Body>
-bool runAbortable(Body &&body)
+template <typename Body> bool runAbortable(Body &&body)
 {
     try {
         body();
@@ -143,8 +159,7 @@ bool runAbortable(Body &&body)
 }
 
 /// A slot for connect() that runs `body` through runAbortable.
-template<typename Body>
-auto abortable(Body body)
+template <typename Body> auto abortable(Body body)
 {
     return [body = std::move(body)](auto &&...args) {
         runAbortable([&] { body(std::forward<decltype(args)>(args)...); });

@@ -6,10 +6,13 @@
 #include "forms/gui/tfbilgisor.h"
 #include "forms/gui/tfconfirmmsgform.h"
 #include "forms/gui/tflcsecim.h"
+#include "forms/gui/tfmailform.h"
 #include "forms/gui/tfsifregir.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +140,23 @@ bool WidgetInteraction::askText(const QString &caption, const QString &label, QS
         return TFBilgiSor::ask(m_module, m_dictionary, caption, text, QApplication::activeWindow());
     return TFBilgiSor::ask(
         m_module, m_dictionary, label, text, QApplication::activeWindow(), caption);
+}
+
+bool WidgetInteraction::composeMail(vp::MailDraft &draft)
+{
+    TFMailForm form(m_module, m_dictionary, QApplication::activeWindow());
+    form.modalFlag = true;
+    form.eKime->setText(draft.to);
+    form.eCC->setText(draft.cc);
+    form.eKonu->setText(draft.subject);
+    form.eIcerik->setPlainText(draft.body);
+    if (form.exec() != TFSimple::mrOk)
+        return false;
+    draft.to = form.eKime->text().trimmed();
+    draft.cc = form.eCC->text().trimmed();
+    draft.subject = form.eKonu->text();
+    draft.body = form.eIcerik->toPlainText();
+    return true;
 }
 
 bool WidgetInteraction::pickFromList(const QStringList &rows, QList<bool> &ticks)

@@ -1,4 +1,5 @@
-// What the core tests share: answers to the data module's questions and a module on a test database.
+// What the core tests share: answers to the data module's questions and a module on a test
+// database.
 #pragma once
 
 #include "core/programfolders.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace vp::test {
 
@@ -47,7 +49,8 @@ public:
         UserInteraction::setStatusPanelText(panel, text);
     }
     QSize mainWindowSize() const override { return windowSize; }
-    void showHint(const QPoint &at, const QString &caption, int maxWidth, const QString &text) override
+    void showHint(
+        const QPoint &at, const QString &caption, int maxWidth, const QString &text) override
     {
         hints << Hint { at, caption, maxWidth, text };
         hintVisible = true;
@@ -63,6 +66,16 @@ public:
         ++databaseChoices;
         return false;
     }
+    /// The mail form: recorded with what it was given, answered with mailAnswer (given up when
+    /// there is none).
+    bool composeMail(vp::MailDraft &draft) override
+    {
+        mailDrafts << draft;
+        if (!mailAnswer)
+            return false;
+        draft = *mailAnswer;
+        return true;
+    }
 
     QStringList messages;
     /// The kind of each entry of messages, in the same order.
@@ -72,6 +85,8 @@ public:
     QList<bool> answers;
     QList<vp::DialogAnswer> threeWayAnswers;
     int databaseChoices = 0;
+    QList<vp::MailDraft> mailDrafts;
+    std::optional<vp::MailDraft> mailAnswer;
     QList<QPair<int, QString>> panelTexts;
     struct Hint
     {
@@ -93,33 +108,43 @@ public:
 inline vp::TableDef langCodeTable()
 {
     return { QStringLiteral("LANGCODE"),
-        { { QStringLiteral("LANGCODE"), vp::ColumnKind::Text, 3 }, { QStringLiteral("LANGNAME"), vp::ColumnKind::Text, 20 } } };
+        { { QStringLiteral("LANGCODE"), vp::ColumnKind::Text, 3 },
+            { QStringLiteral("LANGNAME"), vp::ColumnKind::Text, 20 } } };
 }
 inline vp::TableDef locationsTable()
 {
     return { QStringLiteral("LOCATIONS"),
-        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("NAME"), vp::ColumnKind::Text, 50 },
-            { QStringLiteral("REFID"), vp::ColumnKind::Integer }, { QStringLiteral("REFTYPE"), vp::ColumnKind::SmallInt } } };
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc },
+            { QStringLiteral("NAME"), vp::ColumnKind::Text, 50 },
+            { QStringLiteral("REFID"), vp::ColumnKind::Integer },
+            { QStringLiteral("REFTYPE"), vp::ColumnKind::SmallInt } } };
 }
 inline vp::TableDef optionsTable()
 {
     return { QStringLiteral("OPTIONS"),
-        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("NAME"), vp::ColumnKind::Text, 200 },
-            { QStringLiteral("VALUE"), vp::ColumnKind::Text, 50 }, { QStringLiteral("SECTION"), vp::ColumnKind::Text, 200 },
-            { QStringLiteral("CREATED"), vp::ColumnKind::DateTime }, { QStringLiteral("MODIFIED"), vp::ColumnKind::DateTime },
-            { QStringLiteral("ACTIVE"), vp::ColumnKind::Boolean }, { QStringLiteral("DELETED"), vp::ColumnKind::Boolean } } };
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc },
+            { QStringLiteral("NAME"), vp::ColumnKind::Text, 200 },
+            { QStringLiteral("VALUE"), vp::ColumnKind::Text, 50 },
+            { QStringLiteral("SECTION"), vp::ColumnKind::Text, 200 },
+            { QStringLiteral("CREATED"), vp::ColumnKind::DateTime },
+            { QStringLiteral("MODIFIED"), vp::ColumnKind::DateTime },
+            { QStringLiteral("ACTIVE"), vp::ColumnKind::Boolean },
+            { QStringLiteral("DELETED"), vp::ColumnKind::Boolean } } };
 }
 inline vp::TableDef citiesTable()
 {
     return { QStringLiteral("CITIES"),
-        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("COUNTRY_CODE"), vp::ColumnKind::Text, 10 },
-            { QStringLiteral("NAME"), vp::ColumnKind::Text, 10 }, { QStringLiteral("CODE"), vp::ColumnKind::Text, 10 } } };
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc },
+            { QStringLiteral("COUNTRY_CODE"), vp::ColumnKind::Text, 10 },
+            { QStringLiteral("NAME"), vp::ColumnKind::Text, 10 },
+            { QStringLiteral("CODE"), vp::ColumnKind::Text, 10 } } };
 }
 /// No layout of DESIGNES is given anywhere: a key, the form it belongs to and the stored design.
 inline vp::TableDef designesTable()
 {
     return { QStringLiteral("DESIGNES"),
-        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc }, { QStringLiteral("FORMADI"), vp::ColumnKind::Text, 100 },
+        { { QStringLiteral("ID"), vp::ColumnKind::AutoInc },
+            { QStringLiteral("FORMADI"), vp::ColumnKind::Text, 100 },
             { QStringLiteral("DESIGN"), vp::ColumnKind::Memo } } };
 }
 

@@ -54,7 +54,8 @@ private slots:
         fx.sdm->SendMailMessage(u"kasa@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
         QVERIFY(fx.ui.messages.contains(u"Mail Ayarlarınızı Yapınız"_s));
         QVERIFY_THROWS_EXCEPTION(vp::SilentAbort,
-            fx.sdm->SendMailMessage(u"kasa@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, true, 1, {}, 0));
+            fx.sdm->SendMailMessage(
+                u"kasa@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, true, 1, {}, 0));
     }
 
     void reportArrivesWithAttachment()
@@ -81,8 +82,8 @@ private slots:
         f.write(content);
         f.close();
 
-        sdm.SendMailMessage(u"mudur@example.com"_s, u"Günlük Özet"_s, u"Ekte rapor var."_s, {},
-            true, 1, report, 0);
+        sdm.SendMailMessage(
+            u"mudur@example.com"_s, u"Günlük Özet"_s, u"Ekte rapor var."_s, {}, true, 1, report, 0);
         QVERIFY2(!fx.ui.messages.join(u'|').contains(u"Gönderilemedi"_s),
             qPrintable(fx.ui.messages.join(u'|')));
         QTRY_COMPARE_WITH_TIMEOUT(server.mails().size(), 1, 5000);
@@ -114,7 +115,8 @@ private slots:
         // Only host and port are set: TLS stays on, and a server without STARTTLS gets no mail.
         sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
         sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Port"_s, QString::number(server.port));
-        sdm.WriteConfigValue(u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
+        sdm.WriteConfigValue(
+            u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
         sdm.SendMailMessage(u"mudur@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
         QVERIFY(fx.ui.messages.last().startsWith(u"Mail Gönderilemedi. Nedeni:"_s));
         QTest::qWait(200);
@@ -139,7 +141,8 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
         sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Port"_s, QString::number(server.port));
-        sdm.WriteConfigValue(u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
+        sdm.WriteConfigValue(
+            u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
         sdm.SendMailMessage(u"mudur@example.com"_s, u"Rapor"_s, u"Metin"_s, {}, false, 1, {}, 0);
         const QString last = fx.ui.messages.last();
         QVERIFY2(last.startsWith(u"Mail Gönderilemedi. Nedeni:"_s), qPrintable(last));
@@ -147,6 +150,43 @@ private slots:
             qPrintable(last));
         QTest::qWait(200);
         QCOMPARE(server.mails().size(), 0);
+    }
+
+    void recipientsAskedInTheMailForm()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        vp::test::LocalSmtpServer server;
+        QVERIFY(server.start(fx.dataDir.path()));
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Host"_s, u"127.0.0.1"_s);
+        sdm.WriteConfigValue(u"MailServer"_s, u"Mail Server Port"_s, QString::number(server.port));
+        sdm.WriteConfigValue(u"MailServer"_s, u"TLS Kullan"_s, u"0"_s);
+        sdm.WriteConfigValue(
+            u"MailServer"_s, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
+
+        // Given up, nothing is sent and nothing is said.
+        sdm.SendMailMessage(QString(), u"Rapor"_s, u"Metin"_s, {}, true, 1, {}, 0);
+        QCOMPARE(fx.ui.mailDrafts.size(), 1);
+        QCOMPARE(fx.ui.mailDrafts.first().subject, u"Rapor"_s);
+        QCOMPARE(fx.ui.mailDrafts.first().body, u"Metin"_s);
+        QVERIFY(fx.ui.messages.isEmpty());
+
+        // Sent without a recipient, the operation ends with the form's message.
+        fx.ui.mailAnswer
+            = vp::MailDraft { QString(), u"muhasebe@example.com"_s, u"Rapor"_s, u"Metin"_s };
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort,
+            sdm.SendMailMessage(QString(), u"Rapor"_s, u"Metin"_s, {}, true, 2, {}, 0));
+        QCOMPARE(fx.ui.messages, QStringList { u"Gönderilecek Kişi Bilgisi Mevcut Değil!"_s });
+
+        // The form's recipients, copy recipients, subject and text make the mail.
+        fx.ui.mailAnswer = vp::MailDraft { u"mudur@example.com"_s, u"muhasebe@example.com"_s,
+            u"Kasa Özeti"_s, u"Ekte."_s };
+        sdm.SendMailMessage(QString(), u"Rapor"_s, u"Metin"_s, {}, true, 3, {}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.mails().size(), 1, 5000);
+        const QString mail = server.mails().first();
+        QVERIFY(mail.contains(u"To: <mudur@example.com>"_s));
+        QVERIFY(mail.contains(u"Cc: <muhasebe@example.com>"_s));
+        QVERIFY(mail.contains(QString::fromLatin1(u"Kasa Özeti"_s.toUtf8().toBase64())));
     }
 
     void refusedConnectionIsReported()

@@ -2,6 +2,7 @@
 // question TFBilgiSor behind the module's one-line questions, driven through their widgets.
 #include "core/tabledefs.h"
 #include "forms/gui/tfbilgisor.h"
+#include "forms/gui/tfmailform.h"
 #include "forms/gui/tfsifregir.h"
 #include "forms/gui/widgetinteraction.h"
 #include "tests/core/coresupport.h"
@@ -213,6 +214,32 @@ private slots:
         QVERIFY(!fx.ui.askText(u"Karşı Kodu Giriniz"_s, u"Güvenlik Kodu : 7"_s, code));
         QCOMPARE(question, u"Güvenlik Kodu : 7"_s);
         QCOMPARE(caption, u"Karşı Kodu Giriniz"_s);
+    }
+
+    void mailForm()
+    {
+        VP_TEST_DATABASE(db, u"sqlite"_s);
+        PromptFixture fx;
+        fx.db = std::move(db);
+        VP_VERIFY_SQL(fx.start());
+        // The draft's subject and text are shown; the typed fields come back after Gönder.
+        QString shownSubject;
+        onModal<TFMailForm>([&](TFMailForm *form) {
+            shownSubject = form->eKonu->text();
+            typeInto(form->eKime, u"mudur@example.com"_s);
+            typeInto(form->eCC, u"muhasebe@example.com"_s);
+            QCOMPARE(form->BtnPost->text(), u"&Gönder"_s);
+            form->BtnPost->click();
+        });
+        vp::MailDraft draft { QString(), QString(), u"Rapor"_s, u"Metin"_s };
+        QVERIFY(fx.ui.composeMail(draft));
+        QCOMPARE(shownSubject, u"Rapor"_s);
+        QCOMPARE(draft.to, u"mudur@example.com"_s);
+        QCOMPARE(draft.cc, u"muhasebe@example.com"_s);
+        QCOMPARE(draft.body, u"Metin"_s);
+
+        onModal<TFMailForm>([](TFMailForm *form) { form->BtnVazgec->click(); });
+        QVERIFY(!fx.ui.composeMail(draft));
     }
 };
 
