@@ -1,0 +1,350 @@
+#include "park/parktables.h"
+
+#include "platform/sql/sqlconnection.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vp::park {
+
+namespace {
+
+    ColumnDef text(const QString &name, int length) { return { name, ColumnKind::Text, length }; }
+    ColumnDef col(const QString &name, ColumnKind kind) { return { name, kind, 0 }; }
+    ColumnDef integer(const QString &name) { return col(name, ColumnKind::Integer); }
+    ColumnDef small(const QString &name) { return col(name, ColumnKind::SmallInt); }
+    // Money, rates and counts of money are double precision, as in the standard tables: cents stay
+    // exact through every engine, and sums are rounded with Yuvarla2 where the park rounds.
+    ColumnDef money(const QString &name) { return col(name, ColumnKind::Float); }
+    ColumnDef date(const QString &name) { return col(name, ColumnKind::DateTime); }
+    ColumnDef flag(const QString &name) { return col(name, ColumnKind::Boolean); }
+
+    void numbered(QList<ColumnDef> &columns, const QString &stem, int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            columns << integer(stem + QString::number(i));
+    }
+
+} // namespace
+
+QList<KartKisiTipiInfo> kartKisiTipleri()
+{
+    return { { KisiYetiskin, u"Yetişkin"_s, u"TKISI"_s }, { KisiCocuk, u"Çocuk"_s, u"TCCK"_s },
+        { KisiMenuluYetiskin, u"Menülü Yetişkin"_s, u"TKISIM"_s },
+        { KisiMenuluCocuk, u"Menülü Çocuk"_s, u"TCCKM"_s },
+        { KisiFreeYetiskin, u"Free Yetişkin"_s, u"TFREEKISI"_s },
+        { KisiFreeCocuk, u"Free Çocuk"_s, u"TFREECCK"_s },
+        { KisiFreeMenuluYetiskin, u"Free Menülü Yetişkin"_s, u"TFREEKISIM"_s },
+        { KisiFreeMenuluCocuk, u"Free Menülü Çocuk"_s, u"TFREECCKM"_s } };
+}
+
+namespace tables {
+
+    TableDef giris()
+    {
+        return { u"GIRIS"_s,
+            { integer(u"GIRISID"_s), text(u"DURUM"_s, 15), integer(u"GIRISTURID"_s),
+                integer(u"ACENTAID"_s), date(u"ILKTARIH"_s), date(u"SONTARIH"_s), date(u"SAAT"_s),
+                text(u"AD"_s, 50), text(u"SOYAD"_s, 50), text(u"SEHIR"_s, 50), text(u"UYRUK"_s, 5),
+                integer(u"ULKEID"_s), text(u"VATNO"_s, 11), text(u"ADRES"_s, 200),
+                text(u"VOUCHER"_s, 15), integer(u"TKISI"_s), integer(u"TCCK"_s),
+                integer(u"TKISIM"_s), integer(u"TCCKM"_s), integer(u"TFREEKISI"_s),
+                integer(u"TFREECCK"_s), integer(u"TFREEKISIM"_s), integer(u"TFREECCKM"_s),
+                integer(u"TOPKISI"_s), integer(u"TOPCCK"_s), small(u"TKISIKART"_s),
+                small(u"TCCKKART"_s), small(u"TKISIKARTM"_s), small(u"TCCKKARTM"_s),
+                money(u"FKISI"_s), money(u"FCCK"_s), money(u"FKISIM"_s), money(u"FCCKM"_s),
+                money(u"TKISITUTAR"_s), money(u"TCCKTUTAR"_s), money(u"TKISIMENU"_s),
+                money(u"TCCKMENU"_s), money(u"DTUTAR"_s), money(u"KISIIND"_s), money(u"CCKIND"_s),
+                money(u"TDTUTAR"_s), text(u"DOVIZ"_s, 5), money(u"KUR"_s), money(u"TTUTAR"_s),
+                money(u"TUTAR"_s), money(u"VPARA"_s), text(u"VDOVIZ"_s, 5), money(u"VKUR"_s),
+                money(u"PUSTU"_s), text(u"PDOVIZ"_s, 5), text(u"MENUDOVIZ"_s, 15),
+                money(u"MENUKUR"_s), text(u"YETKILI"_s, 15), integer(u"FATID"_s),
+                date(u"EDIT_DATE"_s), integer(u"EDIT_USERID"_s) } };
+    }
+
+    TableDef girisKart()
+    {
+        QList<ColumnDef> c { col(u"GIRISKARTID"_s, ColumnKind::AutoInc), date(u"ILKTARIH"_s),
+            date(u"SONTARIH"_s), integer(u"GIRISID"_s), text(u"KARTNO"_s, 25),
+            text(u"GKARTNO"_s, 25), small(u"KISI"_s), small(u"CCK"_s), small(u"BAYAN"_s),
+            small(u"MENU"_s), integer(u"KISITIP"_s), integer(u"ACENTAID"_s), integer(u"PUYENO"_s),
+            small(u"GIRDI"_s), small(u"CIKTI"_s), text(u"GSAAT"_s, 5), text(u"CSAAT"_s, 5),
+            integer(u"KBLOKE"_s), text(u"IPTALKARTNO"_s, 25), text(u"KARTSERINO"_s, 50) };
+        numbered(c, u"URUNFREE"_s, 4);
+        c << date(u"EDIT_DATE"_s) << integer(u"EDIT_USERID"_s);
+        return { u"GIRISKART"_s, c };
+    }
+
+    TableDef res()
+    {
+        return { u"RES"_s,
+            { integer(u"KNO"_s), date(u"KTARIHI"_s), integer(u"FOLYOIND"_s), text(u"DURUM"_s, 1),
+                integer(u"ACENTAID"_s), date(u"CITARIHI"_s), date(u"COUTTARIHI"_s),
+                integer(u"KISI"_s), text(u"PAN"_s, 5), text(u"ODANO"_s, 15),
+                integer(u"FIYATKODU"_s), money(u"DOVIZKURU"_s), text(u"KONAKLAMA"_s, 15),
+                text(u"KYAPAN"_s, 15), integer(u"FTIPI"_s), integer(u"ODA"_s), text(u"MADI1"_s, 50),
+                integer(u"FIYATTIPIID"_s), money(u"HLIMITI"_s) } };
+    }
+
+    TableDef rezKisi()
+    {
+        return { u"REZKISI"_s,
+            { col(u"REZKISIID"_s, ColumnKind::AutoInc), integer(u"SIRA"_s), integer(u"KNO"_s),
+                integer(u"MID"_s), text(u"MKARTNO"_s, 25), date(u"CITARIHI"_s),
+                date(u"COUTTARIHI"_s), date(u"CISAAT"_s), date(u"COUTSAAT"_s), flag(u"CI"_s),
+                flag(u"CO"_s), text(u"KTIPI"_s, 15), integer(u"YAS"_s), text(u"KYAPAN"_s, 15),
+                date(u"KTARIH"_s), text(u"GELISEKLE"_s, 15), text(u"AD"_s, 30),
+                text(u"SOYAD"_s, 30), flag(u"GIZLI"_s), money(u"KLIMITI"_s), text(u"VIP"_s, 50),
+                text(u"TELEFON"_s, 50), date(u"ADD_DATE"_s), integer(u"ADD_USERID"_s),
+                integer(u"PFOLYOTURID"_s) } };
+    }
+
+    TableDef rezKisiVirodora()
+    {
+        QList<ColumnDef> c { col(u"REZKISIAQUPARKID"_s, ColumnKind::AutoInc),
+            integer(u"REZKISIID"_s), integer(u"GIRISID"_s), integer(u"GIRISKARTID"_s),
+            text(u"GKARTNO"_s, 25), small(u"BLOKE"_s), integer(u"PUYENO"_s),
+            integer(u"PFOLYOTURID"_s) };
+        numbered(c, u"URUNFREE"_s, 4);
+        numbered(c, u"URUNFREEKALAN"_s, 4);
+        c << small(u"MENU"_s) << date(u"ADD_DATE"_s) << text(u"VATNO"_s, 11);
+        return { u"REZKISIVIRODORA"_s, c };
+    }
+
+    TableDef folyoIsl()
+    {
+        return { u"FOLYOISL"_s,
+            { col(u"COUNTER"_s, ColumnKind::AutoInc), integer(u"FOLYONO"_s), integer(u"ILKKNO"_s),
+                date(u"TARIH"_s), date(u"SAAT"_s), text(u"ENO"_s, 15),
+                col(u"RECID"_s, ColumnKind::Float), text(u"KISINO"_s, 1), integer(u"CARIID"_s),
+                text(u"DEPT"_s, 5), text(u"GELIRGRUBU"_s, 5), text(u"NOTE"_s, 60), money(u"BORC"_s),
+                text(u"DOVIZKODU"_s, 5), money(u"DOVIZTUTAR"_s), text(u"IADE"_s, 1),
+                integer(u"IT"_s), integer(u"FATID"_s), text(u"YETKILI"_s, 10),
+                col(u"ADISYON"_s, ColumnKind::Float),
+                // Columns of the shared folio model that the park code does not write.
+                money(u"YIYECEK"_s), money(u"ICECEK"_s), date(u"TTARIH"_s), date(u"TSAAT"_s),
+                money(u"INDTUTAR"_s), text(u"TBILGI"_s, 50), integer(u"REZYAPANID"_s),
+                integer(u"IKSSURE"_s), text(u"KIMLIK"_s, 25), integer(u"CARIISLID"_s),
+                integer(u"AVANSCARIISLID"_s), integer(u"USERID"_s), integer(u"SUBEID"_s),
+                small(u"IPTAL"_s), text(u"GONDERENDEPT"_s, 5), small(u"YAZDIR"_s),
+                integer(u"STOKID"_s), col(u"ADET"_s, ColumnKind::Float),
+                col(u"STOKADET"_s, ColumnKind::Float), text(u"GRSKODU"_s, 15) } };
+    }
+
+    TableDef otelFatura()
+    {
+        return { u"OTEL_FATURA"_s,
+            { integer(u"FATID"_s), text(u"FATNO"_s, 50), text(u"FATSERINO"_s, 1),
+                integer(u"FISDURUMID"_s), integer(u"FISTURID"_s), integer(u"CARIID"_s),
+                integer(u"CARITURID"_s), text(u"TURADI"_s, 20), text(u"UNVANI"_s, 100),
+                text(u"ADRES1"_s, 100), text(u"ADRES2"_s, 100), text(u"ADRES3"_s, 100),
+                text(u"ULKEKODU"_s, 50), text(u"VD"_s, 30), text(u"VDNO"_s, 20), date(u"TARIH"_s),
+                date(u"SAAT"_s), date(u"VADE"_s), text(u"ACIKLAMA"_s, 250), text(u"OZELKOD1"_s, 50),
+                text(u"OZELKOD2"_s, 50), money(u"INDORAN"_s), money(u"INDTUTAR"_s),
+                text(u"DOVIZ"_s, 5), money(u"KUR"_s), money(u"TOPLAM"_s), money(u"KDV"_s),
+                money(u"GTOPLAM"_s), money(u"DGTOPLAM"_s), money(u"DV"_s), money(u"CLTOPLAM"_s),
+                money(u"SATIRIND"_s), text(u"ODEMESEKLI"_s, 250), text(u"ODEMEYONTEMI"_s, 50),
+                integer(u"SUBEID"_s), integer(u"MFATID"_s), flag(u"ERPDURUM"_s),
+                flag(u"BAVELDURUM"_s), integer(u"EFATURADURUM"_s), integer(u"EDEVLETDURUM"_s),
+                text(u"EDEVLET_ILETIMYONTEMI"_s, 50), integer(u"EFATTURU"_s), text(u"EFATNO"_s, 50),
+                text(u"EFATURA_PKUTUSU"_s, 500), text(u"UUID"_s, 38), text(u"SIPARISNO"_s, 1000),
+                date(u"SIPARISTARIHI"_s), text(u"IRSALIYENO"_s, 100), text(u"KDVSIZLIKKODU"_s, 20),
+                text(u"KDVACIKLAMA"_s, 100), text(u"EFATURAACIKLAMA"_s, 250),
+                text(u"EFATURAACIKLAMA2"_s, 250), text(u"EFATURA_KABULREDNOTU"_s, 250),
+                text(u"WEB"_s, 100), text(u"EMAIL"_s, 50), text(u"YETKILI"_s, 20),
+                text(u"TEL"_s, 20), text(u"FAX"_s, 20), integer(u"TREZ"_s), integer(u"TODA"_s),
+                integer(u"TODAGECE"_s), integer(u"TKISI"_s), integer(u"TKISIGECE"_s),
+                integer(u"PUYEMID"_s), integer(u"PACENTAID"_s), integer(u"PGIRISID"_s),
+                integer(u"PFATTURID"_s), date(u"ADD_DATE"_s), integer(u"ADD_USERID"_s),
+                date(u"EDIT_DATE"_s), integer(u"EDIT_USERID"_s), date(u"DEL_DATE"_s),
+                integer(u"DEL_USERID"_s) } };
+    }
+
+    TableDef otelFatIsl()
+    {
+        return { u"OTEL_FATISL"_s,
+            { col(u"FATISLID"_s, ColumnKind::AutoInc), integer(u"FATID"_s),
+                text(u"ACIKLAMA"_s, 250), integer(u"KNO"_s), text(u"DEPT"_s, 15),
+                text(u"GELIRGRUP"_s, 15), col(u"KDV"_s, ColumnKind::Float), money(u"TUTAR"_s),
+                text(u"DOVIZ"_s, 5), money(u"KUR"_s), money(u"DTUTAR"_s), money(u"INDIRIM"_s),
+                col(u"TEVKIFATORANI"_s, ColumnKind::Float), text(u"KDVACIKLAMA"_s, 100),
+                text(u"KDVSIZLIKKODU"_s, 20), text(u"TEVKANUNKODU"_s, 20),
+                text(u"TEVKANUNACIKLAMA"_s, 200) } };
+    }
+
+    TableDef kartlar()
+    {
+        return { u"KARTLAR"_s,
+            { col(u"KARTLARID"_s, ColumnKind::AutoInc), text(u"TUR1"_s, 50), text(u"TUR2"_s, 50),
+                text(u"BASLANGIC"_s, 25), text(u"BITIS"_s, 25), text(u"YETKILI"_s, 15),
+                date(u"TARIH"_s) } };
+    }
+
+    TableDef kayipKart()
+    {
+        return { u"KAYIPKART"_s,
+            { col(u"KAYIPKARTID"_s, ColumnKind::AutoInc), text(u"KARTNO"_s, 50), date(u"TARIH"_s),
+                date(u"SAAT"_s), text(u"YETKILI"_s, 15), text(u"ACIKLAMA"_s, 50) } };
+    }
+
+    TableDef pKartTip()
+    {
+        return { u"PKARTTIP"_s,
+            { integer(u"PKARTTIPID"_s), integer(u"KARTTIPID"_s), text(u"KARTTIPADI"_s, 50) } };
+    }
+
+    TableDef pAcenta()
+    {
+        QList<ColumnDef> c { integer(u"ACENTAID"_s), text(u"KODU"_s, 15), text(u"UNVANI"_s, 40),
+            text(u"DOVIZ"_s, 15), text(u"MENUDOVIZ"_s, 15), money(u"GKISIUCRET"_s),
+            money(u"GCCKUCRET"_s), money(u"GMKISIUCRET"_s), money(u"GMCCKUCRET"_s),
+            small(u"KARALISTE"_s), flag(u"ISMUNF"_s) };
+        numbered(c, u"URUNFREE"_s, 4);
+        // Age limits shown by the agency lookups, the due days of agency invoices, address and tax.
+        c << integer(u"BBKYASLIMIT"_s) << integer(u"KCCKYASLIMIT"_s) << integer(u"BCCKYASLIMIT"_s)
+          << integer(u"VADEGUN"_s) << text(u"ADRES1"_s, 100) << text(u"ADRES2"_s, 100)
+          << text(u"ADRES3"_s, 100) << text(u"VD"_s, 30) << text(u"VDNO"_s, 20)
+          << text(u"EMAIL"_s, 50);
+        return { u"PACENTA"_s, c };
+    }
+
+    TableDef depart()
+    {
+        return { u"DEPART"_s,
+            { text(u"KODU"_s, 5), text(u"ADI"_s, 50), text(u"TUR"_s, 1),
+                text(u"STDGELIRGRUBU"_s, 5) } };
+    }
+
+    TableDef gelirGrup()
+    {
+        return { u"GELIRGRUP"_s,
+            { text(u"KODU"_s, 5), text(u"ADI"_s, 50), col(u"KDV"_s, ColumnKind::Float) } };
+    }
+
+    TableDef onlineBilet()
+    {
+        return { u"ONLINEBILET"_s,
+            { integer(u"ONLINEBILETID"_s), text(u"PROMKODU"_s, 50), integer(u"GIRISHAKKI"_s),
+                integer(u"KULLANILAN"_s), integer(u"KALAN"_s), date(u"timestamp"_s),
+                small(u"DIRTY"_s), integer(u"id"_s), text(u"tcno_passport"_s, 50),
+                text(u"name"_s, 50), text(u"surname"_s, 50), text(u"email"_s, 50),
+                text(u"address"_s, 50), text(u"country"_s, 50), text(u"city"_s, 50) } };
+    }
+
+    TableDef webOrders()
+    {
+        return { u"WEBORDERS"_s,
+            { integer(u"id"_s), text(u"name"_s, 50), text(u"surname"_s, 50),
+                integer(u"num_guests"_s), money(u"price"_s) } };
+    }
+
+    TableDef girisProm()
+    {
+        return { u"GIRISPROM"_s,
+            { integer(u"GIRISPROMID"_s), integer(u"GIRISID"_s), text(u"GIRISPROMKODU"_s, 50),
+                date(u"KULTARIH"_s), col(u"ORAN"_s, ColumnKind::Float), integer(u"KULGIRISID"_s),
+                integer(u"ONLINEBILETID"_s), integer(u"WEBORDERSID"_s) } };
+    }
+
+    TableDef promosyon()
+    {
+        return { u"PROMOSYON"_s,
+            { integer(u"PROMID"_s), text(u"GRUP1"_s, 50), text(u"GRUP2"_s, 50),
+                text(u"BASLANGIC"_s, 50), text(u"BITIS"_s, 50), integer(u"SAYISI"_s),
+                integer(u"MINGECERLIGUN"_s), integer(u"MAXGECERLIGUN"_s),
+                integer(u"GIRISHAKKISAYISI"_s), integer(u"ACENTAID"_s) } };
+    }
+
+    TableDef pUyeGrup()
+    {
+        return { u"PUYEGRUP"_s,
+            { integer(u"PUYEGRUPID"_s), text(u"PUYEGRUP"_s, 50), integer(u"PUYETIPIID"_s) } };
+    }
+
+    TableDef pUyeFiyat()
+    {
+        return { u"PUYEFIYAT"_s,
+            { integer(u"PUYEFIYATID"_s), integer(u"PUYETIPIID"_s), integer(u"PUYEGRUPID"_s),
+                integer(u"PUYESUREID"_s), text(u"TUR"_s, 50), integer(u"KISINO"_s),
+                money(u"TUTAR"_s) } };
+    }
+
+    TableDef uyruk()
+    {
+        return { u"UYRUK"_s, { integer(u"UYRUKID"_s), text(u"KODU"_s, 5), text(u"ADI"_s, 50) } };
+    }
+
+    TableDef sehir() { return { u"SEHIR"_s, { integer(u"SEHIRID"_s), text(u"ADI"_s, 50) } }; }
+
+    TableDef stok()
+    {
+        return { u"STOK"_s,
+            { integer(u"STOKID"_s), text(u"KODU"_s, 25), text(u"ADI"_s, 100),
+                text(u"TURU"_s, 15) } };
+    }
+
+    TableDef pFatTur()
+    {
+        return { u"PFATTUR"_s, { integer(u"PFATTURID"_s), text(u"ACIKLAMA"_s, 50) } };
+    }
+
+    TableDef pFolyoTur()
+    {
+        return { u"PFOLYOTUR"_s, { integer(u"PFOLYOTURID"_s), text(u"ACIKLAMA"_s, 50) } };
+    }
+
+    QList<TableDef> parkTables()
+    {
+        return { giris(), girisKart(), res(), rezKisi(), rezKisiVirodora(), folyoIsl(),
+            otelFatura(), otelFatIsl(), kartlar(), kayipKart(), pKartTip(), pAcenta(), depart(),
+            gelirGrup(), onlineBilet(), webOrders(), girisProm(), promosyon(), pUyeGrup(),
+            pUyeFiyat(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur() };
+    }
+
+    QList<IndexDef> parkIndexes()
+    {
+        return {
+            // A card read: today's card, its lost-card row, its folio person and park data.
+            { u"IX_GIRISKART_KARTNO"_s, u"GIRISKART"_s, { u"KARTNO"_s, u"ILKTARIH"_s } },
+            { u"IX_GIRISKART_GKARTNO"_s, u"GIRISKART"_s, { u"GKARTNO"_s } },
+            { u"IX_GIRISKART_ILKTARIH"_s, u"GIRISKART"_s, { u"ILKTARIH"_s } },
+            { u"IX_GIRISKART_GIRISID"_s, u"GIRISKART"_s, { u"GIRISID"_s } },
+            { u"IX_KAYIPKART_KARTNO"_s, u"KAYIPKART"_s, { u"KARTNO"_s } },
+            { u"IX_REZKISI_MKARTNO"_s, u"REZKISI"_s, { u"MKARTNO"_s } },
+            { u"IX_REZKISI_KNO"_s, u"REZKISI"_s, { u"KNO"_s } },
+            { u"IX_REZKISIVIRODORA_REZKISIID"_s, u"REZKISIVIRODORA"_s, { u"REZKISIID"_s } },
+            { u"IX_REZKISIVIRODORA_GKARTNO"_s, u"REZKISIVIRODORA"_s, { u"GKARTNO"_s } },
+            // A balance sums the lines of one person; folio screens list the lines of one folio.
+            { u"IX_FOLYOISL_RECID"_s, u"FOLYOISL"_s, { u"RECID"_s } },
+            { u"IX_FOLYOISL_FOLYONO"_s, u"FOLYOISL"_s, { u"FOLYONO"_s } },
+            { u"IX_FOLYOISL_FATID"_s, u"FOLYOISL"_s, { u"FATID"_s } },
+            // The daily and season folios are found by room code, state and day.
+            { u"IX_RES_ODANO"_s, u"RES"_s, { u"ODANO"_s, u"DURUM"_s, u"CITARIHI"_s } },
+            { u"IX_GIRIS_DURUM"_s, u"GIRIS"_s, { u"DURUM"_s, u"ILKTARIH"_s } },
+            { u"IX_GIRIS_FATID"_s, u"GIRIS"_s, { u"FATID"_s } },
+            { u"IX_OTEL_FATISL_FATID"_s, u"OTEL_FATISL"_s, { u"FATID"_s } },
+            { u"IX_GIRISPROM_KODU"_s, u"GIRISPROM"_s, { u"GIRISPROMKODU"_s } },
+            { u"IX_GIRISPROM_ONLINEBILETID"_s, u"GIRISPROM"_s, { u"ONLINEBILETID"_s } },
+            { u"IX_ONLINEBILET_PROMKODU"_s, u"ONLINEBILET"_s, { u"PROMKODU"_s } },
+            { u"IX_KARTLAR_TUR1"_s, u"KARTLAR"_s, { u"TUR1"_s, u"BASLANGIC"_s } },
+        };
+    }
+
+} // namespace tables
+
+QString createIndexSql(const IndexDef &index)
+{
+    return u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s
+        + index.columns.join(u", "_s) + u')';
+}
+
+void ensureParkTables(vp::sql::SqlConnection &connection)
+{
+    for (const TableDef &t : tables::parkTables())
+        ensureTable(connection, t);
+    for (const IndexDef &i : tables::parkIndexes()) {
+        if (!connection.indexExists(i.table, i.name))
+            connection.runQuiet(createIndexSql(i), false);
+    }
+}
+
+} // namespace vp::park
