@@ -1,0 +1,219 @@
+// The park data module: the park datasets, settings, posting context and the routines every park
+// screen uses.
+#pragma once
+
+#include "core/tddset.h"
+#include "core/tddtransaction.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TFSDM;
+
+/// The park settings of CONFIG, read by the daily preparation (a missing one is stored with its
+/// default). Department codes, fees, the season end and the walk-in agency ids stay text.
+struct TParkSettings
+{
+    int ParkKullanimYuzdesi = 0;
+    int ParkGirisYuzdesi = 0;
+    /// day.month.year
+    QString SezonSonuTarihi;
+    /// DOVIZISL rate column of credit loading and of entries and payments.
+    QString KrediKurKolonu;
+    QString GirisKurKolonu;
+    QString YabanciMunferitAcentaId;
+    QString YerliMunferitAcentaId;
+
+    QString DepartmanKoduNakit;
+    QString DepartmanKoduVisa;
+    QString OtelDepartmanKoduNakit;
+    QString OtelDepartmanKoduVisa;
+    QString DepartmanKoduKredi;
+    QString DepartmanKoduDolapAnahtari;
+    QString DepartmanKoduUyeKayit;
+    QString DepartmanKoduSahadaKalanGeliri;
+    QString DepartmanKoduAcentaGiris;
+    QString DepartmanKoduAcentaMenu;
+    QString DepartmanKoduKayipKart;
+    QString DepartmanKoduMunferitGiris;
+    QString DepartmanKoduMunferitPark;
+    QString DepartmanKoduYMunferitGiris;
+    QString DepartmanKoduYMunferitPark;
+
+    QString AnahtarDepozitoUcreti;
+    QString KayipAnahtarUcreti;
+    QString KayipKartUcreti;
+};
+
+/// The values the park module keeps for the run, shared by every screen. They live beside the
+/// module, so a module created again into the same global keeps them (the preparation's date
+/// guard relies on that).
+struct TFDMState
+{
+    /// Program date of the last daily preparation of this run; null at start.
+    QDate SonHazirlikTarihi;
+    int GunlukFolyoKno = 0;
+    int SezonFolyoKno = 0;
+    int GunlukFolyoKisiId = 0;
+    QString GunlukOdaKodu;
+    QString SezonOdaKodu;
+    /// TURADI of the next new invoice header.
+    QString FaturaTurAdi;
+    /// PFOLYOTURID of new REZKISIVIRODORA rows.
+    int YeniKisiFolyoTuru = 0;
+
+    // The posting context: every folio line takes its invoice, person and sale kind from here.
+    /// Stamped as FATID while above 0; -1 or 0 means none.
+    int AktifFatId = -1;
+    /// Stamped as RECID.
+    int AktifKisiId = -1;
+    /// Stamped as IT (vp::park::IslemTuru).
+    int AktifIslemTuru = 0;
+
+    TParkSettings Ayarlar;
+
+    /// Back to the state of a new run.
+    void reset() { *this = TFDMState(); }
+};
+
+/// The state of the running program's park module.
+TFDMState &dmState();
+
+class TFDM : public QObject
+{
+    Q_OBJECT
+public:
+    /// Sets up the datasets on the shared module's main connection. Nothing opens yet.
+    explicit TFDM(TFSDM &sdm, QObject *parent = nullptr);
+    ~TFDM() override;
+
+    TFSDM &sdm() { return m_sdm; }
+    TFDMState &state() { return dmState(); }
+
+    /// The creation: the daily preparation, then the agencies, nationalities, membership groups
+    /// (twice) and membership prices are reopened.
+    void DataModuleCreate();
+
+    // Groups of the batch datasets: their posts stay in memory until ApplyBatch sends them.
+    TDDTransaction trFolyoIsl;
+    TDDTransaction trRezKisi;
+    TDDTransaction trGirisKart;
+    TDDTransaction trRezKisiVirodora;
+    TDDTransaction trKayipKart;
+    TDDTransaction trGiris;
+    TDDTransaction trOnlineBilet;
+
+    TDDSet tPAcenta;
+    TDDSet tPUyeGrup;
+    TDDSet tPUyeFiyat;
+    TDDSet tUyruk;
+    TDDSet tSehir;
+    TDDSet tDoviz;
+    TDDSet tDovizIsl;
+    TDDSet tUser;
+    TDDSet tOtel_Fatura;
+    TDDSet tOtel_FatIsl;
+    TDDSet tFolyoIsl;
+    TDDSet tDepo;
+    TDDSet tGelirGrubu;
+    TDDSet tRezKisi;
+    TDDSet tGirisKart;
+    TDDSet tRezKisiVirodora;
+    TDDSet tStok;
+    TDDSet tKayipKart;
+    TDDSet tDepart;
+    TDDSet tGiris;
+    TDDSet tOnlineBilet;
+    TDDSet qOnlineBilet;
+    TDDSet tPFatTur;
+    /// The card holder and balance row; its SQL and connection are set by BakiyeBul.
+    TDDSet tBakiye;
+
+    /// Sends the pending rows of a batch dataset to the database, all or none.
+    static void ApplyBatch(TDDSet &set);
+
+    // New-record rules.
+    void tOtel_FaturaNewRecord(TDDSet &set);
+    void tOtel_FatIslNewRecord(TDDSet &set);
+    void tRezKisiVirodoraNewRecord(TDDSet &set);
+    void tGirisKartNewRecord(TDDSet &set);
+
+    // Park settings. Each reads its group of settings into dmState().Ayarlar.
+    /// The two park percentages; a value that is not a whole number throws
+    /// std::invalid_argument.
+    void ReadParkPercentages();
+    /// The season end, the two rate columns and the two walk-in agency ids.
+    void ReadSeasonAndRateSettings();
+    /// The department codes and the fees.
+    void ReadDepartmentCodesAndFees();
+
+    /// False when the park usage and park entry percentages add up to 100; otherwise the message
+    /// and true (refused).
+    bool ParkYuzdeKontrol();
+
+    // The daily preparation (run by the creation, the end of day and the park menu commands).
+    void GunlukHazirlik();
+
+    // Card checks: true when the card is refused (KartTuruKontrol: true when found).
+    int KartTuruBul(const QString &kartNo, const QString &tur);
+    bool KartTuruKontrol(const QString &tur1, const QString &tur2, const QString &kartNo);
+    bool KartKontrol(const QString &kartNo);
+    bool KartKontrolEkle(const QString &kartNo, TDDSet *kartlar);
+    bool KartKontrolYeniEklenen(const QString &kartNo, TDDSet *kartlar);
+    bool KartKontrolTanımlı(const QString &kartNo, const QString &tur = {});
+    bool KartKontrolKayıp(const QString &kartNo);
+    bool KartKontrolBloke(const QString &kartNo);
+    bool KartKontrolİçerde(const QString &kartNo, const QDate &date = {});
+
+    // Postings and invoices: they take the posting context of dmState().
+    void FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
+        const QString &note, const QString &iade, double borc, const QString &doviz,
+        double dovizTutar);
+    void FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
+        const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,
+        const QString &email, int girisId, int acentaId, int uyemId, int cariId, int fatTurId);
+    void FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv, double brutTutar,
+        double dovizTutar, double kur, const QString &doviz);
+
+    /// Runs the file-based report of that name when the level check does not refuse.
+    /// The runner brings the report file up to date and shows its query form; the reports
+    /// screens set it.
+    std::function<void(const QString &fileName, const QString &version)> RaporHazirla;
+
+private:
+    void setUpDatasets();
+
+    TFSDM &m_sdm;
+};
+
+/// The park data module of the running program (set by the program only).
+extern TFDM *FDM;
+
+// Unit-level routines of the park module; they work on FDM's shared module.
+/// The file-based report through RaporHazirla with version "1.0", after YetkiSeviyeKontrol.
+void RaporCalistir(TFDM &dm, const QString &fileName);
+/// True (refused, after the message) when the logged-in user's right level is below 3.
+bool YetkiSeviyeKontrol(TFSDM &sdm);
+/// The program date as an SQL date literal of the database in use.
+QString SqlTarih(TFSDM &sdm);
+/// The amount rounded to cents, ties to the even neighbour.
+double Yuvarla2(double x);
+/// KNO of the first daily folio (ODANO GunlukOdaKodu) of that day; 0 when none.
+int GunlukFolyoBul(TFSDM &sdm, const QDate &date);
+/// REZKISIID of the collective person PARK GUNLUK of the daily folio on that day; 0 when none.
+int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date);
+/// REZKISIID of a person of an open folio who carries the card; 0 when none.
+int KartRezKisiBul(TFSDM &sdm, const QString &kartNo);
+/// Reopens the target and appends a copy of every source row; the last copy stays in insert.
+void KayitlariKopyala(TDDSet &source, TDDSet &target, const QString &haric);
+/// Copies the fields the target also has, skipping those whose name occurs in `haric`.
+void KayitAlanlariniKopyala(TDDSet &source, TDDSet &target, const QString &haric);
+/// Copies one value by the source field's kind; a null (or a zero date-time) clears the target.
+void AlanDegeriKopyala(TDDField &target, const TDDField &source);
+/// The rate of a currency on the program date from the rate column; 1 for TL, 0 when missing.
+double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu);
+/// Finds the card holder and balance in the park or the hotel database into tBakiye.
+bool BakiyeBul(TFDM &dm, const QString &kartNo);
