@@ -1,5 +1,6 @@
 #include "park/parktables.h"
 
+#include "core/tfsdm.h"
 #include "platform/sql/sqlconnection.h"
 
 using namespace Qt::StringLiterals;
@@ -268,6 +269,42 @@ namespace tables {
                 money(u"TUTAR"_s) } };
     }
 
+    TableDef pUyem()
+    {
+        return { u"PUYEM"_s,
+            { integer(u"PUYEMID"_s), text(u"DURUM"_s, 15), text(u"ADI"_s, 50),
+                text(u"SOYADI"_s, 50), text(u"TCKIMLIKNO"_s, 11), text(u"ADRES1"_s, 100),
+                text(u"ADRES2"_s, 100), text(u"REF1"_s, 50), text(u"REF2"_s, 50),
+                text(u"EKBILGI"_s, 250), integer(u"PUYEGRUPID"_s), date(u"UYELIKTARIHI"_s),
+                date(u"BITISTARIHI"_s), integer(u"ESAS"_s), integer(u"ES"_s), integer(u"CCK1"_s),
+                integer(u"CCK2"_s), integer(u"BEBEK"_s), money(u"TLTOPLAM"_s),
+                col(u"INDORAN"_s, ColumnKind::Float), money(u"INDIRIM"_s), money(u"GTOPLAM"_s),
+                money(u"VPARA"_s), text(u"VDOVIZ"_s, 5), money(u"PUSTU"_s), money(u"VKUR"_s),
+                integer(u"FATID"_s) } };
+    }
+
+    TableDef pUye()
+    {
+        return { u"PUYE"_s,
+            { integer(u"PUYENO"_s), integer(u"PUYEMID"_s), text(u"DURUM"_s, 15),
+                integer(u"KISINO"_s), date(u"UYELIKTARIHI"_s), date(u"BITISTARIHI"_s),
+                text(u"KARTNO"_s, 25), integer(u"PRESIMID"_s), text(u"ADI"_s, 50),
+                text(u"SOYADI"_s, 50), text(u"MESLEK"_s, 50), text(u"CINSIYETI"_s, 10),
+                text(u"MHALI"_s, 10), date(u"EVLILIKYILDONUMU"_s), text(u"DYERI"_s, 50),
+                date(u"DTARIHI"_s), text(u"KANGRUBU"_s, 10), text(u"EVADRES0"_s, 100),
+                text(u"EVADRES1"_s, 100), text(u"EVILCE"_s, 50), text(u"EVIL"_s, 50),
+                text(u"EVPKODU"_s, 10), text(u"EVTEL"_s, 20), text(u"EVFAX"_s, 20),
+                text(u"FIRMA"_s, 100), text(u"GOREVI"_s, 50), text(u"ISADRES0"_s, 100),
+                text(u"ISADRES1"_s, 100), text(u"ISILCE"_s, 50), text(u"ISIL"_s, 50),
+                text(u"ISPKODU"_s, 10), text(u"ISTEL"_s, 20), text(u"ISFAX"_s, 20),
+                text(u"CEPTEL"_s, 20), text(u"ARACTEL"_s, 20), text(u"YAZISMA"_s, 10),
+                text(u"EMAIL1"_s, 50), text(u"EMAIL2"_s, 50), text(u"EKBILGI1"_s, 250),
+                text(u"EKBILGI2"_s, 250), col(u"POSIND"_s, ColumnKind::Float),
+                integer(u"GIRISKARTID"_s), integer(u"PMUSTERIID"_s), money(u"TUTAR"_s),
+                small(u"BASILDI"_s), text(u"KARTSERINO"_s, 50), integer(u"PUYETIPIID"_s),
+                integer(u"PUYEGRUPID"_s), integer(u"PUYESUREID"_s) } };
+    }
+
     TableDef uyruk()
     {
         return { u"UYRUK"_s, { integer(u"UYRUKID"_s), text(u"KODU"_s, 5), text(u"ADI"_s, 50) } };
@@ -297,7 +334,7 @@ namespace tables {
         return { giris(), girisKart(), res(), rezKisi(), rezKisiVirodora(), folyoIsl(),
             otelFatura(), otelFatIsl(), kartlar(), kayipKart(), pKartTip(), pAcenta(), depart(),
             gelirGrup(), onlineBilet(), webOrders(), girisProm(), promosyon(), pUyeGrup(),
-            pUyeFiyat(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur() };
+            pUyeFiyat(), pUyem(), pUye(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur() };
     }
 
     QList<IndexDef> parkIndexes()
@@ -325,6 +362,7 @@ namespace tables {
             { u"IX_GIRISPROM_KODU"_s, u"GIRISPROM"_s, { u"GIRISPROMKODU"_s } },
             { u"IX_GIRISPROM_ONLINEBILETID"_s, u"GIRISPROM"_s, { u"ONLINEBILETID"_s } },
             { u"IX_ONLINEBILET_PROMKODU"_s, u"ONLINEBILET"_s, { u"PROMKODU"_s } },
+            { u"IX_PUYE_KARTNO"_s, u"PUYE"_s, { u"KARTNO"_s } },
             { u"IX_KARTLAR_TUR1"_s, u"KARTLAR"_s, { u"TUR1"_s, u"BASLANGIC"_s } },
         };
     }
@@ -345,6 +383,50 @@ void ensureParkTables(vp::sql::SqlConnection &connection)
         if (!connection.indexExists(i.table, i.name))
             connection.runQuiet(createIndexSql(i), false);
     }
+}
+
+QString girisKartViewSql()
+{
+    return u"SELECT G.GIRISID, G.DURUM, G.ACENTAID, G.ILKTARIH, G.SONTARIH, G.SAAT, G.AD, G.SOYAD, "_s
+           u"G.TKISI, G.TCCK, G.TOPKISI, G.TKISIKART, G.TKISIKARTM, G.TCCKKARTM, G.TKISITUTAR, "_s
+           u"G.TCCKTUTAR, G.TDTUTAR, G.DOVIZ, G.TTUTAR, G.YETKILI, G.VOUCHER, G.KUR, G.GIRISTURID, "_s
+           u"G.VATNO, G.ADRES, G.FATID, K.GIRISKARTID, K.PUYENO, K.KARTNO, K.GKARTNO, K.GIRDI, "_s
+           u"K.GSAAT, K.CIKTI, K.CSAAT, K.KISITIP, K.IPTALKARTNO, K.EDIT_USERID, K.EDIT_DATE, "_s
+           u"CASE WHEN A.ACENTAID IS NULL THEN CONVERT(NVARCHAR(15), K.PUYENO) ELSE A.KODU END AS ACENTEKODU, "_s
+           u"CASE WHEN A.ACENTAID IS NULL THEN ISNULL(P.ADI, '') + ISNULL(P.SOYADI, '') "_s
+           u"ELSE A.UNVANI END AS ACENTEUNVANI, "_s
+           u"CASE WHEN A.ISMUNF = 1 OR A.UNVANI LIKE '%MUNFERIT%' OR A.UNVANI LIKE N'%MÜNFERİT%' "_s
+           u"THEN 1 ELSE 0 END AS ISMUNF, "_s
+           u"CASE K.KISITIP WHEN 1 THEN 'Kisi' WHEN 2 THEN 'Cocuk' WHEN 3 THEN 'Kisi Menulu' "_s
+           u"WHEN 4 THEN 'Cocuk Menulu' WHEN 5 THEN 'Free Kisi' WHEN 6 THEN 'Free Cocuk' "_s
+           u"WHEN 7 THEN 'Free Kisi Menulu' WHEN 8 THEN 'Free Cck Menulu' END AS KISITURU "_s
+           u"FROM GIRIS G WITH(NOLOCK) "_s
+           u"LEFT OUTER JOIN GIRISKART K WITH(NOLOCK) ON K.GIRISID = G.GIRISID "_s
+           u"LEFT OUTER JOIN PACENTA A WITH(NOLOCK) ON A.ACENTAID = G.ACENTAID "_s
+           u"LEFT OUTER JOIN PUYE P WITH(NOLOCK) ON P.PUYENO = K.PUYENO"_s;
+}
+
+QString onlineBiletViewSql()
+{
+    auto person = [](const char16_t *kind, const char16_t *menu, const char16_t *name) {
+        return u"CASE WHEN SUBSTRING(O.PROMKODU, 4, 1) = '"_s + QString::fromUtf16(kind)
+            + u"' AND SUBSTRING(O.PROMKODU, 8, 1) = '"_s + QString::fromUtf16(menu)
+            + u"' THEN 1 ELSE 0 END AS "_s + QString::fromUtf16(name);
+    };
+    return u"SELECT O.*, GP.GIRISPROMKODU, ISNULL(G.GIRISID, -1) AS GIRISID, G.ILKTARIH, "_s
+           u"CASE WHEN O.PROMKODU LIKE 'GG%' THEN 'Gunluk' ELSE '' END AS G, "_s
+           u"SUBSTRING(O.PROMKODU, 3, 1) AS GUN, "_s
+        + person(u"Y", u"L", u"KISI") + u", "_s + person(u"Y", u"M", u"KISIM") + u", "_s
+        + person(u"C", u"L", u"CCK") + u", "_s + person(u"C", u"M", u"CCKM")
+        + u" FROM ONLINEBILET O WITH(NOLOCK) "_s
+          u"LEFT OUTER JOIN GIRISPROM GP WITH(NOLOCK) ON GP.ONLINEBILETID = O.ONLINEBILETID "_s
+          u"LEFT OUTER JOIN GIRIS G WITH(NOLOCK) ON G.GIRISID = GP.KULGIRISID"_s;
+}
+
+void ensureParkViews(TFSDM &sdm)
+{
+    sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISKART"_s, girisKartViewSql());
+    sdm.RecreateDbView(u"1"_s, u"QAQ_ONLINEBILET"_s, onlineBiletViewSql());
 }
 
 } // namespace vp::park

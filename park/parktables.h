@@ -10,6 +10,7 @@
 namespace vp::sql {
 class SqlConnection;
 }
+class TFSDM;
 
 namespace vp::park {
 
@@ -122,6 +123,8 @@ namespace tables {
     TableDef promosyon();
     TableDef pUyeGrup();
     TableDef pUyeFiyat();
+    TableDef pUyem();
+    TableDef pUye();
     TableDef uyruk();
     TableDef sehir();
     TableDef stok();
@@ -137,5 +140,12 @@ namespace tables {
 QString createIndexSql(const IndexDef &index);
 /// Creates the park tables (adding the columns an existing one lacks) and their missing indexes.
 void ensureParkTables(vp::sql::SqlConnection &connection);
+
+/// The body (the SELECT) of the entry-card list view QAQ_GIRISKART.
+QString girisKartViewSql();
+/// The body of the online-ticket view QAQ_ONLINEBILET.
+QString onlineBiletViewSql();
+/// Creates the park views on the main connection once per version (marks in CONFIG).
+void ensureParkViews(TFSDM &sdm);
 
 } // namespace vp::park

@@ -124,6 +124,9 @@ void TFDM::ApplyBatch(TDDSet &set)
 
 void TFDM::DataModuleCreate()
 {
+    // A company database made before the park was installed gets its tables and views here.
+    vp::park::ensureParkTables(m_sdm.DB);
+    vp::park::ensureParkViews(m_sdm);
     GunlukHazirlik();
     TDDSet::ReopenDataSet(tPAcenta);
     TDDSet::ReopenDataSet(tUyruk);

@@ -7,6 +7,7 @@
 #include "park/tfdm.h"
 #include "tests/core/coresupport.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -94,9 +95,98 @@ private slots:
             VP_VERIFY_SQL(set->open());
             QVERIFY2(set->isActive(), qPrintable(set->eTableName));
         }
+        VP_VERIFY_SQL(dm.qOnlineBilet.open());
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, dm.qOnlineBilet.append());
         QCOMPARE(dm.tStok.recordCount(), 2);
         // The lost-card dataset only appends; it never lists the cards.
         QCOMPARE(dm.tKayipKart.recordCount(), 0);
+    }
+
+    // The online-ticket view spells out the persons of a ticket's code and where it was used.
+    void onlineTicketView_data() { engineRows("online tickets"); }
+    void onlineTicketView()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        VP_VERIFY_SQL(px.dm->DataModuleCreate());
+        const QDate day(2026, 7, 1);
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ILKTARIH) VALUES (40, 'GIRIS', %1)"_s.arg(
+            px.day(day)));
+        const QStringList codes { u"GG1Y000L"_s, u"XX2Y000M"_s, u"GG3C000L"_s, u"GG4C000M"_s,
+            u"GG5Z000L"_s, u"GG6Y000X"_s };
+        for (int i = 0; i < codes.size(); ++i)
+            px.exec(
+                u"INSERT INTO ONLINEBILET (ONLINEBILETID, PROMKODU, GIRISHAKKI, KALAN) VALUES (%1, '%2', 1, 1)"_s
+                    .arg(i + 1)
+                    .arg(codes.at(i)));
+        px.exec(
+            u"INSERT INTO GIRISPROM (GIRISPROMID, GIRISPROMKODU, ONLINEBILETID, KULGIRISID) VALUES (1, 'GG1Y000L', 1, 40)"_s);
+        QSqlQuery q;
+        VP_VERIFY_SQL(
+            q = px.sdm().DB.query(
+                u"SELECT ONLINEBILETID, G, GUN, KISI, KISIM, CCK, CCKM, GIRISID, "_s
+                u"GIRISPROMKODU, ILKTARIH FROM QAQ_ONLINEBILET ORDER BY ONLINEBILETID"_s));
+        const QStringList expected { u"1 Gunluk 1 1000 40 GG1Y000L 2026-07-01"_s,
+            u"2  2 0100 -1  "_s, u"3 Gunluk 3 0010 -1  "_s, u"4 Gunluk 4 0001 -1  "_s,
+            u"5 Gunluk 5 0000 -1  "_s, u"6 Gunluk 6 0000 -1  "_s };
+        QStringList rows;
+        while (q.next()) {
+            rows << u"%1 %2 %3 %4%5%6%7 %8 %9 %10"_s
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                            q.value(6).toString(), q.value(7).toString(), q.value(8).toString())
+                        .arg(q.value(9).toDateTime().date().toString(Qt::ISODate));
+        }
+        QCOMPARE(rows, expected);
+    }
+
+    // The entry-card list view: one row per card of an entry, the agency or the member as the
+    // customer, the walk-in flag and the person type's name.
+    void entryCardView_data() { engineRows("entry cards"); }
+    void entryCardView()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        VP_VERIFY_SQL(px.dm->DataModuleCreate());
+        px.exec(
+            u"INSERT INTO PACENTA (ACENTAID, KODU, UNVANI, ISMUNF) VALUES (1, 'A1', N'Güneş Tur', 0)"_s);
+        px.exec(
+            u"INSERT INTO PACENTA (ACENTAID, KODU, UNVANI, ISMUNF) VALUES (2, 'YM', N'YERLİ MÜNFERİT', 0)"_s);
+        px.exec(
+            u"INSERT INTO PACENTA (ACENTAID, KODU, UNVANI, ISMUNF) VALUES (3, 'W', N'Kapı', 1)"_s);
+        px.exec(u"INSERT INTO PUYE (PUYENO, ADI, SOYADI) VALUES (55, N'Ali', N'Veli')"_s);
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (1, 'GIRIS', 1)"_s);
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (2, 'GIRIS', 2)"_s);
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (3, 'GIRIS', 3)"_s);
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (4, 'GIRIS', 0)"_s);
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (1, '10000001', 1, 0)"_s);
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (1, '10000002', 8, 0)"_s);
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (2, '10000003', 3, 0)"_s);
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (3, '10000004', 9, 0)"_s);
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (4, '10000005', 2, 55)"_s);
+        // A member card carried to the next day belongs to no entry and is not listed.
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (0, '10000006', 1, 55)"_s);
+        QSqlQuery q;
+        VP_VERIFY_SQL(
+            q = px.sdm().DB.query(u"SELECT KARTNO, ACENTEKODU, ACENTEUNVANI, ISMUNF, KISITURU "_s
+                                  u"FROM QAQ_GIRISKART ORDER BY KARTNO"_s));
+        QStringList rows;
+        while (q.next()) {
+            rows << u"%1|%2|%3|%4|%5"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                q.value(2).toString(), q.value(3).toString(),
+                q.value(4).isNull() ? u"-"_s : q.value(4).toString());
+        }
+        const QStringList expected { u"10000001|A1|Güneş Tur|0|Kisi"_s,
+            u"10000002|A1|Güneş Tur|0|Free Cck Menulu"_s,
+            u"10000003|YM|YERLİ MÜNFERİT|1|Kisi Menulu"_s, u"10000004|W|Kapı|1|-"_s,
+            u"10000005|55|AliVeli|0|Cocuk"_s };
+        QCOMPARE(rows, expected);
     }
 
     // Batch datasets keep their posts until they are sent, and send them all at once; read-only
