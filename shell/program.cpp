@@ -7,13 +7,14 @@
 #include "core/programidentity.h"
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/tfhelp.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "shell/tfdysec.h"
+#include "shell/tfmain.h"
 #include "shell/tfsifred.h"
 #include "shell/tfsirketler.h"
-#include "shell/tfmain.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -104,6 +105,8 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             TFSDM &sdm;
             ~Detach()
             {
+                // The help window goes before the module it reads its settings from.
+                delete TFHelp::instance();
                 ui.setMainWindow(nullptr);
                 ui.setDatabaseChoice({});
                 ui.attach(&sdm, nullptr);
@@ -116,12 +119,14 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
                     window->RunLogin();
             };
             if (hooks.databaseChoiceShown)
-                QTimer::singleShot(0, &choice, [&choice, &hooks] { hooks.databaseChoiceShown(choice); });
+                QTimer::singleShot(
+                    0, &choice, [&choice, &hooks] { hooks.databaseChoiceShown(choice); });
             return choice.exec() == QDialog::Accepted;
         });
         registerAddressBook(formRegistry());
         registerReportScreens(formRegistry());
         registerCompanyList(formRegistry());
+        installHelpWindow();
 
         // The creation's first use of the main connection configures it, or asks for the
         // database choice.
