@@ -1,0 +1,103 @@
+#include "forms/gui/tfformlist.h"
+
+#include "core/tabledefs.h"
+#include "core/tfsdm.h"
+#include "forms/langdictionary.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Label
+{
+    const char16_t *field;
+    const char16_t *label;
+};
+
+const Label Labels[] = { { u"FORMADI", u"Formun Adı" }, { u"CAPTION", u"Formun Başlığı" },
+    { u"WSTATE", u"Büyüklüğü (1:Normal/2:Max)" }, { u"MAXKAYIT", u"Max Kayıt Sayısı" },
+    { u"LBASLIK", u"Liste Başlığı" }, { u"KBASLIK", u"Kayıt Başlığı" },
+    { u"DBASLIK", u"Detay Başlığı" }, { u"LGIRIS", u"Listeden Giriş" },
+    { u"DGIRIS", u"Detaydan Giriş" }, { u"TARIHALANI", u"Açılıştaki Tarih Alanı" },
+    { u"TABALAN", u"Grup Alanı" }, { u"TABGENISLIK", u"Grup Genişliği" },
+    { u"TABSQL", u"Grup SQL" }, { u"TABS", u"Gruplar" }, { u"ETABLENAME", u"Table Adı" },
+    { u"ECOLUMNS", u"Alanları" }, { u"EORDER", u"Sıralaması" },
+    { u"ZORUNLUALAN", u"Zorunlu Alanlar" } };
+
+const Label DetailLabels[] = { { u"FORMDETAYID", u"Form Detay No" }, { u"SAHIBI", u"Sahibi" },
+    { u"TABLOADI", u"Tablo Adı" }, { u"ALANADI", u"Alan Adı" }, { u"ALANTIPI", u"Alan Tipi" },
+    { u"ALANUZUNLUK", u"Alan Uzunluğu" }, { u"ALANETIKETI", u"Alan Etiketi" },
+    { u"ETIKETUZAKLIGI", u"Etiket Uzaklığı" }, { u"UST", u"Üst" }, { u"SOL", u"Sol" },
+    { u"YUKSEKLIK", u"Yükseklik" }, { u"GENISLIK", u"Genişlik" }, { u"GORUNUR", u"Görünür" },
+    { u"SIRALAMA", u"Sıralama" }, { u"LTABLOSQL", u"Lookup Tablo SQL" },
+    { u"LLISTEALANI", u"Lookup Liste Alanı" }, { u"LKEYALANI", u"Lookup Key Alanı" },
+    { u"SECIMLISTESI", u"Seçim Listesi" }, { u"OBJEADI", u"Obje Adı" },
+    { u"CLASSNAME", u"Class Name" }, { u"PARENT", u"Parent" } };
+
+} // namespace
+
+TFFormList::TFFormList(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFStdDev(module, dictionary, parent)
+    , tFormDetay(this, &module)
+{
+    setObjectName(u"FFormList"_s);
+    setWindowTitle(u"Form Listesi"_s);
+    tDBG.eTableName = u"FORMLAR"_s;
+    tDBG.eOrder = u"FORMADI"_s;
+    tDBG.addFields(vp::tables::formlar());
+    for (const Label &l : Labels)
+        setFieldLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
+
+    tFormDetay.setObjectName(u"tFormDetay"_s);
+    tFormDetay.eTableName = u"FORMDETAY"_s;
+    tFormDetay.addFields(vp::tables::formdetay());
+    tFormDetay.eMasterDetayFilter = u"FORMADI = :FORMADI"_s;
+    tFormDetay.setMaster(&tDBG);
+    for (const Label &l : DetailLabels)
+        tFormDetay.setDisplayLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
+    tFormDetay.OnNewRecord = [this](TDDSet &s) {
+        // A designed field belongs to the listed form.
+        if (tDBG.isActive() && tDBG.currentRow() >= 0)
+            s.fieldByName(u"FORMADI"_s).setValue(tDBG.fieldByName(u"FORMADI"_s).Value());
+    };
+    setRecordDataSet(&tFormDetay);
+
+    Panel5 = new QPushButton(u"Tasarlanan Alanlar"_s, LC);
+    Panel5->setObjectName(u"Panel5"_s);
+    Panel5->setFlat(true);
+    LCLayout->addWidget(Panel5);
+    connect(Panel5, &QPushButton::clicked, this, [this] { runAction([this] { Panel5Click(); }); });
+}
+
+void TFFormList::FormCreate()
+{
+    // Older databases have a shorter TABSQL; widening it may fail where it is already wide.
+    sdm().RunSql(u"ALTER TABLE FORMLAR ALTER COLUMN TABSQL NVARCHAR(250)"_s);
+    TFStdDev::FormCreate();
+}
+
+void TFFormList::tDBGNewRecord(TDDSet &set)
+{
+    TFStdDev::tDBGNewRecord(set);
+    vp::newFormRowDefaults(sdm(), set);
+}
+
+void TFFormList::Panel5Click()
+{
+    if (!tFormDetay.isActive())
+        tFormDetay.open();
+}
+
+void TFFormList::DeleteAllDesignedFields()
+{
+    if (!sdm().ConfirmMessage(u"Tüm Tasarlanan Alanlar Silinecektir ; Emin misiniz ?"_s))
+        return;
+    if (!tFormDetay.isActive())
+        tFormDetay.open();
+    tFormDetay.first();
+    while (!tFormDetay.isEmpty())
+        tFormDetay.deleteRecord();
+}
