@@ -163,6 +163,51 @@ private slots:
         QCOMPARE(found == 1, inside);
     }
 
+    // A card read and a balance go through an index, not through years of rows. SQLite's planner
+    // shows it on an empty table; PostgreSQL's would scan a table that small anyway.
+    void lookupsUseIndexes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("card in use today")
+            << u"SELECT COUNT(*) FROM GIRISKART WHERE ILKTARIH = '2026-07-01' AND KARTNO = '10000001'"_s
+            << u"IX_GIRISKART_KARTNO"_s;
+        QTest::newRow("second card number")
+            << u"SELECT COUNT(*) FROM GIRISKART WHERE GKARTNO = '10000001'"_s
+            << u"IX_GIRISKART_GKARTNO"_s;
+        QTest::newRow("lost card") << u"SELECT KARTNO FROM KAYIPKART WHERE KARTNO = '10000001'"_s
+                                   << u"IX_KAYIPKART_KARTNO"_s;
+        QTest::newRow("card holder")
+            << u"SELECT K.REZKISIID FROM REZKISI K JOIN RES R ON R.KNO = K.KNO WHERE K.MKARTNO = '10000001' AND R.DURUM = 'I'"_s
+            << u"IX_REZKISI_MKARTNO"_s;
+        QTest::newRow("blocked card")
+            << u"SELECT COUNT(*) FROM REZKISIVIRODORA V JOIN REZKISI K ON K.REZKISIID = V.REZKISIID WHERE V.BLOKE = 1 AND K.MKARTNO = '10000001'"_s
+            << u"IX_REZKISI_MKARTNO"_s;
+        QTest::newRow("balance") << u"SELECT SUM(BORC) FROM FOLYOISL WHERE RECID = 5"_s
+                                 << u"IX_FOLYOISL_RECID"_s;
+        QTest::newRow("daily folio")
+            << u"SELECT KNO FROM RES WHERE ODANO = 'TKARTGUN' AND DURUM = 'I'"_s
+            << u"IX_RES_ODANO"_s;
+        QTest::newRow("invoice lines")
+            << u"SELECT SUM(TUTAR) FROM OTEL_FATISL WHERE FATID = 3"_s << u"IX_OTEL_FATISL_FATID"_s;
+    }
+    void lookupsUseIndexes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, index);
+        QString whyNot;
+        auto db = vp::test::TestDatabase::create(u"sqlite"_s, &whyNot);
+        QVERIFY2(db, qPrintable(whyNot));
+        auto c = db->connect();
+        VP_VERIFY_SQL(vp::park::ensureParkTables(*c));
+        QSqlQuery q;
+        VP_VERIFY_SQL(q = c->native(u"EXPLAIN QUERY PLAN "_s + sql));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        QVERIFY2(plan.join(u'\n').contains(index), qPrintable(plan.join(u"; "_s)));
+    }
+
     void cardPersonTypes()
     {
         const QList<vp::park::KartKisiTipiInfo> types = vp::park::kartKisiTipleri();
