@@ -127,11 +127,20 @@ public:
     QString ReadTnmSetting(const QString &formName, const QString &section, const QString &key,
         const QString &defaultValue);
 
-    /// Opens the settings editor on the running program's CONFIG rows after the system password,
-    /// and empties the cache when it closes. Comes with the settings editor screen.
+    /// Opens the settings editor "TFConfig" modally on the running program's CONFIG rows after
+    /// the system password, and empties the cache when it closes.
     void EditProgramSettings();
-    /// The same on the rows of this workstation's sections. Comes with the settings editor screen.
+    /// The same on the rows of this workstation's sections (computer name + "-").
     void EditComputerSettings();
+
+    /// Opens a screen by class name through the screens' form opener: the mode (-1, 0, 1), the
+    /// modal flag and the filter as the opener takes them; gives the modal result. The screens'
+    /// side sets it; without it nothing opens and the result is 0.
+    using FormOpenHook = std::function<int(
+        const QString &className, int mode, bool modal, const QString &filter)>;
+    void setFormOpenHook(FormOpenHook hook) { m_formOpenHook = std::move(hook); }
+    int OpenFormByClassName(
+        const QString &className, int mode, bool modal, const QString &filter = {});
 
     // Small shared routines.
     /// Copies a file. Opening either file fails with vp::FileError; an error while copying is
@@ -328,6 +337,9 @@ private:
     bool startProgram(const QString &section, const QString &key, const QString &defaultProgram,
         const QStringList &arguments);
     QString iniFilePath(const QString &baseName) const;
+
+    void editSettings(const QString &filter);
+    FormOpenHook m_formOpenHook;
 
     QHash<QString, QString> m_configCache;
     bool m_cacheCreated = false;
