@@ -4,7 +4,12 @@
 #include "core/tfsdm.h"
 #include "forms/langdictionary.h"
 
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +69,36 @@ TFFormList::TFFormList(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
             s.fieldByName(u"FORMADI"_s).setValue(tDBG.fieldByName(u"FORMADI"_s).Value());
     };
     setRecordDataSet(&tFormDetay);
+
+    // The record page: every column of the configuration row, then the designed fields.
+    auto *scroll = new QScrollArea(LC);
+    scroll->setObjectName(u"SBKayit"_s);
+    scroll->setWidgetResizable(true);
+    auto *fields = new QWidget(scroll);
+    auto *form = new QFormLayout(fields);
+    for (const vp::ColumnDef &c : vp::tables::formlar().columns) {
+        QWidget *editor = nullptr;
+        if (c.kind == vp::ColumnKind::Memo) {
+            auto *memo = new QPlainTextEdit(fields);
+            memo->setFixedHeight(60);
+            editor = memo;
+        } else {
+            auto *line = new QLineEdit(fields);
+            if (c.kind == vp::ColumnKind::Text && c.length > 0)
+                line->setMaxLength(c.length);
+            else if (c.kind != vp::ColumnKind::Text)
+                line->setValidator(new QIntValidator(line));
+            editor = line;
+        }
+        editor->setObjectName(u"DB"_s + c.name);
+        // The caption field is named on the record page for what it holds.
+        const QString label
+            = c.name == u"DBASLIK"_s ? u"(Gösterilecek Alan Adı)"_s : fieldLabel(c.name);
+        form->addRow(label.isEmpty() ? c.name : label, editor);
+        bindEditor(editor, c.name);
+    }
+    scroll->setWidget(fields);
+    LCLayout->addWidget(scroll, 1);
 
     Panel5 = new QPushButton(u"Tasarlanan Alanlar"_s, LC);
     Panel5->setObjectName(u"Panel5"_s);
