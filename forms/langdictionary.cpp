@@ -76,7 +76,8 @@ bool takeServerTranslations(TFSDM &module, TDDSet &local, TDDSet &server)
 {
     const QString tr = local.fieldByName(u"TR"_s).AsString();
     ServerStepEnd end { module, server };
-    module.ShowWaitForm(tr + u" is translating..."_s);
+    // The row's own text is shown as it is: it is no text of the program to be translated.
+    module.ui().showWaitForm(tr + u" is translating..."_s);
     openServerRow(server, tr);
     if (server.isEmpty())
         return false;
@@ -95,7 +96,7 @@ void sendTranslationsToServer(TFSDM &module, TDDSet &local, TDDSet &server)
 {
     const QString tr = local.fieldByName(u"TR"_s).AsString();
     ServerStepEnd end { module, server };
-    module.ShowWaitForm(tr + u" is updated..."_s);
+    module.ui().showWaitForm(tr + u" is updated..."_s);
     openServerRow(server, tr);
     if (server.isEmpty())
         server.insert();

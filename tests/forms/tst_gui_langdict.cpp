@@ -221,8 +221,10 @@ private slots:
                 { { u"EN"_s, u"Receipt"_s }, { u"IT"_s, u"Scontrino"_s } });
             addRow(sdm.DB, QString(), 0, u"SECILMEDI"_s, { { u"EN"_s, u"Not selected"_s } });
         })());
+        vp::test::LanguageScope scope(u"en"_s);
+        vp::TranslationEngine dictionary(sdm);
         ScreenScope screens(sdm);
-        auto editor = openEditor(sdm, nullptr);
+        auto editor = openEditor(sdm, &dictionary);
         editor->tServer.setConnection(&sdm.DB);
         QVERIFY(editor->tDBG.isActive());
 
@@ -243,6 +245,10 @@ private slots:
         QCOMPARE(valueOf(sdm.DBSetup, u"DE"_s, u"TR = 'YENI'"_s), u"Neu"_s);
         QCOMPARE(valueOf(sdm.DBSetup, u"EN"_s, u"TR = 'SECILMEDI'"_s), QString());
         QVERIFY(!editor->tServer.isActive());
+        // The wait form's texts name the rows; they are not recorded as texts to translate.
+        QCOMPARE(
+            count(sdm.DBSetup, u"SELECT COUNT(*) FROM LANGDICT WHERE TR LIKE '%TRANSLATING%'"_s),
+            0);
 
         // Sending asks for the service code first: refused, the server is not touched.
         const int serverRows = count(sdm.DB, u"SELECT COUNT(*) FROM LANGDICT"_s);
