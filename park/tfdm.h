@@ -154,10 +154,12 @@ public:
     /// and true (refused).
     bool ParkYuzdeKontrol();
 
-    // The daily preparation (run by the creation, the end of day and the park menu commands).
+    // The daily preparation (run by the creation, the end of day and the park menu commands);
+    // tfdm_hazirlik.cpp.
     void GunlukHazirlik();
 
-    // Card checks: true when the card is refused (KartTuruKontrol: true when found).
+    // Card checks: true when the card is refused (KartTuruKontrol: true when found). They come
+    // with the card model; until then they are declared only.
     int KartTuruBul(const QString &kartNo, const QString &tur);
     bool KartTuruKontrol(const QString &tur1, const QString &tur2, const QString &kartNo);
     bool KartKontrol(const QString &kartNo);
@@ -168,7 +170,8 @@ public:
     bool KartKontrolBloke(const QString &kartNo);
     bool KartKontrolİçerde(const QString &kartNo, const QDate &date = {});
 
-    // Postings and invoices: they take the posting context of dmState().
+    // Postings and invoices: they take the posting context of dmState(). They come with the
+    // postings, as do KurGetir and BakiyeBul below; until then they are declared only.
     void FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
         const QString &note, const QString &iade, double borc, const QString &doviz,
         double dovizTutar);
