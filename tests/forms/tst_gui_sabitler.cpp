@@ -4,15 +4,23 @@
 // designed fields of a form are shown with it and deleted only after the question.
 #include "core/formrights.h"
 #include "core/loginstate.h"
+#include "forms/gui/constantslookup.h"
+#include "forms/gui/languagescreens.h"
 #include "forms/gui/tfformlist.h"
 #include "forms/gui/tfsabitler.h"
 #include "forms/langdictionary.h"
+#include "platform/grid/listgrid.h"
 #include "tests/core/coresupport.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +130,87 @@ private slots:
         QCOMPARE(setup.scalar(u"SELECT CREATED FROM OPTIONS WHERE NAME = 'NAKIT'"_s).toDateTime(),
             created);
         QVERIFY(!setup.scalar(u"SELECT MODIFIED FROM OPTIONS WHERE NAME = 'NAKIT'"_s).isNull());
+    }
+
+    void constantsLookUp_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "look-up");
+    }
+    void constantsLookUp()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(([&] {
+            companyTables(sdm.DB);
+            const QString rows[][3] = { { u"NAKIT"_s, u"TREZ.ODEMETIPI"_s, u"1"_s },
+                { u"KREDI KARTI"_s, u"TREZ.ODEMETIPI"_s, u"1"_s },
+                { u"ESKI"_s, u"TREZ.ODEMETIPI"_s, u"0"_s },
+                { u"GRUP"_s, u"TFOLIO.TIPI"_s, u"1"_s } };
+            for (const auto &r : rows)
+                sdm.DBSetup.execute(
+                    u"INSERT INTO OPTIONS (NAME, VALUE, SECTION, ACTIVE, DELETED) VALUES ('"_s
+                    + r[0] + u"', '"_s + r[0] + u"', '"_s + r[1] + u"', "_s
+                    + sdm.DBSetup.dialect().booleanLiteral(r[2] == u"1"_s) + u", "_s
+                    + sdm.DBSetup.dialect().booleanLiteral(false) + u')');
+        })());
+        LoginScope login;
+        vp::gui::FormRegistry registry;
+        vp::gui::registerLanguageScreens(registry);
+        vp::gui::FormOpener opener(sdm, nullptr, registry);
+        vp::gui::FormOpener::setCurrent(&opener);
+        struct ResetOpener
+        {
+            ~ResetOpener() { vp::gui::FormOpener::setCurrent(nullptr); }
+        } resetOpener;
+
+        QWidget host;
+        auto *other = new QLineEdit(&host);
+        auto *combo = new QComboBox(&host);
+        combo->setEditable(true);
+        combo->move(0, 40);
+        vp::gui::ConstantsLookup *lookUp = nullptr;
+        VP_VERIFY_SQL(lookUp = vp::gui::wireConstantsLookup(sdm, combo, u"tRez"_s, u"ODEMETIPI"_s));
+        QCOMPARE(lookUp->section(), u"TREZ.ODEMETIPI"_s);
+        QCOMPARE(combo->toolTip(), u"Kayıt seçimi için F3 e basınız"_s);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        other->setFocus();
+
+        // Entering lists the section's active constants and makes it the editor's section.
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        std::sort(items.begin(), items.end());
+        QCOMPARE(items, QStringList({ u"KREDI KARTI"_s, u"NAKIT"_s }));
+        QCOMPARE(vp::currentConstantsSection(), u"TREZ.ODEMETIPI"_s);
+        QCOMPARE(fx.ui.messages, QStringList());
+
+        // F3: the constants editor on the section; the row taken there is the combo's value.
+        int listed = -1;
+        QTimer::singleShot(0, qApp, [&listed] {
+            auto *form = qobject_cast<TFSabitler *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            listed = form->tDBG.recordCount();
+            QVERIFY(form->tDBG.locate(u"NAME"_s, u"KREDI KARTI"_s));
+            QTableView *view = form->DBG->view();
+            view->setCurrentIndex(view->model()->index(form->tDBG.currentRow(), 1));
+            form->ASecExecute();
+            QTimer::singleShot(0, qApp, [form] {
+                if (QApplication::activeModalWidget() == form)
+                    form->done(-1);
+            });
+        });
+        QTest::keyClick(combo, Qt::Key_F3);
+        QCOMPARE(fx.ui.messages, QStringList());
+        QCOMPARE(listed, 2);
+        QCOMPARE(combo->currentText(), u"KREDI KARTI"_s);
+        QCOMPARE(sdm.TSABITLER.eFilter, lookUp->condition());
     }
 
     void formListRows_data()
