@@ -328,6 +328,21 @@ int UserAdmin::addMissingRows(const QString &caption, bool groups)
     return added;
 }
 
+void UserAdmin::confirmDeletion()
+{
+    if (!m_module.ConfirmMessage(
+            u"Kullanıcı Yetkileriyle Birlikte Silinecektir; Emin misiniz ?"_s)) {
+        m_module.ShowMessageForm(u"İşlem iptal Edildi"_s);
+        throw SilentAbort();
+    }
+}
+
+void UserAdmin::deleteRightsOf(const QString &code)
+{
+    if (!code.isEmpty())
+        m_module.DB.execute(u"DELETE FROM USERD WHERE KODU="_s + SqlQuote(code));
+}
+
 bool UserAdmin::setCurrentRights(TDDSet &rights, bool granted, bool withView)
 {
     if (!rights.isActive() || rights.isEmpty() || rights.currentRow() < 0)

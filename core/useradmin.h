@@ -81,6 +81,12 @@ public:
     /// `withView`), is posted, and the cursor moves to the next row. False on an empty dataset.
     static bool setCurrentRights(TDDSet &rights, bool granted, bool withView);
 
+    /// Before a user or group row is deleted: asks whether it goes with its rights; on No the
+    /// deletion stops after "İşlem iptal Edildi" (vp::SilentAbort).
+    void confirmDeletion();
+    /// After the row is gone: its USERD rows go too, so a later user of that code starts afresh.
+    void deleteRightsOf(const QString &code);
+
     /// The setting of the rights of rows added for a group.
     static QString levelRightsSetting();
 

@@ -315,6 +315,8 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
         BtnGrup, &QPushButton::clicked, this, [this] { runAction([this] { BtnGrupClick(); }); });
     connect(BtnSubeler, &QPushButton::clicked, this,
         [this] { runAction([this] { BtnSubelerClick(); }); });
+    // The rights go only once the row is gone, so a delete the server refuses keeps both.
+    tDBG.AfterDelete = [this](TDDSet &) { m_admin.deleteRightsOf(m_deletedCode); };
     if (QAction *print = action(u"AYazdir"_s)) {
         print->setProperty("vpSeam", false);
         print->setEnabled(true);
@@ -444,6 +446,13 @@ void TFUser::tDBGAfterCancel(TDDSet &set)
 {
     TFStdDev::tDBGAfterCancel(set);
     loadRow();
+}
+
+void TFUser::tDBGBeforeDelete(TDDSet &set)
+{
+    TFStdDev::tDBGBeforeDelete(set);
+    m_admin.confirmDeletion();
+    m_deletedCode = set.fieldByName(u"KODU"_s).AsString();
 }
 
 void TFUser::loadRow()
@@ -594,6 +603,7 @@ TFUserGrup::TFUserGrup(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     for (const auto &l : rightLabels)
         tRights.setDisplayLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
     setRecordDataSet(&tRights);
+    tDBG.AfterDelete = [this](TDDSet &) { m_admin.deleteRightsOf(m_deletedCode); };
 
     menu = new QMenuBar(this);
     menu->setObjectName(u"MainMenu"_s);
@@ -764,6 +774,13 @@ void TFUserGrup::tDBGAfterCancel(TDDSet &set)
 {
     TFStdDev::tDBGAfterCancel(set);
     loadRow();
+}
+
+void TFUserGrup::tDBGBeforeDelete(TDDSet &set)
+{
+    TFStdDev::tDBGBeforeDelete(set);
+    m_admin.confirmDeletion();
+    m_deletedCode = set.fieldByName(u"KODU"_s).AsString();
 }
 
 void TFUserGrup::loadRow()

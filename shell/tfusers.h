@@ -65,6 +65,8 @@ public:
     void tDBGAfterPost(TDDSet &set) override;
     void tDBGAfterScroll(TDDSet &set) override;
     void tDBGAfterCancel(TDDSet &set) override;
+    /// A user goes with its rights rows, after the question.
+    void tDBGBeforeDelete(TDDSet &set) override;
 
     /// "Grup": the group editor on the row's group, or the group list to pick one.
     void BtnGrupClick();
@@ -99,6 +101,7 @@ private:
     vp::gui::RecordSwitches m_switches;
     vp::UserAdmin m_admin;
     bool m_filling = false;
+    QString m_deletedCode;
 };
 
 /// "Grup Tanımları": the groups of [USER] with their per-form rights (USERD rows of the group).
@@ -115,6 +118,8 @@ public:
     void tDBGNewRecord(TDDSet &set) override;
     void tDBGAfterScroll(TDDSet &set) override;
     void tDBGAfterCancel(TDDSet &set) override;
+    /// A group goes with its rights rows, after the question.
+    void tDBGBeforeDelete(TDDSet &set) override;
 
     /// "Tüm Modülleri Ekle": a row per form of Users.Cfg that the group lacks, and its menu row.
     void TumModulleriEkleClick();
@@ -151,6 +156,7 @@ private:
     vp::gui::RecordSwitches m_switches;
     vp::UserAdmin m_admin;
     bool m_loading = false;
+    QString m_deletedCode;
 };
 
 /// "Yetki Tanımlama": the USERD rows of one form caption and of its menu entry.

@@ -208,6 +208,22 @@ private slots:
         form->action(u"AYenile"_s)->trigger();
         QVERIFY(form->DBPasif->isChecked());
         QVERIFY(form->findChild<QLabel *>(u"LblTakvim"_s)->isHidden());
+        form->action(u"AKaydet"_s)->trigger();
+
+        // A user goes with its rights, after the question; No keeps both.
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO USERD (KODU, FORM, LISTE) VALUES ('VELI', 'Rehber', 1)"_s));
+        QVERIFY(form->tDBG.locate(u"KODU"_s, u"VELI"_s));
+        fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+        fx.ui.answers = { false };
+        form->action(u"ASil"_s)->trigger();
+        QCOMPARE(fx.ui.messages.last(), u"İşlem iptal Edildi"_s);
+        QVERIFY(userValue(sdm, u"VELI"_s, u"USERID"_s).isValid());
+        fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+        fx.ui.answers = { true };
+        form->action(u"ASil"_s)->trigger();
+        QVERIFY(!userValue(sdm, u"VELI"_s, u"USERID"_s).isValid());
+        QCOMPARE(sdm.DB.scalar(u"SELECT COUNT(*) FROM USERD WHERE KODU='VELI'"_s).toInt(), 0);
     }
 
     void groupEditor_data() { engineRows(); }
