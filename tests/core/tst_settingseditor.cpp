@@ -3,7 +3,7 @@
 #include "core/logviewer.h"
 #include "core/settingseditor.h"
 #include "core/sqlquote.h"
-#include "tests/core/coresupport.h"
+#include "tests/core/settingssupport.h"
 
 #include <QtTest>
 
@@ -11,97 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Answers the password prompts from a list (cancelled when none is left).
-class PasswordInteraction : public vp::test::ScriptedInteraction
-{
-public:
-    bool askPassword(const QString &caption, QString &typed) override
-    {
-        captions << caption;
-        if (passwords.isEmpty())
-            return false;
-        const auto answer = passwords.takeFirst();
-        typed = answer.second;
-        return answer.first;
-    }
-    QList<QPair<bool, QString>> passwords;
-};
-
-/// A data module on the test database that asks through PasswordInteraction.
-struct EditorFixture
-{
-    std::unique_ptr<vp::test::TestDatabase> db;
-    QTemporaryDir dataDir;
-    PasswordInteraction ui;
-    std::unique_ptr<TFSDM> sdm;
-
-    void start()
-    {
-        vp::setThisProgramIdentity();
-        vp::setDataFolder(dataDir.path());
-        db->writeConnectionFile(dataDir.path());
-        sdm = std::make_unique<TFSDM>(ui);
-        sdm->SetDatabaseNames(db->settings().names);
-        sdm->DB.ensureOpen();
-        for (const vp::TableDef &t : { vp::tables::config(), vp::tables::log() })
-            vp::ensureTable(sdm->DB, t);
-    }
-};
+using vp::test::LoggedRow;
 
 const QString noRight = u"Bu İşlemi Yapmak İçin Yetkiniz Yok !"_s;
 const QString notRestored = u"Silinen kayıt tabloya tekrar eklenemedi. Nedeni : "_s;
 
-// A table keyed by a plain integer, with the kinds the put-back writes differently.
-vp::TableDef restoreTable()
-{
-    using vp::ColumnKind;
-    return { u"TGERIAL"_s,
-        { { u"KAYITID"_s, ColumnKind::Integer }, { u"KODU"_s, ColumnKind::Text, 20 },
-            { u"AKTIF"_s, ColumnKind::Boolean }, { u"TARIH"_s, ColumnKind::DateTime },
-            { u"SAAT"_s, ColumnKind::DateTime }, { u"TUTAR"_s, ColumnKind::Float },
-            { u"ACIKLAMA"_s, ColumnKind::Text, 50 } } };
-}
-
-struct LogRow
-{
-    QString operation;
-    QString table;
-    QString content;
-};
-
-LogRow lastLogRow(TCorvanaDB &db)
-{
-    QSqlQuery q = db.query(u"SELECT ISLEM, [TABLE], ICERIK1 FROM LOG ORDER BY LOGID DESC"_s);
-    if (!q.next())
-        return {};
-    return { q.value(0).toString(), q.value(1).toString(), q.value(2).toString() };
-}
-
-/// Inserts the row 7 of TGERIAL and deletes it through a dataset, which logs its content.
-LogRow deletedRow(TFSDM &sdm)
-{
-    vp::ensureTable(sdm.DB, restoreTable());
-    sdm.DB.execute(u"INSERT INTO TGERIAL (KAYITID, KODU, AKTIF, TARIH, SAAT, TUTAR, ACIKLAMA) "
-                   "VALUES (7, N'Ağaç', 1, '2024-05-17 10:30:00', '1899-12-30 14:05:00', 12.5, "
-                   "'a:b')"_s);
-    sdm.DB.eUserCode = u"ADMIN"_s;
-    TDDSet ds(nullptr, &sdm);
-    ds.eTableName = u"TGERIAL"_s;
-    ds.addFields(restoreTable());
-    ds.open();
-    ds.deleteRecord();
-    return lastLogRow(sdm.DB);
-}
-
 int count(TCorvanaDB &db, const QString &sql) { return db.scalar(sql).toInt(); }
 
 } // namespace
-
-#define EDITOR_FIXTURE(fx, engine)                                                                 \
-    VP_TEST_DATABASE(fx##Db, engine);                                                              \
-    EditorFixture fx;                                                                              \
-    fx.db = std::move(fx##Db);                                                                     \
-    VP_VERIFY_SQL(fx.start());
 
 class TstSettingsEditor : public QObject
 {
@@ -128,7 +45,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(bool, computer);
         QFETCH(bool, accepted);
-        EDITOR_FIXTURE(fx, engine);
+        VP_EDITOR_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(sdm.WriteConfigValue(u"Sistem"_s, u"Sistem Şifresi"_s, u"GIZLI"_s));
         QCOMPARE(sdm.ReadConfigValue(u"Genel"_s, u"Ayar"_s, u"1"_s), u"1"_s);
@@ -191,7 +108,7 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(QString, computer);
-        EDITOR_FIXTURE(fx, engine);
+        VP_EDITOR_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         const QStringList sections = { u"KASA1-Yazici"_s, u"KASA10-Yazici"_s, u"KASA_1-Yazici"_s,
             u"KASAX1-Yazici"_s, u"KA%1-Yazici"_s, u"KAXX1-Yazici"_s, u"KA'1-Yazici"_s };
@@ -221,7 +138,7 @@ private slots:
     void savesReachTheCache()
     {
         QFETCH(QString, engine);
-        EDITOR_FIXTURE(fx, engine);
+        VP_EDITOR_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         QCOMPARE(sdm.ReadConfigValue(u"Genel"_s, u"Ayar"_s, u"1"_s), u"1"_s);
         vp::settingsRowPosted(sdm, u"Genel"_s, u"Ayar"_s, u"Genel"_s, u"Ayar"_s, u"2"_s);
@@ -243,10 +160,10 @@ private slots:
     void restoreDeletedRecord()
     {
         QFETCH(QString, engine);
-        EDITOR_FIXTURE(fx, engine);
+        VP_EDITOR_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        LogRow logged;
-        VP_VERIFY_SQL(logged = deletedRow(sdm));
+        LoggedRow logged;
+        VP_VERIFY_SQL(logged = vp::test::deletedRow(sdm));
         QCOMPARE(logged.operation, u"SIL"_s);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TGERIAL"_s), 0);
 
@@ -312,10 +229,10 @@ private slots:
         QFETCH(QString, content);
         QFETCH(bool, password);
         QFETCH(QString, message);
-        EDITOR_FIXTURE(fx, engine);
+        VP_EDITOR_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        LogRow logged;
-        VP_VERIFY_SQL(logged = deletedRow(sdm));
+        LoggedRow logged;
+        VP_VERIFY_SQL(logged = vp::test::deletedRow(sdm));
         fx.ui.passwords << qMakePair(password, QString());
         QVERIFY(!vp::restoreDeletedRecord(
             sdm, operation, table, content.isEmpty() ? logged.content : content));
