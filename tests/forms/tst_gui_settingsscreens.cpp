@@ -216,6 +216,31 @@ private slots:
         QTRY_COMPARE(valueOf(sdm.DB, u"Deneme"_s, u"Ayar"_s), u"0"_s);
         VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='x' WHERE KEYNAME='Ayar'"_s));
         QCOMPARE(sdm.ReadConfigValue(u"Deneme"_s, u"Ayar"_s, QString()), u"0"_s);
+
+        // The password row's cell hides what is typed.
+        view->setCurrentIndex(view->model()->index(1, columnOf(form->tDBG, u"VALUESTR"_s)));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *secretCell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(secretCell);
+        QCOMPARE(secretCell->echoMode(), QLineEdit::Password);
+        QTest::keyClick(secretCell, Qt::Key_Escape);
+
+        // A new row belongs to the running program and is in the cache once saved; typing a
+        // password's key masks its value.
+        form->AEkleExecute();
+        QCOMPARE(form->currentPage(), 1);
+        form->DBSECTIONSTR->setText(u"Deneme"_s);
+        form->DBKEYNAME->setText(u"Yeni"_s);
+        QCOMPARE(form->DBVALUESTR->echoMode(), QLineEdit::Normal);
+        form->DBVALUESTR->setText(u"7"_s);
+        form->AKaydetExecute();
+        QCOMPARE(sdm.DB.scalar(u"SELECT PROGNAME FROM CONFIG WHERE KEYNAME='Yeni'"_s).toString(),
+            program);
+        VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='x' WHERE KEYNAME='Yeni'"_s));
+        QCOMPARE(sdm.ReadConfigValue(u"Deneme"_s, u"Yeni"_s, QString()), u"7"_s);
+        form->AEkleExecute();
+        form->DBKEYNAME->setText(u"Banka Şifresi"_s);
+        QCOMPARE(form->DBVALUESTR->echoMode(), QLineEdit::Password);
     }
 
     // The log viewer shows LOG newest first, edits nothing, masks a logged password, opens a
