@@ -12,11 +12,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -422,6 +424,59 @@ private slots:
                      "AND EN = 'Customer' AND RU = 'Klient'"_s),
             1);
         QCOMPARE(editor->tDBG.recordCount(), 4);
+    }
+
+    void failedFixKeepsTheDictionary_data() { vp::test::engineRows(); }
+    void failedFixKeepsTheDictionary()
+    {
+        QFETCH(QString, engine);
+        VP_DICTIONARY_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        // A site index that the merged rows break: two programs' keys fold to the same text.
+        VP_VERIFY_SQL(([&] {
+            addRow(sdm.DBSetup, u"A"_s, 0, u"Kasayı Kapat"_s, { { u"EN"_s, u"Close"_s } });
+            addRow(sdm.DBSetup, u"B"_s, 0, u"KASAYI KAPAT"_s, { { u"EN"_s, u"Shut"_s } });
+            addRow(sdm.DBSetup, u"A"_s, 0, u"kasayi kapat"_s, { { u"FR"_s, u"Fermer"_s } });
+            sdm.DBSetup.execute(u"CREATE UNIQUE INDEX LANGDICT_TR ON LANGDICT (TR)"_s);
+        })());
+        ScreenScope screens(sdm);
+        auto editor = openEditor(sdm, nullptr);
+        editor->FixDictonary->trigger();
+        QCOMPARE(fx.ui.messages.size(), 1);
+        QVERIFY(fx.ui.messages.constFirst() != u"Dictonary is fixed !"_s);
+        QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM LANGDICT"_s), 3);
+        QCOMPARE(valueOf(sdm.DBSetup, u"EN"_s, u"TR = 'Kasayı Kapat'"_s), u"Close"_s);
+        QCOMPARE(valueOf(sdm.DBSetup, u"FR"_s, u"TR = 'kasayi kapat'"_s), u"Fermer"_s);
+        QVERIFY(!sdm.DBSetup.inTransaction());
+    }
+
+    void exportThroughTheFileDialog_data() { vp::test::engineRows(); }
+    void exportThroughTheFileDialog()
+    {
+        QFETCH(QString, engine);
+        VP_DICTIONARY_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(addRow(sdm.DBSetup, appName(), 0, u"KASA"_s, { { u"EN"_s, u"Till"_s } }));
+        ScreenScope screens(sdm);
+        auto editor = openEditor(sdm, nullptr);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"sozluk.xml"_s);
+        QString title;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        editor->XMLOlarakSakla->trigger();
+        QCOMPARE(title, u"XML Dosyası Oluştur"_s);
+        QCOMPARE(fx.ui.messages, QStringList());
+        const vp::RowsetFile file = vp::readRowsetXml(path);
+        QCOMPARE(file.rows.size(), 1);
+        QCOMPARE(file.rows[0].value(u"EN"_s), u"Till"_s);
+        QCOMPARE(file.rows[0].value(u"APPNAME"_s), appName());
     }
 };
 
