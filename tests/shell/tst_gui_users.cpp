@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -224,6 +225,65 @@ private slots:
         form->action(u"ASil"_s)->trigger();
         QVERIFY(!userValue(sdm, u"VELI"_s, u"USERID"_s).isValid());
         QCOMPARE(sdm.DB.scalar(u"SELECT COUNT(*) FROM USERD WHERE KODU='VELI'"_s).toInt(), 0);
+    }
+
+    void groupButton_data() { engineRows(); }
+    void groupButton()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        prepare(sdm);
+        LoginScope login;
+        addUser(sdm, u"KASA"_s, 2, true);
+        addUser(sdm, u"MUDUR"_s, 5, true);
+        addUser(sdm, u"ALI"_s, 2, false);
+        vp::gui::FormRegistry registry;
+        vp::gui::registerUserScreens(registry);
+        vp::gui::FormOpener opener(sdm, nullptr, registry);
+        vp::gui::FormOpener::setCurrent(&opener);
+        const std::unique_ptr<void, void (*)(void *)> restore(
+            &opener, [](void *) { vp::gui::FormOpener::setCurrent(nullptr); });
+
+        auto form = shownForm<TFUser>(sdm);
+        QVERIFY(form);
+        QVERIFY(form->tDBG.locate(u"KODU"_s, u"ALI"_s));
+        form->action(u"AYenile"_s)->trigger();
+
+        // Without a group code the group list opens for picking; the picked group's code is
+        // taken.
+        int listed = -1;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *groups = qobject_cast<TFUserGrup *>(QApplication::activeModalWidget());
+            if (!groups) {
+                if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    modal->reject();
+                return;
+            }
+            listed = groups->tDBG.recordCount();
+            groups->tDBG.locate(u"KODU"_s, u"MUDUR"_s);
+            groups->action(u"ASec"_s)->trigger();
+        });
+        form->BtnGrup->click();
+        QCOMPARE(listed, 2);
+        QCOMPARE(form->editorOf(u"GRUBU"_s)->text(), u"MUDUR"_s);
+        form->action(u"AKaydet"_s)->trigger();
+        QCOMPARE(userValue(sdm, u"ALI"_s, u"GRUBU"_s).toString(), u"MUDUR"_s);
+
+        // With a code the group editor opens on that group.
+        QString shown;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *groups = qobject_cast<TFUserGrup *>(QApplication::activeModalWidget());
+            if (groups && groups->tDBG.recordCount() == 1 && groups->currentPage() == 1)
+                shown = groups->editorOf(u"KODU"_s)->text();
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                modal->reject();
+        });
+        QVERIFY(form->tDBG.locate(u"KODU"_s, u"ALI"_s));
+        // It opens the record for editing: closing it asks first.
+        fx.ui.answers = { true };
+        form->BtnGrup->click();
+        QCOMPARE(shown, u"MUDUR"_s);
     }
 
     void groupEditor_data() { engineRows(); }
