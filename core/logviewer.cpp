@@ -247,11 +247,21 @@ QString maskedLogText(const QString &table, const QString &text, const QString &
         u"^(SIFRESI|SIFRE|.*PAROLA|.*PASSWORD.*|.*PSWD.*)$"_s,
         QRegularExpression::CaseInsensitiveOption);
     const bool config = table.trimmed().compare(u"CONFIG"_s, Qt::CaseInsensitive) == 0;
-    QStringList lines = text.split(u'\r');
+    // Lines end with CR in the dumps; other writers may use LF. The line ends are kept as they are.
+    QStringList lines;
+    QStringList ends;
+    for (qsizetype i = 0, start = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text.at(i) == u'\r' || text.at(i) == u'\n') {
+            lines << text.mid(start, i - start);
+            ends << (i < text.size() ? QString(text.at(i)) : QString());
+            start = i + 1;
+        }
+    }
     QString section;
     QString key;
     if (config) {
-        const QStringList names = (rowContent.isEmpty() ? text : rowContent).split(u'\r');
+        const QStringList names
+            = (rowContent.isEmpty() ? text : rowContent).split(QRegularExpression(u"[\r\n]"_s));
         for (const QString &line : names) {
             const qsizetype colon = line.indexOf(u':');
             const QString name = line.left(colon).trimmed().toUpper();
@@ -273,11 +283,13 @@ QString maskedLogText(const QString &table, const QString &text, const QString &
             || (maskedRow && name.compare(u"VALUESTR"_s, Qt::CaseInsensitive) == 0))
             line = line.left(colon + 1) + u' ' + MaskedValueText.toString();
     }
-    QString shown = lines.join(u'\r');
+    QString shown;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        shown += lines.at(i) + ends.at(i);
     // The change text of an edit: "BP : FIELD:old->new / ...".
     if (maskedRow || shown.contains(u"->"_s)) {
         static const QRegularExpression change(
-            u"(\\b[A-Za-z_0-9]+):([^/\\r]*?)->([^\\r]*?)(?= / |\\r|$)"_s);
+            u"(\\b[A-Za-z_0-9]+):([^/\\r\\n]*?)->([^\\r\\n]*?)(?= / |\\r|\\n|$)"_s);
         QString out;
         qsizetype last = 0;
         auto it = change.globalMatch(shown);

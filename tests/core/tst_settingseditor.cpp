@@ -271,6 +271,9 @@ private slots:
             << u"SECTIONSTR  : Mail\rKEYNAME     : Mail Şifresi\rVALUESTR    : ***\r"_s;
         QTest::newRow("password-column") << u"USER"_s << u"KODU        : A\rSIFRESI     : x1\r"_s
                                          << QString() << u"KODU        : A\rSIFRESI     : ***\r"_s;
+        QTest::newRow("line-feeds")
+            << u"USER"_s << u"KODU        : A\nSIFRESI     : x1\r\nADI         : B"_s << QString()
+            << u"KODU        : A\nSIFRESI     : ***\r\nADI         : B"_s;
         QTest::newRow("password-column-change")
             << u"USER"_s << u"BP : SIFRESI:x1->x2 / ADI:A->B / "_s << QString()
             << u"BP : SIFRESI:***->*** / ADI:A->B / "_s;
