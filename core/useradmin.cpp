@@ -128,6 +128,13 @@ QStringList UserAdmin::hotelMenuChecked(const QString &text)
 
 QString UserAdmin::storedPassword(const QString &typed) { return hashUserPassword(typed); }
 
+QString UserAdmin::storedPasswordValue(const QString &value)
+{
+    if (value.isEmpty() || isUserPasswordHash(value))
+        return value;
+    return hashUserPassword(value);
+}
+
 QList<QPair<int, QString>> UserAdmin::calendarCandidates(int userId)
 {
     QList<QPair<int, QString>> users;

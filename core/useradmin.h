@@ -45,6 +45,9 @@ public:
 
     /// What SIFRESI stores for a typed password: its salted hash (never the text itself).
     static QString storedPassword(const QString &typed);
+    /// A SIFRESI value about to be saved, however it was entered: a hash stays, an empty value
+    /// stays empty, anything else is a typed password and becomes its hash.
+    static QString storedPasswordValue(const QString &value);
 
     /// The other users whose calendars a user may see: (USERID, ADI) ordered by ADI.
     QList<QPair<int, QString>> calendarCandidates(int userId);

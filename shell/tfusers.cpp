@@ -5,6 +5,7 @@
 #include "core/sqlquote.h"
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
+#include "forms/gui/maskedcolumndelegate.h"
 #include "platform/grid/listgrid.h"
 #include "platform/sql/sqlconnection.h"
 
@@ -55,6 +56,24 @@ QString withOpenerFilter(const QString &own, const QString &opener)
 {
     const QString extra = opener.trimmed();
     return extra.isEmpty() ? own : own + u" AND ("_s + extra + u')';
+}
+
+/// The stored password's column: hidden, and masked should it be shown.
+void maskPasswordColumn(vp::ListGrid *grid, TDDSet &set)
+{
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        if (set.field(i).FieldName.compare(u"SIFRESI"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        grid->view()->setItemDelegateForColumn(i,
+            new vp::gui::MaskedColumnDelegate(
+                [&set, i](int row) {
+                    return row >= 0 && row < set.recordCount()
+                            && !set.valueAt(row, i).toString().isEmpty()
+                        ? u"******"_s
+                        : QString();
+                },
+                [](int) { return true; }, grid->view()));
+    }
 }
 
 void hideColumns(vp::ListGrid *grid, TDDSet &set, const QStringList &fields)
@@ -317,6 +336,7 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
         [this] { runAction([this] { BtnSubelerClick(); }); });
     // The rights go only once the row is gone, so a delete the server refuses keeps both.
     tDBG.AfterDelete = [this](TDDSet &) { m_admin.deleteRightsOf(m_deletedCode); };
+    maskPasswordColumn(DBG, tDBG);
     if (QAction *print = action(u"AYazdir"_s)) {
         print->setProperty("vpSeam", false);
         print->setEnabled(true);
@@ -420,8 +440,15 @@ void TFUser::tDBGNewRecord(TDDSet &set)
 void TFUser::tDBGBeforePost(TDDSet &set)
 {
     TFStdDev::tDBGBeforePost(set);
-    if (DBSifre->isModified() && !DBSifre->text().isEmpty()) {
-        set.fieldByName(u"SIFRESI"_s).setValue(vp::UserAdmin::storedPassword(DBSifre->text()));
+    TDDField &password = set.fieldByName(u"SIFRESI"_s);
+    QString stored;
+    if (DBSifre->isModified() && !DBSifre->text().isEmpty())
+        stored = vp::UserAdmin::storedPassword(DBSifre->text());
+    else if (password.Value() != password.OldValue())
+        // Typed elsewhere (the list's cell): stored as its hash all the same.
+        stored = vp::UserAdmin::storedPasswordValue(password.AsString());
+    if (!stored.isEmpty() && stored != password.AsString()) {
+        password.setValue(stored);
         if (TDDField *f = set.findField(u"SIFRESIFRELI"_s))
             f->setValue(false);
     }
@@ -604,6 +631,7 @@ TFUserGrup::TFUserGrup(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
         tRights.setDisplayLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
     setRecordDataSet(&tRights);
     tDBG.AfterDelete = [this](TDDSet &) { m_admin.deleteRightsOf(m_deletedCode); };
+    maskPasswordColumn(DBG, tDBG);
 
     menu = new QMenuBar(this);
     menu->setObjectName(u"MainMenu"_s);
@@ -762,6 +790,17 @@ void TFUserGrup::tDBGNewRecord(TDDSet &set)
         f->setValue(true);
     if (TDDField *f = set.findField(u"YETKISI"_s))
         f->setValue(0);
+}
+
+void TFUserGrup::tDBGBeforePost(TDDSet &set)
+{
+    TFStdDev::tDBGBeforePost(set);
+    TDDField &password = set.fieldByName(u"SIFRESI"_s);
+    if (password.Value() != password.OldValue()) {
+        const QString stored = vp::UserAdmin::storedPasswordValue(password.AsString());
+        if (stored != password.AsString())
+            password.setValue(stored);
+    }
 }
 
 void TFUserGrup::tDBGAfterScroll(TDDSet &set)

@@ -116,6 +116,7 @@ public:
     void tDBGBeforeOpen(TDDSet &set) override;
     void tDBGAfterOpen(TDDSet &set) override;
     void tDBGNewRecord(TDDSet &set) override;
+    void tDBGBeforePost(TDDSet &set) override;
     void tDBGAfterScroll(TDDSet &set) override;
     void tDBGAfterCancel(TDDSet &set) override;
     /// A group goes with its rights rows, after the question.

@@ -294,6 +294,12 @@ private slots:
         QVERIFY(stored != vp::UserAdmin::storedPassword(u"GIZLI1"_s));
         QVERIFY(vp::verifyUserPassword(stored, false, u"GIZLI1"_s));
         QVERIFY(!vp::verifyUserPassword(stored, false, u"gizli1"_s));
+        // However a value reaches the row, only a hash is saved.
+        QCOMPARE(vp::UserAdmin::storedPasswordValue(stored), stored);
+        QCOMPARE(vp::UserAdmin::storedPasswordValue(QString()), QString());
+        const QString typed = vp::UserAdmin::storedPasswordValue(u"ACIK1"_s);
+        QVERIFY(vp::isUserPasswordHash(typed));
+        QVERIFY(vp::verifyUserPassword(typed, false, u"ACIK1"_s));
 
         // Calendar sources: the other users by name; the text holds their ids.
         addUser(sdm, u"ZEKI"_s, 1, false);

@@ -8,6 +8,7 @@
 #include "core/sqlquote.h"
 #include "core/userpassword.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/maskedcolumndelegate.h"
 #include "platform/grid/listgrid.h"
 #include "shell/tfusers.h"
 #include "tests/shell/shellsupport.h"
@@ -184,6 +185,24 @@ private slots:
         QVERIFY2(!audit.contains(u"GIZLI9"_s) && !audit.contains(u"BASKA7"_s)
                 && !audit.contains(u"$argon2id$"_s),
             qPrintable(audit));
+
+        // A password typed into the list's cell is stored as its hash too, and shown masked.
+        QVERIFY(form->tDBG.locate(u"KODU"_s, u"YENI"_s));
+        int passwordColumn = -1;
+        for (int i = 0; i < form->tDBG.fieldCount(); ++i)
+            if (form->tDBG.field(i).FieldName.compare(u"SIFRESI"_s, Qt::CaseInsensitive) == 0)
+                passwordColumn = i;
+        QTableView *view = form->DBG->view();
+        const QModelIndex cell = view->model()->index(form->tDBG.currentRow(), passwordColumn);
+        QVERIFY(view->model()->setData(cell, u"ACIK1"_s));
+        VP_VERIFY_SQL(form->tDBG.post());
+        const QString fromCell = userValue(sdm, u"YENI"_s, u"SIFRESI"_s).toString();
+        QVERIFY2(vp::isUserPasswordHash(fromCell), qPrintable(fromCell));
+        QVERIFY(vp::verifyUserPassword(fromCell, false, u"ACIK1"_s));
+        auto *masked
+            = dynamic_cast<vp::gui::MaskedColumnDelegate *>(view->itemDelegateForIndex(cell));
+        QVERIFY(masked);
+        QCOMPARE(masked->textFor(form->tDBG.currentRow()), u"******"_s);
 
         // Calendar sources: every other row offered; a tick goes into the row as the ids.
         QVERIFY(form->tDBG.locate(u"KODU"_s, u"ALI"_s));
