@@ -629,6 +629,11 @@ TFUserGrup::TFUserGrup(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
         { u"YAZDIR", u"Yazdır" }, { u"DETAY", u"Detay" }, { u"RAPOR", u"Listele" } };
     for (const auto &l : rightLabels)
         tRights.setDisplayLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
+    tRights.setDisplayLabel(u"GORUNTULE"_s, u"Görüntüle"_s);
+    // The rows are the group's: its code and the keys need no column.
+    tRights.AfterOpen = [this](TDDSet &set) {
+        hideColumns(RDBD, set, { u"USERDID"_s, u"USERID"_s, u"FGRUBU"_s, u"KODU"_s });
+    };
     setRecordDataSet(&tRights);
     tDBG.AfterDelete = [this](TDDSet &) { m_admin.deleteRightsOf(m_deletedCode); };
     maskPasswordColumn(DBG, tDBG);
