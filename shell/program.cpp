@@ -7,9 +7,12 @@
 #include "core/programidentity.h"
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/languagescreens.h"
+#include "forms/gui/settingsscreens.h"
 #include "forms/gui/tfhelp.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
+#include "park/tfdm.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "shell/tfdysec.h"
 #include "shell/tfmain.h"
@@ -18,6 +21,8 @@
 
 #include <QLabel>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +132,9 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         registerReportScreens(formRegistry());
         registerCompanyList(formRegistry());
         installHelpWindow();
+        registerLanguageScreens(formRegistry());
+        registerSettingsScreens(formRegistry());
+        installFormOpenHook(sdm);
 
         // The creation's first use of the main connection configures it, or asks for the
         // database choice.
@@ -142,6 +150,23 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             FSDM = nullptr;
             return ui.databaseChoiceAsked() ? 0 : 1;
         }
+
+        // The park module follows the shared one: its tables and datasets before the login.
+        std::unique_ptr<TFDM> park;
+        try {
+            park = std::make_unique<TFDM>(sdm);
+            FDM = park.get();
+            park->DataModuleCreate();
+        } catch (const vp::sql::SqlError &e) {
+            FDM = nullptr;
+            ui.showMessage(vp::MessageKind::Error, e.message());
+            FSDM = nullptr;
+            return 1;
+        }
+        struct ParkModuleEnd
+        {
+            ~ParkModuleEnd() { FDM = nullptr; }
+        } parkEnd;
 
         if (!HasCommandLineSwitch(u"NOVER"_s)
             && CheckCurrentVersion(sdm, vp::ThisVersionSection.toString()))

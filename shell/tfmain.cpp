@@ -83,13 +83,14 @@ namespace {
                 { { 1001, u"Anlık Durum Raporu" }, { 1002, u"Eski Tarihli Durum İnceleme" },
                     { 1003, u"Satış Toplamları" } } },
             { u"Münferit Raporları",
-                { { 3001, u"Ayrıntılı Münferit Giriş Raporu" }, { 3002, u"Giriş Sayıları İstatistik" },
+                { { 3001, u"Ayrıntılı Münferit Giriş Raporu" },
+                    { 3002, u"Giriş Sayıları İstatistik" },
                     { 3003, u"Promosyon Numaraları Raporu" },
                     { 3004, u"Giriş Cinslerine Göre Giriş Saat Aralıkları" },
-                    { 3005, u"Kasiyer Bazında Kasa Raporu" }, { 3006, u"Park Kalış Süreleri Raporu" },
-                    { 3007, u"Giriş İptal Raporu", true }, { 3008, u"Free Giriş Raporu" },
-                    { 3009, u"İndirimli Münferit Girişleri" }, { 3101, u"Online Alış Listesi" },
-                    { 3102, u"Online Giriş Kullanım Listesi" },
+                    { 3005, u"Kasiyer Bazında Kasa Raporu" },
+                    { 3006, u"Park Kalış Süreleri Raporu" }, { 3007, u"Giriş İptal Raporu", true },
+                    { 3008, u"Free Giriş Raporu" }, { 3009, u"İndirimli Münferit Girişleri" },
+                    { 3101, u"Online Alış Listesi" }, { 3102, u"Online Giriş Kullanım Listesi" },
                     { 3103, u"Online Giriş Yapanlar Listesi" } } },
             { u"POS Raporları",
                 { { 8101, u"Ürün, Grup Bazında Satış Raporu" }, { 8102, u"Satış Raporu TL" },
@@ -144,7 +145,8 @@ namespace {
                     { 9603, u"Acenta Giriş Kasa Raporu" }, { 9604, u"Kredi Yükleme Kasa Raporu" },
                     { 9605, u"Sezonluk Üye Kayıt Kasa Raporu" },
                     { 9607, u"Kasiyer Bazında Toplam Kasa Raporu" },
-                    { 9608, u"Döviz Kuru Raporları" }, { 9609, u"Detaylı Kasa İşlem Raporları" } } },
+                    { 9608, u"Döviz Kuru Raporları" },
+                    { 9609, u"Detaylı Kasa İşlem Raporları" } } },
             { u"Log Raporları",
                 { { 9901, u"Giris Log Raporu" }, { 9902, u"Folyo Düzeltme Raporu" } } },
         };
@@ -159,8 +161,7 @@ namespace {
         return edit;
     }
 
-    template<typename Body>
-    void guarded(TFSDM &module, Body &&body)
+    template <typename Body> void guarded(TFSDM &module, Body &&body)
     {
         try {
             vp::runAbortable(body);
@@ -217,17 +218,37 @@ void TFMain::buildMenu()
 
     QMenu *sistem = topMenu(u"&Sistem"_s);
     enable(command(sistem, u"&Sisteme Giriş"_s), [this] { RunLogin(); });
-    enable(command(sistem, u"Sistemden Çıkış"_s, QKeySequence(u"Ctrl+Z"_s)), [this] { RunLogin(); });
+    enable(
+        command(sistem, u"Sistemden Çıkış"_s, QKeySequence(u"Ctrl+Z"_s)), [this] { RunLogin(); });
     m_passwordAction = command(sistem, u"Şifre Değistir"_s);
     connect(m_passwordAction, &QAction::triggered, this, [this] {
         if (m_passwordChange)
             guarded(m_module, m_passwordChange);
     });
+    // A list screen of the menu opens through the form registry once it is registered there.
+    const auto listScreen = [this, enable](QAction *action, const QString &className,
+                                const QString &filter = QString()) {
+        if (formRegistry().contains(className))
+            enable(action, [this, className, filter] {
+                if (FormOpener *opener = FormOpener::current())
+                    opener->OpenForm(className, m_screens[className], 0, this, false, filter);
+            });
+    };
     QMenu *kurulus = subMenu(sistem, u"Kuruluş"_s);
-    for (const QString &c : { u"Konfigürasyon Tablosu"_s, u"Kullanıcı Listesi"_s,
-             u"Kullanıcı Grupları"_s, u"Kullanıcı Parametreleri"_s, u"Departman Tanımları"_s,
-             u"Yazıcı Tanımları"_s, u"Fatura Türleri"_s, u"Park Folyo Türleri"_s,
-             u"Folyo İşlem Türleri"_s })
+    QAction *config = command(kurulus, u"Konfigürasyon Tablosu"_s);
+    if (formRegistry().contains(u"TFConfig"_s))
+        enable(config, [this] {
+            if (vp::loginState().rightLevel < 5)
+                m_module.AbortWithMessage(u"Yetki Seviyeniz 4 ten büyük olmalıdır"_s);
+            m_module.EditProgramSettings();
+        });
+    listScreen(command(kurulus, u"Kullanıcı Listesi"_s), u"TFUser"_s);
+    listScreen(command(kurulus, u"Kullanıcı Grupları"_s), u"TFUserGrup"_s, u"ISNULL(YGRUBU,0)=1"_s);
+    QAction *computerSettings = command(kurulus, u"Kullanıcı Parametreleri"_s);
+    if (formRegistry().contains(u"TFConfig"_s))
+        enable(computerSettings, [this] { m_module.EditComputerSettings(); });
+    for (const QString &c : { u"Departman Tanımları"_s, u"Yazıcı Tanımları"_s, u"Fatura Türleri"_s,
+             u"Park Folyo Türleri"_s, u"Folyo İşlem Türleri"_s })
         command(kurulus, c);
     QMenu *gunSonu = subMenu(sistem, u"Gün Sonu"_s);
     gunSonu->menuAction()->setVisible(false);
@@ -235,7 +256,7 @@ void TFMain::buildMenu()
     command(gunSonu, u"Günü Kapat"_s);
     command(sistem, u"Raporla"_s);
     command(sistem, u"Rapor Tasarım"_s, QKeySequence(u"Ctrl+F12"_s));
-    command(sistem, u"Log (Kayıt Izleme)"_s);
+    listScreen(command(sistem, u"Log (Kayıt Izleme)"_s), u"TFLog"_s);
     QMenu *servis = subMenu(sistem, u"Servis Programları"_s);
     // "Genel Bakım" has no work of its own in this program.
     command(servis, u"Genel Bakım"_s, QKeySequence(u"Ctrl+Alt+H"_s))->setEnabled(true);
@@ -458,7 +479,8 @@ void TFMain::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     // The login waits until the window is on the screen and the event loop runs.
-    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TFMain::FormShow()
@@ -636,8 +658,9 @@ void TFMain::closeEvent(QCloseEvent *event)
 {
     if (!m_ending) {
         bool yes = false;
-        guarded(m_module,
-            [this, &yes] { yes = m_module.ConfirmMessage(u"Program Kapanacaktır ; Emin misiniz ?"_s); });
+        guarded(m_module, [this, &yes] {
+            yes = m_module.ConfirmMessage(u"Program Kapanacaktır ; Emin misiniz ?"_s);
+        });
         if (!yes) {
             event->ignore();
             return;

@@ -1,6 +1,7 @@
 // The main window: the menu and toolbar of every screen, the status line, the SQL panel, the login.
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -104,6 +105,8 @@ private:
     QList<QLabel *> m_panels;
     QPointer<TFLogin2> m_login;
     QPointer<TFormML> m_rehber;
+    /// The list screens the menu opened, by class name, so a second open reuses the window.
+    QHash<QString, QPointer<TFormML>> m_screens;
     bool m_shownOnce = false;
     bool m_ending = false;
     bool m_sqlMemoShown = false;

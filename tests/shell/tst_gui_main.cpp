@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -57,7 +58,8 @@ struct MainFixture
         TFSDM &sdm = *core.sdm;
         vp::test::createLoginTables(sdm);
         const QString hash = SqlQuote(vp::hashUserPassword(u"GIZLI"_s));
-        for (const auto &[code, level] : { std::pair { u"ALI"_s, 4 }, { u"VELI"_s, 5 }, { u"ADMIN"_s, 7 } })
+        for (const auto &[code, level] :
+            { std::pair { u"ALI"_s, 4 }, { u"VELI"_s, 5 }, { u"ADMIN"_s, 7 } })
             sdm.DB.execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) VALUES ("_s
                 + SqlQuote(code) + u", "_s + SqlQuote(code) + u", "_s + hash + u", "_s
                 + QString::number(level) + u", 0)"_s);
@@ -79,7 +81,6 @@ void logInAs(TFMain &window, QStringList *users)
         QTest::mouseClick(login.okButton(), Qt::LeftButton);
     };
 }
-
 
 } // namespace
 
@@ -294,6 +295,93 @@ private slots:
         QCOMPARE(window.formTabStrip()->formAt(0), book);
         delete book;
         vp::gui::formRegistry().remove(u"TFRehber"_s);
+    }
+
+    void setupCommandsOpenTheirScreens()
+    {
+        VP_MAIN_FIXTURE(fx, u"sqlite"_s);
+        // Stand-ins for the screens: each records the filter it was opened with.
+        struct StandIn : vp::gui::TFormML, vp::gui::FormOpenTarget
+        {
+            using TFormML::TFormML;
+            void receiveOpenRequest(const vp::gui::FormOpenRequest &request) override
+            {
+                filter = request.filter;
+                modal = request.shownModally;
+            }
+            QString filter;
+            bool modal = false;
+        };
+        QHash<QString, QPointer<StandIn>> opened;
+        const QStringList classes { u"TFConfig"_s, u"TFUser"_s, u"TFUserGrup"_s, u"TFLog"_s };
+        for (const QString &c : classes)
+            vp::gui::formRegistry().add(c, [c, &opened](TFSDM *module, vp::TranslationEngine *d) {
+                auto *form = new StandIn(module, d);
+                form->setObjectName(u"F"_s + c.mid(2).toUpper());
+                form->setWindowTitle(c);
+                opened[c] = form;
+                // A modal screen is closed as soon as it shows.
+                QTimer::singleShot(0, form, [form] {
+                    if (form->isModal())
+                        form->reject();
+                });
+                return form;
+            });
+        vp::gui::FormOpener opener(*fx.module);
+        vp::gui::FormOpener::setCurrent(&opener);
+        fx.module->setFormOpenHook(
+            [&opener](const QString &className, int mode, bool modal, const QString &filter) {
+                QPointer<vp::gui::TFormML> reference;
+                return opener.OpenForm(className, reference, mode, nullptr, modal, filter);
+            });
+        TFMain window(*fx.module, nullptr);
+        opener.setMainWindow(&window);
+        QStringList users { u"ALI"_s };
+        logInAs(window, &users);
+        bool ready = false;
+        window.ready = [&ready] { ready = true; };
+        window.show();
+        QTRY_VERIFY(ready);
+
+        // Below level 5 the settings table is refused before any password.
+        QAction *config = vp::test::menuCommand(window, u"&Sistem/Kuruluş/Konfigürasyon Tablosu"_s);
+        QVERIFY(config->isEnabled());
+        config->trigger();
+        QCOMPARE(fx.ui.messages.last(), u"Yetki Seviyeniz 4 ten büyük olmalıdır"_s);
+        QVERIFY(fx.ui.prompts.isEmpty());
+        QVERIFY(!opened.value(u"TFConfig"_s));
+
+        vp::loginState().rightLevel = 5;
+        fx.ui.passwords = { QString() };
+        config->trigger();
+        QCOMPARE(fx.ui.prompts.last(), u"Please Enter System Password"_s);
+        QVERIFY(opened.contains(u"TFConfig"_s));
+        QTRY_VERIFY(opened.value(u"TFConfig"_s).isNull()); // modal, freed when it closed
+
+        fx.ui.passwords = { QString() };
+        vp::test::menuCommand(window, u"&Sistem/Kuruluş/Kullanıcı Parametreleri"_s)->trigger();
+        QCOMPARE(fx.ui.prompts.size(), 2);
+
+        vp::test::menuCommand(window, u"&Sistem/Kuruluş/Kullanıcı Grupları"_s)->trigger();
+        QVERIFY(opened.value(u"TFUserGrup"_s));
+        QCOMPARE(opened.value(u"TFUserGrup"_s)->filter, u"ISNULL(YGRUBU,0)=1"_s);
+        vp::test::menuCommand(window, u"&Sistem/Kuruluş/Kullanıcı Listesi"_s)->trigger();
+        QVERIFY(opened.value(u"TFUser"_s));
+        QVERIFY(opened.value(u"TFUser"_s)->filter.isEmpty());
+        vp::test::menuCommand(window, u"&Sistem/Log (Kayıt Izleme)"_s)->trigger();
+        QVERIFY(opened.value(u"TFLog"_s));
+        QCOMPARE(window.formTabStrip()->count(), 3);
+        // A second open reuses the window.
+        StandIn *log = opened.value(u"TFLog"_s);
+        vp::test::menuCommand(window, u"&Sistem/Log (Kayıt Izleme)"_s)->trigger();
+        QCOMPARE(opened.value(u"TFLog"_s).data(), log);
+
+        for (const QString &c : classes) {
+            delete opened.value(c).data();
+            vp::gui::formRegistry().remove(c);
+        }
+        fx.module->setFormOpenHook({});
+        vp::gui::FormOpener::setCurrent(nullptr);
     }
 
     void closingAsksFirst_data()
