@@ -18,6 +18,7 @@
 #include "shell/tfmain.h"
 #include "shell/tfsifred.h"
 #include "shell/tfsirketler.h"
+#include "shell/tfusers.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -134,6 +135,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         installHelpWindow();
         registerLanguageScreens(formRegistry());
         registerSettingsScreens(formRegistry());
+        registerUserScreens(formRegistry());
         installFormOpenHook(sdm);
 
         // The creation's first use of the main connection configures it, or asks for the
@@ -175,6 +177,9 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         {
             FormOpener opener(sdm, &dictionary);
             FormOpener::setCurrent(&opener);
+            opener.rightsEditor = [&opener](const QString &caption, QWidget *form) {
+                openRightsEditor(opener, caption, form);
+            };
             TFMain window(sdm, &dictionary);
             ui.setMainWindow(&window);
             opener.setMainWindow(&window);

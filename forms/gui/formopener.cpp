@@ -200,6 +200,11 @@ TFormML *FormOpener::createForm(const QString &className, const QString &formNam
     form->setObjectName(formName);
     QObject::connect(form, &TFormML::dictionaryEditorRequested, form,
         [this](QWidget *source) { OpenLangDictForForm(source); });
+    QObject::connect(form, &TFormML::rightsEditorRequested, form,
+        [this, form](const QString &caption, const QString &) {
+            if (rightsEditor)
+                vp::runAbortable([&] { rightsEditor(caption, form); });
+        });
     return form;
 }
 

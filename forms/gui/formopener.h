@@ -146,6 +146,9 @@ public:
     /// Ctrl+Alt+L on a form: in server mode the dictionary editor "TFLangDict" opens for it (list
     /// mode, not modal, without filter); the form becomes the editor's source form.
     void OpenLangDictForForm(QWidget *form);
+    /// Ctrl+Alt+Y on a form the opener made (after the system password): the rights editor on
+    /// the form's caption. The program sets it; without one nothing opens.
+    std::function<void(const QString &formCaption, QWidget *form)> rightsEditor;
 
     /// The main window's strip, created on it when missing; null without a main window.
     FormTabStrip *EnsureFormTabStrip();

@@ -563,6 +563,27 @@ private slots:
         QCOMPARE(of->strip()->count(), 2);
         sdm.Settings.SqlServerMode = true;
     }
+
+    void rightsEditorForAForm()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        std::unique_ptr<OpenerFixture> of;
+        VP_VERIFY_SQL(of = std::make_unique<OpenerFixture>(*fx.sdm));
+        QPointer<TFormML> dialog;
+        of->opener.OpenForm(u"TFTestDiyalog"_s, dialog);
+        QVERIFY(dialog);
+        // Without a rights editor nothing opens; with one it gets the form's caption.
+        emit dialog->rightsEditorRequested(dialog->windowTitle(), QString());
+        QStringList captions;
+        QWidget *source = nullptr;
+        of->opener.rightsEditor = [&](const QString &caption, QWidget *form) {
+            captions << caption;
+            source = form;
+        };
+        emit dialog->rightsEditorRequested(dialog->windowTitle(), QString());
+        QCOMPARE(captions, QStringList { dialog->windowTitle() });
+        QCOMPARE(source, static_cast<QWidget *>(dialog.data()));
+    }
 };
 
 QTEST_MAIN(TstGuiFormOpener)
