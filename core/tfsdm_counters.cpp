@@ -39,7 +39,9 @@ QString TFSDM::LogRowUser(const QString &userCode, const QString &computerName)
 void TFSDM::WriteLogRow(const QString &table, const QString &recordKey, const QString &operation,
     const QString &description)
 {
-    QString change = description;
+    // Statements logged as changes keep no password: masked while their quotes still mark the
+    // values.
+    QString change = vp::maskSecrets(description);
     change.remove(u'\'');
     change.remove(u'"');
     const QString sql

@@ -360,13 +360,19 @@ private slots:
         for (const QString &e : vp::test::testEngines()) {
             vp::test::newEngineRow(e, "rights off") << false << u"0"_s << 0 << true << folded;
             vp::test::newEngineRow(e, "row grants") << true << u"1"_s << 1 << true << folded;
-            vp::test::newEngineRow(e, "row refuses a high level") << true << u"0"_s << 7 << false << folded;
-            vp::test::newEngineRow(e, "row without a value") << true << u"NULL"_s << 7 << false << folded;
-            vp::test::newEngineRow(e, "no row, level 4") << true << QString() << 4 << true << folded;
-            vp::test::newEngineRow(e, "no row, level 3") << true << QString() << 3 << false << folded;
+            vp::test::newEngineRow(e, "row refuses a high level")
+                << true << u"0"_s << 7 << false << folded;
+            vp::test::newEngineRow(e, "row without a value")
+                << true << u"NULL"_s << 7 << false << folded;
+            vp::test::newEngineRow(e, "no row, level 4")
+                << true << QString() << 4 << true << folded;
+            vp::test::newEngineRow(e, "no row, level 3")
+                << true << QString() << 3 << false << folded;
             // A row stored with the plain caption, as the rights editor of the forms writes it.
-            vp::test::newEngineRow(e, "plain caption refuses") << true << u"0"_s << 7 << false << u"Şube Listesi"_s;
-            vp::test::newEngineRow(e, "plain caption grants") << true << u"1"_s << 1 << true << u"Şube Listesi"_s;
+            vp::test::newEngineRow(e, "plain caption refuses")
+                << true << u"0"_s << 7 << false << u"Şube Listesi"_s;
+            vp::test::newEngineRow(e, "plain caption grants")
+                << true << u"1"_s << 1 << true << u"Şube Listesi"_s;
         }
     }
     void pickRight()
@@ -468,6 +474,15 @@ private slots:
         QVERIFY(!row.value(6).toString().isEmpty());
         QVERIFY(row.value(7).isNull());
         QVERIFY(!row.next());
+
+        // A statement logged as a change keeps no password.
+        sdm.WriteLogRow(u"SQL"_s, QString(), u"UPDDEL"_s,
+            u"UPDATE [USER] SET SIFRESI='GIZLI1' WHERE KODU='ALI'"_s);
+        QString logged;
+        VP_VERIFY_SQL(
+            logged = sdm.SqlScalarStr(u"SELECT DEGISIKLIK FROM LOG WHERE ISLEM='UPDDEL'"_s));
+        QVERIFY2(!logged.contains(u"GIZLI1"_s), qPrintable(logged));
+        QVERIFY2(logged.contains(u"KODU=ALI"_s), qPrintable(logged));
 
         // A failed insert is shown; the caller goes on.
         VP_VERIFY_SQL(sdm.DB.execute(u"DROP TABLE LOG"_s));
