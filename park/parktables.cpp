@@ -210,9 +210,17 @@ namespace tables {
 
     TableDef depart()
     {
-        return { u"DEPART"_s,
-            { text(u"KODU"_s, 5), text(u"ADI"_s, 50), text(u"TUR"_s, 1),
-                text(u"STDGELIRGRUBU"_s, 5) } };
+        // The store columns hold DEPO keys; the split columns pair a share (S) with the
+        // department (D) it goes to.
+        QList<ColumnDef> c { text(u"KODU"_s, 5), text(u"ADI"_s, 50), text(u"TUR"_s, 1),
+            text(u"STDGELIRGRUBU"_s, 5), integer(u"DEPOY"_s), integer(u"DEPOI"_s),
+            col(u"KDV"_s, ColumnKind::Float), text(u"MUHKODU"_s, 25), text(u"MUHKODUYIYECEK"_s, 25),
+            text(u"MUHKODUICECEK"_s, 25), text(u"GRUBU"_s, 15), small(u"AI"_s),
+            col(u"IND"_s, ColumnKind::Float), small(u"YI"_s) };
+        for (const QString &stem : { u"Y1"_s, u"Y2"_s, u"I1"_s, u"I2"_s, u"D1"_s, u"D2"_s })
+            c << col(stem + u'S', ColumnKind::Float) << text(stem + u'D', 5);
+        c << text(u"INGDEPADI"_s, 50) << text(u"ISLEMTURU"_s, 15) << text(u"TUMGELIRGRUBU"_s, 250);
+        return { u"DEPART"_s, c };
     }
 
     TableDef gelirGrup()
@@ -354,6 +362,8 @@ namespace tables {
             { u"IX_FOLYOISL_RECID"_s, u"FOLYOISL"_s, { u"RECID"_s } },
             { u"IX_FOLYOISL_FOLYONO"_s, u"FOLYOISL"_s, { u"FOLYONO"_s } },
             { u"IX_FOLYOISL_FATID"_s, u"FOLYOISL"_s, { u"FATID"_s } },
+            // A department's code is checked for postings before it is deleted or changed.
+            { u"IX_FOLYOISL_DEPT"_s, u"FOLYOISL"_s, { u"DEPT"_s } },
             // The daily and season folios are found by room code, state and day.
             { u"IX_RES_ODANO"_s, u"RES"_s, { u"ODANO"_s, u"DURUM"_s, u"CITARIHI"_s } },
             { u"IX_GIRIS_DURUM"_s, u"GIRIS"_s, { u"DURUM"_s, u"ILKTARIH"_s } },

@@ -77,6 +77,18 @@ public:
         return true;
     }
 
+    /// The check-list chooser: the rows and ticks it was shown, answered with pickAnswer
+    /// (cancelled when there is none).
+    bool pickFromList(const QStringList &rows, QList<bool> &ticks) override
+    {
+        pickedRows = rows;
+        pickedTicks = ticks;
+        if (!pickAnswer)
+            return false;
+        ticks = *pickAnswer;
+        return true;
+    }
+
     QStringList messages;
     /// The kind of each entry of messages, in the same order.
     QList<vp::MessageKind> kinds;
@@ -84,6 +96,9 @@ public:
     QStringList statusTexts;
     QList<bool> answers;
     QList<vp::DialogAnswer> threeWayAnswers;
+    QStringList pickedRows;
+    QList<bool> pickedTicks;
+    std::optional<QList<bool>> pickAnswer;
     int databaseChoices = 0;
     QList<vp::MailDraft> mailDrafts;
     std::optional<vp::MailDraft> mailAnswer;
