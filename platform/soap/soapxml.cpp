@@ -1,0 +1,315 @@
+#include "platform/soap/soapxml.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace vp::soap {
+
+SoapElement &SoapElement::add(const QString &childName, const QString &childText)
+{
+    children.append(SoapElement(ns, childName, childText));
+    return children.last();
+}
+
+SoapElement &SoapElement::add(SoapElement child)
+{
+    children.append(std::move(child));
+    return children.last();
+}
+
+void SoapElement::setAttribute(const QString &attrNs, const QString &attrName, const QString &value)
+{
+    for (SoapAttribute &a : attributes) {
+        if (a.ns == attrNs && a.name == attrName) {
+            a.value = value;
+            return;
+        }
+    }
+    attributes.append({ attrNs, attrName, value });
+}
+
+std::optional<QString> SoapElement::attribute(QStringView attrName, QStringView attrNs) const
+{
+    for (const SoapAttribute &a : attributes) {
+        if (a.name == attrName && (attrNs.isEmpty() || a.ns == attrNs))
+            return a.value;
+    }
+    return std::nullopt;
+}
+
+const SoapElement *SoapElement::child(QStringView childName, QStringView childNs) const
+{
+    for (const SoapElement &c : children) {
+        if (c.name == childName && (childNs.isEmpty() || c.ns == childNs))
+            return &c;
+    }
+    return nullptr;
+}
+
+QList<const SoapElement *> SoapElement::childrenNamed(QStringView childName) const
+{
+    QList<const SoapElement *> found;
+    for (const SoapElement &c : children) {
+        if (c.name == childName)
+            found.append(&c);
+    }
+    return found;
+}
+
+const SoapElement *SoapElement::find(QStringView path) const
+{
+    const SoapElement *at = this;
+    for (QStringView step : path.split(u'/', Qt::SkipEmptyParts)) {
+        at = at->child(step);
+        if (!at)
+            return nullptr;
+    }
+    return at;
+}
+
+QString SoapElement::childText(QStringView childName) const
+{
+    const SoapElement *c = child(childName);
+    return c ? c->text : QString();
+}
+
+bool SoapElement::isNil() const
+{
+    const auto nil = attribute(u"nil", kXsiNs);
+    return nil && (*nil == u"true"_s || *nil == u"1"_s);
+}
+
+namespace {
+
+    // Prefixes that the envelope declares; every other namespace becomes a default namespace.
+    QString knownPrefix(const QString &ns)
+    {
+        if (ns == kEnvelopeNs)
+            return u"SOAP-ENV"_s;
+        if (ns == kXsiNs)
+            return u"xsi"_s;
+        if (ns == kXsdNs)
+            return u"xsd"_s;
+        if (ns == kEncodingNs)
+            return u"SOAP-ENC"_s;
+        return {};
+    }
+
+    void writeTree(
+        QXmlStreamWriter &w, const SoapElement &e, const QString &defaultNs, bool declareKnown)
+    {
+        const QString prefix = knownPrefix(e.ns);
+        QString innerDefault = defaultNs;
+        if (!prefix.isEmpty()) {
+            w.writeStartElement(prefix + u':' + e.name);
+            if (declareKnown) {
+                for (const QString &ns : { kEnvelopeNs, kXsdNs, kXsiNs })
+                    w.writeAttribute(u"xmlns:"_s + knownPrefix(ns), ns);
+            }
+        } else {
+            w.writeStartElement(e.name);
+            if (e.ns != defaultNs) {
+                w.writeAttribute(u"xmlns"_s, e.ns);
+                innerDefault = e.ns;
+            }
+        }
+        for (const SoapAttribute &a : e.attributes) {
+            const QString attrPrefix = knownPrefix(a.ns);
+            if (a.ns.isEmpty())
+                w.writeAttribute(a.name, a.value);
+            else if (!attrPrefix.isEmpty())
+                w.writeAttribute(attrPrefix + u':' + a.name, a.value);
+            else
+                w.writeAttribute(a.ns, a.name, a.value);
+        }
+        if (!e.text.isEmpty())
+            w.writeCharacters(e.text);
+        for (const SoapElement &c : e.children)
+            writeTree(w, c, innerDefault, false);
+        w.writeEndElement();
+    }
+
+} // namespace
+
+QString writeElement(const SoapElement &element)
+{
+    QString out;
+    QXmlStreamWriter w(&out);
+    const bool envelope = element.ns == kEnvelopeNs;
+    writeTree(w, element, QString(), envelope);
+    return out;
+}
+
+std::optional<SoapElement> parseElement(const QByteArray &xml, QString *error)
+{
+    QXmlStreamReader r(xml);
+    QList<SoapElement> stack;
+    std::optional<SoapElement> root;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            SoapElement e(r.namespaceUri().toString(), r.name().toString());
+            for (const QXmlStreamAttribute &a : r.attributes())
+                e.attributes.append(
+                    { a.namespaceUri().toString(), a.name().toString(), a.value().toString() });
+            stack.append(std::move(e));
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!stack.isEmpty())
+                stack.last().text += r.text();
+            break;
+        case QXmlStreamReader::EndElement: {
+            SoapElement done = stack.takeLast();
+            // Indentation between child elements is not the element's text.
+            if (!done.children.isEmpty() && done.text.trimmed().isEmpty())
+                done.text.clear();
+            if (stack.isEmpty())
+                root = std::move(done);
+            else
+                stack.last().children.append(std::move(done));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (r.hasError() || !root) {
+        if (error)
+            *error = r.hasError() ? r.errorString() : u"Boş XML"_s;
+        return std::nullopt;
+    }
+    return root;
+}
+
+QString xsdDate(QDate date) { return date.toString(u"yyyy-MM-dd"_s); }
+
+QString xsdTime(QTime time)
+{
+    return time.msec() ? time.toString(u"HH:mm:ss.zzz"_s) : time.toString(u"HH:mm:ss"_s);
+}
+
+QString xsdDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    const QString base = value.date().toString(u"yyyy-MM-dd"_s) + u'T' + xsdTime(value.time());
+    if (value.timeSpec() == Qt::UTC)
+        return base + u'Z';
+    const int offset = value.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const QChar zero(u'0');
+    return base + QChar(offset < 0 ? u'-' : u'+')
+        + u"%1:%2"_s.arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
+}
+
+QString xsdDecimal(double value)
+{
+    QString text = QString::number(value, 'f', 10);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    if (text == u"-0"_s)
+        text = u"0"_s;
+    return text;
+}
+
+QString xsdBoolean(bool value) { return value ? u"true"_s : u"false"_s; }
+
+QString xsdBase64(const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); }
+
+std::optional<QDate> parseXsdDate(QStringView text)
+{
+    const QDate d = QDate::fromString(text.left(10).toString(), u"yyyy-MM-dd"_s);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<QTime> parseXsdTime(QStringView text)
+{
+    const QTime t = QTime::fromString(text.left(8).toString(), u"HH:mm:ss"_s);
+    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+}
+
+std::optional<QDateTime> parseXsdDateTime(QStringView text)
+{
+    const QString t = text.trimmed().toString();
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const auto d = parseXsdDate(t);
+        if (d && t.size() == 10)
+            dt = d->startOfDay();
+    }
+    return dt.isValid() ? std::optional<QDateTime>(dt) : std::nullopt;
+}
+
+std::optional<double> parseXsdDecimal(QStringView text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<bool> parseXsdBoolean(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t == u"true" || t == u"1")
+        return true;
+    if (t == u"false" || t == u"0")
+        return false;
+    return std::nullopt;
+}
+
+QByteArray parseXsdBase64(QStringView text) { return QByteArray::fromBase64(text.toLatin1()); }
+
+QByteArray maskElementTexts(const QByteArray &xml, const QStringList &names)
+{
+    if (names.isEmpty())
+        return xml;
+    const QString text = QString::fromUtf8(xml);
+    QXmlStreamReader r(text);
+    struct Range
+    {
+        qint64 from;
+        qint64 to;
+    };
+    QList<Range> ranges;
+    // One open element per level: the offset where its content starts, when its name matched.
+    QList<qint64> open;
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const bool match = names.contains(r.name().toString())
+                || names.contains(r.qualifiedName().toString());
+            // Inside an element already hidden there is nothing more to hide.
+            const bool inside
+                = std::any_of(open.cbegin(), open.cend(), [](qint64 o) { return o >= 0; });
+            open.append(match && !inside ? r.characterOffset() : -1);
+        } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
+            const qint64 from = open.takeLast();
+            if (from < 0)
+                continue;
+            const qint64 end = r.characterOffset();
+            const qint64 to = text.lastIndexOf(u"</"_s, end - 1);
+            // An empty element written as <x/> has no content to hide.
+            if (to >= from)
+                ranges.append({ from, to });
+        }
+    }
+    if (r.hasError())
+        return xml;
+    QString masked = text;
+    std::sort(ranges.begin(), ranges.end(),
+        [](const Range &a, const Range &b) { return a.from > b.from; });
+    for (const Range &range : ranges)
+        masked.replace(range.from, range.to - range.from, u"********"_s);
+    return masked.toUtf8();
+}
+
+} // namespace vp::soap

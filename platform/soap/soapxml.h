@@ -1,0 +1,94 @@
+// SOAP 1.1 messages as element trees: envelopes written and read with Qt's XML stream classes.
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <optional>
+
+namespace vp::soap {
+
+inline const QString kEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+inline const QString kEncodingNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
+inline const QString kXsdNs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+inline const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+struct SoapAttribute
+{
+    QString ns;
+    QString name;
+    QString value;
+};
+
+/// One element of a message: its namespace URI and local name, attributes, text and children.
+struct SoapElement
+{
+    QString ns;
+    QString name;
+    QList<SoapAttribute> attributes;
+    QString text;
+    QList<SoapElement> children;
+
+    SoapElement() = default;
+    SoapElement(QString elementNs, QString elementName, QString elementText = {})
+        : ns(std::move(elementNs))
+        , name(std::move(elementName))
+        , text(std::move(elementText))
+    {
+    }
+
+    bool isNull() const { return name.isEmpty(); }
+    /// Appends a child and returns it; a child without a namespace takes this element's.
+    SoapElement &add(const QString &childName, const QString &childText = {});
+    SoapElement &add(SoapElement child);
+    void setAttribute(const QString &attrNs, const QString &attrName, const QString &value);
+    /// The attribute's value; none when absent. An empty namespace matches any namespace.
+    std::optional<QString> attribute(QStringView attrName, QStringView attrNs = {}) const;
+
+    /// The first child of that local name (and namespace, when given); null when there is none.
+    const SoapElement *child(QStringView childName, QStringView childNs = {}) const;
+    QList<const SoapElement *> childrenNamed(QStringView childName) const;
+    /// The element reached by local names separated by "/"; null when a step is missing.
+    const SoapElement *find(QStringView path) const;
+    /// The text of the child; empty when there is none.
+    QString childText(QStringView childName) const;
+    /// True when the element carries xsi:nil="true".
+    bool isNil() const;
+};
+
+/// The XML text of an element tree (no XML declaration); namespaces are declared as default
+/// namespaces where they change.
+QString writeElement(const SoapElement &element);
+
+/// Parses XML text into an element tree; none with the parser's message in `error`.
+std::optional<SoapElement> parseElement(const QByteArray &xml, QString *error = nullptr);
+
+/// XML Schema value forms, independent of the regional settings.
+QString xsdDate(QDate date);
+QString xsdTime(QTime time);
+/// With the offset of the value ("Z" for UTC, "+03:00" for local time in Turkey).
+QString xsdDateTime(const QDateTime &value);
+/// Decimal point, no grouping, no exponent, no trailing zeros.
+QString xsdDecimal(double value);
+QString xsdBoolean(bool value);
+QString xsdBase64(const QByteArray &bytes);
+std::optional<QDate> parseXsdDate(QStringView text);
+std::optional<QTime> parseXsdTime(QStringView text);
+/// A date, or a date and time with or without offset and fractions.
+std::optional<QDateTime> parseXsdDateTime(QStringView text);
+std::optional<double> parseXsdDecimal(QStringView text);
+/// "true"/"1" and "false"/"0"; none for any other text.
+std::optional<bool> parseXsdBoolean(QStringView text);
+QByteArray parseXsdBase64(QStringView text);
+
+/// A copy of the XML text in which the text of every element named in `names` (local name, or
+/// qualified name as written, e.g. "wsse:Password") is replaced by asterisks. Everything else is
+/// kept byte for byte; text that is not XML is returned unchanged.
+QByteArray maskElementTexts(const QByteArray &xml, const QStringList &names);
+
+} // namespace vp::soap
