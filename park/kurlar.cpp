@@ -1,0 +1,672 @@
+#include "park/kurlar.h"
+
+#include "core/sqlquote.h"
+#include "core/textutils.h"
+#include "core/tfsdm.h"
+#include "park/tfdm.h"
+#include "platform/net/httpget.h"
+
+#include <QRegularExpression>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace vp::park {
+
+namespace {
+
+    const QString KurOku = u"Kur Oku"_s;
+    const QString Kur = u"Kur"_s;
+
+    QString dayText(const QDate &d) { return d.toString(u"dd.MM.yyyy"_s); }
+
+    /// Runs the statements of one change in a transaction of the main connection: all or none.
+    template <typename Body> void inTransaction(TFSDM &sdm, Body body)
+    {
+        sdm.DB.beginTransaction();
+        try {
+            body();
+            sdm.DB.commit();
+        } catch (...) {
+            sdm.DB.rollback();
+            throw;
+        }
+    }
+
+    /// ISO-8859-9 differs from Latin-1 in six letters.
+    QString fromLatin5(const QByteArray &data)
+    {
+        QString text = QString::fromLatin1(data);
+        for (QChar &c : text) {
+            switch (c.unicode()) {
+            case 0xD0:
+                c = QChar(0x011E);
+                break;
+            case 0xDD:
+                c = QChar(0x0130);
+                break;
+            case 0xDE:
+                c = QChar(0x015E);
+                break;
+            case 0xF0:
+                c = QChar(0x011F);
+                break;
+            case 0xFD:
+                c = QChar(0x0131);
+                break;
+            case 0xFE:
+                c = QChar(0x015F);
+                break;
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
+    /// The file's text: decoded here when it declares the Turkish 8-bit code page, which the
+    /// XML reader does not know; left to the reader otherwise.
+    void feed(QXmlStreamReader &reader, const QByteArray &data)
+    {
+        static const QRegularExpression declaration(
+            u"^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"'](iso-8859-9|windows-1254)[\"']"_s,
+            QRegularExpression::CaseInsensitiveOption);
+        const QByteArray head = data.left(200);
+        if (declaration.match(QString::fromLatin1(head)).hasMatch()) {
+            QString text = fromLatin5(data);
+            // The text is decoded already: its declaration no longer applies.
+            const qsizetype end = text.indexOf(u"?>"_s);
+            if (end >= 0)
+                text.remove(0, end + 2);
+            reader.addData(text);
+        } else {
+            reader.addData(data);
+        }
+    }
+
+    bool isRateColumn(const QString &name)
+    {
+        for (const QString &c : dovizislRateColumns())
+            if (c.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+} // namespace
+
+QStringList dovizislRateColumns()
+{
+    return { u"KUR1"_s, u"KUR2"_s, u"KUR3"_s, u"KUR4"_s, u"MBDOVSATIS"_s, u"MBEFALIS"_s,
+        u"MBEFSATIS"_s };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rate entry
+
+KurGirisKurallari::KurGirisKurallari(TFSDM &sdm)
+    : m_sdm(sdm)
+{
+}
+
+bool KurGirisKurallari::eskiTarihKilitli(const QDate &rowDate)
+{
+    if (m_sdm.ReadConfigValue(KurOku, u"Eski Tarihli Kurlar Degistirilemez"_s, u"1"_s) != u"1"_s)
+        return false;
+    return rowDate.isValid() && rowDate < m_sdm.ProgramDate();
+}
+
+void KurGirisKurallari::eskiTarihKontrol(const QDate &rowDate)
+{
+    if (eskiTarihKilitli(rowDate))
+        m_sdm.ShowMessageAndAbort(u"Eski Tarihli Kurlar Değiştirilemez"_s);
+}
+
+bool KurGirisKurallari::buguneKopyala(const QDate &rowDate)
+{
+    if (!rowDate.isValid())
+        return false;
+    if (rowDate == m_sdm.ProgramDate())
+        m_sdm.ShowMessageAndAbort(
+            m_sdm.TranslateText(u"Kurları almak istediğiniz güne gidiniz!"_s, true));
+    if (!m_sdm.ConfirmMessage(
+            dayText(rowDate) + u" Tarihli Kurları Bugüne Kopyalamak İstiyor musunuz ?"_s))
+        return false;
+    // One statement: every currency of the day or none.
+    m_sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4) SELECT "_s
+        + m_sdm.SqlDateLiteral(QDate::currentDate())
+        + u", KODU, KUR1, KUR2, KUR3, KUR4 FROM DOVIZISL WHERE TARIH="_s
+        + m_sdm.SqlDateLiteral(rowDate));
+    return true;
+}
+
+bool KurGirisKurallari::yarinaKopyala(const QDate &day)
+{
+    if (!day.isValid())
+        return false;
+    const QDate next = day.addDays(1);
+    if (!m_sdm.ConfirmMessage(m_sdm.TranslateText(u"Kurlar Kopyalanacak. "_s, true) + dayText(day)
+            + u" >> "_s + dayText(next) + u' ' + m_sdm.TranslateText(u"Emin misiniz?"_s, true)))
+        return false;
+    const QString columns = dovizislRateColumns().join(u", "_s);
+    m_sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, "_s + columns + u") SELECT "_s
+        + m_sdm.SqlDateLiteral(next) + u", D.KODU, "_s
+        + u"D.KUR1, D.KUR2, D.KUR3, D.KUR4, D.MBDOVSATIS, D.MBEFALIS, D.MBEFSATIS"_s
+        + u" FROM DOVIZISL D WHERE D.TARIH="_s + m_sdm.SqlDateLiteral(day)
+        + u" AND NOT EXISTS (SELECT 1 FROM DOVIZISL N WHERE N.TARIH="_s + m_sdm.SqlDateLiteral(next)
+        + u" AND N.KODU=D.KODU)"_s);
+    return true;
+}
+
+double tlToYtl(double tl)
+{
+    const qint64 n = qint64(std::llround(tl));
+    const qint64 r = n % 10000;
+    double ytl = std::trunc(tl - double(r)) / 1000000.0;
+    if (r > 4999)
+        ytl += 0.01;
+    return RoundDecimals(2, ytl);
+}
+
+double ytlToTl(double ytl) { return RoundDecimals(2, ytl * 1000000.0); }
+
+YtlCevirKaydi::YtlCevirKaydi(TFSDM &sdm)
+    : m_sdm(sdm)
+{
+}
+
+void YtlCevirKaydi::olustur()
+{
+    inTransaction(m_sdm, [&] {
+        m_sdm.DB.execute(u"DELETE FROM DOVIZISL WHERE KODU='XXX'"_s);
+        m_sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU) VALUES ("_s
+            + m_sdm.SqlDateLiteral(QDate(1999, 1, 1)) + u", 'XXX')"_s);
+    });
+}
+
+void YtlCevirKaydi::yaz(double tl, double ytl)
+{
+    m_sdm.DB.execute(u"UPDATE DOVIZISL SET KUR1="_s + TFSDM::FloatToSqlStr(tl) + u", KUR2="_s
+        + TFSDM::FloatToSqlStr(ytl) + u" WHERE KODU='XXX'"_s);
+}
+
+void YtlCevirKaydi::sil() { m_sdm.DB.execute(u"DELETE FROM DOVIZISL WHERE KODU='XXX'"_s); }
+
+// ---------------------------------------------------------------------------------------------
+// Central-bank readers
+
+std::optional<double> KurMetniSayiyaCevir(const QString &text)
+{
+    QString t = text;
+    t.remove(QRegularExpression(u"\\s"_s));
+    static const QRegularExpression number(u"^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"_s);
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+KurDosyasi kurDosyaTarihi(const QDate &chosen, const QDateTime &now)
+{
+    const QDate today = now.date();
+    const QTime cut(15, 30);
+    QDate day = chosen;
+    if ((chosen == today && now.time() > cut) || chosen < today)
+        day = chosen.addDays(-1);
+    if (day.dayOfWeek() == Qt::Saturday)
+        day = day.addDays(-1);
+    else if (day.dayOfWeek() == Qt::Sunday)
+        day = day.addDays(-2);
+    return { day, day == today && now.time() < cut };
+}
+
+std::optional<KurTablosu> parseTcmbXml(const QByteArray &data)
+{
+    QXmlStreamReader reader;
+    feed(reader, data);
+    KurTablosu table;
+    bool root = false;
+    static const QStringList boxes { u"ForexBuying"_s, u"ForexSelling"_s, u"BanknoteBuying"_s,
+        u"BanknoteSelling"_s };
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (!root) {
+            if (reader.name() != u"Tarih_Date"_s)
+                return std::nullopt;
+            root = true;
+            continue;
+        }
+        if (reader.name() != u"Currency"_s)
+            continue;
+        const QString code = reader.attributes().value(u"CurrencyCode"_s).toString().trimmed();
+        KurKutulari values;
+        while (reader.readNextStartElement()) {
+            const qsizetype box = boxes.indexOf(reader.name().toString());
+            if (box >= 0)
+                values[box] = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            else
+                reader.skipCurrentElement();
+        }
+        if (!code.isEmpty() && !table.contains(code))
+            table.insert(code, values);
+    }
+    if (reader.hasError() || !root)
+        return std::nullopt;
+    return table;
+}
+
+KurTablosu parseTcmbHtml(const QString &page, const std::array<int, 4> &starts, int width)
+{
+    KurTablosu table;
+    const QStringList lines = page.split(u'\n');
+    for (const TcmbDoviz &d : tcmbDovizleri()) {
+        if (d.kodu == u"RUB"_s)
+            continue;
+        const QString key = d.kodu + u"/TRY"_s;
+        for (const QString &line : lines) {
+            const qsizetype at = line.indexOf(key);
+            if (at < 0)
+                continue;
+            QString part = line.mid(at, 200).trimmed();
+            const qsizetype lf = part.indexOf(u'\n');
+            part = part.left(lf >= 0 ? lf : 100);
+            KurKutulari values;
+            for (int i = 0; i < 4; ++i)
+                values[i] = starts[i] >= 1 ? part.mid(starts[i] - 1, width).trimmed() : QString();
+            table.insert(d.kodu, values);
+            break;
+        }
+    }
+    return table;
+}
+
+std::optional<KurTablosu> parseAzXml(const QByteArray &data)
+{
+    QXmlStreamReader reader;
+    feed(reader, data);
+    KurTablosu table;
+    int valType = 0;
+    bool root = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (!root) {
+            root = true;
+            continue;
+        }
+        if (reader.name() != u"ValType"_s)
+            continue;
+        ++valType;
+        if (valType != 2) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        while (reader.readNextStartElement()) {
+            if (reader.name() != u"Valute"_s) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            const QString code = reader.attributes().value(u"Code"_s).toString().trimmed();
+            QString value;
+            while (reader.readNextStartElement()) {
+                if (reader.name() == u"Value"_s)
+                    value = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+                else
+                    reader.skipCurrentElement();
+            }
+            if (!code.isEmpty() && !table.contains(code))
+                table.insert(code, { value, value, value, value });
+        }
+    }
+    if (reader.hasError() || valType < 2)
+        return std::nullopt;
+    return table;
+}
+
+KurOkuAyarlari KurOkuAyarlari::read(TFSDM &sdm)
+{
+    KurOkuAyarlari s;
+    s.tcmbAnaUrl = sdm.ReadConfigValue(
+        KurOku, u"TCMB Gunluk Kur Ana Url"_s, u"https://www.tcmb.gov.tr/kurlar/"_s);
+    s.tcmbBugunUrl = sdm.ReadConfigValue(
+        KurOku, u"TCMB Gunluk Kur Web Sayfasi"_s, u"https://www.tcmb.gov.tr/kurlar/today.html"_s);
+    s.xml = sdm.ReadConfigValue(KurOku, u"Kurlari XML Olarak Cek"_s, u"1"_s) == u"1"_s;
+    s.azAnaUrl = sdm.ReadConfigValue(
+        KurOku, u"AZMB Gunluk Kur Ana Url"_s, u"https://www.cbar.az/currencies/"_s);
+    static const char *defaults[] = { "45", "58", "76", "87" };
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const int v = sdm.ReadConfigValue(u"Kur Oku4"_s, u"Kur %1 Baslangic"_s.arg(i + 1),
+                             QString::fromLatin1(defaults[i]))
+                          .trimmed()
+                          .toInt(&ok);
+        s.baslangic[i] = ok ? v : QString::fromLatin1(defaults[i]).toInt();
+    }
+    bool ok = false;
+    const int width = sdm.ReadConfigValue(u"Kur Oku4"_s, u"Kur Karakter Sayisi"_s, u"11"_s)
+                          .trimmed()
+                          .toInt(&ok);
+    s.genislik = ok && width > 0 ? width : 11;
+    s.kktcAnaUrl = sdm.ReadConfigValue(
+        KurOku, u"KKTCTCMB Gunluk Kur Web Sayfasi"_s, u"https://www.kktcmerkezbankasi.org"_s);
+    s.kktcBugunUrl = sdm.ReadConfigValue(KurOku, u"KKTCTCMB Gunluk Kur Web Sayfa"_s,
+        u"https://www.kktcmerkezbankasi.org/kur/gunluk.xml"_s);
+    s.anaParaBirimi = sdm.ReadConfigValue(u"TL"_s, u"Ana Para Birimi"_s, u"TL"_s);
+    return s;
+}
+
+QString KurOkuAyarlari::tcmbBugunAdresi() const
+{
+    if (azerbaycan())
+        return azAnaUrl + QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u".xml"_s;
+    QString url = tcmbBugunUrl;
+    if (xml && url.endsWith(u".html"_s, Qt::CaseInsensitive))
+        url = url.left(url.size() - 5) + u".xml"_s;
+    return url;
+}
+
+QString KurOkuAyarlari::tcmbAdresi(const KurDosyasi &file) const
+{
+    if (azerbaycan())
+        return azAnaUrl + file.tarih.toString(u"dd.MM.yyyy"_s) + u".xml"_s;
+    if (file.bugun)
+        return tcmbBugunAdresi();
+    return tcmbAnaUrl + file.tarih.toString(u"yyyyMM"_s) + u'/' + file.tarih.toString(u"ddMMyyyy"_s)
+        + (xml ? u".xml"_s : u".html"_s);
+}
+
+QString KurOkuAyarlari::kktcAdresi(const KurDosyasi &file) const
+{
+    if (file.bugun)
+        return kktcBugunUrl;
+    return kktcAnaUrl + u"/kur"_s + file.tarih.toString(u"yyyy"_s) + u"/kur"_s
+        + file.tarih.toString(u"ddMMyyyy"_s) + u".xml"_s;
+}
+
+KomisyonAyarlari KomisyonAyarlari::read(TFSDM &sdm)
+{
+    KomisyonAyarlari s;
+    const std::optional<double> rate = KurMetniSayiyaCevir(
+        sdm.ReadConfigValue(Kur, u"Doviz Kurları Alıs ve Satis Komisyon Oranı Yuzdesi"_s, u"3"_s));
+    s.oran = rate.value_or(3);
+    s.efektif = sdm.ReadConfigValue(Kur, u"Komisyon Uygulanacak Kur Efektif"_s, u"0"_s) != u"0"_s;
+    s.dahil = sdm.ReadConfigValue(Kur, u"Komisyon Dahil Orani Kullan"_s, u"1"_s) == u"1"_s;
+    bool ok = false;
+    const int n = sdm.ReadConfigValue(Kur, u"Yuvarlama Virgulden Sonraki Basamak Sayisi"_s, u"4"_s)
+                      .trimmed()
+                      .toInt(&ok);
+    s.basamak = ok && n >= 0 && n <= 10 ? n : 4;
+    s.kur3Yerine = sdm.ReadConfigValue(Kur, u"KUR3 Yerine Kullanılacak Kur Tipi"_s, QString());
+    return s;
+}
+
+double KomisyonAyarlari::alis(double rate) const
+{
+    const double v = dahil ? rate / (1 + oran / 100) : rate * (1 - oran / 100);
+    return RoundDecimals(basamak, v);
+}
+
+double KomisyonAyarlari::satis(double rate) const
+{
+    return RoundDecimals(basamak, rate * (1 + oran / 100));
+}
+
+QList<TcmbDoviz> tcmbDovizleri()
+{
+    return { { u"USD"_s, u"AMERIKAN DOLARI"_s }, { u"EUR"_s, QString() },
+        { u"GBP"_s, u"INGILIZ STERLINI"_s }, { u"CHF"_s, u"ISVICRE FRANGI"_s },
+        { u"DKK"_s, u"DANIMARKA KRONU"_s }, { u"NOK"_s, u"NORVEC KRONU"_s },
+        { u"SEK"_s, u"ISVEC KRONU"_s }, { u"SAR"_s, u"SUUDI ARABISTAN RIYALI"_s },
+        { u"RUB"_s, u"RUS RUBLESI"_s } };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Downloads
+
+KurIndirici::KurIndirici(TFSDM &sdm)
+    : m_sdm(sdm)
+{
+}
+
+bool KurIndirici::urlReachable(const QString &url)
+{
+    vp::net::HttpGetOptions options;
+    options.progress = progress;
+    for (int attempt = 0; attempt < 11; ++attempt) {
+        const vp::net::HttpResponse r = vp::net::httpGet(url, options);
+        if (r.received && (r.status == 200 || r.status == 302))
+            return true;
+        if (attempt < 10) {
+            if (pause)
+                pause(100);
+            else
+                QThread::msleep(100);
+        }
+    }
+    return false;
+}
+
+QByteArray KurIndirici::sayfaGetir(const QString &url)
+{
+    vp::net::HttpGetOptions options;
+    options.timeoutMs = 5000;
+    options.progress = progress;
+    const vp::net::HttpResponse r = vp::net::httpGet(url, options);
+    if (r.received && r.status == 200 && !r.body.isEmpty())
+        return r.body;
+    m_sdm.ShowMessageForm(u"<"_s + url + u"> Sayfa Açılamadı."_s);
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store
+
+KurKaydedici::KurKaydedici(TFSDM &sdm)
+    : m_sdm(sdm)
+{
+}
+
+QString KurKaydedici::euroKoduHazirla()
+{
+    const QString found = m_sdm.DB.scalar(u"SELECT MIN(KODU) FROM DOVIZ WHERE KODU LIKE 'EUR%'"_s)
+                              .toString()
+                              .trimmed();
+    if (!found.isEmpty()) {
+        m_euro = found;
+        return m_euro;
+    }
+    m_sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI, TCMBKODU) VALUES ('EURO', 'EURO', 'EUR')"_s);
+    m_euro = u"EURO"_s;
+    return m_euro;
+}
+
+bool KurKaydedici::kurVar(const QDate &day)
+{
+    return m_sdm.DB
+               .scalar(u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + m_sdm.SqlDateLiteral(day)
+                   + u" AND KODU<>'TL'"_s)
+               .toInt()
+        > 0;
+}
+
+bool KurKaydedici::tcmbKaydet(const QDate &day, const KurTablosu &rates)
+{
+    if (kurVar(day)) {
+        m_sdm.ShowMessageForm(u"Bu Tarihte Kur Zaten Var Öncelikle Bu Kayıtları Siliniz!"_s);
+        return false;
+    }
+    if (!m_sdm.ConfirmMessage(dayText(day)
+            + m_sdm.TranslateText(u" Tarihli Kurlar Aktarılacaktır; Onaylayınız."_s, true)))
+        return false;
+    const KomisyonAyarlari k = KomisyonAyarlari::read(m_sdm);
+    // Every text is converted before anything is written: a bad rate stores nothing.
+    QList<Satir> rows;
+    for (const TcmbDoviz &d : tcmbDovizleri()) {
+        const KurKutulari boxes = rates.value(d.kodu);
+        if (boxes[0].trimmed().isEmpty()) {
+            Satir missing;
+            missing.kodu = d.kodu;
+            missing.adi = d.adi;
+            missing.kurlu = false;
+            rows << missing;
+            continue;
+        }
+        double r[4] {};
+        for (int i = 0; i < 4; ++i) {
+            if (boxes[i].trimmed().isEmpty())
+                continue;
+            const std::optional<double> v = KurMetniSayiyaCevir(boxes[i]);
+            if (!v || *v < 0) {
+                m_sdm.ShowMessageForm(u"'"_s + boxes[i] + u"' geçerli bir kur değil ("_s + d.kodu
+                    + u"). Kurlar aktarılmadı."_s);
+                return false;
+            }
+            r[i] = RoundDecimals(k.basamak, *v);
+        }
+        const double buy = k.efektif ? r[2] : r[0];
+        const double sell = k.efektif ? r[3] : r[1];
+        Satir s;
+        s.kodu = d.kodu;
+        s.adi = d.adi;
+        const double values[7] = { k.alis(buy), k.satis(sell), r[0], r[0], r[1], r[2], r[3] };
+        std::copy(std::begin(values), std::end(values), s.kur);
+        rows << s;
+    }
+    if (!yaz(day, rows, true))
+        return false;
+    anaParaBirimiHazirla();
+    dovizListeleriniYenile();
+    return true;
+}
+
+bool KurKaydedici::kktcKaydet(const QDate &day, const QList<KktcKuru> &rates)
+{
+    if (!m_sdm.ConfirmMessage(dayText(day)
+            + m_sdm.TranslateText(u" Tarihli Kurlar Aktarılacaktır; Onaylayınız."_s, true)))
+        return false;
+    bool whole = false;
+    const int c
+        = m_sdm
+              .ReadConfigValue(Kur, u"Doviz Kurları Alıs ve Satis Komisyon Oranı Yuzdesi"_s, u"3"_s)
+              .trimmed()
+              .toInt(&whole);
+    KomisyonAyarlari k = KomisyonAyarlari::read(m_sdm);
+    k.oran = whole ? c : 3;
+    k.dahil = true;
+    QList<Satir> rows;
+    for (const KktcKuru &rate : rates) {
+        const QString code = rate.kodu.trimmed();
+        if (code.isEmpty() || code.size() > 5) {
+            m_sdm.ShowMessageForm(
+                u"'"_s + code + u"' geçerli bir döviz kodu değil. Kurlar aktarılmadı."_s);
+            return false;
+        }
+        double r[4] {};
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<double> v = KurMetniSayiyaCevir(rate.kurlar[i]);
+            if (!v || *v < 0) {
+                m_sdm.ShowMessageForm(u"'"_s + rate.kurlar[i] + u"' geçerli bir kur değil ("_s
+                    + code + u"). Kurlar aktarılmadı."_s);
+                return false;
+            }
+            r[i] = RoundDecimals(k.basamak, *v);
+        }
+        Satir s;
+        s.kodu = code;
+        s.adi = rate.adi.trimmed().left(25);
+        const double values[7] = { k.alis(r[0]), k.satis(r[1]), r[0], r[0], r[1], r[2], r[3] };
+        std::copy(std::begin(values), std::end(values), s.kur);
+        rows << s;
+    }
+    if (!yaz(day, rows, false))
+        return false;
+    dovizListeleriniYenile();
+    return true;
+}
+
+bool KurKaydedici::yaz(const QDate &day, const QList<Satir> &rows, bool kur3Yerine)
+{
+    const QString date = m_sdm.SqlDateLiteral(day);
+    const KomisyonAyarlari k = KomisyonAyarlari::read(m_sdm);
+    try {
+        inTransaction(m_sdm, [&] {
+            for (const Satir &s : rows) {
+                QString code = s.kodu;
+                QString name = s.adi.isEmpty() ? code : s.adi;
+                QString bankCode = s.kodu;
+                if (kur3Yerine && s.kodu == u"EUR"_s) {
+                    // The euro is kept under the site's own code; a missing one is "EUR".
+                    code = m_euro.isEmpty() ? u"EUR"_s : m_euro;
+                    name = code;
+                }
+                if (m_sdm.DB.scalar(u"SELECT COUNT(*) FROM DOVIZ WHERE KODU="_s + SqlQuote(code))
+                        .toInt()
+                    == 0)
+                    m_sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI, TCMBKODU) VALUES ("_s
+                        + SqlQuote(code) + u", "_s + SqlQuote(name) + u", "_s + SqlQuote(bankCode)
+                        + u')');
+                if (!s.kurlu
+                    || m_sdm.DB
+                            .scalar(u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + date
+                                + u" AND KODU="_s + SqlQuote(code))
+                            .toInt()
+                        > 0)
+                    continue;
+                QString values;
+                for (double v : s.kur)
+                    values += u", "_s + TFSDM::FloatToSqlStr(v);
+                m_sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, "_s
+                    + dovizislRateColumns().join(u", "_s) + u") VALUES ("_s + date + u", "_s
+                    + SqlQuote(code) + values + u')');
+            }
+            // Only a rate column of the table may stand in for KUR3.
+            if (kur3Yerine && !k.kur3Yerine.trimmed().isEmpty() && isRateColumn(k.kur3Yerine))
+                m_sdm.DB.execute(u"UPDATE DOVIZISL SET KUR3="_s + k.kur3Yerine.trimmed().toUpper()
+                    + u" WHERE TARIH="_s + date);
+        });
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.ShowMessageForm(e.message());
+        return false;
+    }
+    return true;
+}
+
+void KurKaydedici::anaParaBirimiHazirla()
+{
+    const QString code = SqlQuote(m_sdm.ReadConfigValue(u"TL"_s, u"Ana Para Birimi"_s, u"TL"_s));
+    try {
+        if (m_sdm.DB.scalar(u"SELECT COUNT(*) FROM DOVIZ WHERE KODU="_s + code).toInt() == 0)
+            m_sdm.DB.execute(
+                u"INSERT INTO DOVIZ (KODU, ADI) VALUES ("_s + code + u", N'Türk Lirası')"_s);
+        const QString date = m_sdm.SqlDateLiteral(m_sdm.ProgramDate());
+        if (m_sdm.DB
+                .scalar(
+                    u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + date + u" AND KODU="_s + code)
+                .toInt()
+            == 0)
+            m_sdm.DB.execute(
+                u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4) VALUES ("_s + date
+                + u", "_s + code + u", 1, 1, 1, 1)"_s);
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.ShowMessageForm(e.message());
+    }
+}
+
+void KurKaydedici::dovizListeleriniYenile()
+{
+    if (m_sdm.tDoviz.isActive())
+        TDDSet::ReopenDataSet(m_sdm.tDoviz);
+    if (FDM && FDM->tDoviz.isActive())
+        TDDSet::ReopenDataSet(FDM->tDoviz);
+}
+
+} // namespace vp::park
