@@ -1,0 +1,190 @@
+// The grid form: a second base of table-maintenance screens, laid out by its layout file
+// Tnm/<name>.Tnm (columns, captions, required fields, value tabs, date filter, row limit), with
+// a filter row over the list, a search box, value tabs and the user's rights on its buttons.
+#pragma once
+
+#include "core/tddset.h"
+#include "forms/gui/formopener.h"
+#include "forms/gui/tformml.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+
+namespace vp {
+class IniFile;
+class ListGrid;
+}
+
+/// A descendant sets the list dataset's table (or points DBG at its own dataset) in its
+/// constructor and may put designed controls into Panel3 (the record page) and give DBD a
+/// dataset (the detail page); pages without content are taken out at the first show.
+class TFStdAdo : public vp::gui::TFormML, public vp::gui::FormOpenTarget
+{
+    Q_OBJECT
+public:
+    TFStdAdo(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+    ~TFStdAdo() override;
+
+    TFSDM &sdm() const { return m_sdm; }
+
+    // Components; descendants find them by name as well.
+    QMenuBar *StdMenu = nullptr;
+    QGroupBox *Panel1 = nullptr;
+    QLabel *LOGO = nullptr;
+    QLabel *LogImage = nullptr;
+    QLabel *GuvenlikImage = nullptr;
+    QLabel *RapImg = nullptr;
+    QTabWidget *PC = nullptr;
+    QPointer<QWidget> TSG;
+    QPointer<QWidget> TSR;
+    QPointer<QWidget> TSD;
+    QGroupBox *Panel4 = nullptr;
+    QPushButton *NewRec = nullptr;
+    QPushButton *EditRec = nullptr;
+    QPushButton *DeleteRec = nullptr;
+    QPushButton *SelectRec = nullptr;
+    QPushButton *CloneRec = nullptr;
+    QPushButton *PrintRec = nullptr;
+    QPushButton *Report = nullptr;
+    QPushButton *BtnDetay = nullptr;
+    QPushButton *btnFilitrele = nullptr;
+    QPushButton *BtnPost = nullptr;
+    vp::ListGrid *DBG = nullptr;
+    QToolButton *SBSil = nullptr;
+    QTabBar *TabG = nullptr;
+    QGroupBox *GBALt = nullptr;
+    QLabel *LBul = nullptr;
+    QLineEdit *EAra = nullptr;
+    QPushButton *BBul = nullptr;
+    QLabel *LCount = nullptr;
+    QCheckBox *cbTarihFiltreVar = nullptr;
+    QLabel *EkFilitre = nullptr;
+    QToolButton *SBEkFilitre = nullptr;
+    QPushButton *BitBtn10 = nullptr;
+    QPushButton *BitBtn22 = nullptr;
+    QPushButton *KYaz = nullptr;
+    QPushButton *BtnKaydet = nullptr;
+    QPushButton *BtnVazgec = nullptr;
+    /// The record page: a descendant's designed controls go here.
+    QWidget *Panel3 = nullptr;
+    QWidget *SCB = nullptr;
+    vp::ListGrid *RDBD = nullptr;
+    QWidget *PAltToplam = nullptr;
+    vp::ListGrid *DBD = nullptr;
+    QLineEdit *EAraD = nullptr;
+    QLabel *LCountD = nullptr;
+    QLabel *DBakiye = nullptr;
+    QMenu *PupM = nullptr;
+
+    /// The list dataset of the base layout (main connection).
+    TDDSet tDBG;
+    /// The dataset the list grid shows (tDBG unless a descendant set its own).
+    TDDSet *listSet() const;
+
+    // What the opener hands over.
+    void receiveOpenRequest(const vp::gui::FormOpenRequest &request) override;
+    TDDSet *listDataset() override { return listSet(); }
+    bool rowPicked() const override { return m_chosen; }
+    void setOpenMode(int mode) { m_openMode = mode; }
+    int openMode() const { return m_openMode; }
+    bool pickMode() const { return m_pick; }
+
+    // The layout as read.
+    QString layoutBaseName() const;
+    QString layoutFilePath() const;
+    bool dateFilterActive() const { return m_dateFilter; }
+    QString dateFieldName() const { return m_dateField; }
+    bool dateFieldHasTime() const { return m_dateHasTime; }
+    QString listCaption() const { return m_listCaption; }
+    QString cardCaption() const { return m_cardCaption; }
+    QString detailCaption() const { return m_detailCaption; }
+    QStringList requiredFields() const { return m_required; }
+    QString tabField() const { return m_tabField; }
+    QString tabFilterText() const { return m_tabFilter; }
+    QString fullFilterText() const { return m_fullFilter; }
+    QString extraFilter() const { return m_extraFilter; }
+    /// The column the list is sorted on (empty: the dataset's own order).
+    QString sortColumn() const { return m_sortColumn; }
+    /// The layout's list columns in file order (fields of the list that the file names).
+    QStringList listColumns() const { return m_columns; }
+    /// The filter editor above a list column, by field name (null when none).
+    QLineEdit *filterEditor(const QString &fieldName) const;
+    /// The page shown: 0 list, 1 record, 2 detail.
+    int currentPage() const;
+    bool hasPage(QWidget *page) const;
+
+    // Virtual operations.
+    virtual void RecordNoShow();
+    virtual void PCChange();
+    virtual void OpenList();
+
+    // Handlers of the layout.
+    void FormCreate() override;
+    void FormShow() override;
+    void AlanlariOku();
+    void ApplyFormRights(const QString &userCode, const QString &formCaption, QMenuBar *menu);
+    void ListeAlanlarnKaydet1Click();
+    void ListeAlanlar1Click();
+    void LanguageDesign1Click();
+    void btnFilitreleClick() { OpenList(); }
+    void SBSilClick();
+    void DBGTitleClick(const QString &fieldName);
+    void TabGChange(int index);
+    void cbTarihFiltreVarClick();
+    void SBEkFilitreClick();
+    void EAraChange();
+    void BBulClick();
+    void Bul();
+
+protected:
+    /// The input box of the extra filter; a test answers it.
+    virtual bool askExtraFilter(const QString &title, const QString &prompt, QString &text);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildMenu();
+    void applyColumnLayout();
+    void readTabSettings(vp::IniFile &ini);
+    void writeLayoutFromGrid(vp::IniFile &ini);
+    void openListAtShow();
+    void runGuarded(const std::function<void()> &body);
+    void setFilterToday(QLineEdit *editor);
+    bool editingWithChanges() const;
+    int columnOf(const QString &fieldName) const;
+    QString tr8(const QString &text) const;
+
+    TFSDM &m_sdm;
+    int m_openMode = 0;
+    bool m_pick = false;
+    bool m_chosen = false;
+    bool m_listWasOpen = false;
+    bool m_dateFilter = false;
+    QString m_dateField = QStringLiteral("TARIH");
+    bool m_dateHasTime = false;
+    QString m_listCaption;
+    QString m_cardCaption;
+    QString m_detailCaption;
+    QStringList m_required;
+    QStringList m_columns;
+    QList<int> m_widths;
+    QStringList m_captions;
+    QString m_tabField;
+    QString m_tabFilter;
+    QString m_fullFilter;
+    QString m_extraFilter;
+    QString m_sortColumn;
+    bool m_applyingLayout = false;
+};
