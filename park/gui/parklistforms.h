@@ -1,0 +1,50 @@
+// The park's setup lists of the "Kuruluş" menu that keep one table each through the standard
+// list form: invoice types, folio kinds and folio posting kinds.
+#pragma once
+
+#include "core/tabledefs.h"
+#include "forms/gui/tfstddev.h"
+
+#include <optional>
+
+class QLineEdit;
+
+/// A list form over one park table. With a table declaration its columns are those declared and
+/// the record page edits each of them but the key, which the counter gives; without one the list
+/// shows the columns the table has.
+class TFParkTableList : public TFStdDev
+{
+    Q_OBJECT
+public:
+    TFParkTableList(TFSDM &module, vp::TranslationEngine *dictionary, const QString &formName,
+        const QString &caption, const QString &table,
+        const std::optional<vp::TableDef> &declaration, QWidget *parent = nullptr);
+
+    /// The record page's editor of a field; null when the field has none.
+    QLineEdit *editorOf(const QString &field) const;
+};
+
+/// "Fatura Türleri" on PFATTUR.
+class TFPFatTur : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFPFatTur(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Folyo Türleri" on PFOLYOTUR.
+class TFPFolyoTur : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFPFolyoTur(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Folyo İşlem Türleri" on PMISLTUR, a table of the company database whose columns the list
+/// takes as they are.
+class TFMISLTUR : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFMISLTUR(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
