@@ -158,8 +158,8 @@ public:
     // tfdm_hazirlik.cpp.
     void GunlukHazirlik();
 
-    // Card checks: true when the card is refused (KartTuruKontrol: true when found). They come
-    // with the card model; until then they are declared only.
+    // Card checks (tfdm_kart.cpp): true when the card is refused, after its reason was shown
+    // (KartTuruKontrol: true when found).
     int KartTuruBul(const QString &kartNo, const QString &tur);
     bool KartTuruKontrol(const QString &tur1, const QString &tur2, const QString &kartNo);
     bool KartKontrol(const QString &kartNo);
@@ -170,8 +170,8 @@ public:
     bool KartKontrolBloke(const QString &kartNo);
     bool KartKontrolİçerde(const QString &kartNo, const QDate &date = {});
 
-    // Postings and invoices: they take the posting context of dmState(). They come with the
-    // postings, as do KurGetir and BakiyeBul below; until then they are declared only.
+    // Postings and invoices (tfdm_islem.cpp, with KurGetir and BakiyeBul): they take the
+    // posting context of dmState().
     void FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
         const QString &note, const QString &iade, double borc, const QString &doviz,
         double dovizTutar);
@@ -188,6 +188,15 @@ public:
 
 private:
     void setUpDatasets();
+    /// Runs one card check; an error on the way is shown with the check's lines and refuses.
+    bool runCardCheck(const QStringList &failureLines, const QString &methodLine,
+        const std::function<bool()> &check);
+    /// The first value of a card lookup; an SQL error raises.
+    QVariant cardLookup(const QString &sql);
+    /// Blocked park persons of open folios who carry the card.
+    int blockedCount(const QString &kartNo);
+    /// DEPART.STDGELIRGRUBU of a department; an SQL error raises.
+    QString gelirGrubuBul(const QString &dept);
 
     TFSDM &m_sdm;
 };

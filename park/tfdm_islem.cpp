@@ -1,0 +1,272 @@
+// The park's postings: folio lines, invoice headers and lines with their totals, the card
+// holder's balance and the rate lookup.
+#include "core/loginstate.h"
+#include "core/sqlquote.h"
+#include "core/tfsdm.h"
+#include "park/parktables.h"
+#include "park/tfdm.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A transaction on the connection unless the caller already holds one: rolled back when the
+/// scope is left without commit().
+class OwnTransaction
+{
+public:
+    explicit OwnTransaction(vp::sql::SqlConnection &c)
+        : m_c(c)
+    {
+        m_c.ensureOpen();
+        if (!m_c.inTransaction()) {
+            m_c.beginTransaction();
+            m_own = true;
+        }
+    }
+    ~OwnTransaction()
+    {
+        if (!m_own)
+            return;
+        try {
+            m_c.rollback();
+        } catch (const vp::sql::SqlError &) {
+            // The connection lost the transaction with the error itself.
+        }
+    }
+    void commit()
+    {
+        if (m_own)
+            m_c.commit();
+        m_own = false;
+    }
+    OwnTransaction(const OwnTransaction &) = delete;
+    OwnTransaction &operator=(const OwnTransaction &) = delete;
+
+private:
+    vp::sql::SqlConnection &m_c;
+    bool m_own = false;
+};
+
+/// Leaves a dataset that was appending in browse state when a posting stops half way, so that
+/// the half-filled row is neither kept nor sent later.
+void dropUnsentRow(TDDSet &set)
+{
+    if (set.state() == vp::DataSetState::Insert || set.state() == vp::DataSetState::Edit)
+        set.cancel();
+}
+
+/// The rate columns of DOVIZISL a setting may name.
+QString rateColumn(const QString &name)
+{
+    static const QStringList columns { u"KUR1"_s, u"KUR2"_s, u"KUR3"_s, u"KUR4"_s, u"MBDOVSATIS"_s,
+        u"MBEFALIS"_s, u"MBEFSATIS"_s };
+    for (const QString &c : columns) {
+        if (name.trimmed().compare(c, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return {};
+}
+
+} // namespace
+
+QString TFDM::gelirGrubuBul(const QString &dept)
+{
+    return m_sdm.DB
+        .scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU="_s + SqlQuote(dept))
+        .toString();
+}
+
+void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
+    const QString &note, const QString &iade, double borc, const QString &doviz, double dovizTutar)
+{
+    const TFDMState &s = state();
+    const QString gelirGrubu = gelirGrubuBul(dept);
+    const QString dovizKodu = doviz == vp::park::DovizVisa ? vp::park::DovizTL : doviz;
+    const qint64 folyo = std::llround(folyoNo);
+
+    TDDSet &f = tFolyoIsl;
+    f.eTop = u"0"_s;
+    try {
+        if (!f.isActive() && !f.OpenAndUpgrade())
+            f.open();
+        f.append();
+        f.fieldByName(u"FOLYONO"_s).setValue(folyo);
+        f.fieldByName(u"ILKKNO"_s).setValue(folyo);
+        if (s.AktifFatId > 0)
+            f.fieldByName(u"FATID"_s).setValue(s.AktifFatId);
+        f.fieldByName(u"TARIH"_s).setValue(m_sdm.ProgramDate().startOfDay());
+        f.fieldByName(u"ENO"_s).setValue(
+            QString::number(m_sdm.NextCounterValue(vp::park::SayacFolyoIsl)));
+        // A time of day, on the day the date-time numbering starts from.
+        f.fieldByName(u"SAAT"_s).setValue(QDateTime(QDate(1899, 12, 30), QTime::currentTime()));
+        f.fieldByName(u"IT"_s).setValue(s.AktifIslemTuru);
+        f.fieldByName(u"KISINO"_s).setValue(kisiNo);
+        f.fieldByName(u"YETKILI"_s).setValue(vp::loginState().userCode);
+        f.fieldByName(u"DEPT"_s).setValue(dept);
+        f.fieldByName(u"NOTE"_s).setValue(note);
+        f.fieldByName(u"BORC"_s).setValue(borc);
+        if (!iade.isEmpty())
+            f.fieldByName(u"IADE"_s).setValue(iade);
+        f.fieldByName(u"DOVIZKODU"_s).setValue(dovizKodu);
+        f.fieldByName(u"DOVIZTUTAR"_s).setValue(dovizTutar);
+        f.fieldByName(u"GELIRGRUBU"_s).setValue(gelirGrubu);
+        f.fieldByName(u"RECID"_s).setValue(s.AktifKisiId);
+        f.fieldByName(u"CARIID"_s).setValue(cariId);
+        f.post();
+        ApplyBatch(f);
+    } catch (...) {
+        // A line that did not reach the database must not go with the next posting: the held
+        // rows are dropped with the dataset, which the next posting opens again.
+        f.eTop.clear();
+        f.close();
+        throw;
+    }
+    f.eTop.clear();
+}
+
+void TFDM::FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
+    const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,
+    const QString &email, int girisId, int acentaId, int uyemId, int cariId, int fatTurId)
+{
+    TDDSet &f = tOtel_Fatura;
+    try {
+        if (!f.isActive())
+            f.open();
+        f.append();
+        f.fieldByName(u"CARIID"_s).setValue(cariId);
+        f.fieldByName(u"VADE"_s).setValue(
+            vade.isValid() ? QVariant(vade.startOfDay()) : QVariant());
+        f.fieldByName(u"PFATTURID"_s).setValue(fatTurId);
+        f.fieldByName(u"UNVANI"_s).setValue(unvani);
+        f.fieldByName(u"ADRES1"_s).setValue(adres1);
+        f.fieldByName(u"ADRES2"_s).setValue(adres2);
+        f.fieldByName(u"VD"_s).setValue(vd);
+        f.fieldByName(u"VDNO"_s).setValue(vdNo);
+        f.fieldByName(u"ACIKLAMA"_s).setValue(aciklama);
+        f.fieldByName(u"PGIRISID"_s).setValue(girisId);
+        f.fieldByName(u"PACENTAID"_s).setValue(acentaId);
+        f.fieldByName(u"PUYEMID"_s).setValue(uyemId);
+        f.fieldByName(u"YETKILI"_s).setValue(vp::loginState().userCode);
+        f.fieldByName(u"EMAIL"_s).setValue(email);
+        // Registered e-invoice users get e-invoices, everyone else e-archive invoices.
+        const int registered
+            = m_sdm.DBSetup
+                  .scalar(u"SELECT COUNT(*) FROM EFATURA_FIRMA WITH(NOLOCK) WHERE VDNO="_s
+                      + SqlQuote(vdNo))
+                  .toInt();
+        f.fieldByName(u"EDEVLETDURUM"_s).setValue(registered > 0 ? 1 : 2);
+        f.fieldByName(u"EFATURADURUM"_s).setValue(1);
+        f.post();
+    } catch (...) {
+        dropUnsentRow(f);
+        throw;
+    }
+    state().AktifFatId = f.fieldByName(u"FATID"_s).AsInteger();
+}
+
+void TFDM::FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv, double brutTutar,
+    double dovizTutar, double kur, const QString &doviz)
+{
+    const int fatId = state().AktifFatId;
+    const QString gelirGrubu = gelirGrubuBul(dept);
+    const double net = Yuvarla2(brutTutar / (kdv / 100.0 + 1));
+
+    TDDSet &l = tOtel_FatIsl;
+    // The line and the header's new totals are written together or not at all.
+    OwnTransaction transaction(m_sdm.DB);
+    try {
+        if (!l.isActive())
+            l.open();
+        l.append();
+        l.fieldByName(u"FATID"_s).setValue(fatId);
+        l.fieldByName(u"ACIKLAMA"_s).setValue(aciklama);
+        l.fieldByName(u"DEPT"_s).setValue(dept);
+        l.fieldByName(u"GELIRGRUP"_s).setValue(gelirGrubu);
+        l.fieldByName(u"KDV"_s).setValue(kdv);
+        l.fieldByName(u"TUTAR"_s).setValue(net);
+        l.fieldByName(u"DOVIZ"_s).setValue(doviz);
+        l.fieldByName(u"KUR"_s).setValue(kur);
+        l.fieldByName(u"DTUTAR"_s).setValue(dovizTutar);
+        l.post();
+
+        const QString lines = u" FROM OTEL_FATISL WHERE FATID="_s + QString::number(fatId);
+        const QString toplam = u"(SELECT ISNULL(SUM(TUTAR),0)"_s + lines + u')';
+        // One VAT amount per rate: the net of the rate's lines times the rate.
+        const QString kdvToplam
+            = u"(SELECT ISNULL(SUM(ORANKDV),0) FROM (SELECT SUM(TUTAR)*ISNULL(KDV,0)/100.0 AS ORANKDV"_s
+            + lines + u" GROUP BY KDV) ORANLAR)"_s;
+        m_sdm.DB.execute(u"UPDATE OTEL_FATURA SET DGTOPLAM=(SELECT ISNULL(SUM(DTUTAR),0)"_s + lines
+            + u"), TOPLAM="_s + toplam + u", KDV="_s + kdvToplam + u", GTOPLAM="_s + toplam + u'+'
+            + kdvToplam + u", SATIRIND=(SELECT ISNULL(SUM(INDIRIM),0)"_s + lines
+            + u"), KUR=(SELECT MAX(KUR)"_s + lines + u"), DOVIZ=(SELECT MAX(DOVIZ)"_s + lines
+            + u"), INDORAN=ISNULL(INDORAN,0) WHERE FATID="_s + QString::number(fatId));
+        transaction.commit();
+    } catch (...) {
+        dropUnsentRow(l);
+        // The line may have been posted before the totals failed: the dataset is read again so
+        // that it does not show a row the rollback took away.
+        if (l.isActive())
+            l.close();
+        throw;
+    }
+}
+
+double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu)
+{
+    if (doviz == vp::park::DovizTL)
+        return 1;
+    // The column comes from a setting: only a rate column of DOVIZISL reaches the query.
+    const QString column = rateColumn(kurKolonu);
+    if (column.isEmpty())
+        return 0;
+    return sdm.SqlScalarFloat(u"SELECT "_s + column + u" FROM DOVIZISL WITH(NOLOCK) WHERE TARIH="_s
+        + SqlTarih(sdm) + u" AND KODU="_s + SqlQuote(doviz));
+}
+
+bool BakiyeBul(TFDM &dm, const QString &kartNo)
+{
+    TFSDM &sdm = dm.sdm();
+    const QString card = SqlQuote(kartNo);
+    const QString open = SqlQuote(vp::park::FolyoAcik);
+    dm.tFolyoIsl.close();
+    dm.tFolyoIsl.setConnection(&sdm.DB);
+
+    TDDSet &b = dm.tBakiye;
+    b.eAllowedUpdateKinds = {};
+    b.close();
+    b.setConnection(&sdm.DB);
+    b.setCommandText(
+        u"SELECT TOP 1 K.REZKISIID, 1 AS PSUBEID, R.KNO, K.AD, K.SOYAD, K.MKARTNO, "_s
+        u"'' AS GKARTNO, K.CITARIHI, K.COUTTARIHI, "_s
+        u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.RECID=K.REZKISIID),0) "_s
+        u"AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
+        u"WHERE K.MKARTNO="_s
+        + card + u" AND R.DURUM="_s + open);
+    b.open();
+    if (!b.isEmpty())
+        return true;
+
+    // A guest of the hotel: the balance of the person's folio, less its credit limit.
+    b.close();
+    b.setConnection(&sdm.DBEnt);
+    b.setCommandText(
+        u"SELECT TOP 1 K.REZKISIID, 2 AS PSUBEID, R.KNO, K.AD, K.SOYAD, R.ODANO, "_s
+        u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.FOLYONO=R.KNO "_s
+        u"AND ISNULL(F.KISINO,'')<>'A'),0) - ISNULL(R.HLIMITI,0) AS BAKIYE "_s
+        u"FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
+        u"WHERE K.MKARTNO="_s
+        + card + u" AND R.DURUM="_s + open);
+    b.open();
+    if (b.isEmpty())
+        return false;
+    dm.tFolyoIsl.close();
+    dm.tFolyoIsl.setConnection(&sdm.DBEnt);
+    sdm.DBEnt.ensureOpen();
+    return true;
+}

@@ -1,0 +1,346 @@
+// The park's postings on SQLite and PostgreSQL: folio lines with the posting context, invoice
+// headers and lines with their totals, the card holder's balance in the park or the hotel
+// database, and the rate lookup; a posting that fails half way leaves nothing behind.
+#include "core/loginstate.h"
+#include "tests/park/parkfixture.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void engineRows(const char *name)
+{
+    vp::test::addEngineColumn();
+    for (const QString &e : vp::test::testEngines())
+        vp::test::newEngineRow(e, name);
+}
+
+/// The folio lines as "ENO|FOLYONO|ILKKNO|FATID|IT|KISINO|YETKILI|DEPT|NOTE|BORC|IADE|
+/// DOVIZKODU|DOVIZTUTAR|GELIRGRUBU|RECID|CARIID", in ENO order.
+QStringList storedFolioLines(vp::sql::SqlConnection &c)
+{
+    QSqlQuery q = c.query(
+        u"SELECT ENO, FOLYONO, ILKKNO, FATID, IT, KISINO, YETKILI, DEPT, NOTE, BORC, IADE, "_s
+        u"DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, RECID, CARIID FROM FOLYOISL ORDER BY COUNTER"_s);
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 16; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                cells << u"-"_s;
+            else if (i == 9 || i == 12 || i == 14)
+                cells << QString::number(v.toDouble(), 'f', 2);
+            else
+                cells << v.toString();
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+} // namespace
+
+class TstTfdmIslem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { vp::setThisProgramIdentity(); }
+    void init()
+    {
+        vp::loginState().reset();
+        vp::loginState().userCode = u"KASA1"_s;
+        vp::loginState().userId = 12;
+        vp::loginState().rightLevel = 7;
+    }
+
+    // Folio lines take the program date, a line number, the time, the user, the income group of
+    // the department and the posting context; a card payment is stored in TL, an empty refund
+    // marker stays empty, the invoice only while one is active.
+    void folioLines_data() { engineRows("folio lines"); }
+    void folioLines()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('92', 'Kredi', 'KR')"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('91', 'Visa', 'VS')"_s);
+        TFDMState &s = dmState();
+        s.AktifKisiId = 7;
+        s.AktifIslemTuru = vp::park::IslemIlkKredi;
+        VP_VERIFY_SQL(dm.FolyoIslemEkle(
+            55, QString(), 1234, u"92"_s, u"Kredi Yükleme"_s, QString(), -100, u"TL"_s, -100));
+        s.AktifFatId = 33;
+        s.AktifIslemTuru = vp::park::IslemCikisIade;
+        VP_VERIFY_SQL(dm.FolyoIslemEkle(
+            55, u"A"_s, 1234, u"91"_s, u"Visa"_s, u"E"_s, 250.5, u"VISA"_s, 250.5));
+        s.AktifFatId = -1;
+        s.AktifKisiId = 8;
+        VP_VERIFY_SQL(dm.FolyoIslemEkle(
+            0, QString(), 1235, u"XX"_s, u"Euro"_s, QString(), -350.25, u"EURO"_s, -10));
+        const QStringList expected { u"1|1234|1234|-|1|-|KASA1|92|Kredi Yükleme|-100.00|-|TL|"
+                                     u"-100.00|KR|7.00|55"_s,
+            u"2|1234|1234|33|3|A|KASA1|91|Visa|250.50|E|TL|250.50|VS|7.00|55"_s,
+            u"3|1235|1235|-|3|-|KASA1|XX|Euro|-350.25|-|EURO|-10.00|-|8.00|0"_s };
+        QCOMPARE(storedFolioLines(px.sdm().DB), expected);
+        const QString day = px.day(px.sdm().ProgramDate());
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE TARIH="_s + day), 3);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE SAAT IS NULL"_s), 0);
+        // The dataset reads nothing for appending, and its top count is cleared afterwards.
+        QCOMPARE(dm.tFolyoIsl.recordCount(), 3);
+        QVERIFY(dm.tFolyoIsl.eTop.isEmpty());
+        QVERIFY(px.messages().isEmpty());
+    }
+
+    // A line the database refuses leaves nothing behind and is not sent again with the next
+    // posting; a caller's transaction around several postings takes them all back.
+    void folioLineFailure_data() { engineRows("failure"); }
+    void folioLineFailure()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        // An old line already holds the number the next posting draws.
+        px.exec(u"INSERT INTO FOLYOISL (ENO, FOLYONO, BORC) VALUES ('1', 9, 1)"_s);
+        px.sdm().DB.native(u"CREATE UNIQUE INDEX UX_FOLYOISL_ENO ON FOLYOISL (ENO)"_s);
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"a"_s, QString(), -5, u"TL"_s, -5));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 1);
+        VP_VERIFY_SQL(
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"b"_s, QString(), -6, u"TL"_s, -6));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 2);
+        QCOMPARE(px.value(u"SELECT NOTE FROM FOLYOISL WHERE ENO='2'"_s).toString(), u"b"_s);
+
+        px.sdm().DB.beginTransaction();
+        VP_VERIFY_SQL(
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"c"_s, QString(), -7, u"TL"_s, -7));
+        px.exec(u"INSERT INTO FOLYOISL (ENO, FOLYONO, BORC) VALUES ('4', 9, 1)"_s);
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"d"_s, QString(), -8, u"TL"_s, -8));
+        px.sdm().DB.rollback();
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 2);
+    }
+
+    // An invoice header with the customer's data, e-invoice or e-archive by the registered
+    // users' list; its lines net of VAT, one VAT amount per rate, the totals from all lines.
+    void invoice_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("taxNumber");
+        QTest::addColumn<int>("edevlet");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "registered user") << u"1234567890"_s << 1;
+            vp::test::newEngineRow(e, "e-archive") << u"9876543210"_s << 2;
+            vp::test::newEngineRow(e, "quote in the number") << u"1' OR '1'='1"_s << 2;
+        }
+    }
+    void invoice()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, taxNumber);
+        QFETCH(int, edevlet);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        px.sdm().DBSetup.execute(
+            u"INSERT INTO EFATURA_FIRMA (VDNO, UNVANI) VALUES ('1234567890', N'Güneş Tur')"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('81', 'Giris', 'GR')"_s);
+        dmState().FaturaTurAdi = u"ACENTA"_s;
+        const QDate due(2026, 8, 15);
+        VP_VERIFY_SQL(dm.FaturaBaslikEkle(u"Güneş Tur"_s, u"Adres 1"_s, due, u"Adres 2"_s,
+            u"Kemer"_s, taxNumber, u"Giriş"_s, u"a@b.c"_s, 40, 3, 0, 77, 2));
+        const int fatId = dmState().AktifFatId;
+        QVERIFY(fatId > 0);
+        QSqlQuery h;
+        VP_VERIFY_SQL(
+            h = px.sdm().DB.query(u"SELECT FATNO, TURADI, UNVANI, ADRES1, ADRES2, VD, VDNO, "_s
+                                  u"ACIKLAMA, EMAIL, PGIRISID, PACENTAID, PUYEMID, CARIID, "_s
+                                  u"PFATTURID, YETKILI, EDEVLETDURUM, EFATURADURUM, VADE "_s
+                                  u"FROM OTEL_FATURA WHERE FATID="_s
+                + QString::number(fatId)));
+        QVERIFY(h.next());
+        QStringList header;
+        for (int i = 0; i < 17; ++i)
+            header << h.value(i).toString();
+        QCOMPARE(header.join(u'|'),
+            u"1|ACENTA|Güneş Tur|Adres 1|Adres 2|Kemer|"_s + taxNumber
+                + u"|Giriş|a@b.c|40|3|0|77|2|KASA1|%1|1"_s.arg(edevlet));
+        QCOMPARE(h.value(17).toDateTime().date(), due);
+
+        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Yetişkin"_s, u"81"_s, 18, 118, 10, 30, u"EURO"_s));
+        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Çocuk"_s, u"81"_s, 18, 118, 12.5, 31, u"EURO"_s));
+        const auto totals = [&px, fatId] {
+            QSqlQuery q = px.sdm().DB.query(
+                u"SELECT TOPLAM, KDV, GTOPLAM, DGTOPLAM, SATIRIND, KUR, DOVIZ, INDORAN "_s
+                u"FROM OTEL_FATURA WHERE FATID="_s
+                + QString::number(fatId));
+            q.next();
+            return u"%1 %2 %3 %4 %5 %6 %7 %8"_s.arg(QString::number(q.value(0).toDouble(), 'f', 2),
+                QString::number(q.value(1).toDouble(), 'f', 2),
+                QString::number(q.value(2).toDouble(), 'f', 2),
+                QString::number(q.value(3).toDouble(), 'f', 2),
+                QString::number(q.value(4).toDouble(), 'f', 2),
+                QString::number(q.value(5).toDouble(), 'f', 2), q.value(6).toString(),
+                QString::number(q.value(7).toDouble(), 'f', 2));
+        };
+        QCOMPARE(totals(), u"200.00 36.00 236.00 22.50 0.00 31.00 EURO 0.00"_s);
+        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Menü"_s, u"81"_s, 8, 54, 0, 1, u"TL"_s));
+        QCOMPARE(totals(), u"250.00 40.00 290.00 22.50 0.00 31.00 TL 0.00"_s);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL WHERE GELIRGRUP='GR' AND FATID="_s
+                     + QString::number(fatId)),
+            3);
+        QCOMPARE(px.value(u"SELECT TUTAR FROM OTEL_FATISL WHERE KDV=8"_s).toDouble(), 50.0);
+        QVERIFY(px.messages().isEmpty());
+    }
+
+    // A line whose totals cannot be written is not kept either; the next line is written with
+    // the right totals.
+    void invoiceLineFailure_data() { engineRows("invoice failure"); }
+    void invoiceLineFailure()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        VP_VERIFY_SQL(dm.FaturaBaslikEkle(
+            u"Ali Veli"_s, {}, {}, {}, {}, u"11111111111"_s, {}, {}, 0, 0, 0, 0, 1));
+        const QString fatId = QString::number(dmState().AktifFatId);
+        px.sdm().DB.native(u"ALTER TABLE OTEL_FATURA RENAME TO OTEL_FATURA_ESKI"_s);
+        QVERIFY_THROWS_EXCEPTION(
+            vp::sql::SqlError, dm.FaturaSatirEkle(u"Giriş"_s, u"81"_s, 18, 118, 0, 1, u"TL"_s));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 0);
+        px.sdm().DB.native(u"ALTER TABLE OTEL_FATURA_ESKI RENAME TO OTEL_FATURA"_s);
+        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Giriş"_s, u"81"_s, 18, 59, 0, 1, u"TL"_s));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 1);
+        QCOMPARE(
+            px.value(u"SELECT GTOPLAM FROM OTEL_FATURA WHERE FATID="_s + fatId).toDouble(), 59.0);
+    }
+
+    // The rate of the program date from the column a setting names; TL without a look; no row,
+    // an empty rate or a name that is no rate column give 0.
+    void rates_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("rate");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "TL") << u"TL"_s << u"KUR1"_s << 1.0;
+            vp::test::newEngineRow(e, "EURO KUR1") << u"EURO"_s << u"KUR1"_s << 35.4125;
+            vp::test::newEngineRow(e, "EURO kur3") << u"EURO"_s << u"kur3"_s << 35.9;
+            vp::test::newEngineRow(e, "EURO KUR2 empty") << u"EURO"_s << u"KUR2"_s << 0.0;
+            vp::test::newEngineRow(e, "USD no row today") << u"USD"_s << u"KUR1"_s << 0.0;
+            vp::test::newEngineRow(e, "GBP no row") << u"GBP"_s << u"KUR1"_s << 0.0;
+            vp::test::newEngineRow(e, "not a rate column")
+                << u"EURO"_s << u"KUR1 FROM DOVIZ --"_s << 0.0;
+        }
+    }
+    void rates()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, currency);
+        QFETCH(QString, column);
+        QFETCH(double, rate);
+        VP_PARK_FIXTURE(px, engine);
+        const QDate today = px.sdm().ProgramDate();
+        px.exec(
+            u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR3) VALUES (%1, 'EURO', 35.4125, 35.9)"_s
+                .arg(px.day(today)));
+        px.exec(
+            u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR3) VALUES (%1, 'USD', 32.5, 33)"_s.arg(
+                px.day(today.addDays(-1))));
+        QCOMPARE(KurGetir(px.sdm(), currency, column), rate);
+        QVERIFY(px.messages().isEmpty());
+    }
+
+    // The balance of a card holder: the person of an open park folio and the sum of the
+    // person's lines; a guest of the hotel with the folio's lines less its credit limit, after
+    // which the postings go to the hotel database until a park card is looked up.
+    void balances_data() { engineRows("balances"); }
+    void balances()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        VP_TEST_DATABASE(hotelDb, engine);
+        TFDM &dm = *px.dm;
+        TFSDM &sdm = px.sdm();
+        const QDate today = sdm.ProgramDate();
+        px.exec(u"INSERT INTO RES (KNO, DURUM, CITARIHI) VALUES (1, 'I', %1)"_s.arg(px.day(today)));
+        px.exec(u"INSERT INTO RES (KNO, DURUM, CITARIHI) VALUES (2, 'O', %1)"_s.arg(
+            px.day(today.addDays(-1))));
+        px.exec(u"INSERT INTO REZKISI (REZKISIID, KNO, AD, SOYAD, MKARTNO) "_s
+                u"VALUES (5, 2, 'Eski', 'Kisi', '20000001')"_s);
+        px.exec(u"INSERT INTO REZKISI (REZKISIID, KNO, AD, SOYAD, MKARTNO) "_s
+                u"VALUES (6, 1, N'Ayşe', N'Çınar', '20000001')"_s);
+        px.exec(u"INSERT INTO REZKISI (REZKISIID, KNO, AD, SOYAD, MKARTNO) "_s
+                u"VALUES (7, 1, 'Yeni', 'Kart', '20000002')"_s);
+        for (const auto &[recId, borc] : QList<std::pair<int, QString>> {
+                 { 6, u"-250.10"_s }, { 6, u"100"_s }, { 6, u"30.05"_s }, { 5, u"-999"_s } })
+            px.exec(
+                u"INSERT INTO FOLYOISL (RECID, FOLYONO, BORC) VALUES (%1, 1, %2)"_s.arg(recId).arg(
+                    borc));
+
+        // The hotel's front office: its own database with the same folio tables.
+        sdm.DBEnt.onBeforeConnect = {};
+        sdm.DBEnt.onAfterConnect = {};
+        sdm.DBEnt.setSettings(hotelDb->settings());
+        VP_VERIFY_SQL(sdm.DBEnt.ensureOpen());
+        VP_VERIFY_SQL(vp::park::ensureParkTables(sdm.DBEnt));
+        sdm.DBEnt.execute(
+            u"INSERT INTO RES (KNO, DURUM, ODANO, HLIMITI) VALUES (900, 'I', '214', 500)"_s);
+        sdm.DBEnt.execute(u"INSERT INTO REZKISI (REZKISIID, KNO, AD, SOYAD, MKARTNO) "_s
+                          u"VALUES (31, 900, 'Otel', 'Misafir', '40000001')"_s);
+        for (const auto &[kisiNo, borc] : QList<std::pair<QString, QString>> {
+                 { u"'B'"_s, u"120.40"_s }, { u"NULL"_s, u"80"_s }, { u"'A'"_s, u"1000"_s } })
+            sdm.DBEnt.execute(
+                u"INSERT INTO FOLYOISL (FOLYONO, KISINO, BORC) VALUES (900, %1, %2)"_s.arg(
+                    kisiNo, borc));
+
+        bool found = false;
+        VP_VERIFY_SQL(found = BakiyeBul(dm, u"20000001"_s));
+        QVERIFY(found);
+        TDDSet &b = dm.tBakiye;
+        QCOMPARE(b.recordCount(), 1);
+        QCOMPARE(b.fieldByName(u"REZKISIID"_s).AsInteger(), 6);
+        QCOMPARE(b.fieldByName(u"PSUBEID"_s).AsInteger(), int(vp::park::SubePark));
+        QCOMPARE(b.fieldByName(u"KNO"_s).AsInteger(), 1);
+        QCOMPARE(b.fieldByName(u"AD"_s).AsString(), u"Ayşe"_s);
+        QCOMPARE(b.fieldByName(u"MKARTNO"_s).AsString(), u"20000001"_s);
+        QCOMPARE(Yuvarla2(b.fieldByName(u"BAKIYE"_s).AsFloat()), -120.05);
+        QCOMPARE(dm.tFolyoIsl.connection(), &sdm.DB);
+
+        VP_VERIFY_SQL(found = BakiyeBul(dm, u"20000002"_s));
+        QVERIFY(found);
+        QCOMPARE(b.fieldByName(u"BAKIYE"_s).AsFloat(), 0.0);
+
+        VP_VERIFY_SQL(found = BakiyeBul(dm, u"40000001"_s));
+        QVERIFY(found);
+        QCOMPARE(b.fieldByName(u"REZKISIID"_s).AsInteger(), 31);
+        QCOMPARE(b.fieldByName(u"PSUBEID"_s).AsInteger(), int(vp::park::SubeOtel));
+        QCOMPARE(b.fieldByName(u"ODANO"_s).AsString(), u"214"_s);
+        QCOMPARE(Yuvarla2(b.fieldByName(u"BAKIYE"_s).AsFloat()), -299.6);
+        QCOMPARE(dm.tFolyoIsl.connection(), &sdm.DBEnt);
+
+        // The next posting goes to the hotel's folio.
+        dmState().AktifKisiId = 31;
+        VP_VERIFY_SQL(dm.FolyoIslemEkle(
+            0, QString(), 900, u"92"_s, u"Harcama"_s, QString(), 20, u"TL"_s, 20));
+        QCOMPARE(sdm.DBEnt.scalar(u"SELECT COUNT(*) FROM FOLYOISL"_s).toInt(), 4);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 4);
+
+        // A card held nowhere, and a park card again: the postings go back to the park.
+        VP_VERIFY_SQL(found = BakiyeBul(dm, u"40000001"_s));
+        VP_VERIFY_SQL(found = BakiyeBul(dm, u"3' OR '1'='1"_s));
+        QVERIFY(!found);
+        QCOMPARE(dm.tFolyoIsl.connection(), &sdm.DB);
+        VP_VERIFY_SQL(found = BakiyeBul(dm, u"20000001"_s));
+        QVERIFY(found);
+        QCOMPARE(dm.tFolyoIsl.connection(), &sdm.DB);
+        QVERIFY(px.messages().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTfdmIslem)
+#include "tst_tfdm_islem.moc"
