@@ -521,15 +521,16 @@ void TFStdAdo::AlanlariOku()
         return;
     vp::IniFile ini(path);
     TDDSet *set = listSet();
-    if (!QFileInfo::exists(path)) {
-        // The first show writes the list as designed and leaves it so.
+    ini.load();
+    // A file without list columns is a first show (the creation may already have written its
+    // window settings there): the list is written as designed and left so.
+    if (!QFileInfo::exists(path) || !ini.sections().contains(kAlanlar)) {
         if (set) {
             writeLayoutFromGrid(ini);
             ini.save();
         }
         return;
     }
-    ini.load();
     bool changed = false;
     m_dateFilter = readBack(ini, kGenel, u"Tarih Filitresi Aktif"_s, u"0"_s, changed) == u"1"_s;
     if (m_dateFilter) {
@@ -575,7 +576,23 @@ void TFStdAdo::AlanlariOku()
     readBack(ini, u"Yazdır"_s, u"FRF Dizaynı Kullan"_s, u"1"_s, changed);
     if (changed)
         ini.save();
-    applyColumnLayout();
+    if (set && !set->isActive()) {
+        // The columns and their filter editors exist only on an open list: opened without rows.
+        const QString keptFilter = set->eFilter;
+        set->eFilter = u"1=0"_s;
+        set->setCommandText(QString());
+        try {
+            set->open();
+            applyColumnLayout();
+        } catch (const vp::sql::SqlError &) {
+            // The list's own opening reports what is wrong with the table.
+        }
+        set->eFilter = keptFilter;
+        set->close();
+        set->setCommandText(QString());
+    } else {
+        applyColumnLayout();
+    }
 }
 
 void TFStdAdo::readTabSettings(vp::IniFile &ini)
