@@ -3,6 +3,7 @@
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
+#include "einvoice/xml/appresponsewriter.h"
 #include "einvoice/xml/ublinvoicewriter.h"
 
 #include <QDir>
@@ -224,10 +225,7 @@ EfXmlDocument TEFFatura::UblDocument(bool withExtensions, bool eArsivReference) 
 
 EfXmlDocument TEFFatura::ApplicationResponseDocument() const
 {
-    const auto &hook = efFaturaHooks().applicationResponse;
-    if (!hook)
-        throw EfError(u"Uygulama yanıtı belgesi bu kurulumda hazırlanamıyor."_s);
-    return hook(*this);
+    return BuildApplicationResponse(*this);
 }
 
 QString TEFFatura::DefaultXsltFileName() const

@@ -272,15 +272,13 @@ namespace vp {
 extern bool XsltSubeBazli;
 
 /// What the document model hands to other parts of the engine: the preview form, the history
-/// dialog, the log lookup and the response writer. Unset hooks make the operations fail with a
-/// message.
+/// dialog and the log lookup. Unset hooks make the operations fail with a message.
 struct TEFFaturaHooks
 {
     std::function<void(const QString &previewFile)> showPreview;
     std::function<void(const QString &uuid)> showLog;
     /// The stored XML and ONIZLE texts of the invoice's log entry; none when there is no entry.
     std::function<std::optional<std::pair<QString, QString>>(const QString &uuid)> readLog;
-    std::function<EfXmlDocument(const TEFFatura &invoice)> applicationResponse;
 };
 
 TEFFaturaHooks &efFaturaHooks();

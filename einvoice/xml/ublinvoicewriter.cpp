@@ -4,6 +4,7 @@
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/efformat.h"
 #include "einvoice/util/efutils.h"
+#include "einvoice/xml/ublcommon.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,16 +40,11 @@ namespace {
         return { trimmed.first(blank).trimmed(), trimmed.sliced(blank + 1) };
     }
 
-    QString taxNumber(const TEFFirmaBilgi &party)
-    {
-        QString number = party.VergiNosu();
-        number.remove(u' ');
-        return number;
-    }
+    QString taxNumber(const TEFFirmaBilgi &party) { return ublTaxNumber(party); }
 
-    bool isPerson(const QString &taxNumber) { return taxNumber.size() == 11; }
+    bool isPerson(const QString &taxNumber) { return ublIsPerson(taxNumber); }
 
-    QString scheme(const QString &taxNumber) { return isPerson(taxNumber) ? u"TCKN"_s : u"VKN"_s; }
+    QString scheme(const QString &taxNumber) { return ublScheme(taxNumber); }
 
     enum class SubtotalKind { Vat, Withholding };
 
@@ -112,20 +108,8 @@ namespace {
     {
         const TEFFatura &inv = m_inv;
         start(u"Invoice"_s);
-        m_xml.writeAttribute(u"xmlns:n4"_s, u"http://www.example.com/samplexml/other-namespace"_s);
-        m_xml.writeAttribute(u"xsi:schemaLocation"_s,
+        writeUblRootAttributes(m_xml, u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"_s,
             u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 ..\\xsdrt\\maindoc\\UBL-Invoice-2.1.xsd"_s);
-        m_xml.writeAttribute(u"xmlns:cbc"_s,
-            u"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"_s);
-        m_xml.writeAttribute(u"xmlns:xades"_s, u"http://uri.etsi.org/01903/v1.3.2#"_s);
-        m_xml.writeAttribute(u"xmlns:ds"_s, u"http://www.w3.org/2000/09/xmldsig#"_s);
-        m_xml.writeAttribute(u"xmlns:ext"_s,
-            u"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2"_s);
-        m_xml.writeAttribute(u"xmlns:cac"_s,
-            u"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"_s);
-        m_xml.writeAttribute(u"xmlns:xsi"_s, u"http://www.w3.org/2001/XMLSchema-instance"_s);
-        m_xml.writeAttribute(
-            u"xmlns"_s, u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"_s);
 
         if (withExtensions) {
             start(u"ext:UBLExtensions"_s);
@@ -286,22 +270,7 @@ namespace {
         return m_text;
     }
 
-    void Writer::address(const TEFFirmaBilgi &party)
-    {
-        start(u"cac:PostalAddress"_s);
-        text(u"cbc:Room"_s, party.KapiNo);
-        text(u"cbc:StreetName"_s, party.Cadde);
-        text(u"cbc:BuildingName"_s, party.Bina);
-        text(u"cbc:BuildingNumber"_s, party.BinaNo);
-        text(u"cbc:CitySubdivisionName"_s, party.Ilce);
-        text(u"cbc:CityName"_s, party.Sehir);
-        text(u"cbc:PostalZone"_s, party.PostaKodu);
-        text(u"cbc:Region"_s, party.Bolge);
-        start(u"cac:Country"_s);
-        text(u"cbc:Name"_s, party.Ulke);
-        end();
-        end();
-    }
+    void Writer::address(const TEFFirmaBilgi &party) { writeUblPostalAddress(m_xml, party); }
 
     void Writer::contact(const TEFFirmaBilgi &party)
     {

@@ -380,6 +380,15 @@ bool EfPackages::prepare(QString *why)
         return false;
     }
     m_ublRoot = QFileInfo(xsd.next()).absolutePath() + u"/../.."_s;
+    // The envelope schemas import the main documents from their own folder (the user-list schema
+    // they import too is not needed for invoices and answers; xmllint skips it).
+    QDirIterator envelope(m_dir.path() + u"/efatura"_s, { u"PackageProxy_1_2.xsd"_s }, QDir::Files,
+        QDirIterator::Subdirectories);
+    if (envelope.hasNext()) {
+        const QDir from = QFileInfo(envelope.next()).absoluteDir();
+        for (const QString &name : from.entryList({ u"*.xsd"_s }, QDir::Files))
+            QFile::copy(from.filePath(name), schemaFile(name));
+    }
     QDirIterator sch(m_dir.path() + u"/efatura"_s, { u"UBL-TR_Main_Schematron.xml"_s }, QDir::Files,
         QDirIterator::Subdirectories);
     if (!sch.hasNext()) {
@@ -403,9 +412,26 @@ QString EfPackages::invoiceXsd() const
     return m_ublRoot + u"/xsdrt/maindoc/UBL-Invoice-2.1.xsd"_s;
 }
 
+QString EfPackages::schemaFile(const QString &fileName) const
+{
+    return m_ublRoot + u"/xsdrt/maindoc/"_s + fileName;
+}
+
 QString EfPackages::packageXml(const QString &fileName) const
 {
     return m_ublRoot + u"/xml/"_s + fileName;
+}
+
+QString EfPackages::eFaturaXml(const QString &fileName) const
+{
+    QDirIterator it(
+        m_dir.path() + u"/efatura"_s, { fileName }, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+CheckResult EfPackages::checkXsd(const QString &xmlFile, const QString &schema) const
+{
+    return run(u"xmllint"_s, { u"--noout"_s, u"--nonet"_s, u"--schema"_s, schema, xmlFile });
 }
 
 CheckResult EfPackages::checkXsd(const QString &xmlFile) const

@@ -33,9 +33,16 @@ public:
     bool prepare(QString *why);
 
     QString invoiceXsd() const;
+    /// A main-document schema by file name ("UBL-ApplicationResponse-2.1.xsd"); the envelope
+    /// schemas ("PackageProxy_1_2.xsd") sit beside them, so that an envelope is checked together
+    /// with its payload.
+    QString schemaFile(const QString &fileName) const;
     QString packageXml(const QString &fileName) const;
+    /// A sample of the e-invoice package (envelopes, application responses).
+    QString eFaturaXml(const QString &fileName) const;
 
     CheckResult checkXsd(const QString &xmlFile) const;
+    CheckResult checkXsd(const QString &xmlFile, const QString &schema) const;
     /// Runs the schematron; type is the schematron's "type" parameter ("earchive"), or empty.
     CheckResult checkSchematron(const QString &xmlFile, const QString &type = QString()) const;
 

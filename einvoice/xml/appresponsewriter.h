@@ -1,0 +1,16 @@
+// Writes the answer to a received invoice (acceptance, rejection, return) as a UBL-TR
+// application response.
+#pragma once
+
+#include "einvoice/xml/efxmldocument.h"
+
+class TEFFatura;
+
+namespace vp {
+
+/// The application response of the received invoice's answer (UygulamaYaniti): the buyer answers,
+/// the seller is answered. The invoice and its answer are only read. Raises EfError when a text
+/// holds characters that XML cannot carry.
+EfXmlDocument BuildApplicationResponse(const TEFFatura &invoice);
+
+} // namespace vp

@@ -1,0 +1,53 @@
+// The envelope (a Standard Business Document around the e-invoice package) in which invoices and
+// application responses travel between the revenue administration, integrators and the business.
+#pragma once
+
+#include "einvoice/xml/efxmldocument.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TEFFatura;
+class TEFUygulamaYanit;
+
+/// One party of an envelope: its post-box label (e-invoice alias), title and tax number.
+class TEFZarfBilgi
+{
+public:
+    QString PostaKutusu;
+    QString Unvani;
+    QString VergiNosu;
+};
+
+namespace vp {
+
+/// The envelope of one document made by the invoice or response writer. The element type and
+/// envelope type go in pairs: "INVOICE" with "SENDERENVELOPE", "APPLICATIONRESPONSE" with
+/// "POSTBOXENVELOPE". Raises EfError when the payload is not a well-formed document.
+EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilgi &receiver,
+    const QString &elementType, const EfXmlDocument &payload, const QString &instanceId,
+    const QString &envelopeType);
+
+/// The invoices of the envelope's element list, read from the first child while the children are
+/// unprefixed Invoice elements; each keeps its own text in OzgunXML. An envelope without the list
+/// gives none. Raises EfError for XML that is not well-formed and for an invoice the reader
+/// refuses.
+std::vector<std::unique_ptr<TEFFatura>> ReadEnvelopeInvoices(const EfXmlDocument &envelope);
+
+/// The envelope's first invoice, none when the element list's first child is not an unprefixed
+/// Invoice element.
+std::unique_ptr<TEFFatura> ReadEnvelopeFirstInvoice(const QString &envelopeXml);
+
+/// The application responses of the envelope's element list, read as the invoices are.
+QList<TEFUygulamaYanit> ReadEnvelopeResponses(const EfXmlDocument &envelope);
+
+/// The XML texts of the children of the envelope's element list, from the first while their name
+/// is exactly the given one; each is the child's own text from the envelope, with the namespaces
+/// it takes from the envelope declared on it when it does not stand alone without them. Also a
+/// first child of another kind ends the walk. Raises EfError for XML that is not well-formed.
+QStringList envelopeElementTexts(const QString &envelopeXml, const QString &name);
+
+} // namespace vp
