@@ -332,6 +332,68 @@ std::optional<KurTablosu> parseAzXml(const QByteArray &data)
     return table;
 }
 
+std::optional<KktcDonusum> parseKktcDonusum(const QString &text)
+{
+    KktcDonusum d;
+    for (const QString &raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        const qsizetype eq = line.indexOf(u'=');
+        if (line.startsWith(u'#') || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == u"row"_s)
+            d.satir = value;
+        for (int i = 0; i < 6; ++i)
+            if (key == u"field"_s + QString::number(i + 1))
+                d.alanlar[i] = value;
+    }
+    if (d.satir.isEmpty())
+        return std::nullopt;
+    for (const QString &f : d.alanlar)
+        if (f.isEmpty() || f == u"@"_s)
+            return std::nullopt;
+    return d;
+}
+
+std::optional<QList<KktcKuru>> parseKktcXml(const QByteArray &data, const KktcDonusum &donusum)
+{
+    QXmlStreamReader reader;
+    feed(reader, data);
+    QList<KktcKuru> rows;
+    bool root = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        root = true;
+        if (reader.name() != donusum.satir)
+            continue;
+        std::array<QString, 6> values;
+        for (int i = 0; i < 6; ++i)
+            if (donusum.alanlar[i].startsWith(u'@'))
+                values[i]
+                    = reader.attributes().value(donusum.alanlar[i].mid(1)).toString().trimmed();
+        while (reader.readNextStartElement()) {
+            const auto &fields = donusum.alanlar;
+            const QString name = reader.name().toString();
+            if (std::find(fields.begin(), fields.end(), name) == fields.end()) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            const QString text
+                = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            for (int i = 0; i < 6; ++i)
+                if (fields[i] == name)
+                    values[i] = text;
+        }
+        rows << KktcKuru { values[0], values[1], { values[2], values[3], values[4], values[5] } };
+    }
+    if (reader.hasError() || !root)
+        return std::nullopt;
+    return rows;
+}
+
 KurOkuAyarlari KurOkuAyarlari::read(TFSDM &sdm)
 {
     KurOkuAyarlari s;

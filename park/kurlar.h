@@ -110,6 +110,20 @@ struct KktcKuru
     QString adi;
     std::array<QString, 4> kurlar;
 };
+/// Which elements of the Northern Cyprus file become fields 1 to 6: the installation's
+/// transformation file "KKTCMBKurAl.xtr", lines "row=<element>" and "field1=<name>" to
+/// "field6=<name>", a name being a child element of the row element or "@" and an attribute.
+struct KktcDonusum
+{
+    QString satir;
+    std::array<QString, 6> alanlar;
+};
+/// No value when a line is missing.
+std::optional<KktcDonusum> parseKktcDonusum(const QString &text);
+/// The currencies of the file through the transformation; no value for a file that is not
+/// complete, well-formed XML.
+std::optional<QList<KktcKuru>> parseKktcXml(const QByteArray &data, const KktcDonusum &donusum);
+
 /// The readers' settings.
 struct KurOkuAyarlari
 {

@@ -3,6 +3,7 @@
 #include "forms/gui/formopener.h"
 #include "park/gui/tfdoviz.h"
 #include "park/gui/tfwebkuroku.h"
+#include "park/gui/tfwebkurokukktc.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,7 @@ void registerCurrencyScreens(FormRegistry &registry)
     add<TFKurGir2>(registry, u"TFKurGir2"_s);
     add<TFYTLCevir>(registry, u"TFYTLCevir"_s);
     add<TFWebKurOku>(registry, u"TFWebKurOku"_s);
+    add<TFWebKurOkuKKTC>(registry, u"TFWebKurOkuKKTC"_s);
 }
 
 } // namespace vp::gui

@@ -6,7 +6,7 @@ namespace vp::gui {
 class FormRegistry;
 
 /// Registers the currency list "TFDoviz", the daily rate entry "TFKurGir2", the old-lira
-/// conversion "TFYTLCevir" and the central-bank reader "TFWebKurOku".
+/// conversion "TFYTLCevir" and the central-bank readers "TFWebKurOku" and "TFWebKurOkuKKTC".
 void registerCurrencyScreens(FormRegistry &registry);
 
 } // namespace vp::gui

@@ -6,6 +6,7 @@
 #include "core/userinteraction.h"
 #include "park/gui/tfdoviz.h"
 #include "park/gui/tfwebkuroku.h"
+#include "park/gui/tfwebkurokukktc.h"
 #include "platform/grid/listgrid.h"
 #include "tests/core/coresupport.h"
 
@@ -347,6 +348,50 @@ private slots:
                          + sdm.SqlDateLiteral(tuesday.addDays(-1))),
             0);
         form->close();
+    }
+
+    // The Northern Cyprus reader reads today's file on show through the transformation, keeps
+    // its copy in the EXPORT folder, stores the rates and stays open; a second store adds nothing.
+    void northernCyprusReader_data() { engineRows("kktc"); }
+    void northernCyprusReader()
+    {
+        QFETCH(QString, engine);
+        HttpFolderServer server;
+        server.put(u"kur/gunluk.xml"_s,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KURLAR><KUR KOD=\"USD\"><ADI>ABD DOLARI"
+            "</ADI><DA>30.0000</DA><DS>30.1000</DS><EA>29.9</EA><ES>30.2</ES></KUR></KURLAR>");
+        QVERIFY2(server.start(), "python3 http.server did not start");
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        LoginScope login;
+        sdm.WriteConfigValue(
+            u"Kur Oku"_s, u"KKTCTCMB Gunluk Kur Web Sayfa"_s, server.url(u"kur/gunluk.xml"_s));
+        QFile xtr(QDir(TFSDM::ExportFolder()).filePath(u"KKTCMBKurAl.xtr"_s));
+        QVERIFY(xtr.open(QIODevice::WriteOnly));
+        xtr.write("row=KUR\nfield1=@KOD\nfield2=ADI\nfield3=DA\nfield4=DS\nfield5=EA\nfield6=ES\n");
+        xtr.close();
+
+        QPointer<TFWebKurOkuKKTC> form = new TFWebKurOkuKKTC(sdm, nullptr);
+        form->show();
+        QTRY_COMPARE(form->rates().size(), 1);
+        QCOMPARE(form->savedFile(),
+            QDir(TFSDM::ExportFolder())
+                .filePath(u"kur"_s + QDate::currentDate().toString(u"ddMMyyyy"_s) + u".xml"_s));
+        QVERIFY(QFile::exists(form->savedFile()));
+        const QDate day = QDate::currentDate();
+        const QString onDay = u"SELECT COUNT(*) FROM DOVIZISL WHERE KODU='USD' AND TARIH="_s
+            + sdm.SqlDateLiteral(day);
+        fx.ui.answers = { true };
+        form->BtnAktar->click();
+        QCOMPARE(count(sdm, onDay), 1);
+        QCOMPARE(form->LblDurum->text(),
+            day.toString(u"dd.MM.yyyy"_s) + u" Tarihli Kurlar Aktarıldı."_s);
+        QVERIFY(form->isVisible());
+        fx.ui.answers = { true };
+        form->BtnAktar->click();
+        QCOMPARE(count(sdm, onDay), 1);
+        form->close();
+        QTRY_VERIFY(!form);
     }
 };
 

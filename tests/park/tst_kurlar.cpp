@@ -256,6 +256,28 @@ private slots:
         QVERIFY(!parseAzXml(az.left(az.size() - 20)));
     }
 
+    // The installation's transformation names the row element and the six fields.
+    void kktcFile()
+    {
+        const std::optional<KktcDonusum> d = parseKktcDonusum(
+            u"# KKTC\nrow=KUR\nfield1=@KOD\nfield2=ADI\nfield3=DA\nfield4=DS\nfield5=EA\nfield6=ES\n"_s);
+        QVERIFY(d);
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KURLAR>"
+                               "<KUR KOD=\"USD\"><ADI>ABD DOLARI</ADI><DA>30.0000</DA>"
+                               "<DS>30.1000</DS><EA>29.9</EA><ES>30.2</ES></KUR>"
+                               "<KUR KOD=\"GBP\"><ADI>STERLIN</ADI><DA>40</DA><DS>40.2</DS>"
+                               "<EA>39.9</EA><ES>40.3</ES><X>1</X></KUR></KURLAR>";
+        const std::optional<QList<KktcKuru>> rows = parseKktcXml(xml, *d);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 2);
+        QCOMPARE(rows->at(0).kodu, u"USD"_s);
+        QCOMPARE(rows->at(0).adi, u"ABD DOLARI"_s);
+        QCOMPARE(rows->at(1).kurlar,
+            (std::array<QString, 4> { u"40"_s, u"40.2"_s, u"39.9"_s, u"40.3"_s }));
+        QVERIFY(!parseKktcXml(xml.left(xml.size() - 10), *d));
+        QVERIFY(!parseKktcDonusum(u"row=KUR\nfield1=@KOD\nfield2=ADI"_s));
+    }
+
     void commission_data()
     {
         QTest::addColumn<bool>("included");
