@@ -108,6 +108,23 @@ QString columnValue(const QString &caption, int width)
     return caption + u',' + QString::number(width);
 }
 
+QList<int> chosenColumnWidths(int gridWidth, int k)
+{
+    const int p = k == 0 ? 1 : k > 15 ? 20 : k;
+    const int share = (gridWidth - 39) / p;
+    QList<int> widths;
+    int used = 0;
+    for (int i = 0; i < k && i < p; ++i) {
+        if (i < p - 1) {
+            widths << share;
+            used += share;
+        } else {
+            widths << gridWidth - used - 45;
+        }
+    }
+    return widths;
+}
+
 QString layoutBaseName(const QString &componentName, const QString &caption)
 {
     const QString name = componentName == u"FGeneric"_s ? caption : componentName;

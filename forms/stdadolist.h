@@ -28,6 +28,12 @@ struct ColumnLayout
 ColumnLayout parseColumnValue(const QString &value);
 QString columnValue(const QString &caption, int width);
 
+/// The widths the column chooser gives k chosen columns on a list grid `gridWidth` wide: an
+/// equal share of the width less 39 for all but the last, which takes the rest less 45. Past
+/// fifteen columns the share is a twentieth and only the first twenty get a width; the list
+/// holds min(k, that count) widths.
+QList<int> chosenColumnWidths(int gridWidth, int k);
+
 /// The base name of the layout file: the first eight characters of the component name, or of the
 /// caption for a form named "FGeneric".
 QString layoutBaseName(const QString &componentName, const QString &caption);

@@ -1,10 +1,12 @@
 #include "forms/gui/tfstdado.h"
 
+#include "core/gui/stripedgriddelegate.h"
 #include "core/loginstate.h"
 #include "core/programfolders.h"
 #include "core/tddsetmodel.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "forms/gui/tfkolond.h"
 #include "forms/stdadolist.h"
 #include "platform/grid/listgrid.h"
 #include "platform/ini/inifile.h"
@@ -168,6 +170,7 @@ void TFStdAdo::buildLayout()
     DBG = new vp::ListGrid(TSG);
     DBG->setObjectName(u"DBG"_s);
     DBG->setDataSet(&tDBG);
+    DBG->view()->setItemDelegate(new DrawStripedGridCell(DBG->view()));
     DBG->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBG->view(), &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PupM->popup(DBG->view()->viewport()->mapToGlobal(at)); });
@@ -285,6 +288,7 @@ void TFStdAdo::buildLayout()
     DBD = new vp::ListGrid(TSD);
     DBD->setObjectName(u"DBD"_s);
     DBD->setFilterRowVisible(false);
+    DBD->view()->setItemDelegate(new DrawStripedGridCell(DBD->view()));
     d->addWidget(DBD, 1);
     auto *gb1 = new QWidget(TSD);
     gb1->setObjectName(u"GB1"_s);
@@ -322,7 +326,7 @@ void TFStdAdo::buildMenu()
     item(u"Detay Listesi Rapor Dizaynı"_s);
     item(u"Detay Listesi Kayıt Yaz Formu "_s);
     PupM->addSeparator();
-    item(u"Formda Gözükecek Alanları Seç"_s);
+    item(u"Formda Gözükecek Alanları Seç"_s, [this] { AlanlarListedenSe1Click(); });
     item(u"Form Tasarım Dosyasını Aç"_s, [this] { ListeAlanlar1Click(); });
     item(u"Form Tasarımını Kaydet"_s, [this] { ListeAlanlarnKaydet1Click(); });
     item(u"Language Design"_s, [this] { LanguageDesign1Click(); });
@@ -388,19 +392,20 @@ void TFStdAdo::FormShow()
 {
     WaitCursor wait;
     m_tabFilter.clear();
-    BtnVazgec->setVisible(true);
+    if (BtnVazgec)
+        BtnVazgec->setVisible(true);
     AlanlariOku();
     openListAtShow();
 
     // Focus by open mode; only visible controls.
     if (m_openMode == 0 && EAra->isVisible())
         EAra->setFocus();
-    else if (m_openMode == 2 && EAraD->isVisible())
+    else if (m_openMode == 2 && EAraD && EAraD->isVisible())
         EAraD->setFocus();
     m_chosen = false;
 
     // Pages without content go for the form's lifetime.
-    if (TSD && !DBD->dataSet()) {
+    if (TSD && (!DBD || !DBD->dataSet())) {
         delete TSD.data();
     }
     if (TSR) {
@@ -413,7 +418,7 @@ void TFStdAdo::FormShow()
         if (!designed)
             delete TSR.data();
     }
-    if (TSR)
+    if (TSR && RDBD)
         RDBD->setVisible(RDBD->dataSet() != nullptr);
 
     int page = m_openMode;
@@ -564,8 +569,8 @@ void TFStdAdo::AlanlariOku()
     DBG->view()->setEditTriggers(listReadOnly
             ? QAbstractItemView::NoEditTriggers
             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    BtnDetay->setEnabled(DBD->dataSet() != nullptr && !isSeam(BtnDetay));
-    if (DBD->dataSet()) {
+    BtnDetay->setEnabled(DBD && DBD->dataSet() && !isSeam(BtnDetay));
+    if (DBD && DBD->dataSet()) {
         const bool detailReadOnly
             = readBack(ini, kGenel, u"Detay Listeden Bilgi Girilemesin"_s, u"0"_s, changed)
             == u"1"_s;
@@ -719,7 +724,7 @@ void TFStdAdo::ApplyFormRights(const QString &userCode, const QString &formCapti
         { PrintRec, r.print }, { Report, r.report }, { BtnDetay, r.detail } };
     for (const auto &[b, allowed] : buttons) {
         b->setProperty("vpRight", allowed);
-        b->setEnabled(allowed && !isSeam(b) && (b != BtnDetay || DBD->dataSet()));
+        b->setEnabled(allowed && !isSeam(b) && (b != BtnDetay || (DBD && DBD->dataSet())));
     }
     if (!r.update)
         DBG->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -772,6 +777,53 @@ void TFStdAdo::ListeAlanlar1Click()
     const QString path = layoutFilePath();
     if (!path.isEmpty())
         m_sdm.OpenInNotepad(path);
+}
+
+bool TFStdAdo::chooseColumns(QStringList &chosen)
+{
+    TDDSet *set = listSet();
+    if (!set)
+        return false;
+    vp::gui::TFKolonD chooser(&m_sdm, dictionary(), this);
+    chooser.fillFromFields(*set, chosen);
+    if (chooser.exec() != vp::gui::TFKolonD::mrOk)
+        return false;
+    chosen = chooser.chosenNames();
+    return true;
+}
+
+void TFStdAdo::AlanlarListedenSe1Click()
+{
+    if (!m_sdm.AskSystemPassword())
+        return;
+    const QString path = layoutFilePath();
+    TDDSet *set = listSet();
+    if (path.isEmpty() || !set)
+        return;
+    vp::IniFile ini(path);
+    ini.load();
+    QStringList chosen = ini.keys(kAlanlar);
+    if (!chooseColumns(chosen))
+        return;
+    // The section is written again in the chosen order; unchosen columns go.
+    QHash<QString, QString> oldValues;
+    for (const QString &key : ini.keys(kAlanlar)) {
+        oldValues.insert(key.toUpper(), ini.value(kAlanlar, key));
+        ini.removeKey(kAlanlar, key);
+    }
+    // Columns past the widths given keep what they had.
+    const QList<int> widths = vp::stdado::chosenColumnWidths(DBG->width(), int(chosen.size()));
+    for (int i = 0; i < chosen.size(); ++i) {
+        const QString &name = chosen[i];
+        const QString old = oldValues.value(name.toUpper());
+        const vp::stdado::ColumnLayout was = vp::stdado::parseColumnValue(old);
+        const QString caption = old.isEmpty() ? set->displayLabel(name) : was.caption;
+        ini.setValue(kAlanlar, name,
+            vp::stdado::columnValue(caption, i < widths.size() ? widths[i] : was.width));
+    }
+    ini.save();
+    AlanlariOku();
+    update();
 }
 
 void TFStdAdo::LanguageDesign1Click()

@@ -72,20 +72,21 @@ public:
     QCheckBox *cbTarihFiltreVar = nullptr;
     QLabel *EkFilitre = nullptr;
     QToolButton *SBEkFilitre = nullptr;
-    QPushButton *BitBtn10 = nullptr;
-    QPushButton *BitBtn22 = nullptr;
-    QPushButton *KYaz = nullptr;
-    QPushButton *BtnKaydet = nullptr;
-    QPushButton *BtnVazgec = nullptr;
-    /// The record page: a descendant's designed controls go here.
-    QWidget *Panel3 = nullptr;
-    QWidget *SCB = nullptr;
-    vp::ListGrid *RDBD = nullptr;
-    QWidget *PAltToplam = nullptr;
-    vp::ListGrid *DBD = nullptr;
-    QLineEdit *EAraD = nullptr;
-    QLabel *LCountD = nullptr;
-    QLabel *DBakiye = nullptr;
+    QPointer<QPushButton> BitBtn10;
+    QPointer<QPushButton> BitBtn22;
+    QPointer<QPushButton> KYaz;
+    QPointer<QPushButton> BtnKaydet;
+    QPointer<QPushButton> BtnVazgec;
+    /// The record page: a descendant's designed controls go here. The record and detail pages'
+    /// components are null once their page is taken out.
+    QPointer<QWidget> Panel3;
+    QPointer<QWidget> SCB;
+    QPointer<vp::ListGrid> RDBD;
+    QPointer<QWidget> PAltToplam;
+    QPointer<vp::ListGrid> DBD;
+    QPointer<QLineEdit> EAraD;
+    QPointer<QLabel> LCountD;
+    QPointer<QLabel> DBakiye;
     QMenu *PupM = nullptr;
 
     /// The list dataset of the base layout (main connection).
@@ -137,6 +138,7 @@ public:
     void ApplyFormRights(const QString &userCode, const QString &formCaption, QMenuBar *menu);
     void ListeAlanlarnKaydet1Click();
     void ListeAlanlar1Click();
+    void AlanlarListedenSe1Click();
     void LanguageDesign1Click();
     void btnFilitreleClick() { OpenList(); }
     void SBSilClick();
@@ -151,6 +153,8 @@ public:
 protected:
     /// The input box of the extra filter; a test answers it.
     virtual bool askExtraFilter(const QString &title, const QString &prompt, QString &text);
+    /// The column chooser on the list's fields, `chosen` in and out; false when cancelled.
+    virtual bool chooseColumns(QStringList &chosen);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

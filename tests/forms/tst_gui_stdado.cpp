@@ -49,8 +49,16 @@ public:
         tDBG.setDisplayLabel(u"ADI"_s, u"Ürün Adı"_s);
     }
     QString extraAnswer;
+    QStringList columnsAnswer;
+    int chooserShown = 0;
 
 protected:
+    bool chooseColumns(QStringList &chosen) override
+    {
+        ++chooserShown;
+        chosen = columnsAnswer;
+        return true;
+    }
     bool askExtraFilter(const QString &, const QString &, QString &text) override
     {
         text = extraAnswer;
@@ -310,6 +318,33 @@ private slots:
         QCOMPARE(set.recordCount(), 2);
         typeFilter(*form, u"TARIH"_s, u"<"_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s));
         QCOMPARE(column(*form, u"KODU"_s), QStringList { u"U2"_s });
+    }
+
+    void layoutTools_data() { engines("layout tools"); }
+    void layoutTools()
+    {
+        QFETCH(QString, engine);
+        VP_STDADO_FIXTURE(engine);
+        LoginScope login;
+        writeLayout();
+        auto form = showForm(sdm);
+        // The column chooser is behind the system password; a refusal changes nothing.
+        form->columnsAnswer = { u"ADI"_s };
+        form->AlanlarListedenSe1Click();
+        QCOMPARE(form->chooserShown, 0);
+        QCOMPARE(form->listColumns(), (QStringList { u"KODU"_s, u"ADI"_s, u"MIKTAR"_s }));
+
+        // Saving the layout writes the columns as they are shown now.
+        QHeaderView *header = form->DBG->view()->horizontalHeader();
+        header->resizeSection(1, 77);
+        header->moveSection(header->visualIndex(3), 0);
+        form->ListeAlanlarnKaydet1Click();
+        vp::IniFile ini(layoutPath());
+        QVERIFY(ini.load());
+        QCOMPARE(ini.keys(u"Alanlar"_s), (QStringList { u"MIKTAR"_s, u"KODU"_s, u"ADI"_s }));
+        QCOMPARE(ini.value(u"Alanlar"_s, u"KODU"_s), u"Kod,77"_s);
+        QCOMPARE(form->listColumns(), (QStringList { u"MIKTAR"_s, u"KODU"_s, u"ADI"_s }));
+        QCOMPARE(header->logicalIndex(0), 3);
     }
 
     void rightsAndExtraFilter_data() { engines("rights"); }

@@ -63,6 +63,27 @@ private slots:
         QCOMPARE(parseColumnValue(columnValue(u"Kodu"_s, 44)).width, 44);
     }
 
+    void chooserWidths_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QList<int>>("widths");
+        // 539 wide: 500 to share.
+        QTest::newRow("one column takes the width less 45") << 1 << QList<int> { 494 };
+        QTest::newRow("three") << 3 << QList<int> { 166, 166, 162 };
+        QTest::newRow("none") << 0 << QList<int> {};
+        QList<int> sixteen(16, 25);
+        QTest::newRow("sixteen: twentieths, no last") << 16 << sixteen;
+        QList<int> twenty(19, 25);
+        twenty << 539 - 19 * 25 - 45;
+        QTest::newRow("twenty-two: the first twenty") << 22 << twenty;
+    }
+    void chooserWidths()
+    {
+        QFETCH(int, chosen);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(chosenColumnWidths(539, chosen), widths);
+    }
+
     void layoutNames()
     {
         QCOMPARE(layoutBaseName(u"FManualList"_s, u"Kılavuz"_s), u"FManualL"_s);
