@@ -4,6 +4,7 @@
 #include "einvoice/model/efschema.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
+#include "einvoice/xml/ublreaders.h"
 #include "platform/soap/soapclient.h"
 #include "platform/sql/sqlconnection.h"
 
@@ -123,12 +124,6 @@ sql::SqlConnection *efHostConnection() { return engine().host; }
 sql::SqlConnection *efAccountingConnection() { return engine().accounting; }
 
 sql::SqlConnection *efLogConnection() { return engine().log; }
-
-EfUblInvoiceReader &efUblInvoiceReader()
-{
-    static EfUblInvoiceReader reader;
-    return reader;
-}
 
 QStringList efDefaultSecretElements()
 {
@@ -480,10 +475,7 @@ std::unique_ptr<TEFBelgeResult> TEFaturaEntegratorBase::ArsivIptal(TEFFatura &F)
 
 std::unique_ptr<TEFFatura> TEFaturaEntegratorBase::FaturaXmlOku(const QString &AXml)
 {
-    const EfUblInvoiceReader &reader = efUblInvoiceReader();
-    if (!reader)
-        throw EfError(u"Fatura XML okunamadı: UBL okuyucusu tanımlı değil"_s);
-    return reader(AXml);
+    return ReadUblInvoice(AXml);
 }
 
 void TEFaturaEntegratorBase::KayitliKullanicilar(TEFKayitliKullaniciListesi &, const QDateTime &) {

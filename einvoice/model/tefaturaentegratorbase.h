@@ -207,11 +207,6 @@ sql::SqlConnection *efHostConnection();
 sql::SqlConnection *efAccountingConnection();
 sql::SqlConnection *efLogConnection();
 
-/// Reads a UBL-TR invoice text into a new invoice (the UBL readers set it); FaturaXmlOku's base
-/// part.
-using EfUblInvoiceReader = std::function<std::unique_ptr<TEFFatura>(const QString &xml)>;
-EfUblInvoiceReader &efUblInvoiceReader();
-
 /// Element names whose text a copy of a request or an answer never shows.
 QStringList efDefaultSecretElements();
 

@@ -433,6 +433,12 @@ private slots:
         vp::setEfProgramFolder(m_folder.path());
     }
 
+    void faturaXmlOku()
+    {
+        DenemeAdapter a;
+        QVERIFY_THROWS_EXCEPTION(vp::EfError, a.FaturaXmlOku(u"<Invoice"_s));
+    }
+
     void saveActionXml()
     {
         DenemeAdapter a;
