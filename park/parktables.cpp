@@ -351,6 +351,8 @@ namespace tables {
             // A card read: today's card, its lost-card row, its folio person and park data.
             { u"IX_GIRISKART_KARTNO"_s, u"GIRISKART"_s, { u"KARTNO"_s, u"ILKTARIH"_s } },
             { u"IX_GIRISKART_GKARTNO"_s, u"GIRISKART"_s, { u"GKARTNO"_s } },
+            // A card in use today by its second number: by number and day, not all of the day.
+            { u"IX_GIRISKART_GKARTNO_ILKTARIH"_s, u"GIRISKART"_s, { u"GKARTNO"_s, u"ILKTARIH"_s } },
             { u"IX_GIRISKART_ILKTARIH"_s, u"GIRISKART"_s, { u"ILKTARIH"_s } },
             { u"IX_GIRISKART_GIRISID"_s, u"GIRISKART"_s, { u"GIRISID"_s } },
             { u"IX_KAYIPKART_KARTNO"_s, u"KAYIPKART"_s, { u"KARTNO"_s } },

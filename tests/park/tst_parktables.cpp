@@ -175,6 +175,9 @@ private slots:
         QTest::newRow("second card number")
             << u"SELECT COUNT(*) FROM GIRISKART WHERE GKARTNO = '10000001'"_s
             << u"IX_GIRISKART_GKARTNO"_s;
+        QTest::newRow("second card number in use today")
+            << u"SELECT COUNT(*) FROM GIRISKART WHERE GKARTNO = '10000001' AND ILKTARIH = '2026-07-01'"_s
+            << u"IX_GIRISKART_GKARTNO_ILKTARIH"_s;
         QTest::newRow("lost card") << u"SELECT KARTNO FROM KAYIPKART WHERE KARTNO = '10000001'"_s
                                    << u"IX_KAYIPKART_KARTNO"_s;
         QTest::newRow("card holder")
