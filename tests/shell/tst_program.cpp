@@ -7,6 +7,7 @@
 #include "core/sqlquote.h"
 #include "core/tfsdm.h"
 #include "core/userpassword.h"
+#include "forms/gui/tfconfirmmsgform.h"
 #include "shell/program.h"
 #include "shell/tfdysec.h"
 #include "shell/tflogin.h"
@@ -166,8 +167,20 @@ private slots:
         int choices = 0;
         QString shownServer;
         bool adminAdded = false;
+        QStringList notices;
         hooks.databaseChoiceShown = [&](vp::gui::TFDYSec &choice) {
             ++choices;
+            // The park's daily preparation tells of the day's and the season's new folios.
+            auto *closer = new QTimer(qApp);
+            QObject::connect(closer, &QTimer::timeout, qApp, [&notices] {
+                auto *box
+                    = qobject_cast<vp::gui::TFConfirmMsgForm *>(QApplication::activeModalWidget());
+                if (box && box->messageLabel()->text().contains(u"FOLYO Oluşturuldu."_s)) {
+                    notices << box->messageLabel()->text();
+                    QTest::mouseClick(box->yesButton(), Qt::LeftButton);
+                }
+            });
+            closer->start(50);
             shownServer = choice.serverEdit()->text();
             typeInto(choice.newNameEdit(), u"FIRMA01"_s);
             QTest::mouseClick(choice.createButton(), Qt::LeftButton);
@@ -208,6 +221,8 @@ private slots:
         QVERIFY(!timedOut);
         QCOMPARE(exitCode, 0);
         QCOMPARE(choices, 1);
+        QCOMPARE(notices,
+            QStringList({ u"GUNLUK FOLYO Oluşturuldu."_s, u"SEZONLUK FOLYO Oluşturuldu."_s }));
         QCOMPARE(shownServer, u"DB"_s);
         QVERIFY(adminAdded);
         QVERIFY(QFile::exists(folder.filePath(u"DB/NEMRASETUP.sqlite"_s)));
