@@ -252,6 +252,46 @@ private slots:
         QCOMPARE(dm.state().SonHazirlikTarihi, D);
     }
 
+    // Years of entries, cards and folios are reached through their indexes: no statement of the
+    // preparation reads a whole table of them. SQLite's planner shows it on small tables.
+    void usesIndexes()
+    {
+        VP_PARK_DAY_FIXTURE(px, u"sqlite"_s);
+        px.setStoredDate(D);
+        vp::sql::SqlConnection &c = px.sdm().DB;
+        QStringList statements;
+        auto previous = c.onWillExecute;
+        c.onWillExecute = [&](vp::sql::SqlConnection &conn, const QString &tsql) {
+            statements << tsql;
+            if (previous)
+                previous(conn, tsql);
+        };
+        VP_VERIFY_SQL(px.dm->GunlukHazirlik());
+        c.onWillExecute = previous;
+        const QStringList big { u"GIRIS"_s, u"GIRISKART"_s, u"KAYIPKART"_s, u"RES"_s, u"REZKISI"_s,
+            u"K"_s, u"G"_s, u"L"_s, u"N"_s };
+        int checked = 0;
+        for (const QString &tsql : std::as_const(statements)) {
+            const QString head = tsql.trimmed().left(6).toUpper();
+            if (head != u"INSERT"_s && head != u"UPDATE"_s && head != u"SELECT"_s)
+                continue;
+            if (!tsql.contains(u"GIRIS"_s) && !tsql.contains(u"RES"_s)
+                && !tsql.contains(u"KAYIPKART"_s) && !tsql.contains(u"REZKISI"_s))
+                continue;
+            QSqlQuery q;
+            VP_VERIFY_SQL(q = c.native(u"EXPLAIN QUERY PLAN "_s + c.dialect().translate(tsql).sql));
+            while (q.next()) {
+                const QString step = q.value(3).toString();
+                const QStringList words = step.split(u' ');
+                const bool fullScan = words.value(0) == u"SCAN"_s && !step.contains(u"USING"_s)
+                    && big.contains(words.value(1));
+                QVERIFY2(!fullScan, qPrintable(step + u" in "_s + tsql));
+            }
+            ++checked;
+        }
+        QVERIFY(checked >= 10);
+    }
+
     // A season end that is not a date stops the preparation with a message naming the setting;
     // the day is prepared once the setting is mended.
     void badSeasonEnd_data() { engineRows("season end"); }
