@@ -9,6 +9,7 @@
 #include "park/gui/tfwebkurokukktc.h"
 #include "platform/grid/listgrid.h"
 #include "tests/core/coresupport.h"
+#include "tests/park/ratefileserver.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -16,12 +17,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -85,52 +82,6 @@ QStringList column(TFStdDev &form, const QString &field)
         values << m->index(r, c).data().toString();
     return values;
 }
-
-struct HttpFolderServer
-{
-    QTemporaryDir dir;
-    QProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost))
-            return false;
-        port = probe.serverPort();
-        probe.close();
-        process.setWorkingDirectory(dir.path());
-        process.start(u"/usr/bin/python3"_s,
-            { u"-m"_s, u"http.server"_s, QString::number(port), u"--bind"_s, u"127.0.0.1"_s });
-        if (!process.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(100))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    ~HttpFolderServer()
-    {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-    void put(const QString &relative, const QByteArray &data)
-    {
-        const QString path = dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-    QString url(const QString &relative) const
-    {
-        return u"http://127.0.0.1:%1/"_s.arg(port) + relative;
-    }
-};
 
 } // namespace
 
@@ -294,11 +245,11 @@ private slots:
         const QString file = dir + u"/tcmb/today-2015-12-04.xml"_s;
         if (dir.isEmpty() || !QFile::exists(file))
             QSKIP("the reference rate file is not present (VP_VALIDATION_DIR)");
-        HttpFolderServer server;
+        vp::test::RateFileServer server;
         QFile source(file);
         QVERIFY(source.open(QIODevice::ReadOnly));
         server.put(u"kurlar/201512/04122015.xml"_s, source.readAll());
-        QVERIFY2(server.start(), "python3 http.server did not start");
+        QVERIFY(server.start());
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         LoginScope login;
@@ -356,11 +307,11 @@ private slots:
     void northernCyprusReader()
     {
         QFETCH(QString, engine);
-        HttpFolderServer server;
+        vp::test::RateFileServer server;
         server.put(u"kur/gunluk.xml"_s,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KURLAR><KUR KOD=\"USD\"><ADI>ABD DOLARI"
             "</ADI><DA>30.0000</DA><DS>30.1000</DS><EA>29.9</EA><ES>30.2</ES></KUR></KURLAR>");
-        QVERIFY2(server.start(), "python3 http.server did not start");
+        QVERIFY(server.start());
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         LoginScope login;

@@ -1,17 +1,14 @@
 // Currencies and daily rates: rate texts, file dates and addresses of the central-bank readers,
-// the bank files (the Turkish bank's real file served by a local HTTP server), the store with the
+// the bank files (the Turkish bank's real file served over HTTP on 127.0.0.1), the store with the
 // commission in one transaction, the copies of the rate entry, the old-rate lock and the old-lira
 // conversion, on SQLite and PostgreSQL.
 #include "core/userinteraction.h"
 #include "park/kurlar.h"
 #include "tests/core/coresupport.h"
+#include "tests/park/ratefileserver.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -33,53 +30,6 @@ QByteArray readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-/// python3's HTTP server on 127.0.0.1 over a temporary folder.
-struct HttpFolderServer
-{
-    QTemporaryDir dir;
-    QProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost))
-            return false;
-        port = probe.serverPort();
-        probe.close();
-        process.setWorkingDirectory(dir.path());
-        process.start(u"/usr/bin/python3"_s,
-            { u"-m"_s, u"http.server"_s, QString::number(port), u"--bind"_s, u"127.0.0.1"_s });
-        if (!process.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            if (s.waitForConnected(100))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    ~HttpFolderServer()
-    {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-    void put(const QString &relative, const QByteArray &data)
-    {
-        const QString path = dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-    QString url(const QString &relative) const
-    {
-        return u"http://127.0.0.1:%1/"_s.arg(port) + relative;
-    }
-};
 
 void engineRows(const char *name)
 {
@@ -328,10 +278,9 @@ private slots:
         const QString path = validationFile();
         if (path.isEmpty())
             QSKIP("the reference rate file is not present (VP_VALIDATION_DIR)");
-        HttpFolderServer server;
-        QVERIFY(server.dir.isValid());
+        vp::test::RateFileServer server;
         server.put(u"kurlar/201512/04122015.xml"_s, readFile(path));
-        QVERIFY2(server.start(), "python3 http.server did not start");
+        QVERIFY(server.start());
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
 
