@@ -14,9 +14,9 @@
 #include "shell/tfmain.h"
 #include "tests/core/coresupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -56,10 +56,15 @@ public:
             return -1;
         }
         // The write end is inherited by the server, which writes its display number into it.
-        const bool started = QProcess::startDetached(program,
-            { u"-displayfd"_s, QString::number(fds[1]), u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
-                u"-nolisten"_s, u"tcp"_s },
-            {}, &m_pid);
+        // Its output goes nowhere: a server left behind by a crashed test must not hold the
+        // test's output open, or the test runner would wait for it.
+        QProcess server;
+        server.setProgram(program);
+        server.setArguments({ u"-displayfd"_s, QString::number(fds[1]), u"-screen"_s, u"0"_s,
+            u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s });
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setStandardErrorFile(QProcess::nullDevice());
+        const bool started = server.startDetached(&m_pid);
         ::close(fds[1]);
         if (!started) {
             ::close(fds[0]);
@@ -111,7 +116,8 @@ bool addAdministrator(const QString &databaseFile)
         db.setDatabaseName(databaseFile);
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) VALUES ('ADMIN', 'Yönetici', "_s
+            ok = q.exec(
+                u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) VALUES ('ADMIN', 'Yönetici', "_s
                 + SqlQuote(vp::hashUserPassword(u"GIZLI"_s)) + u", 7, 0)"_s);
             db.close();
         }
@@ -197,7 +203,8 @@ private slots:
                             QStringList texts;
                             for (QLabel *l : w->findChildren<QLabel *>())
                                 texts << l->text();
-                            qWarning() << "open window" << w->objectName() << w->windowTitle() << texts;
+                            qWarning()
+                                << "open window" << w->objectName() << w->windowTitle() << texts;
                         }
                     QCoreApplication::exit(3);
                 });
@@ -212,7 +219,8 @@ private slots:
             statusLine = window.statusPanelText(1);
             loggedInUser = vp::loginState().userCode;
             // exit(), not quit(): quitting closes the windows, and the main window would ask first.
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         };
         char program[] = "virodora";
         char *argv[] = { program, nullptr };
