@@ -28,6 +28,17 @@ QChar boxLetter(const QString &code)
     return letters.value(code);
 }
 
+/// A document of the bank's page that loads nothing the page names (no pictures, no style
+/// sheets, no local files).
+class InertDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
 } // namespace
 
 TFWebKurOku::TFWebKurOku(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
@@ -144,9 +155,11 @@ bool TFWebKurOku::fillBoxes(const QByteArray &page)
         rates = vp::park::parseTcmbXml(page);
         WebBrowser->setPlainText(QString::fromLatin1(page));
     } else {
-        WebBrowser->setHtml(QString::fromLatin1(page));
-        rates = vp::park::parseTcmbHtml(
-            WebBrowser->document()->toPlainText(), m_settings.baslangic, m_settings.genislik);
+        InertDocument document;
+        document.setHtml(QString::fromLatin1(page));
+        const QString text = document.toPlainText();
+        WebBrowser->setPlainText(text);
+        rates = vp::park::parseTcmbHtml(text, m_settings.baslangic, m_settings.genislik);
     }
     if (!rates)
         return false;

@@ -301,6 +301,48 @@ private slots:
         form->close();
     }
 
+    // The HTML page: each rate at its configured column of the currency's line; what the page
+    // names is not loaded.
+    void centralBankReaderHtml_data() { engineRows("html"); }
+    void centralBankReaderHtml()
+    {
+        QFETCH(QString, engine);
+        vp::test::RateFileServer server;
+        server.put(u"kurlar/201512/04122015.html"_s,
+            "<html><head><link rel=\"stylesheet\" href=\"file:///etc/hosts\"></head><body>"
+            "<img src=\"/kurlar/logo.png\"><img src=\"file:///etc/hosts\"><pre>\nDoviz   Alis   "
+            "Satis\n"
+            "USD/TRY 2.8921 2.8973 2.8901 2.9016\nGBP/TRY 4.3632 4.3859\n</pre></body></html>");
+        QVERIFY(server.start());
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        LoginScope login;
+        sdm.WriteConfigValue(u"Kur Oku"_s, u"TCMB Gunluk Kur Ana Url"_s, server.url(u"kurlar/"_s));
+        sdm.WriteConfigValue(u"Kur Oku"_s, u"Kurlari XML Olarak Cek"_s, u"0"_s);
+        const int starts[] = { 9, 16, 23, 30 };
+        for (int i = 0; i < 4; ++i)
+            sdm.WriteConfigValue(
+                u"Kur Oku4"_s, u"Kur %1 Baslangic"_s.arg(i + 1), QString::number(starts[i]));
+        sdm.WriteConfigValue(u"Kur Oku4"_s, u"Kur Karakter Sayisi"_s, u"6"_s);
+
+        auto form = std::make_unique<TFWebKurOku>(sdm, nullptr);
+        form->now = [] { return QDateTime(QDate(2015, 12, 7), QTime(10, 0)); };
+        form->DTPTarih->setDate(QDate(2015, 12, 5));
+        fx.ui.answers = { true };
+        QTimer::singleShot(30000, form.get(), [&] { form->reject(); });
+        QCOMPARE(form->exec(), int(QDialog::Accepted));
+        QCOMPARE(form->box(u"GBP"_s, 2)->text(), u"4.3859"_s);
+        QCOMPARE(form->box(u"GBP"_s, 3)->text(), QString());
+        const QString day = sdm.SqlDateLiteral(QDate(2015, 12, 5));
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + day), 2);
+        QCOMPARE(
+            sdm.DB.scalar(u"SELECT MBEFSATIS FROM DOVIZISL WHERE KODU='USD' AND TARIH="_s + day)
+                .toDouble(),
+            2.9016);
+        // The reachability check and the page itself; nothing the page names.
+        QCOMPARE(server.http.requests().size(), 2);
+    }
+
     // The Northern Cyprus reader reads today's file on show through the transformation, keeps
     // its copy in the EXPORT folder, stores the rates and stays open; a second store adds nothing.
     void northernCyprusReader_data() { engineRows("kktc"); }
