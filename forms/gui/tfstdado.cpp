@@ -171,6 +171,8 @@ void TFStdAdo::buildLayout()
     DBG->setObjectName(u"DBG"_s);
     DBG->setDataSet(&tDBG);
     DBG->view()->setItemDelegate(new DrawStripedGridCell(DBG->view()));
+    DBG->view()->horizontalHeader()->setStyleSheet(
+        u"QHeaderView::section { background: #800000; color: white; font-weight: bold; }"_s);
     DBG->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBG->view(), &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PupM->popup(DBG->view()->viewport()->mapToGlobal(at)); });
@@ -396,6 +398,7 @@ void TFStdAdo::FormShow()
         BtnVazgec->setVisible(true);
     AlanlariOku();
     openListAtShow();
+    openRecordGridAtShow();
 
     // Focus by open mode; only visible controls.
     if (m_openMode == 0 && EAra->isVisible())
@@ -488,6 +491,24 @@ void TFStdAdo::openListAtShow()
                 m_sdm.ShowMessageForm(again.message());
             }
         }
+    }
+}
+
+void TFStdAdo::openRecordGridAtShow()
+{
+    TDDSet *set = RDBD ? RDBD->dataSet() : nullptr;
+    if (!set)
+        return;
+    m_recordGridWasOpen = set->isActive();
+    try {
+        if (currentPage() == 1 || m_openMode == 1) {
+            if (!set->isActive())
+                set->open();
+        } else if (!m_recordGridWasOpen) {
+            set->close();
+        }
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.ShowMessageForm(e.message() + u" :  Table Açılamadı"_s);
     }
 }
 

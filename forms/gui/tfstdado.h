@@ -164,6 +164,7 @@ private:
     void readTabSettings(vp::IniFile &ini);
     void writeLayoutFromGrid(vp::IniFile &ini);
     void openListAtShow();
+    void openRecordGridAtShow();
     void runGuarded(const std::function<void()> &body);
     void setFilterToday(QLineEdit *editor);
     bool editingWithChanges() const;
@@ -175,6 +176,7 @@ private:
     bool m_pick = false;
     bool m_chosen = false;
     bool m_listWasOpen = false;
+    bool m_recordGridWasOpen = false;
     bool m_dateFilter = false;
     QString m_dateField = QStringLiteral("TARIH");
     bool m_dateHasTime = false;
