@@ -3,6 +3,7 @@
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/programfolders.h"
+#include "forms/gui/formopener.h"
 #include "forms/gui/tfstdado.h"
 #include "platform/grid/listgrid.h"
 #include "platform/ini/inifile.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -345,6 +347,37 @@ private slots:
         QCOMPARE(ini.value(u"Alanlar"_s, u"KODU"_s), u"Kod,77"_s);
         QCOMPARE(form->listColumns(), (QStringList { u"MIKTAR"_s, u"KODU"_s, u"ADI"_s }));
         QCOMPARE(header->logicalIndex(0), 3);
+    }
+
+    void openedByTheOpener_data() { engines("opener"); }
+    void openedByTheOpener()
+    {
+        QFETCH(QString, engine);
+        VP_STDADO_FIXTURE(engine);
+        LoginScope login;
+        writeLayout();
+        vp::gui::FormRegistry registry;
+        registry.add(u"TFUrun"_s, [](TFSDM *module, vp::TranslationEngine *) -> vp::gui::TFormML * {
+            return module ? new TFUrun(*module) : nullptr;
+        });
+        QWidget mainWindow;
+        new QVBoxLayout(&mainWindow);
+        vp::gui::FormOpener opener(sdm, nullptr, registry);
+        opener.setMainWindow(&mainWindow);
+        sdm.Startup.windowedForms = true;
+        QPointer<vp::gui::TFormML> ref;
+        opener.OpenForm(u"TFUrun"_s, ref, 0, nullptr, false, u"MIKTAR > 4"_s);
+        auto *form = qobject_cast<TFUrun *>(ref.data());
+        QVERIFY2(form && form->isVisible(), qPrintable(fx.ui.messages.join(u'\n')));
+        // The caller's filter stays under every filter typed.
+        QCOMPARE(column(*form, u"KODU"_s), (QStringList { u"U1"_s, u"U3"_s }));
+        typeFilter(*form, u"ADI"_s, u"A"_s);
+        QCOMPARE(column(*form, u"KODU"_s), (QStringList { u"U1"_s, u"U3"_s }));
+        typeFilter(*form, u"ADI"_s, u"V"_s);
+        QCOMPARE(form->listSet()->recordCount(), 0);
+        QCOMPARE(form->LCount->text(), u"Toplam : 0 Kayıt"_s);
+        QVERIFY(!form->rowPicked());
+        delete form;
     }
 
     void rightsAndExtraFilter_data() { engines("rights"); }
