@@ -151,49 +151,60 @@ EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilg
     return EfXmlDocument(std::move(text));
 }
 
-QStringList envelopeElementTexts(const QString &envelopeXml, const QString &name)
-{
-    // The whole envelope must be sound before any part of it is handed on.
-    parseReceivedXml(envelopeXml);
-    QStringList texts;
-    QXmlStreamReader reader(envelopeXml);
-    // The document element, then the package's element list below it.
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) { }
-    QXmlStreamNamespaceDeclarations scope;
-    const auto keep = [&scope](const QXmlStreamNamespaceDeclarations &declared) {
-        for (const QXmlStreamNamespaceDeclaration &d : declared) {
-            scope.removeIf(
-                [&d](const QXmlStreamNamespaceDeclaration &s) { return s.prefix() == d.prefix(); });
-            scope.append(d);
-        }
-    };
-    keep(reader.namespaceDeclarations());
-    for (const QString &step : { u"Package"_s, u"Elements"_s, u"ElementList"_s }) {
-        if (!enterPath(reader, { step }))
-            return texts;
+namespace {
+
+    // The XML texts of the children of the envelope's element list, from the first while their
+    // name is exactly the given one. Each is the child's own text from the envelope (so that a
+    // signature over it still holds), with the namespaces it takes from the envelope declared on
+    // it when it cannot stand alone without them.
+    QStringList envelopeElementTexts(const QString &envelopeXml, const QString &name)
+    {
+        // The whole envelope must be sound before any part of it is handed on.
+        parseReceivedXml(envelopeXml);
+        QStringList texts;
+        QXmlStreamReader reader(envelopeXml);
+        // The document element, then the package's element list below it.
+        while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) { }
+        QXmlStreamNamespaceDeclarations scope;
+        const auto keep = [&scope](const QXmlStreamNamespaceDeclarations &declared) {
+            for (const QXmlStreamNamespaceDeclaration &d : declared) {
+                scope.removeIf([&d](const QXmlStreamNamespaceDeclaration &s) {
+                    return s.prefix() == d.prefix();
+                });
+                scope.append(d);
+            }
+        };
         keep(reader.namespaceDeclarations());
-    }
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::Characters && reader.isWhitespace())
-            continue;
-        if (token != QXmlStreamReader::StartElement || reader.qualifiedName() != name)
-            break;
-        const qint64 before = startOfTag(envelopeXml, reader);
-        QXmlStreamNamespaceDeclarations inherited;
-        const QXmlStreamNamespaceDeclarations own = reader.namespaceDeclarations();
-        for (const QXmlStreamNamespaceDeclaration &d : scope) {
-            const bool redeclared = std::any_of(own.begin(), own.end(),
-                [&d](const QXmlStreamNamespaceDeclaration &o) { return o.prefix() == d.prefix(); });
-            if (!redeclared)
-                inherited.append(d);
+        for (const QString &step : { u"Package"_s, u"Elements"_s, u"ElementList"_s }) {
+            if (!enterPath(reader, { step }))
+                return texts;
+            keep(reader.namespaceDeclarations());
         }
-        reader.skipCurrentElement();
-        const QString element = envelopeXml.mid(before, reader.characterOffset() - before);
-        texts.append(standsAlone(element) ? element : withDeclarations(element, inherited));
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::Characters && reader.isWhitespace())
+                continue;
+            if (token != QXmlStreamReader::StartElement || reader.qualifiedName() != name)
+                break;
+            const qint64 before = startOfTag(envelopeXml, reader);
+            QXmlStreamNamespaceDeclarations inherited;
+            const QXmlStreamNamespaceDeclarations own = reader.namespaceDeclarations();
+            for (const QXmlStreamNamespaceDeclaration &d : scope) {
+                const bool redeclared = std::any_of(
+                    own.begin(), own.end(), [&d](const QXmlStreamNamespaceDeclaration &o) {
+                        return o.prefix() == d.prefix();
+                    });
+                if (!redeclared)
+                    inherited.append(d);
+            }
+            reader.skipCurrentElement();
+            const QString element = envelopeXml.mid(before, reader.characterOffset() - before);
+            texts.append(standsAlone(element) ? element : withDeclarations(element, inherited));
+        }
+        return texts;
     }
-    return texts;
-}
+
+} // namespace
 
 std::vector<std::unique_ptr<TEFFatura>> ReadEnvelopeInvoices(const EfXmlDocument &envelope)
 {

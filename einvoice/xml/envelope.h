@@ -44,10 +44,4 @@ std::unique_ptr<TEFFatura> ReadEnvelopeFirstInvoice(const QString &envelopeXml);
 /// The application responses of the envelope's element list, read as the invoices are.
 QList<TEFUygulamaYanit> ReadEnvelopeResponses(const EfXmlDocument &envelope);
 
-/// The XML texts of the children of the envelope's element list, from the first while their name
-/// is exactly the given one; each is the child's own text from the envelope, with the namespaces
-/// it takes from the envelope declared on it when it does not stand alone without them. Also a
-/// first child of another kind ends the walk. Raises EfError for XML that is not well-formed.
-QStringList envelopeElementTexts(const QString &envelopeXml, const QString &name);
-
 } // namespace vp
