@@ -328,6 +328,16 @@ int autoSearchLimit(bool pickMode, const QString &settingValue)
     return pickMode ? 2500 : 100;
 }
 
+QDate searchDate(const QString &text)
+{
+    if (text.size() == 5)
+        return QDate::fromString(
+            text + u'.' + QString::number(QDate::currentDate().year()), u"dd.MM.yyyy"_s);
+    if (text.size() == 10)
+        return readDate(text);
+    return {};
+}
+
 int findRowStartingWith(const TDDSet &dataSet, const QString &fieldName, const QString &text)
 {
     const TDDField *f = dataSet.findField(fieldName);
@@ -337,9 +347,7 @@ int findRowStartingWith(const TDDSet &dataSet, const QString &fieldName, const Q
     while (&dataSet.field(column) != f)
         ++column;
     if (isDateKind(f->kind)) {
-        if (text.size() != 5 && text.size() != 10)
-            return -1;
-        const QDate day = readDate(text);
+        const QDate day = searchDate(text);
         if (!day.isValid())
             return -1;
         for (int r = 0; r < dataSet.recordCount(); ++r) {

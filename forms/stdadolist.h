@@ -5,6 +5,7 @@
 
 #include "forms/listquery.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,8 @@ QString recordCounterText(int rows, const QString &top, bool turkish,
 /// 2500 in pick mode and 100 otherwise.
 int autoSearchLimit(bool pickMode, const QString &settingValue);
 
+/// The date a search text names: "dd.MM.yyyy", or "dd.MM" of this year; invalid otherwise.
+QDate searchDate(const QString &text);
 /// The first row whose field starts with the text, without regard to case; -1 when none.
 /// A date-time field takes the text only when it is a whole date (5 or 10 characters).
 int findRowStartingWith(const TDDSet &dataSet, const QString &fieldName, const QString &text);

@@ -367,7 +367,7 @@ void TFStdAdo::runGuarded(const std::function<void()> &body)
     }
 }
 
-QString TFStdAdo::tr8(const QString &text) const { return m_sdm.TranslateText(text, true); }
+QString TFStdAdo::translated(const QString &text) const { return m_sdm.TranslateText(text, true); }
 
 // ---------------------------------------------------------------------------------------------
 // Creation and show
@@ -483,8 +483,8 @@ void TFStdAdo::openListAtShow()
     } catch (const vp::SilentAbort &) {
     } catch (const vp::sql::SqlError &e) {
         if (m_sdm.AskYesNoCancel(
-                tr8(u"Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"_s) + u'\n'
-                + tr8(u"Hata Mesajı"_s) + u" : "_s + e.message())) {
+                translated(u"Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"_s)
+                + u'\n' + translated(u"Hata Mesajı"_s) + u" : "_s + e.message())) {
             try {
                 set->AddMissingColumns();
             } catch (const vp::sql::SqlError &again) {
@@ -883,7 +883,7 @@ void TFStdAdo::OpenList()
         try {
             set->post();
         } catch (const vp::sql::SqlError &e) {
-            m_sdm.ShowMessageForm(tr8(u"Kayıt yapılamadı : "_s) + e.message());
+            m_sdm.ShowMessageForm(translated(u"Kayıt yapılamadı : "_s) + e.message());
             throw vp::SilentAbort();
         }
     }
@@ -943,7 +943,7 @@ void TFStdAdo::RecordNoShow()
     TDDSet *set = listSet();
     const int rows = set && set->isActive() ? set->recordCount() : 0;
     LCount->setText(vp::stdado::recordCounterText(rows, set ? set->eTop : QString(),
-        !vp::loginState().notTurkish, [this](const QString &t) { return tr8(t); }));
+        !vp::loginState().notTurkish, [this](const QString &t) { return translated(t); }));
 }
 
 void TFStdAdo::SBSilClick()
@@ -1013,7 +1013,7 @@ void TFStdAdo::SBEkFilitreClick()
     if (!m_sdm.AskOperationPassword(u"Ek Filitre Şifresi"_s, QString()))
         return;
     QString text = m_extraFilter;
-    if (!askExtraFilter(tr8(u"Ek Filitreyi Giriniz"_s), tr8(u"Ek Filitre"_s), text)
+    if (!askExtraFilter(translated(u"Ek Filitreyi Giriniz"_s), translated(u"Ek Filitre"_s), text)
         || text == m_extraFilter)
         return;
     m_extraFilter = text.trimmed();
@@ -1036,8 +1036,8 @@ void TFStdAdo::Bul()
     if (f && (f->kind == vp::FieldKind::Date || f->kind == vp::FieldKind::DateTime)) {
         if (text.size() != 5 && text.size() != 10)
             return;
-        if (text.size() == 10 && !QDate::fromString(text, u"dd.MM.yyyy"_s).isValid()) {
-            m_sdm.ShowMessageForm(tr8(u"Tarihi Lütfen Tam Giriniz !"_s));
+        if (!vp::stdado::searchDate(text).isValid()) {
+            m_sdm.ShowMessageForm(u"Tarihi Lütfen Tam Giriniz !"_s);
             return;
         }
     }

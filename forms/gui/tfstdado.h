@@ -169,7 +169,7 @@ private:
     void setFilterToday(QLineEdit *editor);
     bool editingWithChanges() const;
     int columnOf(const QString &fieldName) const;
-    QString tr8(const QString &text) const;
+    QString translated(const QString &text) const;
 
     TFSDM &m_sdm;
     int m_openMode = 0;

@@ -195,6 +195,14 @@ private slots:
         QCOMPARE(autoSearchLimit(false, u""_s), 100);
     }
 
+    void searchDates()
+    {
+        QCOMPARE(searchDate(u"05.03.2026"_s), QDate(2026, 3, 5));
+        QCOMPARE(searchDate(u"05.03"_s), QDate(QDate::currentDate().year(), 3, 5));
+        QVERIFY(!searchDate(u"5.3.26"_s).isValid());
+        QVERIFY(!searchDate(u"31.02.2026"_s).isValid());
+    }
+
     void levelRights()
     {
         const ButtonRights r3 = levelButtonRights(3);
