@@ -380,6 +380,40 @@ private slots:
         delete form;
     }
 
+    void listThatCannotOpenOffersTheColumnUpkeep_data() { engines("missing column"); }
+    void listThatCannotOpenOffersTheColumnUpkeep()
+    {
+        QFETCH(QString, engine);
+        VP_STDADO_FIXTURE(engine);
+        LoginScope login;
+        writeLayout();
+        // A newer version of the screen lists a column the table does not have yet.
+        auto newer = [&sdm] {
+            auto form = std::make_unique<TFUrun>(sdm);
+            form->tDBG.addField(u"NOTU"_s, vp::FieldKind::Text, 40);
+            form->tDBG.eColumns = u"URUNID,KODU,ADI,MIKTAR,TARIH,NOTU"_s;
+            form->resize(800, 500);
+            return form;
+        };
+        {
+            fx.ui.threeWayAnswers = { vp::DialogAnswer::No };
+            auto form = newer();
+            form->show();
+            QVERIFY(fx.ui.messages.last().startsWith(
+                u"Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?\nHata Mesajı : "_s));
+            QVERIFY(!sdm.DB.columnExists(u"URUN"_s, u"NOTU"_s));
+        }
+        {
+            fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+            auto form = newer();
+            form->show();
+            QVERIFY(sdm.DB.columnExists(u"URUN"_s, u"NOTU"_s));
+        }
+        auto form = newer();
+        form->show();
+        QCOMPARE(form->listSet()->recordCount(), 3);
+    }
+
     void rightsAndExtraFilter_data() { engines("rights"); }
     void rightsAndExtraFilter()
     {
