@@ -2,34 +2,52 @@
 
 #include "core/formrights.h"
 #include "core/loginstate.h"
+#include "core/programfolders.h"
+#include "core/programidentity.h"
 #include "core/sqlquote.h"
+#include "core/tddsetmodel.h"
 #include "core/tfsdm.h"
+#include "forms/gui/formopener.h"
+#include "forms/listformtools.h"
 #include "forms/listquery.h"
 #include "platform/grid/listgrid.h"
+#include "platform/ini/inifile.h"
 #include "platform/sql/sqlconnection.h"
+#include "reports/excelexport.h"
+#include "reports/gridexport.h"
+#include "reports/reportstate.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -52,9 +70,9 @@ struct WaitCursor
 /// The run colours of the bars, by the index the data module draws once per run.
 QColor runColour(int index, const QPalette &palette)
 {
-    static const char *const colours[] = { "#FFE6E6", "#FFFFD9", "#E0E0FF", "#FF8080", "#FFFF80",
-        "#80FFFF", "#FF6A6A", "#D5FFD5", "#00FB00", nullptr, "#6CD975", "#FFE862", "#FF9E46",
-        "#FF66FF", "#FF464A" };
+    static const char *const colours[]
+        = { "#FFE6E6", "#FFFFD9", "#E0E0FF", "#FF8080", "#FFFF80", "#80FFFF", "#FF6A6A", "#D5FFD5",
+              "#00FB00", nullptr, "#6CD975", "#FFE862", "#FF9E46", "#FF66FF", "#FF464A" };
     if (index < 0 || index >= 15)
         index = 0;
     if (!colours[index])
@@ -139,6 +157,9 @@ TFStdDev::TFStdDev(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     buildActions();
     buildLayout();
     bindDataSetHooks();
+    openExportedFile = [](const QString &path) {
+        QTimer::singleShot(1000, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    };
 }
 
 TFStdDev::~TFStdDev()
@@ -212,38 +233,40 @@ void TFStdDev::buildActions()
     addAction(u"AFilitre"_s, u"&Filitrele"_s, &F::AFilitreExecute);
     addAction(u"Kapat"_s, u"Kapa&t"_s, &F::KapatExecute, QKeySequence(Qt::Key_Escape));
     addAction(u"Araclar"_s, u"Araçlar"_s, nullptr);
-    addAction(u"AYetkiler"_s, u"Form Yetki Tanımları"_s, nullptr);
-    addAction(u"AYetkiler2"_s, u"Form Yetki Tanımları"_s, nullptr);
-    addAction(u"AKayitGecmisi"_s, u"Kayıt Geçmişi"_s, nullptr);
-    addAction(u"AKayitGecmisi2"_s, u"Kayıt Geçmişi"_s, nullptr);
+    addAction(u"AYetkiler"_s, u"Form Yetki Tanımları"_s, &F::AYetkilerExecute);
+    addAction(u"AYetkiler2"_s, u"Form Yetki Tanımları"_s, &F::AYetkilerExecute);
+    addAction(u"AKayitGecmisi"_s, u"Kayıt Geçmişi"_s, &F::AKayitGecmisiExecute);
+    addAction(u"AKayitGecmisi2"_s, u"Kayıt Geçmişi"_s, &F::AKayitGecmisiExecute);
     addAction(u"ARaporlama"_s, u"Rapor Tasarım"_s, nullptr);
-    addAction(u"AExceleGonder"_s, u"Listeyi Excel e Gonder"_s, nullptr);
-    addAction(u"ATextGonder"_s, u"Listeyi Text Olarak Gönder"_s, nullptr);
-    addAction(u"AHTMLGonder"_s, u"Listeyi HTML Gönder"_s, nullptr);
-    addAction(u"AXMLGonder"_s, u"Listeyi XML e Gönder"_s, nullptr);
-    addAction(u"AFormTasKaydet"_s, u"Kolon Tasarımını Kaydet"_s, nullptr);
-    addAction(u"AFormTasAc"_s, u"Form Tasarımı"_s, nullptr);
-    addAction(u"ATumunuSec"_s, u"Listedeki Tüm Kayıtları Seç"_s, nullptr);
-    addAction(u"ATumBirak"_s, u"Tüm Seçimleri Kaldır"_s, nullptr);
-    addAction(u"AOtoKolonGenis"_s, u"Otomatik Kolon Genişliği Ver"_s, nullptr);
-    addAction(u"AKolonTasSifirla"_s, u"Kolon Tasarımını Sil"_s, nullptr);
+    addAction(u"AExceleGonder"_s, u"Listeyi Excel e Gonder"_s, &F::AExceleGonderExecute);
+    addAction(u"ATextGonder"_s, u"Listeyi Text Olarak Gönder"_s, &F::ATextGonderExecute);
+    addAction(u"AHTMLGonder"_s, u"Listeyi HTML Gönder"_s, &F::AHTMLGonderExecute);
+    addAction(u"AXMLGonder"_s, u"Listeyi XML e Gönder"_s, &F::AXMLGonderExecute);
+    addAction(u"AFormTasKaydet"_s, u"Kolon Tasarımını Kaydet"_s, &F::AFormTasKaydetExecute);
+    addAction(u"AFormTasAc"_s, u"Form Tasarımı"_s, &F::AFormTasAcExecute);
+    addAction(u"ATumunuSec"_s, u"Listedeki Tüm Kayıtları Seç"_s, &F::ATumunuSecExecute,
+        QKeySequence(Qt::CTRL | Qt::Key_A));
+    addAction(u"ATumBirak"_s, u"Tüm Seçimleri Kaldır"_s, &F::ATumBirakExecute);
+    addAction(u"AOtoKolonGenis"_s, u"Otomatik Kolon Genişliği Ver"_s, &F::AOtoKolonGenisExecute);
+    addAction(u"AKolonTasSifirla"_s, u"Kolon Tasarımını Sil"_s, &F::AKolonTasSifirlaExecute);
     addAction(u"ARecSatirSil"_s, u"Satyr Sil"_s, nullptr);
     addAction(u"AKaydet"_s, u"&Kaydet"_s, &F::AKaydetExecute);
-    addAction(u"AEkranaSig"_s, u"Tüm Kolonları Ekrana Sığdır"_s, nullptr);
-    addAction(u"AElExcel"_s, u"Corvana Excele Gönder"_s, nullptr);
-    addAction(u"ADexcel"_s, u"Excel"_s, nullptr);
+    addAction(u"AEkranaSig"_s, u"Tüm Kolonları Ekrana Sığdır"_s, &F::AEkranaSigExecute)
+        ->setCheckable(true);
+    addAction(u"AElExcel"_s, u"Corvana Excele Gönder"_s, &F::AElExcelExecute);
+    addAction(u"ADexcel"_s, u"Excel"_s, &F::ADexcelExecute);
     addAction(u"ADgeri"_s, u"Geri"_s, &F::ADgeriExecute);
     addAction(u"ADYenile"_s, u"Yenile"_s, &F::ADYenileExecute);
     addAction(u"ADYazdir"_s, u"Yazdyr"_s, nullptr);
     addAction(u"AZorunlu"_s, u"Zorunlu Alanları Seç"_s, &F::AZorunluExecute);
     addAction(u"AFormDizayn"_s, u"Form Tasarımı Aktif"_s, nullptr);
-    addAction(u"AShowSQL"_s, QString(), nullptr);
-    addAction(u"AFormSil"_s, u"Form Tasarımını Sil"_s, nullptr);
+    addAction(u"AShowSQL"_s, QString(), &F::AShowSQLExecute)->setToolTip(u"SQL"_s);
+    addAction(u"AFormSil"_s, u"Form Tasarımını Sil"_s, &F::AFormSilExecute);
     addAction(u"AOnceki"_s, u"Önceki"_s, &F::AOncekiExecute);
     addAction(u"ASonraki"_s, u"Sonraki"_s, &F::ASonrakiExecute);
-    addAction(u"ACopyClip"_s, u"Seçili Olanları Clipboarda Kopyala"_s, nullptr);
+    addAction(u"ACopyClip"_s, u"Seçili Olanları Clipboarda Kopyala"_s, &F::ACopyClipExecute);
     addAction(u"AOtoEdit"_s, u"Listeden Oto Edit"_s, &F::AOtoEditExecute);
-    addAction(u"ADilTablo"_s, u"Language Conversion Table"_s, nullptr);
+    addAction(u"ADilTablo"_s, u"Language Conversion Table"_s, &F::ADilTabloExecute);
     addAction(u"AEnglish"_s, u"English"_s, nullptr);
     addAction(u"ATurkish"_s, u"Turkish"_s, nullptr);
     addAction(u"AGerman"_s, u"German"_s, nullptr);
@@ -254,14 +277,33 @@ void TFStdDev::buildActions()
     addAction(u"AGor"_s, u"&Göster"_s, &F::AGorExecute);
     addAction(u"AMenuTasarim"_s, u"Menu Olustur"_s, nullptr);
     addAction(u"AGruplama"_s, u"Gruplama"_s, nullptr);
-    addAction(u"AAltBilgi"_s, u"Liste Alt Bilgi"_s, nullptr);
+    addAction(u"AAltBilgi"_s, u"Liste Alt Bilgi"_s, &F::AAltBilgiExecute)->setCheckable(true);
     addAction(u"AGrupAltBilgi"_s, u"Grup AltBilgi"_s, nullptr);
-    addAction(u"AGFilitre"_s, u"Ek Filitre"_s, nullptr);
-    addAction(u"AExceldenOku"_s, u"Excelden Kopyala ve Yapıştır"_s, nullptr);
+    addAction(u"AGFilitre"_s, u"Ek Filitre"_s, &F::AGFilitreExecute)->setCheckable(true);
+    addAction(u"AExceldenOku"_s, u"Excelden Kopyala ve Yapıştır"_s, &F::AExceldenOkuExecute);
     addAction(u"ABelgeler"_s, u"&Belgeler"_s, nullptr);
     addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, nullptr);
+    addAction(u"btnFormBoyutlariniKaydet"_s, u"Form Boyutlarını Kaydet"_s,
+        &F::btnFormBoyutlariniKaydetClick);
+    addAction(u"btnFormCalismaParametreleri"_s, u"Form Çalışma Parametreleri"_s,
+        &F::btnFormCalismaParametreleriClick);
     for (const QString &n : { u"AEnglish"_s, u"ATurkish"_s, u"AGerman"_s, u"ARussian"_s })
         m_actions.value(n)->setVisible(false);
+
+    // The tools menu holds the form's administration and output commands.
+    QAction *tools = action(u"Araclar"_s);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"mnuAraclar"_s);
+    for (const QString &n :
+        { u"AKayitGecmisi2"_s, u"AYetkiler2"_s, u"ACopyClip"_s, u"AExceldenOku"_s, u"ATumunuSec"_s,
+            u"ATumBirak"_s, u"AExceleGonder"_s, u"ATextGonder"_s, u"AHTMLGonder"_s, u"AXMLGonder"_s,
+            u"AElExcel"_s, u"AFormTasKaydet"_s, u"AKolonTasSifirla"_s, u"AOtoKolonGenis"_s,
+            u"AEkranaSig"_s, u"AFormTasAc"_s, u"AFormSil"_s, u"btnFormBoyutlariniKaydet"_s,
+            u"btnFormCalismaParametreleri"_s, u"ADilTablo"_s })
+        menu->addAction(action(n));
+    tools->setMenu(menu);
+    tools->setProperty("vpSeam", false);
+    tools->setEnabled(true);
 }
 
 void TFStdDev::buildLayout()
@@ -275,6 +317,7 @@ void TFStdDev::buildLayout()
     BMBarCaption->addAction(action(u"AShowSQL"_s));
     BMBarCaption->addAction(action(u"AYetkiler"_s));
     BMBarCaption->addAction(action(u"AKayitGecmisi"_s));
+    BMBarCaption->addAction(action(u"Araclar"_s));
     mnuFormCaption = new QLabel(BMBarCaption);
     mnuFormCaption->setObjectName(u"mnuFormCaption"_s);
     mnuFormCaption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -286,7 +329,8 @@ void TFStdDev::buildLayout()
     QAction *pick = BESubeler->addAction(
         style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     pick->setObjectName(u"BESubelerButton"_s);
-    connect(pick, &QAction::triggered, this, [this] { runAction(&TFStdDev::BESubelerButtonClick); });
+    connect(
+        pick, &QAction::triggered, this, [this] { runAction(&TFStdDev::BESubelerButtonClick); });
     connect(BESubeler, &QLineEdit::editingFinished, this, [this] {
         if (BESubeler->isModified() && currentPage() == 0) {
             BESubeler->setModified(false);
@@ -298,9 +342,9 @@ void TFStdDev::buildLayout()
 
     BMBarSmlStd = new QToolBar(this);
     BMBarSmlStd->setObjectName(u"BMBarSmlStd"_s);
-    for (const QString &n : { u"AEkle"_s, u"AYenile"_s, u"ASil"_s, u"ASec"_s, u"ACogalt"_s,
-             u"AGor"_s, u"ADetay"_s, u"AKaydet"_s, u"AFilitre"_s, u"AYazdir"_s, u"AListele"_s,
-             u"ADgeri"_s, u"Kapat"_s })
+    for (const QString &n :
+        { u"AEkle"_s, u"AYenile"_s, u"ASil"_s, u"ASec"_s, u"ACogalt"_s, u"AGor"_s, u"ADetay"_s,
+            u"AKaydet"_s, u"AFilitre"_s, u"AYazdir"_s, u"AListele"_s, u"ADgeri"_s, u"Kapat"_s })
         BMBarSmlStd->addAction(action(n));
     root->addWidget(BMBarSmlStd);
 
@@ -320,6 +364,24 @@ void TFStdDev::buildLayout()
     SDTP2->setDisplayFormat(u"dd.MM.yyyy"_s);
     PStdT->addWidget(SDTP1);
     PStdT->addWidget(SDTP2);
+    mnuDatePeriods = new QMenu(u"Tarih Aralığı"_s, this);
+    mnuDatePeriods->setObjectName(u"mnuDatePeriods"_s);
+    const QStringList periods = vp::datePeriodCaptions();
+    for (int i = 0; i < periods.size(); ++i) {
+        QAction *item = mnuDatePeriods->addAction(periods.at(i));
+        connect(
+            item, &QAction::triggered, this, [this, i] { runAction([&] { DatePeriodClick(i); }); });
+    }
+    PStdT->addAction(mnuDatePeriods->menuAction());
+    BBBuay = new QAction(u"Bu Ay"_s, this);
+    BBBuay->setObjectName(u"BBBuay"_s);
+    connect(BBBuay, &QAction::triggered, this, [this] { runAction([&] { DatePeriodClick(2); }); });
+    PStdT->addAction(BBBuay);
+    bbOncekGun = new QAction(u"Önceki Gün"_s, this);
+    bbOncekGun->setObjectName(u"bbOncekGun"_s);
+    connect(
+        bbOncekGun, &QAction::triggered, this, [this] { runAction([&] { DatePeriodClick(1); }); });
+    PStdT->addAction(bbOncekGun);
     PStdT->addAction(action(u"AFilitre"_s));
     connect(SDTP1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (d > SDTP2->date())
@@ -404,8 +466,9 @@ void TFStdDev::buildLayout()
     connect(DBG, &vp::ListGrid::sortChanged, this, [this](const QList<vp::SortColumn> &columns) {
         runAction([&] { DBGDataControllerSortingChanged(columns); });
     });
-    connect(DBG, &vp::ListGrid::newRowFailed, this,
-        [this](const QString &message) { m_sdm.ui().showMessage(vp::MessageKind::Error, message); });
+    connect(DBG, &vp::ListGrid::newRowFailed, this, [this](const QString &message) {
+        m_sdm.ui().showMessage(vp::MessageKind::Error, message);
+    });
     connect(DBG->view(), &QAbstractItemView::doubleClicked, this,
         [this] { runAction(&TFStdDev::AYenileExecute); });
     connect(DBG->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -573,7 +636,8 @@ void TFStdDev::postEditors()
             const QDate d = e->date();
             const QDate old = f->IsNull() ? e->minimumDate() : f->AsDateTime().date();
             if (d != old)
-                f->setValue(d == e->minimumDate() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
+                f->setValue(
+                    d == e->minimumDate() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
             continue;
         }
         QString text;
@@ -698,8 +762,8 @@ void TFStdDev::FormCreate()
     BuildTabs();
     m_sdm.AddSqlTrace(u"FormCreate_8 "_s);
     TFormML::FormCreate();
-    if (m_sdm.ReadConfigValue(u"Genel"_s, u"Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"_s,
-            u"0"_s)
+    if (m_sdm.ReadConfigValue(
+            u"Genel"_s, u"Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"_s, u"0"_s)
         == u"1"_s) {
         const QColor c = runColour(m_sdm.Startup.listBarColorIndex, palette());
         for (QToolBar *bar : { BMBarSmlStd, BMBarCaption }) {
@@ -709,16 +773,15 @@ void TFStdDev::FormCreate()
             bar->setAutoFillBackground(true);
         }
     }
-    m_growToMainWindow = m_sdm.ReadConfigValue(u"Sistem"_s,
-                             u"Standart Ekran Boyutu %70 den kucukse buyut"_s, u"1"_s)
+    m_growToMainWindow = m_sdm.ReadConfigValue(
+                             u"Sistem"_s, u"Standart Ekran Boyutu %70 den kucukse buyut"_s, u"1"_s)
         == u"1"_s;
 }
 
 void TFStdDev::ReadFormValues()
 {
     const QString name = formName();
-    const QString select
-        = u"SELECT * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI="_s + SqlQuote(name);
+    const QString select = u"SELECT * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI="_s + SqlQuote(name);
     try {
         std::unique_ptr<TDDSet> row = m_sdm.OpenQueryOnConnection(select);
         if (row->isEmpty()) {
@@ -729,15 +792,21 @@ void TFStdDev::ReadFormValues()
                                    "MAXKAYIT,LBASLIK,KBASLIK,DBASLIK,LGIRIS,DGIRIS,ETABLENAME,"
                                    "EFILTER,ECOLUMNS,EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI) "
                                    "VALUES ("_s
-                + SqlQuote(name) + u",1,"_s + SqlQuote(m_formCaption) + u',' + (isMaximized() ? u"2"_s : u"0"_s) + u','
-                + (numeric ? QString::number(maxRows) : u"NULL"_s) + u',' + SqlQuote(m_formCaption) + u','
-                + SqlQuote(m_recordCaptionDefault.isEmpty() ? m_formCaption : m_recordCaptionDefault)
-                + u',' + SqlQuote(m_detailCaptionDefault.isEmpty() ? m_formCaption : m_detailCaptionDefault)
-                + u',' + (m_listEditable ? u"1"_s : u"0"_s) + u',' + (m_detailEditable ? u"1"_s : u"0"_s)
-                + u',' + SqlQuote(tDBG.eTableName) + u',' + cut(tDBG.eFilter, 150) + u','
-                + cut(tDBG.eColumns, 100) + u',' + cut(tDBG.eOrder, 15) + u','
-                + QString::number(width()) + u',' + QString::number(height()) + u','
-                + SqlQuote(m_designDateField) + u',' + QString::number(m_periodCode) + u')';
+                + SqlQuote(name) + u",1,"_s + SqlQuote(m_formCaption) + u','
+                + (isMaximized() ? u"2"_s : u"0"_s) + u','
+                + (numeric ? QString::number(maxRows) : u"NULL"_s) + u',' + SqlQuote(m_formCaption)
+                + u','
+                + SqlQuote(
+                    m_recordCaptionDefault.isEmpty() ? m_formCaption : m_recordCaptionDefault)
+                + u','
+                + SqlQuote(
+                    m_detailCaptionDefault.isEmpty() ? m_formCaption : m_detailCaptionDefault)
+                + u',' + (m_listEditable ? u"1"_s : u"0"_s) + u','
+                + (m_detailEditable ? u"1"_s : u"0"_s) + u',' + SqlQuote(tDBG.eTableName) + u','
+                + cut(tDBG.eFilter, 150) + u',' + cut(tDBG.eColumns, 100) + u','
+                + cut(tDBG.eOrder, 15) + u',' + QString::number(width()) + u','
+                + QString::number(height()) + u',' + SqlQuote(m_designDateField) + u','
+                + QString::number(m_periodCode) + u')';
             m_sdm.DB.execute(insert);
             row = m_sdm.OpenQueryOnConnection(select);
             if (row->isEmpty())
@@ -756,7 +825,8 @@ void TFStdDev::readConfiguration(TDDSet &row)
     m_detailTable = rowText(row, u"DETAYTABLO"_s).trimmed();
     m_detailKey = rowText(row, u"DETAYKEY"_s).trimmed();
     m_masterKey = rowText(row, u"MASTERKEY"_s).trimmed();
-    m_designActive = rowValue(row, u"TASARIMAKTIF"_s).isNull() || rowInt(row, u"TASARIMAKTIF"_s) != 0;
+    m_designActive
+        = rowValue(row, u"TASARIMAKTIF"_s).isNull() || rowInt(row, u"TASARIMAKTIF"_s) != 0;
     if (rowInt(row, u"WSTATE"_s) == 2) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
@@ -766,7 +836,8 @@ void TFStdDev::readConfiguration(TDDSet &row)
         resize(w > 100 ? w : width(), h > 100 ? h : height());
     }
     if (!QCoreApplication::applicationFilePath().contains(u"OWK"_s, Qt::CaseInsensitive)
-        && m_sdm.ReadConfigValue(u"Sistem"_s, u"Ana Ekranda Formlar ToolBar Altinda Kalsın"_s, u"1"_s)
+        && m_sdm.ReadConfigValue(
+               u"Sistem"_s, u"Ana Ekranda Formlar ToolBar Altinda Kalsın"_s, u"1"_s)
             == u"1"_s) {
         const QWidgetList tops = QApplication::topLevelWidgets();
         for (QWidget *w : tops) {
@@ -883,6 +954,7 @@ void TFStdDev::FormShow()
         BESubeler->setText(vp::loginState().allowedBranchCodes);
     PC->tabBar()->hide();
     OpenListTable();
+    AlanlariOku();
     setPage(m_startPage);
     if (m_startPage == 0) {
         if (tDBG.isActive() && !tDBG.isEmpty() && tDBG.state() == DataSetState::Browse)
@@ -946,7 +1018,8 @@ void TFStdDev::openListOrThrow()
         try {
             tDBG.post();
         } catch (const vp::sql::SqlError &e) {
-            m_sdm.ui().showMessageFmt(vp::MessageKind::Error, u"Kayıt yapılamadı : %s"_s, { e.message() });
+            m_sdm.ui().showMessageFmt(
+                vp::MessageKind::Error, u"Kayıt yapılamadı : %s"_s, { e.message() });
             throw vp::SilentAbort();
         }
     }
@@ -962,8 +1035,7 @@ void TFStdDev::openListOrThrow()
     in.maxRows = m_maxRows;
     in.branch.pickerVisible = BESubelerItem->isVisible();
     in.branch.pickerCodes = BESubeler->text();
-    in.branch.allowedCodes
-        = vp::loginState().allowedBranchCodes.split(u',', Qt::SkipEmptyParts);
+    in.branch.allowedCodes = vp::loginState().allowedBranchCodes.split(u',', Qt::SkipEmptyParts);
     for (QString &c : in.branch.allowedCodes)
         c = c.trimmed();
     if (tDBG.isActive()) {
@@ -1030,8 +1102,8 @@ void TFStdDev::OpenListTable()
         if (!error)
             return;
     }
-    const QString question = m_sdm.TranslateText(
-                                 u"Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"_s)
+    const QString question
+        = m_sdm.TranslateText(u"Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"_s)
         + u'\n' + m_sdm.TranslateText(u"Hata Mesajı"_s) + u" : "_s + *error + u' '
         + tDBG.TableNameFind();
     if (m_sdm.AskYesNoCancel(question)) {
@@ -1050,9 +1122,9 @@ void TFStdDev::DBGDataControllerFilterBeforeChange(const vp::FilterGroup &criter
         m_userFilter.clear();
     } else {
         vp::CriteriaOptions options;
-        options.containsSearch = m_sdm.ReadConfigValue(u"Rezervasyon"_s,
-                                     u"Misafir adi filtresinde otomatik iceren aramasi kullan"_s,
-                                     u"1"_s)
+        options.containsSearch
+            = m_sdm.ReadConfigValue(u"Rezervasyon"_s,
+                  u"Misafir adi filtresinde otomatik iceren aramasi kullan"_s, u"1"_s)
             == u"1"_s;
         options.literals = vp::SqlLiterals::of(tDBG.connection()->dialect());
         try {
@@ -1082,8 +1154,8 @@ void TFStdDev::TabGChange(int index)
         return;
     WaitCursor wait;
     try {
-        m_tabCondition = vp::tabCondition(TabG->tabText(index), m_groupField,
-            vp::SqlLiterals::of(tDBG.connection()->dialect()));
+        m_tabCondition = vp::tabCondition(
+            TabG->tabText(index), m_groupField, vp::SqlLiterals::of(tDBG.connection()->dialect()));
     } catch (const vp::ListQueryError &e) {
         m_sdm.ShowMessageAndAbort(e.message());
     }
@@ -1118,8 +1190,8 @@ void TFStdDev::ApplyFormRights(const QString &rightsCode, const QString &formCap
     for (bool &r : m_rights)
         r = true;
     if (m_sdm.Startup.rightsCheck) {
-        static const char16_t *const names[] = { u"AEkle", u"AYenile", u"ASil", u"ASec",
-            u"ACogalt", u"AYazdir", u"AListele", u"ADetay" };
+        static const char16_t *const names[] = { u"AEkle", u"AYenile", u"ASil", u"ASec", u"ACogalt",
+            u"AYazdir", u"AListele", u"ADetay" };
         for (int digit = 2; digit <= 9; ++digit) {
             m_rights[digit] = HasFormRight(m_sdm, rightsCode, formCaption, digit);
             if (QAction *a = action(QString::fromUtf16(names[digit - 2])))
@@ -1235,8 +1307,18 @@ void TFStdDev::RecordShow()
         return;
     }
     DBG->view()->setFocus();
-    if (QAbstractItemModel *m = DBG->view()->model(); m && tDBG.currentRow() >= 0)
-        DBG->view()->setCurrentIndex(m->index(tDBG.currentRow(), 0));
+    if (QAbstractItemModel *m = DBG->view()->model(); m && tDBG.currentRow() >= 0) {
+        const QModelIndex index = m->index(tDBG.currentRow(), 0);
+        if (DBG->view()->currentIndex().row() != index.row()) {
+            // A change of the view's row submits the model, which drops a new row nobody has
+            // typed in yet (on an empty list the first row is always such a change).
+            const QSignalBlocker block(DBG->view()->selectionModel());
+            DBG->view()->selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        DBG->view()->scrollTo(index);
+        DBG->view()->viewport()->update();
+    }
 }
 
 void TFStdDev::RecordNoShow()
@@ -1460,7 +1542,8 @@ QStringList TFStdDev::relatedTables(const QVariantList &keyValues, const QString
         for (int i = 0; i < ref.columns.size(); ++i) {
             int found = -1;
             for (int k = 0; k < keyFields.size(); ++k)
-                if (keyFields.at(k).compare(ref.referencedColumns.value(i), Qt::CaseInsensitive) == 0)
+                if (keyFields.at(k).compare(ref.referencedColumns.value(i), Qt::CaseInsensitive)
+                    == 0)
                     found = k;
             if (found < 0 || keyValues.value(found).isNull()) {
                 terms.clear();
@@ -1472,9 +1555,9 @@ QStringList TFStdDev::relatedTables(const QVariantList &keyValues, const QString
             continue;
         try {
             if (c->scalar(u"SELECT COUNT(*) FROM ["_s + ref.table + u"] WHERE "_s
-                    + terms.join(u" AND "_s))
-                    .toInt()
-                > 0
+                     + terms.join(u" AND "_s))
+                        .toInt()
+                    > 0
                 && !holding.contains(shown))
                 holding << shown;
         } catch (const vp::sql::SqlError &) {
@@ -1554,7 +1637,7 @@ void TFStdDev::saveRecord(bool navigating)
         try {
             tDBG.post();
         } catch (const vp::sql::SqlError &e) {
-            m_sdm.ShowMessageAndAbort(e.message());
+            tDBGPostError(tDBG, e.message());
         }
     }
     if (m_recordSet && m_recordSet->isActive()) {
@@ -1607,8 +1690,7 @@ void TFStdDev::KapatExecute()
     WaitCursor wait;
     switch (currentPage()) {
     case 1:
-        if (m_recordSet && m_recordSet->isActive()
-            && m_recordSet->state() == DataSetState::Insert)
+        if (m_recordSet && m_recordSet->isActive() && m_recordSet->state() == DataSetState::Insert)
             m_recordSet->cancel();
         else
             BtnVazgecClick();
@@ -1621,8 +1703,8 @@ void TFStdDev::KapatExecute()
     }
     if (m_shownModally) {
         closeForm(QDialog::Rejected);
-    } else if (m_sdm.ReadConfigValue(u"Sistem"_s, u"Formlar Kapata Bastıgında Hafizada Kalsın"_s,
-                   u"1"_s)
+    } else if (m_sdm.ReadConfigValue(
+                   u"Sistem"_s, u"Formlar Kapata Bastıgında Hafizada Kalsın"_s, u"1"_s)
         == u"1"_s) {
         hide();
     } else {
@@ -1639,8 +1721,8 @@ void TFStdDev::ADgeriExecute()
     }
     if (m_shownModally)
         closeForm(QDialog::Accepted);
-    else if (m_sdm.ReadConfigValue(u"Sistem"_s, u"Formlar Kapata Bastıgında Hafizada Kalsın"_s,
-                 u"1"_s)
+    else if (m_sdm.ReadConfigValue(
+                 u"Sistem"_s, u"Formlar Kapata Bastıgında Hafizada Kalsın"_s, u"1"_s)
         == u"1"_s)
         hide();
     else
@@ -1768,7 +1850,8 @@ void TFStdDev::FormClose(CloseAction &action)
                 TDBD.cancel();
             TDBD.close();
         } catch (const vp::sql::SqlError &e) {
-            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message() + u" : Table Kapatılamıyor"_s);
+            m_sdm.ui().showMessage(
+                vp::MessageKind::Error, e.message() + u" : Table Kapatılamıyor"_s);
         }
     }
     m_pick = false;
@@ -1842,7 +1925,8 @@ bool TFStdDev::handleKey(QWidget *focus, QKeyEvent *key)
                 if (b.editor == combo && hasRow())
                     if (TDDField *f = tDBG.findField(b.field))
                         f->Clear();
-            if (!m_bindings.isEmpty() && std::none_of(m_bindings.begin(), m_bindings.end(),
+            if (!m_bindings.isEmpty()
+                && std::none_of(m_bindings.begin(), m_bindings.end(),
                     [combo](const Binding &b) { return b.editor == combo; }))
                 combo->showPopup();
             return true;
@@ -1896,4 +1980,533 @@ bool TFStdDev::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TFormML::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Periods, layouts, history and output
+
+namespace {
+
+/// The export's hand-over to the desktop: the file opens through the form's own hook.
+class ExportOutputs : public vp::ReportOutputs
+{
+public:
+    explicit ExportOutputs(std::function<void(const QString &)> open)
+        : m_open(std::move(open))
+    {
+    }
+    void showTextReport(const QString &, const QStringList &) override { }
+    void openWithDesktop(const QString &path) override
+    {
+        if (m_open)
+            m_open(path);
+    }
+
+private:
+    std::function<void(const QString &)> m_open;
+};
+
+/// The columns a grid shows, in the order shown, and the cells of the given rows.
+vp::GridTable gridTable(vp::ListGrid *grid, const QList<int> &rows)
+{
+    vp::GridTable table;
+    QTableView *view = grid->view();
+    QAbstractItemModel *model = view->model();
+    TDDSet *set = grid->dataSet();
+    if (!model || !set)
+        return table;
+    QHeaderView *header = view->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical) && logical < set->fieldCount())
+            columns << logical;
+    }
+    for (int c : std::as_const(columns)) {
+        table.captions << model->headerData(c, Qt::Horizontal).toString();
+        table.fieldNames << set->field(c).FieldName;
+    }
+    for (int r : rows) {
+        QVariantList values;
+        QStringList texts;
+        for (int c : std::as_const(columns)) {
+            const QModelIndex index = model->index(r, c);
+            values << model->data(index, Qt::EditRole);
+            texts << model->data(index, Qt::DisplayRole).toString();
+        }
+        table.values << values;
+        table.texts << texts;
+    }
+    return table;
+}
+
+QList<int> allRows(vp::ListGrid *grid)
+{
+    QList<int> rows;
+    const int count = grid->view()->model() ? grid->view()->model()->rowCount() : 0;
+    for (int r = 0; r < count; ++r)
+        rows << r;
+    return rows;
+}
+
+QString layoutKey() { return u"Header"_s; }
+
+} // namespace
+
+void TFStdDev::DatePeriodClick(int item)
+{
+    const QStringList captions = vp::datePeriodCaptions();
+    if (item < 0 || item >= captions.size())
+        return;
+    const vp::DateRange range
+        = vp::datePeriodRange(static_cast<vp::DatePeriod>(item), QDate::currentDate());
+    {
+        const QSignalBlocker block(SDTP1);
+        SDTP1->setDate(range.first);
+        SDTP2->setDate(range.last);
+    }
+    mnuDatePeriods->setTitle(captions.at(item));
+    AFilitreExecute();
+}
+
+vp::ListGrid *TFStdDev::activeGrid() const
+{
+    switch (currentPage()) {
+    case 1:
+        return recordGridVisible() ? RDBD : DBG;
+    case 2:
+        return DBD;
+    default:
+        return DBG;
+    }
+}
+
+TDDSet *TFStdDev::activeDataSet() const
+{
+    vp::ListGrid *grid = activeGrid();
+    return grid ? grid->dataSet() : nullptr;
+}
+
+QString TFStdDev::layoutFilePath() const
+{
+    const bool perUser = m_sdm.ReadConfigValue(
+                             u"Formlar"_s, u"Kolon Dizaynlari Kullaniciya Gore Degissin"_s, u"1"_s)
+        == u"1"_s;
+    const vp::LoginState &login = vp::loginState();
+    const QString user = login.userName.isEmpty() ? login.userCode : login.userName;
+    return vp::layoutFilePath(vp::dataFolder(), formName(), perUser, user);
+}
+
+void TFStdDev::keepLayoutOverReopen(vp::ListGrid *grid)
+{
+    QAbstractItemModel *model = grid->dataModel();
+    if (!model || model->property("vpLayoutKept").toBool())
+        return;
+    model->setProperty("vpLayoutKept", true);
+    // A reopen resets the model and with it the header: what the user arranged comes back.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this, grid] {
+        QHeaderView *h = grid->view()->horizontalHeader();
+        if (h->count() > 0)
+            m_layoutOverReopen.insert(grid, h->saveState());
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this, grid] {
+        QHeaderView *h = grid->view()->horizontalHeader();
+        const QByteArray state = m_layoutOverReopen.value(grid);
+        if (h->count() > 0 && !state.isEmpty())
+            h->restoreState(state);
+    });
+}
+
+void TFStdDev::restoreLayout(vp::ListGrid *grid, const QString &name)
+{
+    if (!grid || !grid->dataSet())
+        return;
+    keepLayoutOverReopen(grid);
+    vp::IniFile file(layoutFilePath());
+    if (!file.load())
+        return;
+    const QByteArray state = QByteArray::fromBase64(file.value(name, layoutKey()).toLatin1());
+    if (state.isEmpty())
+        return;
+    m_layoutOverReopen.insert(grid, state);
+    QHeaderView *h = grid->view()->horizontalHeader();
+    // A stored layout that no longer fits the columns is ignored.
+    if (h->count() > 0)
+        h->restoreState(state);
+}
+
+void TFStdDev::AlanlariOku()
+{
+    restoreLayout(DBG, u"DBG"_s);
+    if (m_recordSet)
+        restoreLayout(RDBD, u"RDBD"_s);
+    if (DBD->dataSet())
+        restoreLayout(DBD, u"DBD"_s);
+}
+
+void TFStdDev::AFormTasKaydetExecute()
+{
+    if (m_sdm.ReadConfigValue(u"Genel"_s, u"Form Tasarımını Kaydet Şifreli"_s, u"0"_s) == u"1"_s
+        && !m_sdm.AskSystemPassword())
+        return;
+    const QString path = layoutFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    vp::IniFile file(path);
+    file.load();
+    const std::pair<vp::ListGrid *, QString> views[]
+        = { { DBG, u"DBG"_s }, { DBD, u"DBD"_s }, { RDBD, u"RDBD"_s } };
+    for (const auto &[grid, name] : views) {
+        if (!grid->dataSet())
+            continue;
+        QHeaderView *h = grid->view()->horizontalHeader();
+        // A closed view keeps what it last showed.
+        const QByteArray state = h->count() > 0 ? h->saveState() : m_layoutOverReopen.value(grid);
+        if (state.isEmpty())
+            continue;
+        m_layoutOverReopen.insert(grid, state);
+        file.setValue(name, layoutKey(), QString::fromLatin1(state.toBase64()));
+    }
+    if (!file.save())
+        m_sdm.ui().showMessage(
+            vp::MessageKind::Error, m_sdm.TranslateText(u"Dosya yazılamadı"_s) + u": "_s + path);
+}
+
+void TFStdDev::AKolonTasSifirlaExecute()
+{
+    QFile::remove(layoutFilePath());
+    m_layoutOverReopen.clear();
+    for (vp::ListGrid *grid : { DBG, RDBD, DBD }) {
+        QHeaderView *h = grid->view()->horizontalHeader();
+        for (int i = 0; i < h->count(); ++i) {
+            h->showSection(i);
+            h->moveSection(h->visualIndex(i), i);
+            h->resizeSection(i, h->defaultSectionSize());
+        }
+        h->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    AlanlariOku();
+}
+
+void TFStdDev::AOtoKolonGenisExecute() { activeGrid()->view()->resizeColumnsToContents(); }
+
+void TFStdDev::AEkranaSigExecute()
+{
+    QHeaderView *h = activeGrid()->view()->horizontalHeader();
+    const bool fit = h->sectionResizeMode(0) != QHeaderView::Stretch || h->count() == 0;
+    h->setSectionResizeMode(fit ? QHeaderView::Stretch : QHeaderView::Interactive);
+    action(u"AEkranaSig"_s)->setChecked(fit);
+}
+
+void TFStdDev::ATumunuSecExecute() { activeGrid()->selectAllRows(); }
+
+void TFStdDev::ATumBirakExecute() { activeGrid()->clearSelectedRows(); }
+
+void TFStdDev::ACopyClipExecute()
+{
+    vp::ListGrid *grid = activeGrid();
+    if (!grid->dataSet() || !grid->dataSet()->isActive())
+        return;
+    QList<int> rows = currentPage() == 0 ? grid->selectedRows() : allRows(grid);
+    if (rows.isEmpty() && currentPage() == 0 && hasRow())
+        rows << tDBG.currentRow();
+    QGuiApplication::clipboard()->setText(vp::gridClipboardText(gridTable(grid, rows)));
+}
+
+void TFStdDev::AAltBilgiExecute()
+{
+    const bool on = !DBG->isFooterVisible();
+    DBG->setFooterVisible(on);
+    action(u"AAltBilgi"_s)->setChecked(on);
+}
+
+void TFStdDev::AGFilitreExecute()
+{
+    const bool down = !action(u"AGFilitre"_s)->property("vpDown").toBool();
+    action(u"AGFilitre"_s)->setProperty("vpDown", down);
+    action(u"AGFilitre"_s)->setChecked(down);
+    // Up: the filter row stays only while it holds conditions.
+    DBG->setFilterRowVisible(down || !DBG->filterCriteria().isEmpty());
+}
+
+void TFStdDev::exportActiveGrid(int kind)
+{
+    vp::ListGrid *grid = activeGrid();
+    if (!grid->dataSet() || !grid->dataSet()->isActive())
+        return;
+    const auto exportKind = static_cast<vp::GridExportKind>(kind);
+    const bool excel = exportKind == vp::GridExportKind::Excel;
+    QString folder = vp::loginState().userFolder;
+    if (folder.isEmpty())
+        folder = TFSDM::ProgramSubFolder(u"Users"_s);
+    QDir().mkpath(folder);
+    const QString name = vp::gridExportBaseName(
+        windowTitle(), excel, QDate::currentDate(), int(QRandomGenerator::global()->bounded(100u)));
+    const QString path = QDir(folder).filePath(name + vp::gridExportExtension(exportKind));
+    const bool shown
+        = m_sdm.ReadConfigValue(u"Excel"_s, u"Sayi Formati Griddeki Gibi Olsun"_s, u"0"_s)
+        != u"0"_s;
+    QList<int> rows = grid->selectedRows();
+    if (rows.isEmpty())
+        rows = allRows(grid);
+    try {
+        WaitCursor wait;
+        vp::writeGridExport(path, exportKind, gridTable(grid, rows), !excel || shown);
+    } catch (const vp::ReportError &e) {
+        m_sdm.ShowMessageAndAbort(e.message());
+    }
+    m_lastExport = path;
+    if (openExportedFile)
+        openExportedFile(path);
+}
+
+void TFStdDev::AExceleGonderExecute() { exportActiveGrid(int(vp::GridExportKind::Excel)); }
+void TFStdDev::ATextGonderExecute() { exportActiveGrid(int(vp::GridExportKind::Text)); }
+void TFStdDev::AHTMLGonderExecute() { exportActiveGrid(int(vp::GridExportKind::Html)); }
+void TFStdDev::AXMLGonderExecute() { exportActiveGrid(int(vp::GridExportKind::Xml)); }
+
+void TFStdDev::AElExcelExecute()
+{
+    vp::ListGrid *grid = activeGrid();
+    TDDSet *set = grid->dataSet();
+    if (!set || !set->isActive())
+        return;
+    ExportOutputs outputs(openExportedFile);
+    try {
+        WaitCursor wait;
+        m_lastExport = vp::ExportDataSetToExcel(m_sdm, *set, mnuFormCaption->text(), &outputs);
+    } catch (const vp::ReportError &e) {
+        m_sdm.ShowMessageAndAbort(e.message());
+    }
+}
+
+void TFStdDev::ADexcelExecute()
+{
+    if (!TDBD.isActive())
+        return;
+    ExportOutputs outputs(openExportedFile);
+    try {
+        WaitCursor wait;
+        m_lastExport = vp::ExportDataSetToExcel(m_sdm, TDBD, mnuFormCaption->text(), &outputs);
+    } catch (const vp::ReportError &e) {
+        m_sdm.ShowMessageAndAbort(e.message());
+    }
+}
+
+void TFStdDev::AKayitGecmisiExecute()
+{
+    TDDSet *set = activeDataSet();
+    if (!set || !set->isActive() || set->fieldCount() == 0)
+        return;
+    const QString key = set->isEmpty() ? QString() : set->field(0).AsString();
+    m_sdm.OpenFormByClassName(
+        u"TFLog"_s, 0, false, vp::recordHistoryFilter(key, set->TableNameFind()));
+}
+
+void TFStdDev::AFormTasAcExecute()
+{
+    if (!m_sdm.AskSystemPassword())
+        return;
+    m_sdm.OpenFormByClassName(u"TFFormList"_s, 0, false, u"FORMADI="_s + SqlQuote(formName()));
+}
+
+void TFStdDev::AFormSilExecute()
+{
+    if (!m_sdm.ConfirmMessage(u"Kullanıcı Form Dizaynı Silinecektir; Emin misiniz ?"_s))
+        return;
+    for (const QString &table : { u"FORMDETAY"_s, u"FORMLAR"_s }) {
+        try {
+            m_sdm.DB.execute(
+                u"DELETE FROM "_s + table + u" WHERE FORMADI="_s + SqlQuote(formName()));
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
+        }
+    }
+    if (m_sdm.ConfirmMessage(u"Kolon Tasarımları da Silinsin mi ?"_s))
+        QFile::remove(layoutFilePath());
+    m_sdm.ShowMessageForm(u"Lütfen Formu Kapatıp Tekrar Açınız"_s);
+}
+
+void TFStdDev::btnFormBoyutlariniKaydetClick()
+{
+    if (!m_sdm.ConfirmMessage(u"Form Boyutları Değiştirilecektir; Emin misiniz ?"_s))
+        return;
+    m_sdm.DB.execute(u"UPDATE FORMLAR SET WSTATE="_s + (isMaximized() ? u"2"_s : u"0"_s)
+        + u", WIDTH = "_s + QString::number(width()) + u",HEIGHT = "_s + QString::number(height())
+        + u" WHERE FORMADI="_s + SqlQuote(formName()));
+}
+
+void TFStdDev::btnFormCalismaParametreleriClick()
+{
+    if (!m_sdm.AskSystemPassword())
+        return;
+    struct ClearCache
+    {
+        TFSDM &module;
+        ~ClearCache() { module.ClearConfigCache(); }
+    } clear { m_sdm };
+    m_sdm.OpenFormByClassName(u"TFConfig"_s, 0, true,
+        vp::formSettingsFilter(vp::programIdentity().programName, m_formCaption));
+}
+
+void TFStdDev::AYetkilerExecute()
+{
+    if (!m_sdm.AskSystemPassword())
+        return;
+    vp::gui::FormOpener *opener = vp::gui::FormOpener::current();
+    if (opener && opener->rightsEditor) {
+        // The program's editor remembers the form and empties the rights cache itself.
+        opener->rightsEditor(m_formCaption, this);
+        return;
+    }
+    struct ClearCache
+    {
+        ~ClearCache() { ClearRightsCache(); }
+    } clear;
+    m_sdm.OpenFormByClassName(u"TFYetkiTDev"_s, 0, true, vp::formRightsFilter(m_formCaption));
+}
+
+void TFStdDev::ADilTabloExecute()
+{
+    if (vp::gui::FormOpener *opener = vp::gui::FormOpener::current())
+        opener->OpenLangDictForForm(this);
+}
+
+void TFStdDev::AShowSQLExecute()
+{
+    QString text = tDBG.CommandText();
+    if (DBD->dataSet())
+        text += u'\n' + (TDBD.isActive() ? u"Detay : (Acık) "_s : u"Detay : (Kapalı) "_s)
+            + TDBD.CommandText();
+    if (m_recordSet)
+        text += u'\n' + (m_recordSet->isActive() ? u"Record : (Acık) "_s : u"Record : (Kapalı) "_s)
+            + m_recordSet->CommandText();
+    text += u"\nDB: "_s + vp::loginState().databaseName + u"\nFormName "_s + objectName();
+    m_sdm.ui().showMessage(vp::MessageKind::Information, text);
+}
+
+void TFStdDev::tDBGPostError(TDDSet &set, const QString &errorText)
+{
+    TDDField *first = set.fieldCount() > 0 ? &set.field(0) : nullptr;
+    bool whole = false;
+    first && first->AsString().trimmed().toLongLong(&whole);
+    const bool integer = first && first->isNumeric() && whole;
+    if (first && vp::offersKeyRepair(errorText, first->FieldName, integer)
+        && m_sdm.ConfirmMessage(u"Sayaç Otomatik Düzeltilsin mi ?"_s)) {
+        try {
+            m_sdm.DB.execute(
+                u"DELETE FROM SAYACLAR WHERE [TABLENAME] = "_s + SqlQuote(set.TableNameFind()));
+            first->setValue(set.NextTableId());
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ShowMessageAndAbort(e.message());
+        }
+        m_sdm.ShowMessageForm(m_sdm.TranslateText(errorText) + u" Hatası Düzeltildi"_s);
+        throw vp::SilentAbort();
+    }
+    const QString missing = vp::missingValueField(errorText);
+    if (!missing.isEmpty())
+        m_sdm.ShowMessageAndAbort(
+            m_sdm.TranslateText(missing) + u" alanını doldurmak zorundasınız!"_s);
+    // Nothing was repaired: the error is shown as it is.
+    m_sdm.ShowMessageAndAbort(errorText);
+}
+
+void TFStdDev::AExceldenOkuExecute()
+{
+    if (!m_sdm.ConfirmMessage(u"Excelden Kolon Başlıkları ile  Hafızaya Aldığınız Satırları "_s
+            + mnuFormCaption->text() + u" ne  Kopyalacaktır ; Emin misiniz ?"_s))
+        return;
+    const bool recordView = currentPage() == 1 && recordGridVisible();
+    vp::ListGrid *grid = recordView ? RDBD : DBG;
+    TDDSet *target = recordView ? m_recordSet : &tDBG;
+    if (!target->isActive())
+        target->open();
+    std::unique_ptr<TDDSet> stock;
+    if (m_sdm.TableExists(u"STOK"_s))
+        stock = m_sdm.OpenQueryOnConnection(u"SELECT * FROM STOK"_s);
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.trimmed().isEmpty())
+        m_sdm.ShowMessageAndAbort(u"Önce aktarmak istediğiniz satırları excelden kolon başlıkları "
+                                  "ile birlikte hafızaya kopyalayınız!"_s);
+    const bool withHeaders = m_sdm.ConfirmMessage(u"İlk satırda kolon başlıkları var mı?"_s);
+    struct HideWait
+    {
+        TFSDM &module;
+        ~HideWait() { module.HideWaitForm(); }
+    } hide { m_sdm };
+    m_sdm.ShowWaitForm(u"Excelden Veriler Okunuyor"_s);
+    const vp::PastedRows pasted = vp::parsePastedRows(text, withHeaders);
+
+    // The field of each cell: by header (field name, display label, column caption) or, without
+    // headers, the visible columns in the order shown.
+    QStringList fields;
+    QAbstractItemModel *model = grid->view()->model();
+    if (withHeaders) {
+        QStringList missing;
+        for (const QString &header : pasted.headers) {
+            QString name;
+            if (TDDField *f = target->findField(header))
+                name = f->FieldName;
+            for (int i = 0; name.isEmpty() && i < target->fieldCount(); ++i)
+                if (target->displayLabel(target->field(i).FieldName)
+                        .compare(header, Qt::CaseInsensitive)
+                    == 0)
+                    name = target->field(i).FieldName;
+            for (int c = 0;
+                 name.isEmpty() && model && c < model->columnCount() && c < target->fieldCount();
+                 ++c)
+                if (model->headerData(c, Qt::Horizontal)
+                        .toString()
+                        .compare(header, Qt::CaseInsensitive)
+                    == 0)
+                    name = target->field(c).FieldName;
+            if (name.isEmpty() && !header.isEmpty())
+                missing << u", ["_s + header + u']';
+            fields << name;
+        }
+        if (!missing.isEmpty()
+            && !m_sdm.ConfirmMessage(
+                m_sdm.TranslateText(
+                    u"Aşağıdaki alanlar bulunamadı. Bu alanlar aktarılmadan devam edilsin mi ?"_s)
+                + u"\n\n"_s + missing.join(QString())))
+            m_sdm.ShowMessageAndAbort(u"Kullanıcı İsteği İle İptal Edildi."_s);
+    } else {
+        QHeaderView *h = grid->view()->horizontalHeader();
+        for (int visual = 0; visual < h->count(); ++visual) {
+            const int logical = h->logicalIndex(visual);
+            if (!h->isSectionHidden(logical) && logical < target->fieldCount())
+                fields << target->field(logical).FieldName;
+        }
+    }
+
+    const int count = int(pasted.rows.size());
+    for (int line = 0; line < count; ++line) {
+        m_sdm.SetWaitFormText(u"Excelden Satırlar Alınıyor "_s + QString::number(line + 1) + u'/'
+            + QString::number(count));
+        AEkleExecute();
+        if (target->state() != DataSetState::Insert)
+            continue;
+        const QStringList &cells = pasted.rows.at(line);
+        for (int c = 0; c < cells.size() && c < fields.size(); ++c) {
+            TDDField *f = fields.at(c).isEmpty() ? nullptr : target->findField(fields.at(c));
+            if (!f || !f->isDataField())
+                continue;
+            QVariant value = cells.at(c).isEmpty() ? QVariant() : QVariant(cells.at(c));
+            const QString header = withHeaders ? pasted.headers.value(c) : QString();
+            const bool byName = header.compare(u"Stok Adı"_s, Qt::CaseInsensitive) == 0;
+            const bool byCode = header.compare(u"Stok Kodu"_s, Qt::CaseInsensitive) == 0;
+            if ((byName || byCode) && f->FieldName.compare(u"STOKID"_s, Qt::CaseInsensitive) == 0) {
+                value = QVariant();
+                if (stock && stock->locate(byName ? u"ADI"_s : u"KODU"_s, cells.at(c)))
+                    if (TDDField *id = stock->findField(u"STOKID"_s))
+                        value = id->Value();
+            }
+            f->setValue(value);
+        }
+        if (recordView) {
+            target->post();
+        } else {
+            loadEditors();
+            AKaydetExecute();
+        }
+    }
 }

@@ -17,6 +17,7 @@
 
 class QAction;
 class QDateEdit;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -66,6 +67,10 @@ public:
     QAction *BESubelerItem = nullptr;
     QDateEdit *SDTP1 = nullptr;
     QDateEdit *SDTP2 = nullptr;
+    /// The period menu of the date bar ("Bugün", "Bu Hafta", "Bu Ay", "Geçen Ay", "Bu Yıl").
+    QMenu *mnuDatePeriods = nullptr;
+    QAction *BBBuay = nullptr;
+    QAction *bbOncekGun = nullptr;
     QStatusBar *SBar = nullptr;
 
     /// The list dataset and the detail dataset of the base layout.
@@ -186,6 +191,48 @@ public:
     void DBGDataControllerFilterBeforeChange(const vp::FilterGroup &criteria);
     void DBGDataControllerSortingChanged(const QList<vp::SortColumn> &columns);
 
+    // Periods, layouts, history and output.
+    /// Chooses an item of the period menu (0 "Bugün" .. 4 "Bu Yıl") and reopens the list.
+    void DatePeriodClick(int item);
+    /// Loads the stored layouts of the grids (views without a stored one keep their design).
+    void AlanlariOku();
+    /// The layout file of the form (per user when the setting says so).
+    QString layoutFilePath() const;
+    void AFormTasKaydetExecute();
+    void AKolonTasSifirlaExecute();
+    void AOtoKolonGenisExecute();
+    void AEkranaSigExecute();
+    void ATumunuSecExecute();
+    void ATumBirakExecute();
+    void ACopyClipExecute();
+    void AAltBilgiExecute();
+    void AGFilitreExecute();
+    void AExceleGonderExecute();
+    void ATextGonderExecute();
+    void AHTMLGonderExecute();
+    void AXMLGonderExecute();
+    void AElExcelExecute();
+    void ADexcelExecute();
+    void AKayitGecmisiExecute();
+    void AExceldenOkuExecute();
+    void AFormTasAcExecute();
+    void AFormSilExecute();
+    void btnFormBoyutlariniKaydetClick();
+    void btnFormCalismaParametreleriClick();
+    void AYetkilerExecute();
+    void ADilTabloExecute();
+    void AShowSQLExecute();
+    /// A failed post of the list dataset: the counter repair on a key conflict, or the message.
+    /// Always ends the save silently; the user saves again.
+    [[noreturn]] virtual void tDBGPostError(TDDSet &set, const QString &errorText);
+    /// The grid of the page shown and its dataset.
+    vp::ListGrid *activeGrid() const;
+    TDDSet *activeDataSet() const;
+    /// Opens an exported file with its program; by default a second later through the desktop.
+    std::function<void(const QString &path)> openExportedFile;
+    /// The file the last export wrote.
+    QString lastExportPath() const { return m_lastExport; }
+
     // Steps of creation and show.
     void ReadFormValues();
     void BuildTabs();
@@ -235,6 +282,9 @@ private:
     void syncGridRow();
     void closeForm(int result);
     void updateStateText();
+    void exportActiveGrid(int kind);
+    void restoreLayout(vp::ListGrid *grid, const QString &name);
+    void keepLayoutOverReopen(vp::ListGrid *grid);
     bool handleKey(QWidget *focus, QKeyEvent *key);
 
     TFSDM &m_sdm;
@@ -297,4 +347,6 @@ private:
     bool m_syncing = false;
     /// The current row's values right after insert, to tell an untouched new row.
     QVariantList m_insertedValues;
+    QString m_lastExport;
+    QHash<vp::ListGrid *, QByteArray> m_layoutOverReopen;
 };
