@@ -12,6 +12,8 @@
 #include "forms/gui/tfhelp.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
+#include "park/gui/dovizscreens.h"
+#include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "shell/tfdysec.h"
@@ -136,6 +138,8 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         registerLanguageScreens(formRegistry());
         registerSettingsScreens(formRegistry());
         registerUserScreens(formRegistry());
+        registerParkSetupScreens(formRegistry());
+        registerCurrencyScreens(formRegistry());
         installFormOpenHook(sdm);
 
         // The creation's first use of the main connection configures it, or asks for the

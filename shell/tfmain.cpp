@@ -7,6 +7,8 @@
 #include "forms/gui/formtabstrip.h"
 #include "forms/gui/formtranslator.h"
 #include "forms/translationengine.h"
+#include "park/gunsonu.h"
+#include "park/tfdm.h"
 #include "shell/tflogin.h"
 
 #include <QAction>
@@ -234,6 +236,13 @@ void TFMain::buildMenu()
                     opener->OpenForm(className, m_screens[className], 0, this, false, filter);
             });
     };
+    // A modal screen of the menu: shown and freed when it closes.
+    const auto modalScreen = [this](const QString &className) {
+        if (FormOpener *opener = FormOpener::current()) {
+            QPointer<TFormML> reference;
+            opener->ShowFormModal(className, reference, 0, this);
+        }
+    };
     QMenu *kurulus = subMenu(sistem, u"Kuruluş"_s);
     QAction *config = command(kurulus, u"Konfigürasyon Tablosu"_s);
     if (formRegistry().contains(u"TFConfig"_s))
@@ -247,13 +256,25 @@ void TFMain::buildMenu()
     QAction *computerSettings = command(kurulus, u"Kullanıcı Parametreleri"_s);
     if (formRegistry().contains(u"TFConfig"_s))
         enable(computerSettings, [this] { m_module.EditComputerSettings(); });
-    for (const QString &c : { u"Departman Tanımları"_s, u"Yazıcı Tanımları"_s, u"Fatura Türleri"_s,
-             u"Park Folyo Türleri"_s, u"Folyo İşlem Türleri"_s })
-        command(kurulus, c);
+    listScreen(command(kurulus, u"Departman Tanımları"_s), u"TFDepartman"_s);
+    QAction *printers = command(kurulus, u"Yazıcı Tanımları"_s);
+    if (formRegistry().contains(u"TFYazici"_s))
+        enable(printers, [this, modalScreen] {
+            if (!m_module.AskSystemPassword())
+                return;
+            modalScreen(u"TFYazici"_s);
+        });
+    listScreen(command(kurulus, u"Fatura Türleri"_s), u"TFPFatTur"_s);
+    listScreen(command(kurulus, u"Park Folyo Türleri"_s), u"TFPFolyoTur"_s);
+    listScreen(command(kurulus, u"Folyo İşlem Türleri"_s), u"TFMISLTUR"_s);
     QMenu *gunSonu = subMenu(sistem, u"Gün Sonu"_s);
     gunSonu->menuAction()->setVisible(false);
-    command(gunSonu, u"Gün S R a"_s);
-    command(gunSonu, u"Günü Kapat"_s);
+    enable(
+        command(gunSonu, u"Gün S R a"_s), [this] { vp::park::ArchiveDayReportsCommand(m_module); });
+    enable(command(gunSonu, u"Günü Kapat"_s), [] {
+        if (FDM)
+            vp::park::CloseDay(*FDM);
+    });
     command(sistem, u"Raporla"_s);
     command(sistem, u"Rapor Tasarım"_s, QKeySequence(u"Ctrl+F12"_s));
     listScreen(command(sistem, u"Log (Kayıt Izleme)"_s), u"TFLog"_s);
@@ -306,8 +327,10 @@ void TFMain::buildMenu()
     command(dolap, u"Anahtar Tanımları"_s);
 
     QMenu *doviz = topMenu(u"Döviz"_s);
-    command(doviz, u"Döviz Tanımları"_s);
-    command(doviz, u"Döviz Kurları"_s, QKeySequence(u"Ctrl+G"_s));
+    QAction *currencies = command(doviz, u"Döviz Tanımları"_s);
+    if (formRegistry().contains(u"TFDoviz"_s))
+        enable(currencies, [modalScreen] { modalScreen(u"TFDoviz"_s); });
+    listScreen(command(doviz, u"Döviz Kurları"_s, QKeySequence(u"Ctrl+G"_s)), u"TFKurGir2"_s);
 
     QMenu *raporlar = topMenu(u"Ra&porlar"_s);
     command(raporlar, u"Raporlama Programı"_s);

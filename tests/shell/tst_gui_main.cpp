@@ -313,7 +313,9 @@ private slots:
             bool modal = false;
         };
         QHash<QString, QPointer<StandIn>> opened;
-        const QStringList classes { u"TFConfig"_s, u"TFUser"_s, u"TFUserGrup"_s, u"TFLog"_s };
+        const QStringList classes { u"TFConfig"_s, u"TFUser"_s, u"TFUserGrup"_s, u"TFLog"_s,
+            u"TFDepartman"_s, u"TFYazici"_s, u"TFPFatTur"_s, u"TFPFolyoTur"_s, u"TFMISLTUR"_s,
+            u"TFDoviz"_s, u"TFKurGir2"_s };
         for (const QString &c : classes)
             vp::gui::formRegistry().add(c, [c, &opened](TFSDM *module, vp::TranslationEngine *d) {
                 auto *form = new StandIn(module, d);
@@ -375,6 +377,32 @@ private slots:
         StandIn *log = opened.value(u"TFLog"_s);
         vp::test::menuCommand(window, u"&Sistem/Log (Kayıt Izleme)"_s)->trigger();
         QCOMPARE(opened.value(u"TFLog"_s).data(), log);
+
+        // The park's setup lists and the daily rates open as windows, the printer settings after
+        // the system password and the currencies modally.
+        for (const auto &[path, className] :
+            { std::pair { u"&Sistem/Kuruluş/Departman Tanımları"_s, u"TFDepartman"_s },
+                { u"&Sistem/Kuruluş/Fatura Türleri"_s, u"TFPFatTur"_s },
+                { u"&Sistem/Kuruluş/Park Folyo Türleri"_s, u"TFPFolyoTur"_s },
+                { u"&Sistem/Kuruluş/Folyo İşlem Türleri"_s, u"TFMISLTUR"_s },
+                { u"Döviz/Döviz Kurları"_s, u"TFKurGir2"_s } }) {
+            vp::test::menuCommand(window, path)->trigger();
+            QVERIFY2(opened.value(className), qPrintable(className));
+            QVERIFY(!opened.value(className)->modal);
+        }
+        QCOMPARE(window.formTabStrip()->count(), 8);
+        fx.ui.passwords.clear();
+        const int prompts = fx.ui.prompts.size();
+        vp::test::menuCommand(window, u"&Sistem/Kuruluş/Yazıcı Tanımları"_s)->trigger();
+        QCOMPARE(fx.ui.prompts.size(), prompts + 1);
+        QVERIFY(!opened.contains(u"TFYazici"_s));
+        fx.ui.passwords = { QString() };
+        vp::test::menuCommand(window, u"&Sistem/Kuruluş/Yazıcı Tanımları"_s)->trigger();
+        QVERIFY(opened.contains(u"TFYazici"_s));
+        QTRY_VERIFY(opened.value(u"TFYazici"_s).isNull());
+        vp::test::menuCommand(window, u"Döviz/Döviz Tanımları"_s)->trigger();
+        QVERIFY(opened.contains(u"TFDoviz"_s));
+        QTRY_VERIFY(opened.value(u"TFDoviz"_s).isNull());
 
         for (const QString &c : classes) {
             delete opened.value(c).data();
