@@ -4,6 +4,7 @@
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/programidentity.h"
+#include "forms/gui/formopener.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/listformtools.h"
 #include "platform/grid/listgrid.h"
@@ -304,6 +305,55 @@ private slots:
         QCOMPARE(fx.ui.messages.size(), 1);
         QVERIFY(fx.ui.messages.at(0).startsWith(form->tDBG.CommandText()));
         QVERIFY(fx.ui.messages.at(0).endsWith(u"\nFormName FRehber"_s));
+    }
+
+    void viewTogglesAndProgramRoutes_data() { engines("toggles"); }
+    void viewTogglesAndProgramRoutes()
+    {
+        QFETCH(QString, engine);
+        VP_TOOLS_FIXTURE(engine);
+        auto form = showRehber(*fx.sdm);
+        QStringList opened;
+        form->openExportedFile = [&](const QString &path) { opened << path; };
+
+        form->action(u"ATumunuSec"_s)->trigger();
+        QCOMPARE(form->DBG->selectedRows(), QList<int>({ 0, 1, 2 }));
+        form->action(u"ATumBirak"_s)->trigger();
+        QVERIFY(form->DBG->selectedRows().isEmpty());
+
+        const bool footer = form->DBG->isFooterVisible();
+        form->action(u"AAltBilgi"_s)->trigger();
+        QCOMPARE(form->DBG->isFooterVisible(), !footer);
+        form->action(u"AAltBilgi"_s)->trigger();
+        QCOMPARE(form->DBG->isFooterVisible(), footer);
+
+        // The filter row up stays only while it holds a condition.
+        form->action(u"AGFilitre"_s)->trigger();
+        QVERIFY(form->DBG->isFilterRowVisible());
+        form->action(u"AGFilitre"_s)->trigger();
+        QVERIFY(!form->DBG->isFilterRowVisible());
+
+        QHeaderView *h = form->DBG->view()->horizontalHeader();
+        form->action(u"AEkranaSig"_s)->trigger();
+        QCOMPARE(h->sectionResizeMode(0), QHeaderView::Stretch);
+        form->action(u"AEkranaSig"_s)->trigger();
+        QCOMPARE(h->sectionResizeMode(0), QHeaderView::Interactive);
+
+        // The program's own Excel export of the list dataset.
+        form->action(u"AElExcel"_s)->trigger();
+        QVERIFY(form->lastExportPath().endsWith(u".xlsx"_s));
+        QVERIFY(QFile::exists(form->lastExportPath()));
+
+        // With the program's opener the rights editor is its own.
+        vp::gui::FormOpener opener(*fx.sdm);
+        vp::gui::FormOpener::setCurrent(&opener);
+        QStringList captions;
+        opener.rightsEditor = [&](const QString &caption, QWidget *) { captions << caption; };
+        fx.ui.passwords = { qMakePair(true, QString()) };
+        form->action(u"AYetkiler"_s)->trigger();
+        vp::gui::FormOpener::setCurrent(nullptr);
+        QCOMPARE(captions, QStringList { u"Rehber"_s });
+        QVERIFY(fx.opened.isEmpty());
     }
 
     void formAdministration_data() { engines("administration"); }
