@@ -13,375 +13,379 @@ namespace vp {
 
 namespace {
 
-QString bracketed(const QString &name)
-{
-    QString n = name.trimmed();
-    n.replace(u"]"_s, u"]]"_s);
-    return u'[' + n + u']';
-}
-
-// Lookup keys may name several fields ("A;B").
-QString bracketedList(const QString &names)
-{
-    QStringList out;
-    for (const QString &n : names.split(u';', Qt::SkipEmptyParts))
-        out << bracketed(n);
-    return out.join(u',');
-}
-
-QString tableText(const QString &table)
-{
-    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    return plain.match(table).hasMatch() ? bracketed(table) : table;
-}
-
-bool isTextKind(FieldKind k)
-{
-    return k == FieldKind::Text || k == FieldKind::Memo || k == FieldKind::Guid;
-}
-
-bool isIntegerKind(FieldKind k)
-{
-    return k == FieldKind::SmallInt || k == FieldKind::Integer || k == FieldKind::Word
-        || k == FieldKind::Int64 || k == FieldKind::AutoInc;
-}
-
-bool isFloatKind(FieldKind k)
-{
-    return k == FieldKind::Float || k == FieldKind::Currency || k == FieldKind::Bcd;
-}
-
-bool isDateKind(FieldKind k) { return k == FieldKind::Date || k == FieldKind::DateTime; }
-
-QString operatorText(FilterOperator op)
-{
-    switch (op) {
-    case FilterOperator::Equal:
-        return u"="_s;
-    case FilterOperator::NotEqual:
-        return u"<>"_s;
-    case FilterOperator::Less:
-        return u"<"_s;
-    case FilterOperator::LessOrEqual:
-        return u"<="_s;
-    case FilterOperator::Greater:
-        return u">"_s;
-    case FilterOperator::GreaterOrEqual:
-        return u">="_s;
-    case FilterOperator::Like:
-        return u"LIKE"_s;
-    case FilterOperator::NotLike:
-        return u"NOT LIKE"_s;
-    case FilterOperator::Between:
-        return u"BETWEEN"_s;
-    case FilterOperator::NotBetween:
-        return u"NOT BETWEEN"_s;
-    case FilterOperator::Blank:
-    case FilterOperator::NotBlank:
-        break;
+    QString bracketed(const QString &name)
+    {
+        QString n = name.trimmed();
+        n.replace(u"]"_s, u"]]"_s);
+        return u'[' + n + u']';
     }
-    return {};
-}
 
-bool isPair(FilterOperator op)
-{
-    return op == FilterOperator::Between || op == FilterOperator::NotBetween;
-}
+    // Lookup keys may name several fields ("A;B").
+    QString bracketedList(const QString &names)
+    {
+        QStringList out;
+        for (const QString &n : names.split(u';', Qt::SkipEmptyParts))
+            out << bracketed(n);
+        return out.join(u',');
+    }
 
-bool isEmptyValue(const QVariant &v)
-{
-    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
+    QString tableText(const QString &table)
+    {
+        static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+        return plain.match(table).hasMatch() ? bracketed(table) : table;
+    }
 
-[[noreturn]] void badValue(const QString &field, const QVariant &value, const QString &what)
-{
-    throw ListQueryError(
-        u"\"%1\" alanı için \"%2\" geçerli bir %3 değil."_s.arg(field, value.toString(), what));
-}
+    bool isTextKind(FieldKind k)
+    {
+        return k == FieldKind::Text || k == FieldKind::Memo || k == FieldKind::Guid;
+    }
 
-QString numberText(const FilterField &f, const QVariant &v)
-{
-    bool ok = false;
-    if (isIntegerKind(f.kind)) {
-        const qlonglong n = v.typeId() == QMetaType::QString
-            ? QLocale::c().toLongLong(v.toString().trimmed(), &ok)
-            : v.toLongLong(&ok);
+    bool isIntegerKind(FieldKind k)
+    {
+        return k == FieldKind::SmallInt || k == FieldKind::Integer || k == FieldKind::Word
+            || k == FieldKind::Int64 || k == FieldKind::AutoInc;
+    }
+
+    bool isFloatKind(FieldKind k)
+    {
+        return k == FieldKind::Float || k == FieldKind::Currency || k == FieldKind::Bcd;
+    }
+
+    bool isDateKind(FieldKind k) { return k == FieldKind::Date || k == FieldKind::DateTime; }
+
+    QString operatorText(FilterOperator op)
+    {
+        switch (op) {
+        case FilterOperator::Equal:
+            return u"="_s;
+        case FilterOperator::NotEqual:
+            return u"<>"_s;
+        case FilterOperator::Less:
+            return u"<"_s;
+        case FilterOperator::LessOrEqual:
+            return u"<="_s;
+        case FilterOperator::Greater:
+            return u">"_s;
+        case FilterOperator::GreaterOrEqual:
+            return u">="_s;
+        case FilterOperator::Like:
+            return u"LIKE"_s;
+        case FilterOperator::NotLike:
+            return u"NOT LIKE"_s;
+        case FilterOperator::Between:
+            return u"BETWEEN"_s;
+        case FilterOperator::NotBetween:
+            return u"NOT BETWEEN"_s;
+        case FilterOperator::Blank:
+        case FilterOperator::NotBlank:
+            break;
+        }
+        return {};
+    }
+
+    bool isPair(FilterOperator op)
+    {
+        return op == FilterOperator::Between || op == FilterOperator::NotBetween;
+    }
+
+    bool isEmptyValue(const QVariant &v)
+    {
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    }
+
+    [[noreturn]] void badValue(const QString &field, const QVariant &value, const QString &what)
+    {
+        throw ListQueryError(
+            u"\"%1\" alanı için \"%2\" geçerli bir %3 değil."_s.arg(field, value.toString(), what));
+    }
+
+    QString numberText(const FilterField &f, const QVariant &v)
+    {
+        bool ok = false;
+        if (isIntegerKind(f.kind)) {
+            const qlonglong n = v.typeId() == QMetaType::QString
+                ? QLocale::c().toLongLong(v.toString().trimmed(), &ok)
+                : v.toLongLong(&ok);
+            if (!ok)
+                badValue(f.name, v, u"tam sayı"_s);
+            return QString::number(n);
+        }
+        double d = 0;
+        if (v.typeId() == QMetaType::QString) {
+            // Typed amounts come with a decimal comma as often as with a point.
+            QString t = v.toString().trimmed();
+            t.replace(u',', u'.');
+            d = QLocale::c().toDouble(t, &ok);
+        } else {
+            d = v.toDouble(&ok);
+        }
         if (!ok)
-            badValue(f.name, v, u"tam sayı"_s);
-        return QString::number(n);
+            badValue(f.name, v, u"sayı"_s);
+        return TFSDM::FloatToSqlStr(d);
     }
-    double d = 0;
-    if (v.typeId() == QMetaType::QString) {
-        // Typed amounts come with a decimal comma as often as with a point.
-        QString t = v.toString().trimmed();
-        t.replace(u',', u'.');
-        d = QLocale::c().toDouble(t, &ok);
-    } else {
-        d = v.toDouble(&ok);
-    }
-    if (!ok)
-        badValue(f.name, v, u"sayı"_s);
-    return TFSDM::FloatToSqlStr(d);
-}
 
-QDate dateOf(const FilterField &f, const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString t = v.toString().trimmed();
-    for (const QString &format :
-        { u"dd.MM.yyyy"_s, u"d.M.yyyy"_s, u"yyyy-MM-dd"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s }) {
-        const QDate d = QDate::fromString(t, format);
-        if (d.isValid())
-            return d;
-    }
-    badValue(f.name, v, u"tarih"_s);
-}
-
-QTime timeOf(const FilterField &f, const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    const QString t = v.toString().trimmed();
-    for (const QString &format : { u"HH:mm"_s, u"H:mm"_s, u"HH:mm:ss"_s }) {
-        const QTime time = QTime::fromString(t, format);
-        if (time.isValid())
-            return time;
-    }
-    badValue(f.name, v, u"saat"_s);
-}
-
-bool booleanOf(const FilterField &f, const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    const QString t = QLocale(QLocale::Turkish).toLower(v.toString().trimmed());
-    if (t == u"1"_s || t == u"true"_s || t == u"evet"_s || t == u"e"_s)
-        return true;
-    if (t == u"0"_s || t == u"false"_s || t == u"hayır"_s || t == u"h"_s)
-        return false;
-    badValue(f.name, v, u"Evet/Hayır değeri"_s);
-}
-
-bool containsField(const QString &name)
-{
-    return name.compare(u"MADI1"_s, Qt::CaseInsensitive) == 0
-        || name.compare(u"VNO"_s, Qt::CaseInsensitive) == 0;
-}
-
-class Translator
-{
-public:
-    Translator(const QList<FilterField> &fields, const CriteriaOptions &options)
-        : m_fields(fields)
-        , m_options(options)
+    QDate dateOf(const FilterField &f, const QVariant &v)
     {
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate();
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        const QString t = v.toString().trimmed();
+        for (const QString &format :
+            { u"dd.MM.yyyy"_s, u"d.M.yyyy"_s, u"yyyy-MM-dd"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s }) {
+            const QDate d = QDate::fromString(t, format);
+            if (d.isValid())
+                return d;
+        }
+        badValue(f.name, v, u"tarih"_s);
     }
 
-    void list(const FilterGroup &group, QString &a) const
+    QTime timeOf(const FilterField &f, const QVariant &v)
     {
-        const bool orList = group.join == FilterJoin::Or || group.join == FilterJoin::NotOr;
-        const QString joiner = orList ? u" OR "_s : u" AND "_s;
-        bool lastAddedNothing = false;
-        const std::size_t n = group.items.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const FilterGroup::Item &item = group.items[i];
-            if (item.isGroup) {
-                QString nested;
-                list(item.group, nested);
-                nested = negated(item.group, nested);
-                lastAddedNothing = nested.isEmpty();
-                if (nested.isEmpty())
+        if (v.typeId() == QMetaType::QTime)
+            return v.toTime();
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().time();
+        const QString t = v.toString().trimmed();
+        for (const QString &format : { u"HH:mm"_s, u"H:mm"_s, u"HH:mm:ss"_s }) {
+            const QTime time = QTime::fromString(t, format);
+            if (time.isValid())
+                return time;
+        }
+        badValue(f.name, v, u"saat"_s);
+    }
+
+    bool booleanOf(const FilterField &f, const QVariant &v)
+    {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool();
+        const QString t = QLocale(QLocale::Turkish).toLower(v.toString().trimmed());
+        if (t == u"1"_s || t == u"true"_s || t == u"evet"_s || t == u"e"_s)
+            return true;
+        if (t == u"0"_s || t == u"false"_s || t == u"hayır"_s || t == u"h"_s)
+            return false;
+        badValue(f.name, v, u"Evet/Hayır değeri"_s);
+    }
+
+    bool containsField(const QString &name)
+    {
+        return name.compare(u"MADI1"_s, Qt::CaseInsensitive) == 0
+            || name.compare(u"VNO"_s, Qt::CaseInsensitive) == 0;
+    }
+
+    class Translator
+    {
+    public:
+        Translator(const QList<FilterField> &fields, const CriteriaOptions &options)
+            : m_fields(fields)
+            , m_options(options)
+        {
+        }
+
+        void list(const FilterGroup &group, QString &a) const
+        {
+            const bool orList = group.join == FilterJoin::Or || group.join == FilterJoin::NotOr;
+            const QString joiner = orList ? u" OR "_s : u" AND "_s;
+            bool lastAddedNothing = false;
+            const std::size_t n = group.items.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const FilterGroup::Item &item = group.items[i];
+                if (item.isGroup) {
+                    QString nested;
+                    list(item.group, nested);
+                    nested = negated(item.group, nested);
+                    lastAddedNothing = nested.isEmpty();
+                    if (nested.isEmpty())
+                        continue;
+                    if (a.isEmpty())
+                        a = nested;
+                    else if (a.endsWith(u" AND "_s) || a.endsWith(u" OR "_s))
+                        a += u'(' + nested + u')';
+                    else
+                        a = u'(' + a + u')' + joiner + u'(' + nested + u')';
                     continue;
-                if (a.isEmpty())
-                    a = nested;
-                else if (a.endsWith(u" AND "_s) || a.endsWith(u" OR "_s))
-                    a += u'(' + nested + u')';
-                else
-                    a = u'(' + a + u')' + joiner + u'(' + nested + u')';
-                continue;
+                }
+                const QString piece = condition(item.condition);
+                lastAddedNothing = piece.isEmpty();
+                if (piece.isEmpty())
+                    continue;
+                // After a nested list the text has no joiner of its own.
+                if (!a.isEmpty() && !a.endsWith(u" OR "_s) && !a.endsWith(u" AND "_s))
+                    a = u" ("_s + a + u')' + joiner;
+                a += piece;
+                if (i + 1 < n)
+                    a += joiner;
             }
-            const QString piece = condition(item.condition);
-            lastAddedNothing = piece.isEmpty();
-            if (piece.isEmpty())
-                continue;
-            // After a nested list the text has no joiner of its own.
-            if (!a.isEmpty() && !a.endsWith(u" OR "_s) && !a.endsWith(u" AND "_s))
-                a = u" ("_s + a + u')' + joiner;
-            a += piece;
-            if (i + 1 < n)
-                a += joiner;
+            // A last condition that gave nothing must not leave the joiner before it dangling.
+            if (lastAddedNothing && a.endsWith(joiner))
+                a.chop(joiner.size());
         }
-        // A last condition that gave nothing must not leave the joiner before it dangling.
-        if (lastAddedNothing && a.endsWith(joiner))
-            a.chop(joiner.size());
-    }
 
-    static QString negated(const FilterGroup &group, const QString &text)
-    {
-        if (text.isEmpty()
-            || (group.join != FilterJoin::NotAnd && group.join != FilterJoin::NotOr))
-            return text;
-        return u"NOT"_s + u" ("_s + text + u')';
-    }
-
-private:
-    const FilterField &fieldOf(const QString &name) const
-    {
-        for (const FilterField &f : m_fields) {
-            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                return f;
+        static QString negated(const FilterGroup &group, const QString &text)
+        {
+            if (text.isEmpty()
+                || (group.join != FilterJoin::NotAnd && group.join != FilterJoin::NotOr))
+                return text;
+            return u"NOT"_s + u" ("_s + text + u')';
         }
-        throw ListQueryError(u"Filtrelenecek alan bulunamadı: %1"_s.arg(name));
-    }
 
-    QString condition(const FilterCondition &c) const
-    {
-        const FilterField &f = fieldOf(c.fieldName);
-        const QString F = bracketed(f.name);
-        if (c.op == FilterOperator::Blank)
-            return u" ("_s + F + u" IS NULL)"_s;
-        if (c.op == FilterOperator::NotBlank)
-            return u" ("_s + F + u" IS NOT NULL)"_s;
-        if (isPair(c.op) && isEmptyValue(c.value2))
-            throw ListQueryError(u"\"%1\" alanının aralık filtresinde ikinci değer eksik."_s.arg(f.name));
-
-        QString O = operatorText(c.op);
-        const bool lookup = f.role == FieldRole::Lookup;
-        const bool textField = lookup || isTextKind(f.kind);
-        QString value = c.value.toString();
-        // Typed texts are prefix searches; a comparison or "not equal" keeps the text it was given.
-        const bool searchOp = c.op == FilterOperator::Equal || c.op == FilterOperator::Like
-            || c.op == FilterOperator::NotLike;
-        if (textField && searchOp && !isPair(c.op)) {
-            if (!value.isEmpty() && !value.endsWith(u'%'))
-                value += u'%';
-            if (value.endsWith(u'%') && c.op != FilterOperator::NotLike)
-                O = u" LIKE "_s;
-        }
-        const bool likeOp = O == u" LIKE "_s || O == u"LIKE"_s || O == u"NOT LIKE"_s;
-        if (textField && likeOp && m_options.containsSearch && containsField(f.name)
-            && !value.startsWith(u'%'))
-            value.prepend(u'%');
-
-        if (lookup) {
-            return u'(' + bracketedList(f.keyFields) + u" IN "_s + u"(SELECT "_s
-                + bracketedList(f.lookupKeyFields) + u" FROM "_s + tableText(f.lookupTable)
-                + u" WHERE "_s + u" ("_s + bracketed(f.lookupResultField) + u' ' + O + u' '
-                + textValues(c, value) + u" )) "_s;
-        }
-        if (isDateKind(f.kind))
-            return dateCondition(f, F, O, c);
-        if (f.kind == FieldKind::Time) {
-            return u" ("_s + F + u' ' + O + u' '
-                + (isPair(c.op) ? m_options.literals.time(timeOf(f, c.value)) + u" AND "_s
-                           + m_options.literals.time(timeOf(f, c.value2))
-                                : m_options.literals.time(timeOf(f, c.value)))
-                + u')';
-        }
-        if (f.kind == FieldKind::Boolean) {
-            const bool b = booleanOf(f, c.value);
-            if (c.op == FilterOperator::Equal || c.op == FilterOperator::NotEqual) {
-                const bool set = (c.op == FilterOperator::Equal) == b;
-                return u" ("_s + F + (set ? u" <> 0 "_s : u" = 0"_s) + u')';
+    private:
+        const FilterField &fieldOf(const QString &name) const
+        {
+            for (const FilterField &f : m_fields) {
+                if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return f;
             }
-            return u" ("_s + F + u' ' + O + u' ' + (b ? u"1"_s : u"0"_s) + u')';
+            throw ListQueryError(u"Filtrelenecek alan bulunamadı: %1"_s.arg(name));
         }
-        if (isIntegerKind(f.kind) || isFloatKind(f.kind)) {
-            if (likeOp)
+
+        QString condition(const FilterCondition &c) const
+        {
+            const FilterField &f = fieldOf(c.fieldName);
+            const QString F = bracketed(f.name);
+            if (c.op == FilterOperator::Blank)
+                return u" ("_s + F + u" IS NULL)"_s;
+            if (c.op == FilterOperator::NotBlank)
+                return u" ("_s + F + u" IS NOT NULL)"_s;
+            if (isPair(c.op) && isEmptyValue(c.value2))
                 throw ListQueryError(
-                    u"\"%1\" sayı alanıdır; metin araması yapılamaz."_s.arg(f.name));
-            QString v = numberText(f, c.value);
+                    u"\"%1\" alanının aralık filtresinde ikinci değer eksik."_s.arg(f.name));
+
+            QString O = operatorText(c.op);
+            const bool lookup = f.role == FieldRole::Lookup;
+            const bool textField = lookup || isTextKind(f.kind);
+            QString value = c.value.toString();
+            // Typed texts are prefix searches; a comparison or "not equal" keeps the text it was
+            // given.
+            const bool searchOp = c.op == FilterOperator::Equal || c.op == FilterOperator::Like
+                || c.op == FilterOperator::NotLike;
+            if (textField && searchOp && !isPair(c.op)) {
+                if (!value.isEmpty() && !value.endsWith(u'%'))
+                    value += u'%';
+                if (value.endsWith(u'%') && c.op != FilterOperator::NotLike)
+                    O = u" LIKE "_s;
+            }
+            const bool likeOp = O == u" LIKE "_s || O == u"LIKE"_s || O == u"NOT LIKE"_s;
+            if (textField && likeOp && m_options.containsSearch && containsField(f.name)
+                && !value.startsWith(u'%'))
+                value.prepend(u'%');
+
+            if (lookup) {
+                // Three brackets opened, three closed.
+                return u'(' + bracketedList(f.keyFields) + u" IN "_s + u"(SELECT "_s
+                    + bracketedList(f.lookupKeyFields) + u" FROM "_s + tableText(f.lookupTable)
+                    + u" WHERE "_s + u" ("_s + bracketed(f.lookupResultField) + u' ' + O + u' '
+                    + textValues(c, value) + u" ))) "_s;
+            }
+            if (isDateKind(f.kind))
+                return dateCondition(f, F, O, c);
+            if (f.kind == FieldKind::Time) {
+                return u" ("_s + F + u' ' + O + u' '
+                    + (isPair(c.op) ? m_options.literals.time(timeOf(f, c.value)) + u" AND "_s
+                                + m_options.literals.time(timeOf(f, c.value2))
+                                    : m_options.literals.time(timeOf(f, c.value)))
+                    + u')';
+            }
+            if (f.kind == FieldKind::Boolean) {
+                const bool b = booleanOf(f, c.value);
+                if (c.op == FilterOperator::Equal || c.op == FilterOperator::NotEqual) {
+                    const bool set = (c.op == FilterOperator::Equal) == b;
+                    return u" ("_s + F + (set ? u" <> 0 "_s : u" = 0"_s) + u')';
+                }
+                return u" ("_s + F + u' ' + O + u' ' + (b ? u"1"_s : u"0"_s) + u')';
+            }
+            if (isIntegerKind(f.kind) || isFloatKind(f.kind)) {
+                if (likeOp)
+                    throw ListQueryError(
+                        u"\"%1\" sayı alanıdır; metin araması yapılamaz."_s.arg(f.name));
+                QString v = numberText(f, c.value);
+                if (isPair(c.op))
+                    v += u" AND "_s + numberText(f, c.value2);
+                return u" ("_s + F + u' ' + O + u' ' + v + u')';
+            }
+            return u" ("_s + F + u' ' + O + u' ' + textValues(c, value) + u')';
+        }
+
+        static QString textValues(const FilterCondition &c, const QString &prepared)
+        {
             if (isPair(c.op))
-                v += u" AND "_s + numberText(f, c.value2);
-            return u" ("_s + F + u' ' + O + u' ' + v + u')';
+                return SqlQuote(c.value.toString()) + u" AND "_s + SqlQuote(c.value2.toString());
+            return SqlQuote(prepared);
         }
-        return u" ("_s + F + u' ' + O + u' ' + textValues(c, value) + u')';
-    }
 
-    static QString textValues(const FilterCondition &c, const QString &prepared)
+        QString dateCondition(const FilterField &f, const QString &F, const QString &O,
+            const FilterCondition &c) const
+        {
+            if (isPair(c.op)) {
+                return u" ("_s + F + u' ' + O + u' ' + m_options.literals.date(dateOf(f, c.value))
+                    + u" AND "_s + m_options.literals.date(dateOf(f, c.value2)) + u')';
+            }
+            if (f.displayFormat.compare(u"HH:MM"_s, Qt::CaseInsensitive) == 0) {
+                const QString literal = SqlQuote(timeOf(f, c.value).toString(u"HH:mm"_s));
+                if (literal == u"'00:00'"_s)
+                    return {};
+                return u" ( SUBSTRING(CONVERT(NVARCHAR(10),"_s + F + u",8),1,5)"_s + O + u' '
+                    + literal + u')';
+            }
+            const bool empty = isEmptyValue(c.value);
+            QString piece = u" ("_s + F + O + u' '
+                + (empty ? u"NULL"_s : m_options.literals.date(dateOf(f, c.value))) + u')';
+            if (empty && c.op == FilterOperator::Equal)
+                piece.replace(u"= NULL"_s, u" IS NULL"_s);
+            else if (empty && c.op == FilterOperator::NotEqual)
+                piece.replace(u"<> NULL"_s, u" IS NOT NULL "_s);
+            return piece;
+        }
+
+        const QList<FilterField> &m_fields;
+        const CriteriaOptions &m_options;
+    };
+
+    // An OR at the outermost level of a WHERE text, outside quotes and parentheses.
+    bool hasTopLevelOr(const QString &text)
     {
-        if (isPair(c.op))
-            return SqlQuote(c.value.toString()) + u" AND "_s + SqlQuote(c.value2.toString());
-        return SqlQuote(prepared);
-    }
-
-    QString dateCondition(
-        const FilterField &f, const QString &F, const QString &O, const FilterCondition &c) const
-    {
-        if (isPair(c.op)) {
-            return u" ("_s + F + u' ' + O + u' ' + m_options.literals.date(dateOf(f, c.value))
-                + u" AND "_s + m_options.literals.date(dateOf(f, c.value2)) + u')';
-        }
-        if (f.displayFormat.compare(u"HH:MM"_s, Qt::CaseInsensitive) == 0) {
-            const QString literal = SqlQuote(timeOf(f, c.value).toString(u"HH:mm"_s));
-            if (literal == u"'00:00'"_s)
-                return {};
-            return u" ( SUBSTRING(CONVERT(NVARCHAR(10),"_s + F + u",8),1,5)"_s + O + u' '
-                + literal + u')';
-        }
-        const bool empty = isEmptyValue(c.value);
-        QString piece = u" ("_s + F + O + u' '
-            + (empty ? u"NULL"_s : m_options.literals.date(dateOf(f, c.value))) + u')';
-        if (empty && c.op == FilterOperator::Equal)
-            piece.replace(u"= NULL"_s, u" IS NULL"_s);
-        else if (empty && c.op == FilterOperator::NotEqual)
-            piece.replace(u"<> NULL"_s, u" IS NOT NULL "_s);
-        return piece;
-    }
-
-    const QList<FilterField> &m_fields;
-    const CriteriaOptions &m_options;
-};
-
-// An OR at the outermost level of a WHERE text, outside quotes and parentheses.
-bool hasTopLevelOr(const QString &text)
-{
-    int depth = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (ch == u'\'') {
-            ++i;
-            while (i < n && text.at(i) != u'\'')
+        int depth = 0;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar ch = text.at(i);
+            if (ch == u'\'') {
                 ++i;
-            continue;
+                while (i < n && text.at(i) != u'\'')
+                    ++i;
+                continue;
+            }
+            if (ch == u'(')
+                ++depth;
+            else if (ch == u')')
+                --depth;
+            else if (depth == 0 && (ch == u'O' || ch == u'o') && i + 1 < n
+                && (text.at(i + 1) == u'R' || text.at(i + 1) == u'r')) {
+                const bool startOk
+                    = i == 0 || !(text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'_');
+                const bool endOk
+                    = i + 2 >= n || !(text.at(i + 2).isLetterOrNumber() || text.at(i + 2) == u'_');
+                if (startOk && endOk)
+                    return true;
+            }
         }
-        if (ch == u'(')
-            ++depth;
-        else if (ch == u')')
-            --depth;
-        else if (depth == 0 && (ch == u'O' || ch == u'o') && i + 1 < n
-            && (text.at(i + 1) == u'R' || text.at(i + 1) == u'r')) {
-            const bool startOk = i == 0 || !(text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'_');
-            const bool endOk = i + 2 >= n
-                || !(text.at(i + 2).isLetterOrNumber() || text.at(i + 2) == u'_');
-            if (startOk && endOk)
-                return true;
+        return false;
+    }
+
+    bool hasField(const QStringList &fields, const QString &name)
+    {
+        return fields.contains(name, Qt::CaseInsensitive);
+    }
+
+    QStringList codesOf(const QString &list)
+    {
+        QStringList codes;
+        for (const QString &c : list.split(u',', Qt::SkipEmptyParts)) {
+            const QString t = c.trimmed();
+            if (!t.isEmpty())
+                codes << t;
         }
+        return codes;
     }
-    return false;
-}
-
-bool hasField(const QStringList &fields, const QString &name)
-{
-    return fields.contains(name, Qt::CaseInsensitive);
-}
-
-QStringList codesOf(const QString &list)
-{
-    QStringList codes;
-    for (const QString &c : list.split(u',', Qt::SkipEmptyParts)) {
-        const QString t = c.trimmed();
-        if (!t.isEmpty())
-            codes << t;
-    }
-    return codes;
-}
 
 } // namespace
 
@@ -413,10 +417,7 @@ SqlLiterals SqlLiterals::of(const vp::sql::SqlDialect &dialect)
         [d](const QTime &time) { return d.timeLiteral(time); } };
 }
 
-SqlLiterals SqlLiterals::sqlServer()
-{
-    return of(vp::sql::SqlDialect(vp::sql::Engine::SqlServer));
-}
+SqlLiterals SqlLiterals::sqlServer() { return of(vp::sql::SqlDialect(vp::sql::Engine::SqlServer)); }
 
 QString criteriaWhere(
     const FilterGroup &criteria, const QList<FilterField> &fields, const CriteriaOptions &options)

@@ -16,13 +16,14 @@ Q_DECLARE_METATYPE(QList<vp::SortColumn>)
 
 namespace {
 
-FilterCondition cond(const QString &field, FilterOperator op, const QVariant &v = {},
-    const QVariant &v2 = {})
+FilterCondition cond(
+    const QString &field, FilterOperator op, const QVariant &v = {}, const QVariant &v2 = {})
 {
     return { field, op, v, v2 };
 }
 
-FilterGroup all(std::initializer_list<FilterCondition> conditions, FilterJoin join = FilterJoin::And)
+FilterGroup all(
+    std::initializer_list<FilterCondition> conditions, FilterJoin join = FilterJoin::And)
 {
     FilterGroup g;
     g.join = join;
@@ -31,7 +32,8 @@ FilterGroup all(std::initializer_list<FilterCondition> conditions, FilterJoin jo
     return g;
 }
 
-vp::FilterField field(const QString &name, vp::FieldKind kind, vp::FieldRole role = vp::FieldRole::Data)
+vp::FilterField field(
+    const QString &name, vp::FieldKind kind, vp::FieldRole role = vp::FieldRole::Data)
 {
     vp::FilterField f;
     f.name = name;
@@ -88,14 +90,14 @@ private slots:
 
         QTest::newRow("typed-text-is-prefix-search")
             << all({ cond(u"ADI"_s, O::Equal, u"ab"_s) }) << true << u" ([ADI]  LIKE  'ab%')"_s;
-        QTest::newRow("wildcard-kept") << all({ cond(u"ADI"_s, O::Like, u"a%"_s) }) << true
-                                       << u" ([ADI]  LIKE  'a%')"_s;
-        QTest::newRow("guest-name-contains")
-            << all({ cond(u"MADI1"_s, O::Equal, u"ab"_s) }) << true << u" ([MADI1]  LIKE  '%ab%')"_s;
+        QTest::newRow("wildcard-kept")
+            << all({ cond(u"ADI"_s, O::Like, u"a%"_s) }) << true << u" ([ADI]  LIKE  'a%')"_s;
+        QTest::newRow("guest-name-contains") << all({ cond(u"MADI1"_s, O::Equal, u"ab"_s) }) << true
+                                             << u" ([MADI1]  LIKE  '%ab%')"_s;
         QTest::newRow("vno-contains-lower-case-name")
             << all({ cond(u"vno"_s, O::Like, u"12"_s) }) << true << u" ([VNO]  LIKE  '%12%')"_s;
-        QTest::newRow("guest-name-setting-off")
-            << all({ cond(u"MADI1"_s, O::Equal, u"ab"_s) }) << false << u" ([MADI1]  LIKE  'ab%')"_s;
+        QTest::newRow("guest-name-setting-off") << all({ cond(u"MADI1"_s, O::Equal, u"ab"_s) })
+                                                << false << u" ([MADI1]  LIKE  'ab%')"_s;
         QTest::newRow("not-like") << all({ cond(u"ADI"_s, O::NotLike, u"ab"_s) }) << true
                                   << u" ([ADI] NOT LIKE 'ab%')"_s;
         QTest::newRow("not-equal-keeps-text")
@@ -107,60 +109,57 @@ private slots:
             << u" ([ADI]  LIKE  'x''); DELETE FROM T; --%')"_s;
         QTest::newRow("keyword-column-bracketed")
             << all({ cond(u"NOT"_s, O::Equal, u"a"_s) }) << true << u" ([NOT]  LIKE  'a%')"_s;
-        QTest::newRow("text-between")
-            << all({ cond(u"ADI"_s, O::Between, u"A"_s, u"C"_s) }) << true
-            << u" ([ADI] BETWEEN 'A' AND 'C')"_s;
+        QTest::newRow("text-between") << all({ cond(u"ADI"_s, O::Between, u"A"_s, u"C"_s) }) << true
+                                      << u" ([ADI] BETWEEN 'A' AND 'C')"_s;
         QTest::newRow("float-with-comma")
             << all({ cond(u"TUTAR"_s, O::Greater, u"12,5"_s) }) << true << u" ([TUTAR] > 12.5)"_s;
         QTest::newRow("integer-unquoted")
             << all({ cond(u"ADET"_s, O::Equal, u" 3 "_s) }) << true << u" ([ADET] = 3)"_s;
         QTest::newRow("integer-between")
             << all({ cond(u"ADET"_s, O::Between, 1, 5) }) << true << u" ([ADET] BETWEEN 1 AND 5)"_s;
-        QTest::newRow("date-between")
-            << all({ cond(u"TARIH"_s, O::Between, d1, u"31.03.2026"_s) }) << true
-            << u" ([TARIH] BETWEEN '20260301' AND '20260331')"_s;
-        QTest::newRow("date-single")
-            << all({ cond(u"TARIH"_s, O::Equal, u"05.03.2026"_s) }) << true
-            << u" ([TARIH]= '20260305')"_s;
+        QTest::newRow("date-between") << all({ cond(u"TARIH"_s, O::Between, d1, u"31.03.2026"_s) })
+                                      << true << u" ([TARIH] BETWEEN '20260301' AND '20260331')"_s;
+        QTest::newRow("date-single") << all({ cond(u"TARIH"_s, O::Equal, u"05.03.2026"_s) }) << true
+                                     << u" ([TARIH]= '20260305')"_s;
         QTest::newRow("date-empty-is-null")
             << all({ cond(u"TARIH"_s, O::Equal, QString()) }) << true << u" ([TARIH] IS NULL)"_s;
-        QTest::newRow("date-empty-not-equal")
-            << all({ cond(u"TARIH"_s, O::NotEqual, QString()) }) << true
-            << u" ([TARIH] IS NOT NULL )"_s;
+        QTest::newRow("date-empty-not-equal") << all({ cond(u"TARIH"_s, O::NotEqual, QString()) })
+                                              << true << u" ([TARIH] IS NOT NULL )"_s;
         QTest::newRow("time-of-day")
             << all({ cond(u"SAAT"_s, O::Equal, u"10:30"_s) }) << true
             << u" ( SUBSTRING(CONVERT(NVARCHAR(10),[SAAT],8),1,5)= '10:30')"_s;
         QTest::newRow("midnight-adds-nothing-and-no-joiner")
             << all({ cond(u"ADI"_s, O::Equal, u"ab"_s), cond(u"SAAT"_s, O::Equal, u"00:00"_s) })
             << true << u" ([ADI]  LIKE  'ab%')"_s;
-        QTest::newRow("blank") << all({ cond(u"ADI"_s, O::Blank) }) << true << u" ([ADI] IS NULL)"_s;
-        QTest::newRow("not-blank") << all({ cond(u"ADI"_s, O::NotBlank) }) << true
-                                   << u" ([ADI] IS NOT NULL)"_s;
-        QTest::newRow("boolean-true") << all({ cond(u"AKTIF"_s, O::Equal, u"True"_s) }) << true
-                                      << u" ([AKTIF] <> 0 )"_s;
-        QTest::newRow("boolean-false") << all({ cond(u"AKTIF"_s, O::Equal, false) }) << true
-                                       << u" ([AKTIF] = 0)"_s;
-        QTest::newRow("boolean-not-true") << all({ cond(u"AKTIF"_s, O::NotEqual, u"Evet"_s) })
-                                          << true << u" ([AKTIF] = 0)"_s;
-        QTest::newRow("text-true-stays-text")
-            << all({ cond(u"ADI"_s, O::NotEqual, u"True"_s), cond(u"ADI"_s, O::NotEqual, u"False"_s) })
-            << true << u" ([ADI] <> 'True') AND  ([ADI] <> 'False')"_s;
+        QTest::newRow("blank") << all({ cond(u"ADI"_s, O::Blank) }) << true
+                               << u" ([ADI] IS NULL)"_s;
+        QTest::newRow("not-blank")
+            << all({ cond(u"ADI"_s, O::NotBlank) }) << true << u" ([ADI] IS NOT NULL)"_s;
+        QTest::newRow("boolean-true")
+            << all({ cond(u"AKTIF"_s, O::Equal, u"True"_s) }) << true << u" ([AKTIF] <> 0 )"_s;
+        QTest::newRow("boolean-false")
+            << all({ cond(u"AKTIF"_s, O::Equal, false) }) << true << u" ([AKTIF] = 0)"_s;
+        QTest::newRow("boolean-not-true")
+            << all({ cond(u"AKTIF"_s, O::NotEqual, u"Evet"_s) }) << true << u" ([AKTIF] = 0)"_s;
+        QTest::newRow("text-true-stays-text") << all(
+            { cond(u"ADI"_s, O::NotEqual, u"True"_s), cond(u"ADI"_s, O::NotEqual, u"False"_s) })
+                                              << true
+                                              << u" ([ADI] <> 'True') AND  ([ADI] <> 'False')"_s;
         QTest::newRow("lookup")
             << all({ cond(u"GRUPADI"_s, O::Equal, u"su"_s) }) << true
-            << u"([GRUPID] IN (SELECT [GRUPID] FROM [GRUPLAR] WHERE  ([ADI]  LIKE  'su%' )) "_s;
-        QTest::newRow("and-root")
-            << all({ cond(u"ADI"_s, O::Equal, u"ab"_s), cond(u"ADET"_s, O::Equal, 3) }) << true
-            << u" ([ADI]  LIKE  'ab%') AND  ([ADET] = 3)"_s;
-        QTest::newRow("or-root")
-            << all({ cond(u"ADI"_s, O::Equal, u"ab"_s), cond(u"ADET"_s, O::Equal, 3) }, FilterJoin::Or)
-            << true << u" ([ADI]  LIKE  'ab%') OR  ([ADET] = 3)"_s;
-        QTest::newRow("not-and-root")
-            << all({ cond(u"ADI"_s, O::Equal, u"ab"_s), cond(u"ADET"_s, O::Equal, 3) },
-                   FilterJoin::NotAnd)
-            << true << u"NOT ( ([ADI]  LIKE  'ab%') AND  ([ADET] = 3))"_s;
+            << u"([GRUPID] IN (SELECT [GRUPID] FROM [GRUPLAR] WHERE  ([ADI]  LIKE  'su%' ))) "_s;
+        QTest::newRow("and-root") << all(
+            { cond(u"ADI"_s, O::Equal, u"ab"_s), cond(u"ADET"_s, O::Equal, 3) })
+                                  << true << u" ([ADI]  LIKE  'ab%') AND  ([ADET] = 3)"_s;
+        QTest::newRow("or-root") << all(
+            { cond(u"ADI"_s, O::Equal, u"ab"_s), cond(u"ADET"_s, O::Equal, 3) }, FilterJoin::Or)
+                                 << true << u" ([ADI]  LIKE  'ab%') OR  ([ADET] = 3)"_s;
+        QTest::newRow("not-and-root") << all(
+            { cond(u"ADI"_s, O::Equal, u"ab"_s), cond(u"ADET"_s, O::Equal, 3) }, FilterJoin::NotAnd)
+                                      << true << u"NOT ( ([ADI]  LIKE  'ab%') AND  ([ADET] = 3))"_s;
 
-        const FilterGroup ones = all(
-            { cond(u"ADET"_s, O::Equal, 1), cond(u"ADET"_s, O::Equal, 2) }, FilterJoin::Or);
+        const FilterGroup ones
+            = all({ cond(u"ADET"_s, O::Equal, 1), cond(u"ADET"_s, O::Equal, 2) }, FilterJoin::Or);
         FilterGroup after = all({ cond(u"ADI"_s, O::Equal, u"ab"_s) });
         after.add(ones);
         QTest::newRow("nested-after-condition")
@@ -182,7 +181,8 @@ private slots:
         inner.join = FilterJoin::NotOr;
         notNested.add(inner);
         QTest::newRow("nested-not-kept")
-            << notNested << true << u" ([ADI] IS NULL) AND (NOT ( ([ADET] = 1) OR  ([ADET] = 2)))"_s;
+            << notNested << true
+            << u" ([ADI] IS NULL) AND (NOT ( ([ADET] = 1) OR  ([ADET] = 2)))"_s;
         QTest::newRow("empty") << FilterGroup() << true << QString();
     }
     void criteria()
@@ -203,20 +203,25 @@ private slots:
         QTest::newRow("letters-for-a-number")
             << all({ cond(u"ADET"_s, O::Equal, u"1 OR 1=1"_s) })
             << u"\"ADET\" alanı için \"1 OR 1=1\" geçerli bir tam sayı değil."_s;
-        QTest::newRow("letters-for-an-amount") << all({ cond(u"TUTAR"_s, O::Equal, u"12,5;"_s) })
-                                               << u"\"TUTAR\" alanı için \"12,5;\" geçerli bir sayı değil."_s;
-        QTest::newRow("not-a-date") << all({ cond(u"TARIH"_s, O::Equal, u"31.02.2026"_s) })
-                                    << u"\"TARIH\" alanı için \"31.02.2026\" geçerli bir tarih değil."_s;
+        QTest::newRow("letters-for-an-amount")
+            << all({ cond(u"TUTAR"_s, O::Equal, u"12,5;"_s) })
+            << u"\"TUTAR\" alanı için \"12,5;\" geçerli bir sayı değil."_s;
+        QTest::newRow("not-a-date")
+            << all({ cond(u"TARIH"_s, O::Equal, u"31.02.2026"_s) })
+            << u"\"TARIH\" alanı için \"31.02.2026\" geçerli bir tarih değil."_s;
         QTest::newRow("not-a-time") << all({ cond(u"SAAT"_s, O::Equal, u"25:00"_s) })
                                     << u"\"SAAT\" alanı için \"25:00\" geçerli bir saat değil."_s;
-        QTest::newRow("not-a-flag") << all({ cond(u"AKTIF"_s, O::Equal, u"belki"_s) })
-                                    << u"\"AKTIF\" alanı için \"belki\" geçerli bir Evet/Hayır değeri değil."_s;
-        QTest::newRow("text-search-on-number") << all({ cond(u"ADET"_s, O::Like, u"1"_s) })
-                                               << u"\"ADET\" sayı alanıdır; metin araması yapılamaz."_s;
-        QTest::newRow("between-without-second") << all({ cond(u"ADET"_s, O::Between, 1) })
-                                                << u"\"ADET\" alanının aralık filtresinde ikinci değer eksik."_s;
-        QTest::newRow("unknown-field") << all({ cond(u"YOK"_s, O::Equal, u"a"_s) })
-                                       << u"Filtrelenecek alan bulunamadı: YOK"_s;
+        QTest::newRow("not-a-flag")
+            << all({ cond(u"AKTIF"_s, O::Equal, u"belki"_s) })
+            << u"\"AKTIF\" alanı için \"belki\" geçerli bir Evet/Hayır değeri değil."_s;
+        QTest::newRow("text-search-on-number")
+            << all({ cond(u"ADET"_s, O::Like, u"1"_s) })
+            << u"\"ADET\" sayı alanıdır; metin araması yapılamaz."_s;
+        QTest::newRow("between-without-second")
+            << all({ cond(u"ADET"_s, O::Between, 1) })
+            << u"\"ADET\" alanının aralık filtresinde ikinci değer eksik."_s;
+        QTest::newRow("unknown-field")
+            << all({ cond(u"YOK"_s, O::Equal, u"a"_s) }) << u"Filtrelenecek alan bulunamadı: YOK"_s;
     }
     void badValues()
     {
@@ -235,13 +240,11 @@ private slots:
         QTest::addColumn<QList<vp::SortColumn>>("columns");
         QTest::addColumn<QString>("expected");
         QTest::newRow("one") << QList<vp::SortColumn> { { u"ADI"_s, false } } << u"[ADI]"_s;
-        QTest::newRow("in-sort-order-with-desc")
-            << QList<vp::SortColumn> { { u"TARIH"_s, true }, { u"ADI"_s, false } }
-            << u"[TARIH] DESC,[ADI]"_s;
-        QTest::newRow("lookup-and-calculated-skipped")
-            << QList<vp::SortColumn> { { u"GRUPADI"_s, false }, { u"HESAP"_s, true },
-                   { u"NOT"_s, true } }
-            << u"[NOT] DESC"_s;
+        QTest::newRow("in-sort-order-with-desc") << QList<vp::SortColumn> { { u"TARIH"_s, true },
+            { u"ADI"_s, false } } << u"[TARIH] DESC,[ADI]"_s;
+        QTest::newRow("lookup-and-calculated-skipped") << QList<vp::SortColumn> {
+            { u"GRUPADI"_s, false }, { u"HESAP"_s, true }, { u"NOT"_s, true }
+        } << u"[NOT] DESC"_s;
         QTest::newRow("nothing") << QList<vp::SortColumn> {} << QString();
     }
     void sortOrder()
@@ -260,7 +263,8 @@ private slots:
         QTest::newRow("all-tab-english") << u"&0 ALL"_s << u"GRUP"_s << QString();
         QTest::newRow("date-tab") << u"&3 05.03.2026"_s << u"TARIH"_s << u"TARIH='20260305'"_s;
         QTest::newRow("text-quoted") << u"&2 Havuz"_s << u"GRUP"_s << u"GRUP='Havuz'"_s;
-        QTest::newRow("text-cut-at-colon") << u"&4 Kafe: iç mekan"_s << u"GRUP"_s << u"GRUP='Kafe'"_s;
+        QTest::newRow("text-cut-at-colon")
+            << u"&4 Kafe: iç mekan"_s << u"GRUP"_s << u"GRUP='Kafe'"_s;
         QTest::newRow("number-after-double-colon")
             << u"&1 3:: Kategori"_s << u"GRUPID"_s << u"GRUPID=3"_s;
         QTest::newRow("text-after-double-colon-quoted")
@@ -288,26 +292,29 @@ private slots:
         QTest::addColumn<bool>("bound");
         QTest::addColumn<QString>("expected");
         const QString ksA = u"(KSKODU LIKE '%,A,%') OR  ISNULL(KSKODU,'')=''"_s;
-        const QString idA = u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('A') )) "_s;
+        const QString idA
+            = u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('A') )) "_s;
         const QStringList ks { u"ID"_s, u"KSKODU"_s };
         const QStringList sub { u"ID"_s, u"SUBEID"_s };
-        QTest::newRow("picker-on-ks-field") << true << u"A"_s << QStringList() << ks << false << ksA;
+        QTest::newRow("picker-on-ks-field")
+            << true << u"A"_s << QStringList() << ks << false << ksA;
         QTest::newRow("picker-on-skodu")
             << true << u",A,"_s << QStringList() << QStringList { u"SKODU"_s } << false
             << u"(SKODU LIKE '%,A,%') OR  ISNULL(SKODU,'')=''"_s;
         QTest::newRow("picker-on-bound-branch-id")
             << true << u"A"_s << QStringList { u"A"_s, u"B"_s } << sub << true << idA;
-        QTest::newRow("branch-id-not-bound") << true << u"A"_s << QStringList() << sub << false
-                                             << QString();
+        QTest::newRow("branch-id-not-bound")
+            << true << u"A"_s << QStringList() << sub << false << QString();
         QTest::newRow("empty-picker-login-branches")
             << true << QString() << QStringList { u"A"_s } << ks << false << ksA;
         QTest::newRow("hidden-picker-still-restricts")
             << false << u"B"_s << QStringList { u"A"_s } << ks << false << ksA;
-        QTest::newRow("every-branch-allowed") << false << QString() << QStringList() << ks << false
-                                              << QString();
+        QTest::newRow("every-branch-allowed")
+            << false << QString() << QStringList() << ks << false << QString();
         QTest::newRow("login-branches-on-both-fields")
-            << false << QString() << QStringList { u"A"_s } << QStringList { u"KSKODU"_s, u"SUBEID"_s }
-            << true << u"("_s + ksA + u") AND ("_s + idA + u')';
+            << false << QString() << QStringList { u"A"_s }
+            << QStringList { u"KSKODU"_s, u"SUBEID"_s } << true
+            << u"("_s + ksA + u") AND ("_s + idA + u')';
         QTest::newRow("quote-in-code")
             << true << u"A'B"_s << QStringList() << sub << true
             << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('A''B') )) "_s;
@@ -351,8 +358,8 @@ private slots:
             << QString();
         QTest::newRow("filtered-list-has-no-limit")
             << filter << false << end << QString() << QString() << filter << QString() << QString();
-        QTest::newRow("date-range") << QString() << true << end << january << QString() << march
-                                    << QString() << march;
+        QTest::newRow("date-range")
+            << QString() << true << end << january << QString() << march << QString() << march;
         QTest::newRow("emptied-second-date-keeps-previous")
             << QString() << true << QDate() << january << QString() << january << QString()
             << january;
@@ -395,6 +402,41 @@ private slots:
     }
 
     // The same lists opened through the dataset on each engine.
+    void lookupConditionRuns_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "lookup");
+    }
+    void lookupConditionRuns()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TCorvanaDB &db = fx.sdm->DB;
+        using C = vp::ColumnKind;
+        VP_VERIFY_SQL(vp::ensureTable(
+            db, { u"GRUPLAR"_s, { { u"GRUPID"_s, C::Integer, 0 }, { u"ADI"_s, C::Text, 30 } } }));
+        VP_VERIFY_SQL(vp::ensureTable(db,
+            { u"TURUN"_s, { { u"URUNID"_s, C::Integer, 0 }, { u"GRUPID"_s, C::Integer, 0 } } }));
+        for (const QString &row : { u"1, 'Su'"_s, u"2, 'Yemek'"_s })
+            VP_VERIFY_SQL(db.execute(u"INSERT INTO GRUPLAR (GRUPID, ADI) VALUES ("_s + row + u')'));
+        for (const QString &row : { u"10, 1"_s, u"11, 2"_s, u"12, 1"_s })
+            VP_VERIFY_SQL(
+                db.execute(u"INSERT INTO TURUN (URUNID, GRUPID) VALUES ("_s + row + u')'));
+        vp::CriteriaOptions options;
+        options.literals = vp::SqlLiterals::of(db.dialect());
+        const QString where = vp::criteriaWhere(
+            all({ cond(u"GRUPADI"_s, FilterOperator::Equal, u"Su"_s) }), gridFields(), options);
+        QList<int> ids;
+        VP_VERIFY_SQL([&] {
+            QSqlQuery q
+                = db.query(u"SELECT URUNID FROM TURUN WHERE "_s + where + u" ORDER BY URUNID"_s);
+            while (q.next())
+                ids << q.value(0).toInt();
+        }());
+        QCOMPARE(ids, QList<int>({ 10, 12 }));
+    }
+
     void openedLists_data()
     {
         QTest::addColumn<QString>("engine");
@@ -411,7 +453,8 @@ private slots:
         const QStringList anyBranch;
         const QList<vp::SortColumn> byId;
         FilterGroup nested = all({ cond(u"ADI"_s, O::Equal, u"K"_s) });
-        nested.add(all({ cond(u"ADET"_s, O::Equal, 1), cond(u"ADET"_s, O::Equal, 2) }, FilterJoin::Or));
+        nested.add(
+            all({ cond(u"ADET"_s, O::Equal, 1), cond(u"ADET"_s, O::Equal, 2) }, FilterJoin::Or));
         struct Case
         {
             const char *name;
@@ -428,8 +471,8 @@ private slots:
             { "unfiltered-top", {}, {}, {}, {}, false, {}, anyBranch, byId, { 1, 2 } },
             { "prefix-search", all({ cond(u"ADI"_s, O::Equal, u"Ka"_s) }), {}, {}, {}, false, {},
                 anyBranch, byId, { 1, 2 } },
-            { "guest-name-contains", all({ cond(u"MADI1"_s, O::Equal, u"an"_s) }), {}, {}, {}, false,
-                {}, anyBranch, byId, { 1, 2, 4 } },
+            { "guest-name-contains", all({ cond(u"MADI1"_s, O::Equal, u"an"_s) }), {}, {}, {},
+                false, {}, anyBranch, byId, { 1, 2, 4 } },
             { "quote-in-text", all({ cond(u"ADI"_s, O::Equal, u"O'B"_s) }), {}, {}, {}, false, {},
                 anyBranch, byId, { 5 } },
             { "keyword-column", all({ cond(u"NOT"_s, O::Equal, u"x"_s) }), {}, {}, {}, false, {},
@@ -442,8 +485,9 @@ private slots:
                 anyBranch, byId, { 2, 4 } },
             { "blank", all({ cond(u"MADI1"_s, O::Blank) }), {}, {}, {}, false, {}, anyBranch, byId,
                 { 5 } },
-            { "date-between", all({ cond(u"TARIH"_s, O::Between, u"01.03.2026"_s, u"02.03.2026"_s) }),
-                {}, {}, {}, false, {}, anyBranch, byId, { 1, 2 } },
+            { "date-between",
+                all({ cond(u"TARIH"_s, O::Between, u"01.03.2026"_s, u"02.03.2026"_s) }), {}, {}, {},
+                false, {}, anyBranch, byId, { 1, 2 } },
             { "nested-or", nested, {}, {}, {}, false, {}, anyBranch, byId, { 1 } },
             { "date-range-and-tab", {}, QDate(2026, 3, 1), u"&1 Ali"_s, u"ADI"_s, false, {},
                 anyBranch, byId, { 3 } },
@@ -501,14 +545,15 @@ private slots:
             return s ? dialect.stringLiteral(QString::fromUtf8(s), true) : u"NULL"_s;
         };
         for (const Row &r : rows) {
-            VP_VERIFY_SQL(db.execute(
-                u"INSERT INTO TLISTE (LISTEID, ADI, MADI1, TUTAR, ADET, TARIH, AKTIF, [NOT], KSKODU) "
-                "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9)"_s.arg(r.id)
-                    .arg(text(r.name), text(r.guest), TFSDM::FloatToSqlStr(r.amount))
-                    .arg(r.count)
-                    .arg(dialect.dateLiteral(r.date),
-                        r.flag.isNull() ? u"NULL"_s : QString::number(r.flag.toInt()),
-                        text(r.note), text(r.branches))));
+            VP_VERIFY_SQL(
+                db.execute(u"INSERT INTO TLISTE (LISTEID, ADI, MADI1, TUTAR, ADET, TARIH, AKTIF, "
+                           u"[NOT], KSKODU) "
+                           "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9)"_s.arg(r.id)
+                               .arg(text(r.name), text(r.guest), TFSDM::FloatToSqlStr(r.amount))
+                               .arg(r.count)
+                               .arg(dialect.dateLiteral(r.date),
+                                   r.flag.isNull() ? u"NULL"_s : QString::number(r.flag.toInt()),
+                                   text(r.note), text(r.branches))));
         }
 
         TDDSet list(nullptr, fx.sdm.get());
