@@ -354,6 +354,8 @@ namespace tables {
             // A card in use today by its second number: by number and day, not all of the day.
             { u"IX_GIRISKART_GKARTNO_ILKTARIH"_s, u"GIRISKART"_s, { u"GKARTNO"_s, u"ILKTARIH"_s } },
             { u"IX_GIRISKART_ILKTARIH"_s, u"GIRISKART"_s, { u"ILKTARIH"_s } },
+            // The daily preparation carries a member's card once: its card of the new day.
+            { u"IX_GIRISKART_PUYENO"_s, u"GIRISKART"_s, { u"PUYENO"_s, u"ILKTARIH"_s } },
             { u"IX_GIRISKART_GIRISID"_s, u"GIRISKART"_s, { u"GIRISID"_s } },
             { u"IX_KAYIPKART_KARTNO"_s, u"KAYIPKART"_s, { u"KARTNO"_s } },
             { u"IX_REZKISI_MKARTNO"_s, u"REZKISI"_s, { u"MKARTNO"_s } },
