@@ -466,6 +466,14 @@ void TFStdDev::buildLayout()
     connect(DBG, &vp::ListGrid::sortChanged, this, [this](const QList<vp::SortColumn> &columns) {
         runAction([&] { DBGDataControllerSortingChanged(columns); });
     });
+    // A row the grid posts itself (a change of row, Enter) fails like a save does.
+    connect(DBG->dataModel(), &TDDSetModel::writeFailed, this, [this](const QString &message) {
+        runAction([&] {
+            if (tDBG.isActive() && tDBG.state() != DataSetState::Browse)
+                tDBGPostError(tDBG, message);
+            m_sdm.ui().showMessage(vp::MessageKind::Error, message);
+        });
+    });
     connect(DBG, &vp::ListGrid::newRowFailed, this, [this](const QString &message) {
         m_sdm.ui().showMessage(vp::MessageKind::Error, message);
     });

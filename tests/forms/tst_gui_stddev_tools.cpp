@@ -514,6 +514,21 @@ private slots:
         QCOMPARE(
             count(fx.sdm->DB, u"SELECT COUNT(*) FROM KISI WHERE KISIID=3 AND ADI='Yeni'"_s), 1);
 
+        // A row the grid posts by itself gets the same repair.
+        fx.sdm->DB.execute(u"UPDATE SAYACLAR SET SIRANO=3 WHERE TABLENAME='KISI'"_s);
+        form->action(u"AEkle"_s)->trigger();
+        QCOMPARE(form->tDBG.field(0).AsString(), u"3"_s);
+        QAbstractItemModel *model = form->DBG->view()->model();
+        QVERIFY(model->setData(model->index(form->tDBG.currentRow(), 1), u"Izgara"_s));
+        fx.ui.answers = { true };
+        fx.ui.messages.clear();
+        QVERIFY(!model->submit());
+        QCOMPARE(fx.ui.messages.first(), u"Sayaç Otomatik Düzeltilsin mi ?"_s);
+        QCOMPARE(form->tDBG.field(0).AsString(), u"4"_s);
+        QVERIFY(model->submit());
+        QCOMPARE(
+            count(fx.sdm->DB, u"SELECT COUNT(*) FROM KISI WHERE KISIID=4 AND ADI='Izgara'"_s), 1);
+
         // Declined: the error stays as it is and the row waits.
         fx.sdm->DB.execute(u"UPDATE SAYACLAR SET SIRANO=1 WHERE TABLENAME='KISI'"_s);
         form->action(u"AEkle"_s)->trigger();
@@ -524,7 +539,7 @@ private slots:
         QCOMPARE(fx.ui.messages.size(), 2);
         QVERIFY(!fx.ui.messages.last().endsWith(u" Hatası Düzeltildi"_s));
         QCOMPARE(form->tDBG.state(), vp::DataSetState::Insert);
-        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM KISI"_s), 3);
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM KISI"_s), 4);
     }
 };
 
