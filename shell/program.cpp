@@ -15,6 +15,7 @@
 #include "park/gui/dovizscreens.h"
 #include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
+#include "platform/sql/sqldialect.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "shell/tfdysec.h"
 #include "shell/tfmain.h"
@@ -157,17 +158,21 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             return ui.databaseChoiceAsked() ? 0 : 1;
         }
 
-        // The park module follows the shared one: its tables and datasets before the login.
-        std::unique_ptr<TFDM> park;
+        // The park module follows the shared one: its tables and datasets before the login. A
+        // failure of its creation or of the day's preparation is shown and the program goes on,
+        // so a wrong setting can still be put right; the preparation runs again when asked.
+        auto park = std::make_unique<TFDM>(sdm);
+        FDM = park.get();
         try {
-            park = std::make_unique<TFDM>(sdm);
-            FDM = park.get();
             park->DataModuleCreate();
+        } catch (const vp::SilentAbort &) {
+            // Its message has been shown.
         } catch (const vp::sql::SqlError &e) {
-            FDM = nullptr;
             ui.showMessage(vp::MessageKind::Error, e.message());
-            FSDM = nullptr;
-            return 1;
+        } catch (const vp::sql::DialectError &e) {
+            ui.showMessage(vp::MessageKind::Error, e.message());
+        } catch (const std::exception &e) {
+            ui.showMessage(vp::MessageKind::Error, QString::fromUtf8(e.what()));
         }
         struct ParkModuleEnd
         {

@@ -299,12 +299,22 @@ void TFMain::buildMenu()
     command(aqua, u"Yabancı Münferit Giriş"_s, QKeySequence(Qt::Key_F4));
     command(aqua, u"Aqua Giriş Listesi"_s)->setVisible(false);
     command(aqua, u"Giriş Kart Listesi "_s, QKeySequence(u"Ctrl+K"_s));
-    command(aqua, u"Acente Listesi"_s, QKeySequence(u"Ctrl+A"_s));
+    listScreen(command(aqua, u"Acente Listesi"_s, QKeySequence(u"Ctrl+A"_s)), u"TFParkAcenta"_s);
     QMenu *tanimlar = subMenu(aqua, u"Tanımlar"_s);
-    for (const QString &c : { u"Kayıp Kart Tanımları"_s, u"Kart Tanımları"_s,
-             u"Kart Tip Tanımları"_s, u"Promosyon Hakedişleri"_s, u"Promosyon Bilet Tanımları"_s,
-             u"Acenta Menü Ürün Tanımları"_s, u"Acenta Piknik Menü Ürün Tanımları"_s })
-        command(tanimlar, c);
+    // The definition lists open modally, each once it is registered.
+    const auto modalCommand = [this, enable, modalScreen](
+                                  QMenu *menu, const QString &caption, const QString &className) {
+        QAction *a = command(menu, caption);
+        if (formRegistry().contains(className))
+            enable(a, [modalScreen, className] { modalScreen(className); });
+    };
+    modalCommand(tanimlar, u"Kayıp Kart Tanımları"_s, u"TFKayipKart"_s);
+    modalCommand(tanimlar, u"Kart Tanımları"_s, u"TFKartlar"_s);
+    modalCommand(tanimlar, u"Kart Tip Tanımları"_s, u"TFPKartTipleri"_s);
+    modalCommand(tanimlar, u"Promosyon Hakedişleri"_s, u"TFPPromosyon"_s);
+    modalCommand(tanimlar, u"Promosyon Bilet Tanımları"_s, u"TFPromTanim"_s);
+    modalCommand(tanimlar, u"Acenta Menü Ürün Tanımları"_s, u"TFAcMenu"_s);
+    modalCommand(tanimlar, u"Acenta Piknik Menü Ürün Tanımları"_s, u"TFAcPiknikMenu"_s);
 
     QMenu *harcama = topMenu(u"Harcama Kartları"_s);
     command(harcama, u"Harcama Kartı Alma"_s, QKeySequence(Qt::Key_F5));
@@ -327,9 +337,7 @@ void TFMain::buildMenu()
     command(dolap, u"Anahtar Tanımları"_s);
 
     QMenu *doviz = topMenu(u"Döviz"_s);
-    QAction *currencies = command(doviz, u"Döviz Tanımları"_s);
-    if (formRegistry().contains(u"TFDoviz"_s))
-        enable(currencies, [modalScreen] { modalScreen(u"TFDoviz"_s); });
+    modalCommand(doviz, u"Döviz Tanımları"_s, u"TFDoviz"_s);
     listScreen(command(doviz, u"Döviz Kurları"_s, QKeySequence(u"Ctrl+G"_s)), u"TFKurGir2"_s);
 
     QMenu *raporlar = topMenu(u"Ra&porlar"_s);
@@ -348,7 +356,7 @@ void TFMain::buildMenu()
     kasa->menuAction()->setVisible(false);
     QMenu *entegrasyon = topMenu(u"Entegrasyon"_s);
     entegrasyon->menuAction()->setVisible(false);
-    command(entegrasyon, u"Entegrasyon Kodları"_s);
+    modalCommand(entegrasyon, u"Entegrasyon Kodları"_s, u"TFPDepGGMuh"_s);
 
     m_onlineSupport = new QAction(u"Canlı Destek"_s, this);
     m_onlineSupport->setObjectName(u"btnCanliDestek"_s);

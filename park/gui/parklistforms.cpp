@@ -55,3 +55,51 @@ TFMISLTUR::TFMISLTUR(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
         module, dictionary, u"FMISLTUR"_s, u"Folyo İşlem Türleri"_s, u"PMISLTUR"_s, {}, parent)
 {
 }
+
+TFParkAcenta::TFParkAcenta(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(module, dictionary, u"FParkAcenta"_s, u"Park Acenta Listesi"_s, u"PACENTA"_s,
+        vp::park::tables::pAcenta(), parent)
+{
+}
+
+TFKayipKart::TFKayipKart(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(module, dictionary, u"FKayipKart"_s, u"Kayıp Kart Tanımları"_s,
+        u"KAYIPKART"_s, vp::park::tables::kayipKart(), parent)
+{
+}
+
+TFKartlar::TFKartlar(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(module, dictionary, u"FKartlar"_s, u"Kart Tanımları"_s, u"KARTLAR"_s,
+        vp::park::tables::kartlar(), parent)
+{
+}
+
+TFPKartTipleri::TFPKartTipleri(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(module, dictionary, u"FPKartTipleri"_s, u"Kart Tip Tanımları"_s,
+        u"PKARTTIP"_s, vp::park::tables::pKartTip(), parent)
+{
+}
+
+TFPromTanim::TFPromTanim(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(module, dictionary, u"FPromTanim"_s, u"Promosyon Tanımları"_s, u"PROMOSYON"_s,
+        vp::park::tables::promosyon(), parent)
+{
+}
+
+TFAcMenu::TFAcMenu(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(
+        module, dictionary, u"FAcMenu"_s, u"Acenta Menu Tanımları"_s, u"PMENU"_s, {}, parent)
+{
+}
+
+TFAcPiknikMenu::TFAcPiknikMenu(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(module, dictionary, u"FAcPiknikMenu"_s, u"Acenta Piknik Ürün Tanımları"_s,
+        u"PIKNIKMENU"_s, {}, parent)
+{
+}
+
+TFPDepGGMuh::TFPDepGGMuh(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkTableList(
+        module, dictionary, u"FPDepGGMuh"_s, u"Entegrasyon Tanımları"_s, u"PDEPGGMUH"_s, {}, parent)
+{
+}

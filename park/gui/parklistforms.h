@@ -48,3 +48,70 @@ class TFMISLTUR : public TFParkTableList
 public:
     TFMISLTUR(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
 };
+
+/// "Park Acenta Listesi" on PACENTA.
+class TFParkAcenta : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFParkAcenta(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Kayıp Kart Tanımları" on KAYIPKART.
+class TFKayipKart : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFKayipKart(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Kart Tanımları" on KARTLAR.
+class TFKartlar : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFKartlar(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Kart Tip Tanımları" on PKARTTIP.
+class TFPKartTipleri : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFPKartTipleri(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Promosyon Tanımları" on PROMOSYON.
+class TFPromTanim : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFPromTanim(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Acenta Menu Tanımları" on PMENU, a table of the company database whose columns the list takes
+/// as they are.
+class TFAcMenu : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFAcMenu(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Acenta Piknik Ürün Tanımları" on PIKNIKMENU, a table of the company database whose columns the
+/// list takes as they are.
+class TFAcPiknikMenu : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFAcPiknikMenu(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};
+
+/// "Entegrasyon Tanımları" on PDEPGGMUH, a table of the company database whose columns the list
+/// takes as they are.
+class TFPDepGGMuh : public TFParkTableList
+{
+    Q_OBJECT
+public:
+    TFPDepGGMuh(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+};

@@ -27,6 +27,14 @@ void registerParkSetupScreens(FormRegistry &registry)
     add<TFPFatTur>(registry, u"TFPFatTur"_s);
     add<TFPFolyoTur>(registry, u"TFPFolyoTur"_s);
     add<TFMISLTUR>(registry, u"TFMISLTUR"_s);
+    add<TFParkAcenta>(registry, u"TFParkAcenta"_s);
+    add<TFKayipKart>(registry, u"TFKayipKart"_s);
+    add<TFKartlar>(registry, u"TFKartlar"_s);
+    add<TFPKartTipleri>(registry, u"TFPKartTipleri"_s);
+    add<TFPromTanim>(registry, u"TFPromTanim"_s);
+    add<TFAcMenu>(registry, u"TFAcMenu"_s);
+    add<TFAcPiknikMenu>(registry, u"TFAcPiknikMenu"_s);
+    add<TFPDepGGMuh>(registry, u"TFPDepGGMuh"_s);
 }
 
 } // namespace vp::gui

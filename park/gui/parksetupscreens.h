@@ -6,7 +6,9 @@ namespace vp::gui {
 class FormRegistry;
 
 /// Registers the printer settings "TFYazici", the department list "TFDepartman" and the lists
-/// "TFPFatTur", "TFPFolyoTur" and "TFMISLTUR".
+/// "TFPFatTur", "TFPFolyoTur" and "TFMISLTUR", and the park's definition lists: "TFParkAcenta",
+/// "TFKayipKart", "TFKartlar", "TFPKartTipleri", "TFPromTanim", "TFAcMenu", "TFAcPiknikMenu" and
+/// "TFPDepGGMuh".
 void registerParkSetupScreens(FormRegistry &registry);
 
 } // namespace vp::gui

@@ -262,6 +262,27 @@ private slots:
         QCOMPARE(postings->windowTitle(), u"Folyo İşlem Türleri"_s);
         QCOMPARE(postings->tDBG.recordCount(), 2);
         QVERIFY(postings->tDBG.findField(u"KODU"_s));
+        postings.reset();
+
+        // The definition lists of the park's own tables: a lost card added through the record page.
+        auto lost = std::make_unique<TFKayipKart>(sdm, nullptr);
+        showForm(*lost);
+        QCOMPARE(lost->windowTitle(), u"Kayıp Kart Tanımları"_s);
+        lost->action(u"AEkle"_s)->trigger();
+        lost->editorOf(u"KARTNO"_s)->setText(u"00001234"_s);
+        lost->action(u"AKaydet"_s)->trigger();
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM KAYIPKART WHERE KARTNO='00001234'"_s), 1);
+        lost.reset();
+        for (const auto &[form, table] :
+            { std::pair<std::unique_ptr<TFParkTableList>, QString> {
+                  std::make_unique<TFParkAcenta>(sdm, nullptr), u"PACENTA"_s },
+                { std::make_unique<TFKartlar>(sdm, nullptr), u"KARTLAR"_s },
+                { std::make_unique<TFPKartTipleri>(sdm, nullptr), u"PKARTTIP"_s },
+                { std::make_unique<TFPromTanim>(sdm, nullptr), u"PROMOSYON"_s } }) {
+            showForm(*form);
+            QCOMPARE(form->tDBG.eTableName, table);
+            QVERIFY2(form->tDBG.isActive(), qPrintable(table));
+        }
     }
 
     void registration()
@@ -275,7 +296,11 @@ private slots:
             const char16_t *objectName;
         } forms[] = { { u"TFYazici", u"FYazici" }, { u"TFDepartman", u"FDepartman" },
             { u"TFPFatTur", u"FPFatTur" }, { u"TFPFolyoTur", u"FPFolyoTur" },
-            { u"TFMISLTUR", u"FMISLTUR" } };
+            { u"TFMISLTUR", u"FMISLTUR" }, { u"TFParkAcenta", u"FParkAcenta" },
+            { u"TFKayipKart", u"FKayipKart" }, { u"TFKartlar", u"FKartlar" },
+            { u"TFPKartTipleri", u"FPKartTipleri" }, { u"TFPromTanim", u"FPromTanim" },
+            { u"TFAcMenu", u"FAcMenu" }, { u"TFAcPiknikMenu", u"FAcPiknikMenu" },
+            { u"TFPDepGGMuh", u"FPDepGGMuh" } };
         for (const auto &f : forms) {
             const QString className = QString::fromUtf16(f.className);
             std::unique_ptr<vp::gui::TFormML> form(registry.create(className, &sdm, nullptr));

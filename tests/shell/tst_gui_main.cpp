@@ -315,7 +315,7 @@ private slots:
         QHash<QString, QPointer<StandIn>> opened;
         const QStringList classes { u"TFConfig"_s, u"TFUser"_s, u"TFUserGrup"_s, u"TFLog"_s,
             u"TFDepartman"_s, u"TFYazici"_s, u"TFPFatTur"_s, u"TFPFolyoTur"_s, u"TFMISLTUR"_s,
-            u"TFDoviz"_s, u"TFKurGir2"_s };
+            u"TFDoviz"_s, u"TFKurGir2"_s, u"TFParkAcenta"_s, u"TFKartlar"_s, u"TFPDepGGMuh"_s };
         for (const QString &c : classes)
             vp::gui::formRegistry().add(c, [c, &opened](TFSDM *module, vp::TranslationEngine *d) {
                 auto *form = new StandIn(module, d);
@@ -403,6 +403,21 @@ private slots:
         vp::test::menuCommand(window, u"Döviz/Döviz Tanımları"_s)->trigger();
         QVERIFY(opened.contains(u"TFDoviz"_s));
         QTRY_VERIFY(opened.value(u"TFDoviz"_s).isNull());
+
+        // The agency list opens as a window, the card ranges and the integration codes modally.
+        vp::test::menuCommand(window, u"Aqua Girişleri/Acente Listesi"_s)->trigger();
+        QVERIFY(opened.value(u"TFParkAcenta"_s));
+        QVERIFY(!opened.value(u"TFParkAcenta"_s)->modal);
+        for (const auto &[path, className] :
+            { std::pair { u"Aqua Girişleri/Tanımlar/Kart Tanımları"_s, u"TFKartlar"_s },
+                { u"Entegrasyon/Entegrasyon Kodları"_s, u"TFPDepGGMuh"_s } }) {
+            vp::test::menuCommand(window, path)->trigger();
+            QVERIFY2(opened.contains(className), qPrintable(className));
+            QTRY_VERIFY(opened.value(className).isNull());
+        }
+        // Without its screen the promotion-code list stays disabled.
+        QVERIFY(!vp::test::menuCommand(window, u"Aqua Girişleri/Tanımlar/Promosyon Hakedişleri"_s)
+                     ->isEnabled());
 
         for (const QString &c : classes) {
             delete opened.value(c).data();
