@@ -362,8 +362,8 @@ void TFStdDev::buildLayout()
     SDTP2->setCalendarPopup(true);
     SDTP2->setMinimumDate(QDate(1899, 12, 30));
     SDTP2->setDisplayFormat(u"dd.MM.yyyy"_s);
-    PStdT->addWidget(SDTP1);
-    PStdT->addWidget(SDTP2);
+    m_firstDateItem = PStdT->addWidget(SDTP1);
+    m_secondDateItem = PStdT->addWidget(SDTP2);
     mnuDatePeriods = new QMenu(u"Tarih Aralığı"_s, this);
     mnuDatePeriods->setObjectName(u"mnuDatePeriods"_s);
     const QStringList periods = vp::datePeriodCaptions();
@@ -1034,8 +1034,11 @@ void TFStdDev::openListOrThrow()
     vp::ListQueryInput in;
     in.userFilter = m_userFilter;
     in.dateField = m_dateField;
-    in.dateBarVisible = !PStdT->isHidden() && !SDTP1->isHidden() && !SDTP2->isHidden()
-        && !SDTP1->text().trimmed().isEmpty() && !SDTP2->text().trimmed().isEmpty();
+    // The editors' own visibility follows the toolbar's room; their items say whether they are
+    // part of the bar.
+    in.dateBarVisible = !PStdT->isHidden() && m_firstDateItem->isVisible()
+        && m_secondDateItem->isVisible() && !SDTP1->text().trimmed().isEmpty()
+        && !SDTP2->text().trimmed().isEmpty();
     in.firstDate = SDTP1->date();
     in.secondDate = SDTP2->date();
     in.previousDateCondition = m_dateCondition;

@@ -348,5 +348,8 @@ private:
     /// The current row's values right after insert, to tell an untouched new row.
     QVariantList m_insertedValues;
     QString m_lastExport;
+    /// The date bar's items: the toolbar hides the editors themselves when it is too narrow.
+    QAction *m_firstDateItem = nullptr;
+    QAction *m_secondDateItem = nullptr;
     QHash<vp::ListGrid *, QByteArray> m_layoutOverReopen;
 };

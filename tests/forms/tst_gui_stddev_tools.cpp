@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -208,6 +209,27 @@ private slots:
         // A first date past the second moves the second with it.
         form->SDTP1->setDate(form->SDTP2->date().addDays(3));
         QCOMPARE(form->SDTP2->date(), form->SDTP1->date());
+    }
+
+    void periodCodeZero_data() { engines("period code 0"); }
+    void periodCodeZero()
+    {
+        QFETCH(QString, engine);
+        VP_TOOLS_FIXTURE(engine);
+        // Period code 0 sets both dates to the zero date: only rows of that day are listed
+        // until a period is chosen.
+        fx.sdm->DB.execute(u"INSERT INTO FORMLAR (FORMADI,TASARIMAKTIF,TARIHALANI,TARIHARALIGI) "
+                           "VALUES ('FREHBER',1,'DTARIHI',0)"_s);
+        fx.sdm->DB.execute(u"UPDATE REHBER SET DTARIHI="_s
+            + fx.sdm->DB.dialect().dateTimeLiteral(QDateTime(QDate::currentDate(), QTime(0, 0)))
+            + u" WHERE ADISOYADI='Ali Demir'"_s);
+        auto form = showRehber(*fx.sdm);
+        QCOMPARE(form->SDTP1->date(), QDate(1899, 12, 30));
+        QCOMPARE(form->SDTP2->date(), QDate(1899, 12, 30));
+        QCOMPARE(form->tDBG.recordCount(), 0);
+        form->mnuDatePeriods->actions().at(0)->trigger();
+        QCOMPARE(form->tDBG.recordCount(), 1);
+        QCOMPARE(form->tDBG.fieldByName(u"ADISOYADI"_s).AsString(), u"Ali Demir"_s);
     }
 
     void layoutsPerUser_data() { engines("layouts"); }
