@@ -6,7 +6,7 @@
 #include "core/sqlquote.h"
 #include "park/parktables.h"
 #include "park/tfdm.h"
-#include "tests/core/coresupport.h"
+#include "tests/park/parkfixture.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -17,25 +17,10 @@
 
 namespace vp::test {
 
-struct ParkDayFixture
+/// The park fixture with the program's stored day and rows read as texts.
+struct ParkDayFixture : ParkFixture
 {
-    CoreFixture &core;
-    std::unique_ptr<TFDM> dm;
-
-    explicit ParkDayFixture(CoreFixture &fx)
-        : core(fx)
-    {
-        for (const vp::TableDef &t :
-            { vp::tables::sayaclar(), vp::tables::users(), vp::tables::depo() })
-            vp::ensureTable(fx.sdm->DB, t);
-        vp::park::ensureParkTables(fx.sdm->DB);
-        dmState().reset();
-        dm = std::make_unique<TFDM>(*fx.sdm);
-    }
-    TFSDM &sdm() { return *core.sdm; }
-    int count(const QString &sql) { return sdm().DB.scalar(sql).toInt(); }
-    void exec(const QString &sql) { sdm().DB.execute(sql); }
-    QString day(const QDate &d) { return sdm().SqlDateLiteral(d); }
+    using ParkFixture::ParkFixture;
     void setStoredDate(const QDate &d)
     {
         exec(QStringLiteral("DELETE FROM PTARIH"));

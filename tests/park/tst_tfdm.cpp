@@ -5,7 +5,7 @@
 #include "core/sqlquote.h"
 #include "park/parktables.h"
 #include "park/tfdm.h"
-#include "tests/core/coresupport.h"
+#include "tests/park/parkfixture.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -13,38 +13,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-/// A started shared module with the park tables and the park module on it.
-struct ParkFixture
-{
-    vp::test::CoreFixture &core;
-    std::unique_ptr<TFDM> dm;
-
-    explicit ParkFixture(vp::test::CoreFixture &fx)
-        : core(fx)
-    {
-        for (const vp::TableDef &t :
-            { vp::tables::sayaclar(), vp::tables::users(), vp::tables::depo() })
-            vp::ensureTable(fx.sdm->DB, t);
-        vp::park::ensureParkTables(fx.sdm->DB);
-        dmState().reset();
-        dm = std::make_unique<TFDM>(*fx.sdm);
-    }
-    TFSDM &sdm() { return *core.sdm; }
-    int count(const QString &sql) { return sdm().DB.scalar(sql).toInt(); }
-    void exec(const QString &sql) { sdm().DB.execute(sql); }
-    QString day(const QDate &d) { return sdm().SqlDateLiteral(d); }
-};
-
-#define VP_PARK_FIXTURE(px, engine)                                                                \
-    VP_CORE_FIXTURE(px##Core, engine);                                                             \
-    std::unique_ptr<ParkFixture> px##Ptr;                                                          \
-    VP_VERIFY_SQL(px##Ptr = std::make_unique<ParkFixture>(px##Core));                              \
-    ParkFixture &px = *px##Ptr;
-
-} // namespace
+using vp::test::ParkFixture;
 
 class TstTfdm : public QObject
 {
