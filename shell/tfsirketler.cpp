@@ -124,10 +124,7 @@ namespace vp::gui {
 
 void registerCompanyList(FormRegistry &registry)
 {
-    registry.add(
-        u"TFSIRKETLER"_s, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new TFSIRKETLER(*module, dictionary) : nullptr;
-        });
+    addModuleForm<TFSIRKETLER>(registry, u"TFSIRKETLER"_s);
 }
 
 } // namespace vp::gui

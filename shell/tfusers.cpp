@@ -1007,17 +1007,9 @@ namespace vp::gui {
 
 void registerUserScreens(FormRegistry &registry)
 {
-    registry.add(u"TFUser"_s, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-        return module ? new TFUser(*module, dictionary) : nullptr;
-    });
-    registry.add(
-        u"TFUserGrup"_s, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new TFUserGrup(*module, dictionary) : nullptr;
-        });
-    registry.add(
-        u"TFYetkiTDev"_s, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new TFYetkiTDev(*module, dictionary) : nullptr;
-        });
+    addModuleForm<TFUser>(registry, u"TFUser"_s);
+    addModuleForm<TFUserGrup>(registry, u"TFUserGrup"_s);
+    addModuleForm<TFYetkiTDev>(registry, u"TFYetkiTDev"_s);
 }
 
 int openRightsEditor(FormOpener &opener, const QString &formCaption, QWidget *callingForm)

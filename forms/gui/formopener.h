@@ -86,6 +86,15 @@ private:
     QHash<QString, FormFactory> m_factories;
 };
 
+/// Registers a form class made on the data module, `Form(TFSDM &, vp::TranslationEngine *)`:
+/// without a module it gives no form.
+template <typename Form> void addModuleForm(FormRegistry &registry, const QString &className)
+{
+    registry.add(className, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
+        return module ? new Form(*module, dictionary) : nullptr;
+    });
+}
+
 /// The program's registry.
 FormRegistry &formRegistry();
 /// The form whose texts the dictionary editor shows.

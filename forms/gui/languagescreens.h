@@ -11,18 +11,9 @@ namespace vp::gui {
 /// Registers "TFLangDict", "TFSabitler" and "TFFormList".
 inline void registerLanguageScreens(FormRegistry &registry)
 {
-    registry.add(QStringLiteral("TFLangDict"),
-        [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new TFLangDict(*module, dictionary) : nullptr;
-        });
-    registry.add(QStringLiteral("TFSabitler"),
-        [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new TFSabitler(*module, dictionary) : nullptr;
-        });
-    registry.add(QStringLiteral("TFFormList"),
-        [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new TFFormList(*module, dictionary) : nullptr;
-        });
+    addModuleForm<TFLangDict>(registry, QStringLiteral("TFLangDict"));
+    addModuleForm<TFSabitler>(registry, QStringLiteral("TFSabitler"));
+    addModuleForm<TFFormList>(registry, QStringLiteral("TFFormList"));
 }
 
 } // namespace vp::gui

@@ -11,12 +11,8 @@ namespace vp::gui {
 
 void registerSettingsScreens(FormRegistry &registry)
 {
-    registry.add(u"TFConfig"_s, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-        return module ? new TFConfig(*module, dictionary) : nullptr;
-    });
-    registry.add(u"TFLog"_s, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-        return module ? new TFLog(*module, dictionary) : nullptr;
-    });
+    addModuleForm<TFConfig>(registry, u"TFConfig"_s);
+    addModuleForm<TFLog>(registry, u"TFLog"_s);
 }
 
 void installFormOpenHook(TFSDM &module)

@@ -1,4 +1,5 @@
-// The address book "Rehber": the contacts of the business in table REHBER, on the standard list form.
+// The address book "Rehber": the contacts of the business in table REHBER, on the standard list
+// form.
 #pragma once
 
 #include "forms/gui/formopener.h"
@@ -54,10 +55,7 @@ namespace vp::gui {
 /// Registers the address book with the openers under "TFRehber".
 inline void registerAddressBook(FormRegistry &registry)
 {
-    registry.add(QStringLiteral("TFRehber"),
-        [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new TFRehber(*module, dictionary) : nullptr;
-        });
+    addModuleForm<TFRehber>(registry, QStringLiteral("TFRehber"));
 }
 
 } // namespace vp::gui

@@ -9,24 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace vp::gui {
 
-namespace {
-
-    template <typename Form> void add(FormRegistry &registry, const QString &className)
-    {
-        registry.add(className, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new Form(*module, dictionary) : nullptr;
-        });
-    }
-
-} // namespace
-
 void registerCurrencyScreens(FormRegistry &registry)
 {
-    add<TFDoviz>(registry, u"TFDoviz"_s);
-    add<TFKurGir2>(registry, u"TFKurGir2"_s);
-    add<TFYTLCevir>(registry, u"TFYTLCevir"_s);
-    add<TFWebKurOku>(registry, u"TFWebKurOku"_s);
-    add<TFWebKurOkuKKTC>(registry, u"TFWebKurOkuKKTC"_s);
+    addModuleForm<TFDoviz>(registry, u"TFDoviz"_s);
+    addModuleForm<TFKurGir2>(registry, u"TFKurGir2"_s);
+    addModuleForm<TFYTLCevir>(registry, u"TFYTLCevir"_s);
+    addModuleForm<TFWebKurOku>(registry, u"TFWebKurOku"_s);
+    addModuleForm<TFWebKurOkuKKTC>(registry, u"TFWebKurOkuKKTC"_s);
 }
 
 } // namespace vp::gui

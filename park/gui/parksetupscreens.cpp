@@ -9,32 +9,21 @@ using namespace Qt::StringLiterals;
 
 namespace vp::gui {
 
-namespace {
-
-    template <typename Form> void add(FormRegistry &registry, const QString &className)
-    {
-        registry.add(className, [](TFSDM *module, vp::TranslationEngine *dictionary) -> TFormML * {
-            return module ? new Form(*module, dictionary) : nullptr;
-        });
-    }
-
-} // namespace
-
 void registerParkSetupScreens(FormRegistry &registry)
 {
-    add<TFYazici>(registry, u"TFYazici"_s);
-    add<TFDepartman>(registry, u"TFDepartman"_s);
-    add<TFPFatTur>(registry, u"TFPFatTur"_s);
-    add<TFPFolyoTur>(registry, u"TFPFolyoTur"_s);
-    add<TFMISLTUR>(registry, u"TFMISLTUR"_s);
-    add<TFParkAcenta>(registry, u"TFParkAcenta"_s);
-    add<TFKayipKart>(registry, u"TFKayipKart"_s);
-    add<TFKartlar>(registry, u"TFKartlar"_s);
-    add<TFPKartTipleri>(registry, u"TFPKartTipleri"_s);
-    add<TFPromTanim>(registry, u"TFPromTanim"_s);
-    add<TFAcMenu>(registry, u"TFAcMenu"_s);
-    add<TFAcPiknikMenu>(registry, u"TFAcPiknikMenu"_s);
-    add<TFPDepGGMuh>(registry, u"TFPDepGGMuh"_s);
+    addModuleForm<TFYazici>(registry, u"TFYazici"_s);
+    addModuleForm<TFDepartman>(registry, u"TFDepartman"_s);
+    addModuleForm<TFPFatTur>(registry, u"TFPFatTur"_s);
+    addModuleForm<TFPFolyoTur>(registry, u"TFPFolyoTur"_s);
+    addModuleForm<TFMISLTUR>(registry, u"TFMISLTUR"_s);
+    addModuleForm<TFParkAcenta>(registry, u"TFParkAcenta"_s);
+    addModuleForm<TFKayipKart>(registry, u"TFKayipKart"_s);
+    addModuleForm<TFKartlar>(registry, u"TFKartlar"_s);
+    addModuleForm<TFPKartTipleri>(registry, u"TFPKartTipleri"_s);
+    addModuleForm<TFPromTanim>(registry, u"TFPromTanim"_s);
+    addModuleForm<TFAcMenu>(registry, u"TFAcMenu"_s);
+    addModuleForm<TFAcPiknikMenu>(registry, u"TFAcPiknikMenu"_s);
+    addModuleForm<TFPDepGGMuh>(registry, u"TFPDepGGMuh"_s);
 }
 
 } // namespace vp::gui
