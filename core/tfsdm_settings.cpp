@@ -50,8 +50,9 @@ namespace vp {
 
 bool isSecretSetting(const QString &section, const QString &key)
 {
-    static const QStringList words = { u"SIFRE"_s, u"PAROLA"_s, u"PASSWORD"_s, u"PASSWD"_s,
-        u"PSWD"_s, u"SERVIS KODU"_s, u"GUVENLIK KODU"_s, u"LISANS KODU"_s, u"TOKEN"_s };
+    static const QStringList words
+        = { u"SIFRE"_s, u"PAROLA"_s, u"PASSWORD"_s, u"PASSWD"_s, u"PSWD"_s, u"SERVIS KODU"_s,
+              u"GUVENLIK KODU"_s, u"LISANS KODU"_s, u"TOKEN"_s, u"API KEY"_s, u"APP ID"_s };
     const QString text = foldedUpper(section) + u' ' + foldedUpper(key);
     for (const QString &word : words) {
         if (text.contains(word))

@@ -6,6 +6,7 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/formtranslator.h"
 #include "forms/langdictionary.h"
+#include "forms/onlinetranslation.h"
 #include "forms/translationengine.h"
 #include "platform/grid/listgrid.h"
 #include "reports/textreport.h"
@@ -36,8 +37,7 @@ const QString XmlFilter = u"XML Data (*.xml)|*.xml"_s;
 
 QAction *seam(QObject *owner, const QString &caption)
 {
-    // These commands come with the park data module and the online translation; their place is
-    // kept.
+    // This command comes with the park data module; its place is kept.
     auto *a = new QAction(caption, owner);
     a->setEnabled(false);
     a->setProperty("vpSeam", true);
@@ -108,10 +108,8 @@ TFLangDict::TFLangDict(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     XMLdenGuncelle->setObjectName(u"XMLdenGuncelle"_s);
     FixDictonary = Diger->addAction(u"Fix Dictonary "_s);
     FixDictonary->setObjectName(u"FixDictonary"_s);
-    GoogledanCevir = seam(Diger, u"Seçili Olanları Google'dan Çevir"_s);
+    GoogledanCevir = Diger->addAction(u"Seçili Olanları Google'dan Çevir"_s);
     GoogledanCevir->setObjectName(u"GoogledanCevir"_s);
-    GoogledanCevir->setVisible(false);
-    Diger->addAction(GoogledanCevir);
     SunucudaGuncelle = Diger->addAction(u"Seçilli kelimeleri sunucuda güncelle"_s);
     SunucudaGuncelle->setObjectName(u"SunucudaGuncelle"_s);
     layout()->setMenuBar(StdMenu);
@@ -140,6 +138,7 @@ TFLangDict::TFLangDict(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     bind(XMLdenGuncelle, &TFLangDict::XMLdenGuncelleClick);
     bind(FixDictonary, &TFLangDict::FixDictonaryClick);
     bind(SunucudaGuncelle, &TFLangDict::SunucudaGuncelleClick);
+    bind(GoogledanCevir, &TFLangDict::GoogledanCevirClick);
 }
 
 void TFLangDict::tDBGAfterOpen(TDDSet &set)
@@ -217,6 +216,12 @@ void TFLangDict::AnaFormdakiKelimeleriEkleClick()
 void TFLangDict::SunucudanCevirClick()
 {
     forSelectedRows([this] { vp::takeServerTranslations(sdm(), tDBG, tServer); });
+}
+
+void TFLangDict::GoogledanCevirClick()
+{
+    vp::requireTranslationLanguage(sdm());
+    forSelectedRows([this] { vp::translateDictionaryRow(sdm(), tDBG); });
 }
 
 void TFLangDict::SunucudaGuncelleClick()

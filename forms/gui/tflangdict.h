@@ -27,6 +27,9 @@ public:
     /// "Seçilli kelimeleri sunucuda güncelle": the selected rows fill the central server's empty
     /// translations, after the service code.
     void SunucudaGuncelleClick();
+    /// "Seçili Olanları Google'dan Çevir": the selected rows whose column of the login language is
+    /// empty get the Google translation of their Turkish text.
+    void GoogledanCevirClick();
     /// "XML Olarak Sakla": the rows as listed, to a rowset XML file.
     void XMLOlarakSaklaClick();
     /// "XML den Güncelle": the rows of a rowset XML file into the dictionary.
