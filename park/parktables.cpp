@@ -337,12 +337,21 @@ namespace tables {
         return { u"PFOLYOTUR"_s, { integer(u"PFOLYOTURID"_s), text(u"ACIKLAMA"_s, 50) } };
     }
 
+    TableDef pAnahtar()
+    {
+        return { u"PANAHTAR"_s,
+            { col(u"PANAHTARID"_s, ColumnKind::AutoInc), text(u"ANAHTARNO"_s, 15),
+                text(u"BLOK"_s, 15), text(u"DURUM"_s, 15), small(u"SATILABILIR"_s),
+                date(u"VERTARIH"_s), integer(u"REZKISIID"_s), small(u"PSUBEID"_s) } };
+    }
+
     QList<TableDef> parkTables()
     {
         return { giris(), girisKart(), res(), rezKisi(), rezKisiVirodora(), folyoIsl(),
             otelFatura(), otelFatIsl(), kartlar(), kayipKart(), pKartTip(), pAcenta(), depart(),
             gelirGrup(), onlineBilet(), webOrders(), girisProm(), promosyon(), pUyeGrup(),
-            pUyeFiyat(), pUyem(), pUye(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur() };
+            pUyeFiyat(), pUyem(), pUye(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur(),
+            pAnahtar() };
     }
 
     QList<IndexDef> parkIndexes()
@@ -377,6 +386,8 @@ namespace tables {
             { u"IX_GIRISPROM_ONLINEBILETID"_s, u"GIRISPROM"_s, { u"ONLINEBILETID"_s } },
             { u"IX_ONLINEBILET_PROMKODU"_s, u"ONLINEBILET"_s, { u"PROMKODU"_s } },
             { u"IX_PUYE_KARTNO"_s, u"PUYE"_s, { u"KARTNO"_s } },
+            // The keys a person holds, read at every key return.
+            { u"IX_PANAHTAR_REZKISIID"_s, u"PANAHTAR"_s, { u"REZKISIID"_s, u"PSUBEID"_s } },
             { u"IX_KARTLAR_TUR1"_s, u"KARTLAR"_s, { u"TUR1"_s, u"BASLANGIC"_s } },
         };
     }
@@ -437,10 +448,19 @@ QString onlineBiletViewSql()
           u"LEFT OUTER JOIN GIRIS G WITH(NOLOCK) ON G.GIRISID = GP.KULGIRISID"_s;
 }
 
+QString anahtarDurumViewSql()
+{
+    const QString dolu = u"SUM(CASE WHEN ISNULL(REZKISIID, 0) <> 0 THEN 1 ELSE 0 END)"_s;
+    return u"SELECT BLOK, COUNT(*) AS KAPASITE, SUM(ISNULL(SATILABILIR, 0)) AS SATILABILIR, "_s
+        + dolu + u" AS DOLU, SUM(ISNULL(SATILABILIR, 0)) - "_s + dolu
+        + u" AS BOS FROM PANAHTAR WITH(NOLOCK) GROUP BY BLOK"_s;
+}
+
 void ensureParkViews(TFSDM &sdm)
 {
     sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISKART"_s, girisKartViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_ONLINEBILET"_s, onlineBiletViewSql());
+    sdm.RecreateDbView(u"1"_s, u"QAQ_PANAHTAR_DURUM"_s, anahtarDurumViewSql());
 }
 
 } // namespace vp::park

@@ -130,6 +130,7 @@ namespace tables {
     TableDef stok();
     TableDef pFatTur();
     TableDef pFolyoTur();
+    TableDef pAnahtar();
     /// Every park table, in the order a database creates them.
     QList<TableDef> parkTables();
     /// The indexes of the park tables.
@@ -145,6 +146,8 @@ void ensureParkTables(vp::sql::SqlConnection &connection);
 QString girisKartViewSql();
 /// The body of the online-ticket view QAQ_ONLINEBILET.
 QString onlineBiletViewSql();
+/// The body of the locker block summary view QAQ_PANAHTAR_DURUM.
+QString anahtarDurumViewSql();
 /// Creates the park views on the main connection once per version (marks in CONFIG).
 void ensureParkViews(TFSDM &sdm);
 

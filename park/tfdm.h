@@ -72,6 +72,8 @@ struct TFDMState
     int AktifKisiId = -1;
     /// Stamped as IT (vp::park::IslemTuru).
     int AktifIslemTuru = 0;
+    /// PSUBEID of the last card read for a locker key (vp::park::KartSubesi).
+    int AnahtarSubeId = 1;
 
     TParkSettings Ayarlar;
 

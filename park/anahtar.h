@@ -1,0 +1,63 @@
+// Locker keys: the free keys, a key handed out against a deposit on the holder's card, its
+// return with the deposit credited back, and opening or closing keys for sale.
+#pragma once
+
+#include <QString>
+
+class TDDSet;
+class TFDM;
+
+namespace vp::park {
+
+/// How a key sale or a return request ended.
+enum class AnahtarVerSonuc {
+    /// No card was read.
+    Vazgecildi,
+    /// "Kart Bulunamadı" was shown.
+    KartYok,
+    /// "Bakiye Yetersiz! Lütfen Önce Kredi Yükletiniz." was shown.
+    BakiyeYetersiz,
+    /// The key is held by the card's person and the deposit is charged.
+    Verildi,
+    /// The card's person was found: the caller opens the return form for FolyoNo().
+    IadeFormu
+};
+
+/// The rules of the key sale, the key return and the key list; the screens only read values
+/// and show the results.
+class TAnahtarIslem
+{
+public:
+    explicit TAnahtarIslem(TFDM &dm);
+
+    /// The free keys (no holder, sellable, no status) by number, those whose number begins with
+    /// `arama` when it is not empty.
+    static QString BosAnahtarSql(const QString &arama);
+    /// The keys a person holds on a branch (1 park, 2 hotel database).
+    static QString KisiAnahtarSql(int kisiId, int sube);
+
+    /// The deposit of the setting "Anahtar Depozito Ucreti".
+    double Depozito() const;
+
+    /// "Ver" sells the key to the card's person, "Iade" finds the person for the return form.
+    /// The card's person becomes the current person, its branch the key branch.
+    AnahtarVerSonuc AnahtarVer(
+        const QString &islem, int anahtarId, const QString &anahtarNo, const QString &kartNo);
+    /// The folio of the last card found.
+    int FolyoNo() const { return m_folyoNo; }
+
+    /// Returns a held key after the question: the refund is posted on the folio (the daily park
+    /// folio when 0) and the key becomes free, together or not at all. True when returned.
+    bool AnahtarIade(int anahtarId, const QString &anahtarNo, int folyoNo);
+
+    /// SATILABILIR of every row of the key list, saved row by row.
+    static void SatisDurumu(TDDSet &anahtarlar, int satilabilir);
+    /// False (after "Hatalı bilgi") for a holder value the key list does not take.
+    static bool RezKisiIdGecerli(int rezKisiId);
+
+private:
+    TFDM &m_dm;
+    int m_folyoNo = 0;
+};
+
+} // namespace vp::park
