@@ -21,3 +21,24 @@ bool toggleTranslationApproval(TFSDM &module);
 bool rebuildLanguageTables(TFSDM &module);
 
 } // namespace vp
+
+#include <QString>
+
+#include <functional>
+
+namespace vp {
+namespace sql {
+    class SqlConnection;
+}
+
+/// What the download shows while it copies: the status text, and the progress bar's position
+/// (-1: unchanged).
+using DownloadStep = std::function<void(const QString &status, int position)>;
+
+/// Makes the set-up database's LANGCODE and LANGDICT equal to the central ones, copying the
+/// columns both sides have, by name (the local keys are given anew). Each table is replaced in
+/// one transaction: a failure leaves that table as it was and propagates the error.
+void downloadLanguageTables(
+    TFSDM &module, vp::sql::SqlConnection &central, const DownloadStep &step = {});
+
+} // namespace vp

@@ -6,12 +6,19 @@
 #include "forms/gui/tfcevir.h"
 #include "forms/languagetools.h"
 #include "platform/sql/sqlconnection.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +43,11 @@ void fillLanguageMenu(QMenu *menu, FormOpener &opener)
     TFSDM &module = opener.module();
     FormOpener *o = &opener;
     TFSDM *m = &module;
+
+    auto *download = menu->addAction(u"Dil Tablolarını İndir"_s);
+    download->setObjectName(u"DilTablolariniIndir"_s);
+    QObject::connect(download, &QAction::triggered, menu,
+        [o] { startLanguageDownload(o->module(), o->mainWindow()); });
 
     auto *google = new QAction(u"Google Çevirici Aktif"_s, menu);
     google->setObjectName(u"GoogleCeviriciAktif"_s);
@@ -84,6 +96,13 @@ void fillLanguageMenu(QMenu *menu, FormOpener &opener)
         [m] { guarded(*m, [&] { vp::rebuildLanguageTables(*m); }); });
 }
 
+void startLanguageDownload(TFSDM &module, QWidget *mainWindow)
+{
+    auto *window = new TFDownloadLangs(mainWindow);
+    window->show();
+    window->run(module, module.CentralDB);
+}
+
 void registerLanguageToolScreens(FormRegistry &registry)
 {
     addModuleForm<TFLangCode>(registry, u"TFLangCode"_s);
@@ -125,4 +144,69 @@ void TFLangCode::FormShow()
 {
     TFStdDev::FormShow();
     vp::gui::guarded(sdm(), [this] { cbGoogle->setChecked(vp::googleTranslationOn(sdm())); });
+}
+
+vp::gui::TFDownloadLangs::TFDownloadLangs(QWidget *mainWindow)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Dialog)
+{
+    setObjectName(u"FDownloadLangs"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(128, 0, 0));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    auto *layout = new QVBoxLayout(this);
+    auto *text = new QLabel(
+        u"Dil dosyaları corvana internet sitesinden indiriliyor. Lütfen bekleyiniz..."_s, this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    lbDurum = new QLabel(this);
+    lbDurum->setObjectName(u"lbDurum"_s);
+    layout->addWidget(lbDurum);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(u"ProgressBar"_s);
+    layout->addWidget(ProgressBar);
+    btnKapat = new QPushButton(u"Kapat"_s, this);
+    btnKapat->setObjectName(u"btnKapat"_s);
+    btnKapat->setVisible(false);
+    layout->addWidget(btnKapat);
+    connect(btnKapat, &QPushButton::clicked, this, &QWidget::close);
+    resize(420, 140);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (mainWindow) {
+        if (auto *timer = mainWindow->findChild<QTimer *>(u"TimerIdle"_s)) {
+            m_idleTimer = timer;
+            timer->stop();
+            // The idle timer runs again once the window is gone, however it ends.
+            connect(this, &QObject::destroyed, timer, [timer] { timer->start(); });
+        }
+    }
+}
+
+bool vp::gui::TFDownloadLangs::run(TFSDM &module, vp::sql::SqlConnection &central)
+{
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    bool done = false;
+    try {
+        int codes = 0;
+        vp::downloadLanguageTables(module, central, [&](const QString &status, int position) {
+            lbDurum->setText(status);
+            if (status.startsWith(u"Diller : "_s))
+                ProgressBar->setValue(qMin(100, ++codes));
+            else if (position >= 0)
+                ProgressBar->setValue(position);
+            repaint();
+            QCoreApplication::processEvents();
+        });
+        done = true;
+    } catch (const vp::sql::SqlError &e) {
+        module.ui().showMessage(vp::MessageKind::Error, e.message());
+    } catch (const vp::sql::DialectError &e) {
+        module.ui().showMessage(vp::MessageKind::Error, e.message());
+    }
+    btnKapat->setVisible(true);
+    return done;
 }

@@ -4,19 +4,34 @@
 
 #include "forms/gui/tfstddev.h"
 
+#include <QPointer>
+#include <QWidget>
+
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace vp::sql {
+class SqlConnection;
+}
 
 namespace vp::gui {
 class FormOpener;
 class FormRegistry;
 
-/// Fills `menu` with the language commands: "Mesajların Tercümesini Onaylat" (a check item),
+/// Fills `menu` with the language commands: "Dil Tablolarını İndir" (startLanguageDownload),
+/// "Mesajların Tercümesini Onaylat" (a check item),
 /// "Google Çevirme Programi" (TFCevir, modal), "Dil Tanımları" (TFLangCode) and "Dil Tablosu"
 /// (Ctrl+Alt+L, TFLangDict for the main window) through the opener, and "Dil Tablolarini Yeniden
 /// Yarat". The action "Google Çevirici Aktif" is made as a child of the menu, not placed on it.
 void fillLanguageMenu(QMenu *menu, FormOpener &opener);
+
+/// "Dil Tablolarını İndir": shows the download window without waiting and runs the copy from the
+/// module's central connection. The window frees itself when closed.
+void startLanguageDownload(TFSDM &module, QWidget *mainWindow);
 
 /// Registers "TFLangCode" and "TFCevir".
 void registerLanguageToolScreens(FormRegistry &registry);
@@ -34,3 +49,26 @@ public:
     /// "Use Google For Translation": shows and sets "Sistem"/"Use Google Translation".
     QCheckBox *cbGoogle = nullptr;
 };
+
+/// The download window: borderless and maroon, with its status, a progress bar and "Kapat", shown
+/// once the copy has ended (whether or not it succeeded).
+namespace vp::gui {
+class TFDownloadLangs : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFDownloadLangs(QWidget *mainWindow = nullptr);
+
+    /// Copies the tables; an error is shown through the module and "Kapat" appears. True when the
+    /// copy ended.
+    bool run(TFSDM &module, vp::sql::SqlConnection &central);
+
+    QLabel *lbDurum = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QPushButton *btnKapat = nullptr;
+
+private:
+    /// The main window's idle timer, stopped while the window is open.
+    QPointer<QObject> m_idleTimer;
+};
+} // namespace vp::gui

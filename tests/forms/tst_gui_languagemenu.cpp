@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +98,76 @@ private slots:
         QVERIFY(!vp::googleTranslationOn(sdm));
         Q_EMIT menu.aboutToShow();
         QVERIFY(!google->isChecked());
+    }
+
+    void download_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<int>("dictionaryRows");
+        QTest::addColumn<bool>("centralHasDictionary");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "rows") << 2 << true;
+            vp::test::newEngineRow(e, "empty dictionary") << 0 << true;
+            vp::test::newEngineRow(e, "failure") << 0 << false;
+        }
+    }
+    void download()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, dictionaryRows);
+        QFETCH(bool, centralHasDictionary);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        // The central server's tables stand in the company database of the test.
+        vp::sql::SqlConnection &central = sdm.DB;
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DBSetup, vp::tables::langcode()));
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DBSetup, vp::tables::langdict()));
+        VP_VERIFY_SQL(vp::ensureTable(central, vp::tables::langcode()));
+        VP_VERIFY_SQL(sdm.DBSetup.execute(u"DELETE FROM LANGCODE"_s));
+        VP_VERIFY_SQL(sdm.DBSetup.execute(u"DELETE FROM LANGDICT"_s));
+        VP_VERIFY_SQL(sdm.DBSetup.execute(
+            u"INSERT INTO LANGDICT (APPNAME, [TYPE], TR, EN) VALUES ('A', 0, 'ESKI', 'OLD')"_s));
+        VP_VERIFY_SQL(central.execute(u"DELETE FROM LANGCODE"_s));
+        VP_VERIFY_SQL(central.execute(
+            u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ('TR', 'TURKISH')"_s));
+        VP_VERIFY_SQL(central.execute(
+            u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ('EN', 'ENGLISH')"_s));
+        if (centralHasDictionary) {
+            VP_VERIFY_SQL(vp::ensureTable(central, vp::tables::langdict()));
+            VP_VERIFY_SQL(central.execute(u"DELETE FROM LANGDICT"_s));
+            for (int i = 0; i < dictionaryRows; ++i)
+                VP_VERIFY_SQL(central.execute(
+                    u"INSERT INTO LANGDICT (APPNAME, [TYPE], TR, EN, NOTE) VALUES ('A', 1, 'KELIME%1', 'WORD%1', NULL)"_s
+                        .arg(i)));
+        } else if (central.tableExists(u"LANGDICT"_s)) {
+            VP_VERIFY_SQL(central.execute(u"DROP TABLE LANGDICT"_s));
+        }
+
+        for (int run = 0; run < 2; ++run) {
+            fx.ui.messages.clear();
+            QPointer<vp::gui::TFDownloadLangs> window = new vp::gui::TFDownloadLangs();
+            window->show();
+            const bool done = window->run(sdm, central);
+            QCOMPARE(done, centralHasDictionary);
+            QVERIFY(window->btnKapat->isVisible());
+            auto count = [&](const QString &sql) { return sdm.DBSetup.scalar(sql).toInt(); };
+            QCOMPARE(count(u"SELECT COUNT(*) FROM LANGCODE"_s), 2);
+            if (centralHasDictionary) {
+                QCOMPARE(window->lbDurum->text(), u"Tamamlandı."_s);
+                QVERIFY(fx.ui.messages.isEmpty());
+                QCOMPARE(count(u"SELECT COUNT(*) FROM LANGDICT"_s), dictionaryRows);
+                QCOMPARE(
+                    count(
+                        u"SELECT COUNT(*) FROM LANGDICT WHERE TR = 'KELIME1' AND EN = 'WORD1' AND [TYPE] = 1"_s),
+                    dictionaryRows > 1 ? 1 : 0);
+            } else {
+                // A failed copy leaves the local dictionary as it was.
+                QCOMPARE(fx.ui.messages.size(), 1);
+                QCOMPARE(count(u"SELECT COUNT(*) FROM LANGDICT WHERE TR = 'ESKI'"_s), 1);
+            }
+            window->btnKapat->click();
+            QTRY_VERIFY(!window);
+        }
     }
 };
 
