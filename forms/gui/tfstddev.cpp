@@ -8,6 +8,7 @@
 #include "core/tddsetmodel.h"
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/tfstdbelge.h"
 #include "forms/listformtools.h"
 #include "forms/listquery.h"
 #include "platform/grid/listgrid.h"
@@ -281,7 +282,7 @@ void TFStdDev::buildActions()
     addAction(u"AGrupAltBilgi"_s, u"Grup AltBilgi"_s, nullptr);
     addAction(u"AGFilitre"_s, u"Ek Filitre"_s, &F::AGFilitreExecute)->setCheckable(true);
     addAction(u"AExceldenOku"_s, u"Excelden Kopyala ve Yapıştır"_s, &F::AExceldenOkuExecute);
-    addAction(u"ABelgeler"_s, u"&Belgeler"_s, nullptr);
+    addAction(u"ABelgeler"_s, u"&Belgeler"_s, &F::ABelgelerExecute);
     addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, nullptr);
     addAction(u"btnFormBoyutlariniKaydet"_s, u"Form Boyutlarını Kaydet"_s,
         &F::btnFormBoyutlariniKaydetClick);
@@ -2311,6 +2312,33 @@ void TFStdDev::AKayitGecmisiExecute()
     const QString key = set->isEmpty() ? QString() : set->field(0).AsString();
     m_sdm.OpenFormByClassName(
         u"TFLog"_s, 0, false, vp::recordHistoryFilter(key, set->TableNameFind()));
+}
+
+namespace {
+QPointer<TFStdBelge> s_documentsForm;
+}
+
+TFStdBelge *TFStdDev::documentsForm() { return s_documentsForm.data(); }
+
+void TFStdDev::ABelgelerExecute()
+{
+    TDDSet *set = activeDataSet();
+    const QString rowKey = set && set->isActive() && !set->isEmpty() && set->fieldCount() > 0
+        ? set->field(0).AsString()
+        : QString();
+    if (!s_documentsForm)
+        s_documentsForm = new TFStdBelge(&m_sdm, dictionary());
+    TFStdBelge &form = *s_documentsForm;
+    form.documents.locate(formName(), documentKey.isEmpty() ? rowKey : documentKey);
+    form.documents.tableName = set ? set->TableNameFind() : QString();
+    form.documents.recordKey = rowKey;
+    if (!form.documents.prepareFolder())
+        return;
+    if (form.isVisible())
+        form.FormShow();
+    else
+        form.show();
+    form.raise();
 }
 
 void TFStdDev::AFormTasAcExecute()

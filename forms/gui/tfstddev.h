@@ -26,6 +26,7 @@ class QTabBar;
 class QTabWidget;
 class QToolBar;
 class QVBoxLayout;
+class TFStdBelge;
 
 namespace vp {
 class ListGrid;
@@ -215,6 +216,13 @@ public:
     void ADexcelExecute();
     void AKayitGecmisiExecute();
     void AExceldenOkuExecute();
+    /// "&Belgeler": the documents of the current row in the one documents window.
+    void ABelgelerExecute();
+    /// The documents window of the application, once the documents action has made it.
+    static TFStdBelge *documentsForm();
+    /// The name the documents of a row are kept under; a descendant may set it, otherwise the
+    /// text of the current row's first field is used.
+    QString documentKey;
     void AFormTasAcExecute();
     void AFormSilExecute();
     void btnFormBoyutlariniKaydetClick();
