@@ -51,6 +51,16 @@ bool rebuildLanguageTables(TFSDM &module)
     return PrepareLanguageTables(module);
 }
 
+bool backupLanguageDatabase(TFSDM &module)
+{
+    const QString path = TFSDM::LangFolder() + u"NEMRASETUP.BCK"_s;
+    if (!module.ConfirmMessage(u"Backup To :"_s + path))
+        return false;
+    module.DB.execute(
+        u"BACKUP DATABASE NEMRASETUP TO DISK = "_s + SqlQuote(path) + u" WITH INIT "_s);
+    return true;
+}
+
 namespace {
 
     QString literal(const vp::ColumnDef &column, const QVariant &value)

@@ -20,6 +20,11 @@ bool toggleTranslationApproval(TFSDM &module);
 /// tables are prepared again. False when they could not be.
 bool rebuildLanguageTables(TFSDM &module);
 
+/// "Dil Dosyası Backup Al": after the user agrees to "Backup To :" and the path, the main
+/// connection backs up NEMRASETUP to NEMRASETUP.BCK in the language folder. False when the user
+/// declined; a refusal of the server propagates.
+bool backupLanguageDatabase(TFSDM &module);
+
 } // namespace vp
 
 #include <QString>

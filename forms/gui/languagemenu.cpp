@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -132,6 +133,29 @@ TFLangCode::TFLangCode(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
         bindEditor(line, c.name);
     }
     LCLayout->addWidget(fields);
+
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(u"MainMenu"_s);
+    DosyalariKaydet = MainMenu->addAction(u"Seçili Dile Ait Dosyalari Kaydet"_s);
+    DosyalariKaydet->setObjectName(u"DosyalariKaydet"_s);
+    DosyadanYukle = MainMenu->addAction(u"Seçili Dili Dosyadan Yükle"_s);
+    DosyadanYukle->setObjectName(u"DosyadanYukle"_s);
+    DosyadanYukle->setEnabled(false);
+    DosyadanYukle->setProperty("vpSeam", true);
+    BackupAl = MainMenu->addAction(u"Dil Dosyası Backup Al"_s);
+    BackupAl->setObjectName(u"BackupAl"_s);
+    layout()->setMenuBar(MainMenu);
+    connect(DosyalariKaydet, &QAction::triggered, this,
+        [this] { vp::gui::guarded(sdm(), [this] { sdm().ExportLangSentScript(); }); });
+    connect(BackupAl, &QAction::triggered, this, [this] {
+        vp::gui::guarded(sdm(), [this] {
+            try {
+                vp::backupLanguageDatabase(sdm());
+            } catch (const vp::sql::DialectError &e) {
+                sdm().ui().showMessage(vp::MessageKind::Error, e.message());
+            }
+        });
+    });
 
     cbGoogle = new QCheckBox(u"Use Google For Translation"_s, this);
     cbGoogle->setObjectName(u"cbGoogle"_s);

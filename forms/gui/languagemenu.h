@@ -11,6 +11,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 
@@ -48,6 +49,16 @@ public:
 
     /// "Use Google For Translation": shows and sets "Sistem"/"Use Google Translation".
     QCheckBox *cbGoogle = nullptr;
+    QMenuBar *MainMenu = nullptr;
+    /// "Seçili Dile Ait Dosyalari Kaydet": the sentence tables as an SQL script.
+    QAction *DosyalariKaydet = nullptr;
+    /// "Seçili Dili Dosyadan Yükle": kept in its place, without a command behind it.
+    QAction *DosyadanYukle = nullptr;
+    /// "Dil Dosyası Backup Al".
+    QAction *BackupAl = nullptr;
+
+protected:
+    QMenuBar *formMenu() const override { return MainMenu; }
 };
 
 /// The download window: borderless and maroon, with its status, a progress bar and "Kapat", shown

@@ -1,5 +1,6 @@
 // The language menu and the language definitions screen: the approval switch toggles its setting,
 // the Google switch is shown by the screen's check box and the menu action alike.
+#include "core/formrights.h"
 #include "core/tabledefs.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/languagemenu.h"
@@ -87,12 +88,35 @@ private slots:
         Q_EMIT menu.aboutToShow();
         QVERIFY(google->isChecked());
 
+        vp::loginState().userCode = u"TEST"_s;
+        vp::loginState().rightLevel = 7;
+        ClearRightsCache();
+        struct Reset
+        {
+            ~Reset()
+            {
+                vp::loginState().reset();
+                ClearRightsCache();
+            }
+        } reset;
         TFLangCode screen(sdm, nullptr);
         screen.show();
         QCOMPARE(screen.windowTitle(), u"Dil Tanimlari"_s);
         QVERIFY(screen.cbGoogle->isChecked());
         QVERIFY(screen.tDBG.isActive());
         QVERIFY(screen.tDBG.locate(u"LANGCODE"_s, u"EN"_s));
+
+        // The backup asks first; a server that cannot back up says so and nothing else happens.
+        fx.ui.messages.clear();
+        fx.ui.answers = { false };
+        screen.BackupAl->trigger();
+        QCOMPARE(fx.ui.messages.size(), 1);
+        QVERIFY(fx.ui.messages[0].startsWith(u"Backup To :"_s));
+        QVERIFY(fx.ui.messages[0].endsWith(u"NEMRASETUP.BCK"_s));
+        fx.ui.answers = { true };
+        screen.BackupAl->trigger();
+        QCOMPARE(fx.ui.messages.size(), 3);
+        QVERIFY(!screen.DosyadanYukle->isEnabled());
 
         screen.cbGoogle->click();
         QVERIFY(!vp::googleTranslationOn(sdm));
