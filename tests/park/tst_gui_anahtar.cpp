@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(px.value(u"SELECT SUM(BORC) FROM FOLYOISL WHERE DEPT='60'"_s).toDouble(), 0.0);
     }
 
-    // The key list closes and opens the listed keys for sale; the four screens are registered.
+    // The key list closes and opens the listed keys for sale and refuses a holder of 5; the four
+    // screens are registered.
     void keyList_data() { engineRows("key list"); }
     void keyList()
     {
@@ -113,6 +114,15 @@ private slots:
         QCOMPARE(px.count(u"SELECT SUM(SATILABILIR) FROM PANAHTAR"_s), 0);
         list.findChild<QAction *>(u"MSatisaAc"_s)->trigger();
         QCOMPARE(px.count(u"SELECT SUM(SATILABILIR) FROM PANAHTAR"_s), 4);
+
+        // A holder of 5 is refused and the old value comes back.
+        px.messages().clear();
+        list.tDBG.first();
+        list.tDBG.edit();
+        list.tDBG.fieldByName(u"REZKISIID"_s).setValue(5);
+        VP_VERIFY_SQL(list.tDBG.post());
+        QCOMPARE(px.messages(), QStringList { u"Hatalı bilgi"_s });
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM PANAHTAR WHERE REZKISIID=5"_s), 0);
 
         vp::gui::FormRegistry registry;
         vp::gui::registerLockerScreens(registry);
