@@ -146,7 +146,7 @@ void FtpTransfer::Disconnect()
 
 bool FtpTransfer::ConnectFtp(const QString &host, const QString &userName, const QString &password)
 {
-    if (!IsInternetConnected()) {
+    if (!internetConnected || !internetConnected()) {
         m_dm.ShowMessageForm(u"Internet bağlantısı yok."_s);
         return false;
     }

@@ -90,6 +90,8 @@ public:
     void setProgramFolder(const QString &folder) { m_programFolderOverride = folder; }
     /// The plain waits between the steps (milliseconds); tests shorten them.
     std::function<void(int)> wait;
+    /// Whether the computer is on the Internet; IsInternetConnected unless replaced.
+    std::function<bool()> internetConnected = IsInternetConnected;
 
     FtpTransferView &view() { return m_view; }
     TFSDM &module() { return m_dm; }

@@ -261,13 +261,18 @@ private slots:
         Host host(*fx.sdm, site.program());
         // A wrong password: the connect fails, nothing is transferred.
         fx.sdm->WriteConfigValue(u"ftp params"_s, u"password II"_s, u"yanlis"_s);
-        fx.ui.answers = { true, true };
+        fx.ui.answers = { true, true, true };
         QVERIFY(!DownloadFtpFiles(*fx.sdm, host, u"A.RPR"_s));
         QCOMPARE(host.list->status.last(), u"FTP ye bağlanılamadı"_s);
         QVERIFY(host.list->failed.first().startsWith(u"FTP ye bağlanılamadı....Nedeni: "_s));
         QVERIFY(host.list->failed.first().endsWith(u" Tesma/Tesma/"_s));
         QVERIFY(!UploadFtpFiles(*fx.sdm, host, u"A.RPR"_s));
         QCOMPARE(fx.ui.messages.last(), u"ftp sitesine bağlanılamadı."_s);
+        // Without a network the site is not tried.
+        host.list->t.internetConnected = [] { return false; };
+        QVERIFY(!DownloadFtpFiles(*fx.sdm, host, u"A.RPR"_s));
+        QCOMPARE(fx.ui.messages.last(), u"Internet bağlantısı yok."_s);
+        QVERIFY(host.list->failed.isEmpty());
         // A refused operation password reaches the caller as an error.
         fx.sdm->WriteConfigValue(u"Sistem"_s, u"İnternete Yükleme Şifreniz"_s, u"1234"_s);
         QVERIFY_THROWS_EXCEPTION(FtpRightError, UploadFtpFiles(*fx.sdm, host, u"A.RPR"_s));
