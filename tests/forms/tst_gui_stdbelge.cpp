@@ -241,6 +241,14 @@ private slots:
         QVERIFY(form);
         QVERIFY(form->documents.folder != folder);
         QCOMPARE(listed(*form), QStringList());
+
+        // "&Kapat" closes the window; the action opens it again.
+        form->BtnVazgec->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TFStdDev::documentsForm() || !TFStdDev::documentsForm()->isVisible());
+        form = fx.openDocuments(u"Ali Demir"_s);
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(listed(*form), QStringList({ u"b.pdf"_s }));
     }
 
     void oneFolderShowsTheKeysDocuments_data() { engines("one folder"); }
