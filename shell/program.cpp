@@ -12,6 +12,7 @@
 #include "forms/gui/tfhelp.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
+#include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
 #include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
@@ -141,6 +142,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         registerUserScreens(formRegistry());
         registerParkSetupScreens(formRegistry());
         registerCurrencyScreens(formRegistry());
+        registerLockerScreens(formRegistry());
         installFormOpenHook(sdm);
 
         // The creation's first use of the main connection configures it, or asks for the

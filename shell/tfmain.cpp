@@ -9,6 +9,7 @@
 #include "forms/translationengine.h"
 #include "park/gunsonu.h"
 #include "park/tfdm.h"
+#include "platform/sql/sqldialect.h"
 #include "shell/tflogin.h"
 
 #include <QAction>
@@ -169,6 +170,11 @@ namespace {
             vp::runAbortable(body);
         } catch (const vp::sql::SqlError &e) {
             module.ui().showMessage(vp::MessageKind::Error, e.message());
+        } catch (const vp::sql::DialectError &e) {
+            module.ui().showMessage(vp::MessageKind::Error, e.message());
+        } catch (const std::exception &e) {
+            // A setting the park cannot work with, among others: told, and the command ends.
+            module.ui().showMessage(vp::MessageKind::Error, QString::fromUtf8(e.what()));
         }
     }
 
@@ -332,9 +338,17 @@ void TFMain::buildMenu()
     command(uyelik, u"Üye Kart Kontrol"_s, QKeySequence(u"Ctrl+F"_s));
 
     QMenu *dolap = topMenu(u"Dolap Anahtarları"_s);
-    command(dolap, u"Anahtar Al & Ver"_s, QKeySequence(Qt::Key_F6));
-    command(dolap, u"Blok Bazında Anahtar Durumları"_s);
-    command(dolap, u"Anahtar Tanımları"_s);
+    // The key desk works on the day's folio: the day is prepared first.
+    QAction *keys = command(dolap, u"Anahtar Al & Ver"_s, QKeySequence(Qt::Key_F6));
+    if (formRegistry().contains(u"TFPAnahtar"_s))
+        enable(keys, [this] {
+            if (FDM)
+                FDM->GunlukHazirlik();
+            if (FormOpener *opener = FormOpener::current())
+                opener->OpenForm(u"TFPAnahtar"_s, m_screens[u"TFPAnahtar"_s], 0, this);
+        });
+    listScreen(command(dolap, u"Blok Bazında Anahtar Durumları"_s), u"TFPAnahtarDurum"_s);
+    listScreen(command(dolap, u"Anahtar Tanımları"_s), u"TFPAnahtarTanimlari"_s);
 
     QMenu *doviz = topMenu(u"Döviz"_s);
     modalCommand(doviz, u"Döviz Tanımları"_s, u"TFDoviz"_s);

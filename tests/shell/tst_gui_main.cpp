@@ -315,7 +315,8 @@ private slots:
         QHash<QString, QPointer<StandIn>> opened;
         const QStringList classes { u"TFConfig"_s, u"TFUser"_s, u"TFUserGrup"_s, u"TFLog"_s,
             u"TFDepartman"_s, u"TFYazici"_s, u"TFPFatTur"_s, u"TFPFolyoTur"_s, u"TFMISLTUR"_s,
-            u"TFDoviz"_s, u"TFKurGir2"_s, u"TFParkAcenta"_s, u"TFKartlar"_s, u"TFPDepGGMuh"_s };
+            u"TFDoviz"_s, u"TFKurGir2"_s, u"TFParkAcenta"_s, u"TFKartlar"_s, u"TFPDepGGMuh"_s,
+            u"TFPAnahtar"_s, u"TFPAnahtarDurum"_s, u"TFPAnahtarTanimlari"_s };
         for (const QString &c : classes)
             vp::gui::formRegistry().add(c, [c, &opened](TFSDM *module, vp::TranslationEngine *d) {
                 auto *form = new StandIn(module, d);
@@ -414,6 +415,14 @@ private slots:
             vp::test::menuCommand(window, path)->trigger();
             QVERIFY2(opened.contains(className), qPrintable(className));
             QTRY_VERIFY(opened.value(className).isNull());
+        }
+        // The locker keys: the key desk, the block summary and the key list open as windows.
+        for (const auto &[path, className] :
+            { std::pair { u"Dolap Anahtarları/Anahtar Al & Ver"_s, u"TFPAnahtar"_s },
+                { u"Dolap Anahtarları/Blok Bazında Anahtar Durumları"_s, u"TFPAnahtarDurum"_s },
+                { u"Dolap Anahtarları/Anahtar Tanımları"_s, u"TFPAnahtarTanimlari"_s } }) {
+            vp::test::menuCommand(window, path)->trigger();
+            QVERIFY2(opened.value(className), qPrintable(className));
         }
         // Without its screen the promotion-code list stays disabled.
         QVERIFY(!vp::test::menuCommand(window, u"Aqua Girişleri/Tanımlar/Promosyon Hakedişleri"_s)
