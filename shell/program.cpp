@@ -7,6 +7,7 @@
 #include "core/programidentity.h"
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/languagemenu.h"
 #include "forms/gui/languagescreens.h"
 #include "forms/gui/settingsscreens.h"
 #include "forms/gui/tfhelp.h"
@@ -138,6 +139,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         registerCompanyList(formRegistry());
         installHelpWindow();
         registerLanguageScreens(formRegistry());
+        registerLanguageToolScreens(formRegistry());
         registerSettingsScreens(formRegistry());
         registerUserScreens(formRegistry());
         registerParkSetupScreens(formRegistry());

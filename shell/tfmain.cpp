@@ -6,6 +6,7 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/formtabstrip.h"
 #include "forms/gui/formtranslator.h"
+#include "forms/gui/languagemenu.h"
 #include "forms/translationengine.h"
 #include "park/gunsonu.h"
 #include "park/tfdm.h"
@@ -298,6 +299,9 @@ void TFMain::buildMenu()
                 opener->OpenForm(u"TFRehber"_s, m_rehber, 0, this);
         });
     enable(command(sistem, u"Çıkış"_s), [this] { close(); });
+    // The language menu joins the system menu by its caption, after the system's own commands.
+    if (FormOpener *opener = FormOpener::current())
+        fillLanguageMenu(subMenu(sistem, u"Dil Tanımları"_s), *opener);
 
     QMenu *aqua = topMenu(u"Aqua Girişleri"_s);
     command(aqua, u"Acenta Aqua Giriş"_s, QKeySequence(Qt::Key_F2));

@@ -424,6 +424,10 @@ private slots:
             vp::test::menuCommand(window, path)->trigger();
             QVERIFY2(opened.value(className), qPrintable(className));
         }
+        // The language menu has joined the system menu.
+        for (const QString &c : { u"Dil Tablolarını İndir"_s, u"Google Çevirme Programi"_s,
+                 u"Dil Tanımları"_s, u"Dil Tablosu"_s })
+            QVERIFY2(vp::test::menuCommand(window, u"&Sistem/Dil Tanımları/"_s + c), qPrintable(c));
         // Without its screen the promotion-code list stays disabled.
         QVERIFY(!vp::test::menuCommand(window, u"Aqua Girişleri/Tanımlar/Promosyon Hakedişleri"_s)
                      ->isEnabled());
