@@ -11,43 +11,6 @@ namespace vp::park {
 
 namespace {
 
-    /// A transaction on the connection unless one is open; rolled back when not committed.
-    class KeyTransaction
-    {
-    public:
-        explicit KeyTransaction(vp::sql::SqlConnection &c)
-            : m_c(c)
-        {
-            m_c.ensureOpen();
-            if (!m_c.inTransaction()) {
-                m_c.beginTransaction();
-                m_own = true;
-            }
-        }
-        ~KeyTransaction()
-        {
-            if (!m_own)
-                return;
-            try {
-                m_c.rollback();
-            } catch (const vp::sql::SqlError &) {
-                // The connection lost the transaction with the error itself.
-            }
-        }
-        void commit()
-        {
-            if (m_own)
-                m_c.commit();
-            m_own = false;
-        }
-        KeyTransaction(const KeyTransaction &) = delete;
-        KeyTransaction &operator=(const KeyTransaction &) = delete;
-
-    private:
-        vp::sql::SqlConnection &m_c;
-        bool m_own = false;
-    };
-
     /// Sets the key's holder and branch when the key is in the expected state; a key another
     /// desk sold or returned meanwhile stops the operation.
     void setHolder(vp::sql::SqlConnection &db, int anahtarId, int kisiId, int sube, bool sale)
@@ -127,7 +90,7 @@ AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
     // transaction, the deposit is posted where the card lives (its own transaction when that is
     // the hotel database), and the key is kept only when the posting was written.
     try {
-        KeyTransaction keys(sdm.DB);
+        vp::sql::ScopedTransaction keys(sdm.DB);
         setHolder(sdm.DB, anahtarId, s.AktifKisiId, s.AnahtarSubeId, true);
         s.AktifFatId = -1;
         m_dm.FolyoIslemEkle(-1, u"1"_s, m_folyoNo, s.Ayarlar.DepartmanKoduDolapAnahtari,
@@ -156,7 +119,7 @@ bool TAnahtarIslem::AnahtarIade(int anahtarId, const QString &anahtarNo, int fol
     s.AktifFatId = -1;
     s.AktifIslemTuru = IslemIlkKredi;
     try {
-        KeyTransaction keys(sdm.DB);
+        vp::sql::ScopedTransaction keys(sdm.DB);
         setHolder(sdm.DB, anahtarId, 0, 0, false);
         m_dm.FolyoIslemEkle(0, u"1"_s, folyo, s.Ayarlar.DepartmanKoduDolapAnahtari,
             anahtarNo + u" Dolap Anahtari Iadesi"_s, IadeIsareti, -d, DovizTL, -d);

@@ -26,14 +26,9 @@ namespace {
     /// Runs the statements of one change in a transaction of the main connection: all or none.
     template <typename Body> void inTransaction(TFSDM &sdm, Body body)
     {
-        sdm.DB.beginTransaction();
-        try {
-            body();
-            sdm.DB.commit();
-        } catch (...) {
-            sdm.DB.rollback();
-            throw;
-        }
+        vp::sql::ScopedTransaction transaction(sdm.DB);
+        body();
+        transaction.commit();
     }
 
     /// ISO-8859-9 differs from Latin-1 in six letters.

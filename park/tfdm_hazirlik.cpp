@@ -16,33 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Rolls the connection's transaction back unless it was committed.
-class TransactionGuard
-{
-public:
-    explicit TransactionGuard(vp::sql::SqlConnection &c)
-        : m_c(c)
-    {
-        m_c.beginTransaction();
-    }
-    ~TransactionGuard()
-    {
-        if (m_open)
-            m_c.rollback();
-    }
-    void commit()
-    {
-        m_c.commit();
-        m_open = false;
-    }
-    TransactionGuard(const TransactionGuard &) = delete;
-    TransactionGuard &operator=(const TransactionGuard &) = delete;
-
-private:
-    vp::sql::SqlConnection &m_c;
-    bool m_open = true;
-};
-
 /// The condition that a date column falls on the day: a range, so that a stored time of day does
 /// not hide a row and the column's index is used.
 QString onDay(TFSDM &m, const QString &column, const QDate &day)
@@ -91,7 +64,7 @@ void TFDM::GunlukHazirlik()
     // filed as lost, the older entries archived, its member cards carried forward and the old
     // daily folios closed, or none of it.
     {
-        TransactionGuard transaction(m.DB);
+        vp::sql::ScopedTransaction transaction(m.DB);
         if (stored.isValid()) {
             const QDate previous = stored.addDays(-1);
             m.DB.execute(u"INSERT INTO KAYIPKART (KARTNO, TARIH, SAAT, YETKILI) "_s

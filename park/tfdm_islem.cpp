@@ -15,44 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// A transaction on the connection unless the caller already holds one: rolled back when the
-/// scope is left without commit().
-class OwnTransaction
-{
-public:
-    explicit OwnTransaction(vp::sql::SqlConnection &c)
-        : m_c(c)
-    {
-        m_c.ensureOpen();
-        if (!m_c.inTransaction()) {
-            m_c.beginTransaction();
-            m_own = true;
-        }
-    }
-    ~OwnTransaction()
-    {
-        if (!m_own)
-            return;
-        try {
-            m_c.rollback();
-        } catch (const vp::sql::SqlError &) {
-            // The connection lost the transaction with the error itself.
-        }
-    }
-    void commit()
-    {
-        if (m_own)
-            m_c.commit();
-        m_own = false;
-    }
-    OwnTransaction(const OwnTransaction &) = delete;
-    OwnTransaction &operator=(const OwnTransaction &) = delete;
-
-private:
-    vp::sql::SqlConnection &m_c;
-    bool m_own = false;
-};
-
 /// Leaves a dataset that was appending in browse state when a posting stops half way, so that
 /// the half-filled row is neither kept nor sent later.
 void dropUnsentRow(TDDSet &set)
@@ -179,7 +141,7 @@ void TFDM::FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv
 
     TDDSet &l = tOtel_FatIsl;
     // The line and the header's new totals are written together or not at all.
-    OwnTransaction transaction(m_sdm.DB);
+    vp::sql::ScopedTransaction transaction(m_sdm.DB);
     try {
         if (!l.isActive())
             l.open();

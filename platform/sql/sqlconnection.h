@@ -20,7 +20,8 @@ struct DriverSettings
     Engine engine = Engine::SqlServer;
     /// SQLite in the local-file mode: one file, nothing attached but what the text names.
     bool localFile = false;
-    /// SQLite: the folder of the database files (server mode) or the database file (local-file mode).
+    /// SQLite: the folder of the database files (server mode) or the database file (local-file
+    /// mode).
     QString path;
     /// PostgreSQL and SQL Server: host, port (0: the engine's default), user and password.
     QString host;
@@ -155,7 +156,8 @@ public:
     std::function<void(SqlConnection &)> onBeforeConnect;
     std::function<void(SqlConnection &)> onAfterConnect;
     std::function<void(SqlConnection &, const QString &tsql)> onWillExecute;
-    std::function<void(SqlConnection &, const QString &tsql, const SqlError *error)> onExecuteComplete;
+    std::function<void(SqlConnection &, const QString &tsql, const SqlError *error)>
+        onExecuteComplete;
     std::function<void(SqlConnection &)> onBeginTransComplete;
     std::function<void(SqlConnection &, const SqlError *error)> onCommitTransComplete;
     std::function<void(SqlConnection &, const SqlError *error)> onRollbackTransComplete;
@@ -190,6 +192,44 @@ private:
     int m_appliedTimeout = -1;
     QStringList m_attached;
     bool m_keyProcedureChecked = false;
+};
+
+/// A transaction on the connection for one scope, unless the caller already holds one (then the
+/// scope works inside it): rolled back when the scope is left without commit(). A rollback that
+/// fails is ignored: the connection lost the transaction with the error that left the scope.
+class ScopedTransaction
+{
+public:
+    explicit ScopedTransaction(SqlConnection &c)
+        : m_c(c)
+    {
+        m_c.ensureOpen();
+        if (!m_c.inTransaction()) {
+            m_c.beginTransaction();
+            m_own = true;
+        }
+    }
+    ~ScopedTransaction()
+    {
+        if (!m_own)
+            return;
+        try {
+            m_c.rollback();
+        } catch (const SqlError &) {
+        }
+    }
+    void commit()
+    {
+        if (m_own)
+            m_c.commit();
+        m_own = false;
+    }
+    ScopedTransaction(const ScopedTransaction &) = delete;
+    ScopedTransaction &operator=(const ScopedTransaction &) = delete;
+
+private:
+    SqlConnection &m_c;
+    bool m_own = false;
 };
 
 } // namespace vp::sql
