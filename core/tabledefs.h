@@ -33,7 +33,8 @@ struct TableDef
 QString columnTypeSql(const ColumnDef &column);
 /// The CREATE TABLE statement of a declaration, in T-SQL.
 QString createTableSql(const TableDef &table);
-/// Creates the table when it is missing and adds the columns it lacks; true when it created it.
+/// Creates the table when it is missing, adds the columns it lacks and widens text columns
+/// narrower than declared; true when it created it.
 bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table);
 
 namespace tables {

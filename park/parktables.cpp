@@ -119,7 +119,7 @@ namespace tables {
                 col(u"RECID"_s, ColumnKind::Float), text(u"KISINO"_s, 1), integer(u"CARIID"_s),
                 text(u"DEPT"_s, 5), text(u"GELIRGRUBU"_s, 5), text(u"NOTE"_s, 60), money(u"BORC"_s),
                 text(u"DOVIZKODU"_s, 5), money(u"DOVIZTUTAR"_s), text(u"IADE"_s, 1),
-                integer(u"IT"_s), integer(u"FATID"_s), text(u"YETKILI"_s, 10),
+                integer(u"IT"_s), integer(u"FATID"_s), text(u"YETKILI"_s, 15),
                 col(u"ADISYON"_s, ColumnKind::Float),
                 // Columns of the shared folio model that the park code does not write.
                 money(u"YIYECEK"_s), money(u"ICECEK"_s), date(u"TTARIH"_s), date(u"TSAAT"_s),

@@ -125,6 +125,36 @@ private slots:
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 2);
     }
 
+    // A cashier whose user code takes the whole width of a user code posts on every engine; a
+    // database made when the folio line's column was narrower is widened by the table upkeep.
+    void longUserCode_data() { engineRows("long user code"); }
+    void longUserCode()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        const QString code = u"KASİYER-ŞÜKRÜ01"_s;
+        QCOMPARE(code.size(), 15);
+        vp::loginState().userCode = code;
+        VP_VERIFY_SQL(
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"a"_s, QString(), -5, u"TL"_s, -5));
+        QCOMPARE(px.value(u"SELECT YETKILI FROM FOLYOISL"_s).toString(), code);
+
+        // The column as older databases have it.
+        dm.tFolyoIsl.close();
+        px.exec(u"DROP TABLE FOLYOISL"_s);
+        vp::TableDef old = vp::park::tables::folyoIsl();
+        for (vp::ColumnDef &c : old.columns) {
+            if (c.name == u"YETKILI"_s)
+                c.length = 10;
+        }
+        VP_VERIFY_SQL(vp::ensureTable(px.sdm().DB, old));
+        VP_VERIFY_SQL(vp::park::ensureParkTables(px.sdm().DB));
+        VP_VERIFY_SQL(
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"b"_s, QString(), -6, u"TL"_s, -6));
+        QCOMPARE(px.value(u"SELECT YETKILI FROM FOLYOISL"_s).toString(), code);
+    }
+
     // An invoice header with the customer's data, e-invoice or e-archive by the registered
     // users' list; its lines net of VAT, one VAT amount per rate, the totals from all lines.
     void invoice_data()
