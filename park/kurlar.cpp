@@ -629,6 +629,10 @@ bool KurKaydedici::kktcKaydet(const QDate &day, const QList<KktcKuru> &rates)
         }
         double r[4] {};
         for (int i = 0; i < 4; ++i) {
+            // An empty field is 0, as in the Turkish bank's file: the bank leaves the banknote
+            // rates of some currencies empty.
+            if (rate.kurlar[i].trimmed().isEmpty())
+                continue;
             const std::optional<double> v = KurMetniSayiyaCevir(rate.kurlar[i]);
             if (!v || *v < 0) {
                 m_sdm.ShowMessageForm(u"'"_s + rate.kurlar[i] + u"' geçerli bir kur değil ("_s

@@ -421,6 +421,34 @@ private slots:
         QCOMPARE(snapshot(sdm), stored);
     }
 
+    // An empty field of the Northern Cyprus file is 0, as in the Turkish bank's file, and the
+    // day is stored; a field that is no rate still stores nothing.
+    void kktcEmptyField_data() { engineRows("kktc empty"); }
+    void kktcEmptyField()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        const QDate day(2026, 3, 2);
+        QList<KktcKuru> rates { { u"USD"_s, u"ABD DOLARI"_s,
+                                    { u"30.0000"_s, u"30.1000"_s, u""_s, u"30.2"_s } },
+            { u"GBP"_s, u"STERLIN"_s, { u"40"_s, u"40.2"_s, u" "_s, u""_s } } };
+        KurKaydedici store(sdm);
+        rates[1].kurlar[3] = u"yok"_s;
+        const QString before = snapshot(sdm);
+        fx.ui.answers = { true };
+        QVERIFY(!store.kktcKaydet(day, rates));
+        QCOMPARE(snapshot(sdm), before);
+
+        rates[1].kurlar[3] = QString();
+        fx.ui.answers = { true };
+        VP_VERIFY_SQL(QVERIFY(store.kktcKaydet(day, rates)));
+        QCOMPARE(rateRow(sdm, day, u"USD"_s),
+            u"29.1262 31.0030 30.0000 30.0000 30.1000 0.0000 30.2000"_s);
+        QCOMPARE(rateRow(sdm, day, u"GBP"_s),
+            u"38.8350 41.4060 40.0000 40.0000 40.2000 0.0000 0.0000"_s);
+    }
+
     // F2 copies every rate of the row's day to today (again when done before); F4 only the
     // currencies the next day lacks; the lock refuses rows before the program date.
     void copiesAndLock_data() { engineRows("copies"); }
