@@ -420,7 +420,9 @@ QString girisKartViewSql()
            u"CASE WHEN A.ACENTAID IS NULL THEN CONVERT(NVARCHAR(15), K.PUYENO) ELSE A.KODU END AS ACENTEKODU, "_s
            u"CASE WHEN A.ACENTAID IS NULL THEN ISNULL(P.ADI, '') + ISNULL(P.SOYADI, '') "_s
            u"ELSE A.UNVANI END AS ACENTEUNVANI, "_s
-           u"CASE WHEN A.ISMUNF = 1 OR A.UNVANI LIKE '%MUNFERIT%' OR A.UNVANI LIKE N'%MÜNFERİT%' "_s
+           // Walk-in agencies are named in any case and with or without Turkish letters: the
+           // name is folded as the program folds keys before it is compared.
+           u"CASE WHEN A.ISMUNF = 1 OR dbo.ENGCAPITAL(A.UNVANI) LIKE '%MUNFERIT%' "_s
            u"THEN 1 ELSE 0 END AS ISMUNF, "_s
            u"CASE K.KISITIP WHEN 1 THEN 'Kisi' WHEN 2 THEN 'Cocuk' WHEN 3 THEN 'Kisi Menulu' "_s
            u"WHEN 4 THEN 'Cocuk Menulu' WHEN 5 THEN 'Free Kisi' WHEN 6 THEN 'Free Cocuk' "_s
@@ -458,7 +460,12 @@ QString anahtarDurumViewSql()
 
 void ensureParkViews(TFSDM &sdm)
 {
-    sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISKART"_s, girisKartViewSql());
+    // The entry-card view folds names with the server's ENGCAPITAL, which SQL Server keeps in
+    // each database that calls it; the version names the connection, as the counter
+    // procedure's does, so that the set-up database's copy keeps its own mark.
+    sdm.RecreateDbFunction(u"1 "_s + sdm.DB.name(), u"ENGCAPITAL"_s,
+        vp::sql::SqlConnection::engCapitalFunctionBody(), &sdm.DB, true);
+    sdm.RecreateDbView(u"2"_s, u"QAQ_GIRISKART"_s, girisKartViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_ONLINEBILET"_s, onlineBiletViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_PANAHTAR_DURUM"_s, anahtarDurumViewSql());
 }

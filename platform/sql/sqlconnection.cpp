@@ -771,6 +771,30 @@ void SqlConnection::addColumn(const QString &table, const QString &column, const
     runQuiet(u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, m_dialect.quoteName(column), tsqlType), false);
 }
 
+QString SqlConnection::engCapitalFunctionBody()
+{
+    // The letters are compared in a binary collation, so that each maps only to its own
+    // replacement.
+    return u"(@VERI NVARCHAR(1000))\r\nRETURNS NVARCHAR(1000)\r\nAS\r\nBEGIN\r\n"
+           "  DECLARE @S NVARCHAR(1000)\r\n"
+           "  SET @S = @VERI\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ç', N'C')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ç', N'C')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ş', N'S')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ş', N'S')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ğ', N'G')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ğ', N'G')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ö', N'O')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ö', N'O')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ü', N'U')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ü', N'U')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'İ', N'I')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ı', N'I')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'i', N'I')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'&', N'')\r\n"
+           "  RETURN UPPER(@S COLLATE Latin1_General_BIN)\r\nEND"_s;
+}
+
 QString SqlConnection::keyProcedureSql()
 {
     // HOLDLOCK keeps the range of a missing counter row locked until the row is there, so two

@@ -140,6 +140,9 @@ public:
     QVariant lastInsertedKey(const QString &table, const QString &column);
     /// The T-SQL that creates the counter procedure SPREADID2 on SQL Server.
     static QString keyProcedureSql();
+    /// The body (after the name) of the Turkish key folding ENGCAPITAL as SQL Server gets it;
+    /// SQLite and PostgreSQL carry their own (sqlitefunctions.h, postgresfunctions.h).
+    static QString engCapitalFunctionBody();
     /// Calls a stored procedure of the program; on engines without T-SQL procedures they run here.
     QVariant callProcedure(const QString &name, const QVariantList &arguments);
     /// The foreign keys of the connection's own database that refer to `table` (name compared

@@ -158,6 +158,57 @@ private slots:
         QCOMPARE(rows, expected);
     }
 
+    // A walk-in agency is told by its flag or by "Münferit" in its name, in any case and with
+    // or without Turkish letters, alike on every engine.
+    void walkInAgencies_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("walkIn");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "mixed case") << u"Yerli Münferit"_s << u"NULL"_s << 1;
+            vp::test::newEngineRow(e, "capitals") << u"YERLİ MÜNFERİT"_s << u"0"_s << 1;
+            vp::test::newEngineRow(e, "no Turkish letters")
+                << u"Yabanci Munferit"_s << u"NULL"_s << 1;
+            vp::test::newEngineRow(e, "lower case") << u"münferit satış"_s << u"0"_s << 1;
+            vp::test::newEngineRow(e, "dotless capital") << u"MÜNFERIT"_s << u"0"_s << 1;
+            vp::test::newEngineRow(e, "flag") << u"Kapı"_s << u"1"_s << 1;
+            vp::test::newEngineRow(e, "other agency") << u"Güneş Tur"_s << u"0"_s << 0;
+            vp::test::newEngineRow(e, "part of the word") << u"Münfer Tur"_s << u"NULL"_s << 0;
+        }
+    }
+    void walkInAgencies()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        QFETCH(QString, flag);
+        QFETCH(int, walkIn);
+        VP_PARK_FIXTURE(px, engine);
+        VP_VERIFY_SQL(vp::park::ensureParkViews(px.sdm()));
+        px.exec(u"INSERT INTO PACENTA (ACENTAID, KODU, UNVANI, ISMUNF) VALUES (1, 'A1', N"_s
+            + SqlQuote(name) + u", "_s + flag + u')');
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (1, 'GIRIS', 1)"_s);
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (1, '1', 1, 0)"_s);
+        QCOMPARE(px.count(u"SELECT ISMUNF FROM QAQ_GIRISKART"_s), walkIn);
+    }
+
+    // A database whose entry-card view was made before gets the view of this version.
+    void entryCardViewUpgrade_data() { engineRows("view upgrade"); }
+    void entryCardViewUpgrade()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        VP_VERIFY_SQL(QVERIFY(px.sdm().RecreateDbView(
+            u"1"_s, u"QAQ_GIRISKART"_s, u"SELECT 0 AS GIRISID, 0 AS ISMUNF"_s)));
+        VP_VERIFY_SQL(vp::park::ensureParkViews(px.sdm()));
+        px.exec(
+            u"INSERT INTO PACENTA (ACENTAID, KODU, UNVANI) VALUES (1, 'YM', N'Yerli Münferit')"_s);
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (7, 'GIRIS', 1)"_s);
+        QCOMPARE(px.count(u"SELECT ISMUNF FROM QAQ_GIRISKART WHERE GIRISID=7"_s), 1);
+    }
+
     // Batch datasets keep their posts until they are sent, and send them all at once; read-only
     // datasets refuse changes.
     void batchAndReadOnly_data() { engineRows("batch"); }
