@@ -46,10 +46,7 @@ QString TAnahtarIslem::KisiAnahtarSql(int kisiId, int sube)
         + u" AND PSUBEID="_s + QString::number(sube) + u" ORDER BY ANAHTARNO"_s;
 }
 
-double TAnahtarIslem::Depozito() const
-{
-    return m_dm.state().Ayarlar.AnahtarDepozitoUcreti.trimmed().toDouble();
-}
+double TAnahtarIslem::Depozito() const { return m_dm.state().Ayarlar.keyDeposit(); }
 
 AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
     const QString &islem, int anahtarId, const QString &anahtarNo, const QString &kartNo)

@@ -36,7 +36,7 @@ public:
     /// The keys a person holds on a branch (1 park, 2 hotel database).
     static QString KisiAnahtarSql(int kisiId, int sube);
 
-    /// The deposit of the setting "Anahtar Depozito Ucreti".
+    /// The deposit of the setting "Anahtar Depozito Ucreti" (decimal comma or point).
     double Depozito() const;
 
     /// "Ver" sells the key to the card's person, "Iade" finds the person for the return form.

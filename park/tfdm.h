@@ -14,7 +14,8 @@
 class TFSDM;
 
 /// The park settings of CONFIG, read by the daily preparation (a missing one is stored with its
-/// default). Department codes, fees, the season end and the walk-in agency ids stay text.
+/// default). Department codes, fees, the season end and the walk-in agency ids stay text as
+/// read; the fees are checked as amounts when read and converted where they are charged.
 struct TParkSettings
 {
     int ParkKullanimYuzdesi = 0;
@@ -46,7 +47,23 @@ struct TParkSettings
     QString AnahtarDepozitoUcreti;
     QString KayipAnahtarUcreti;
     QString KayipKartUcreti;
+
+    // The fees as amounts (vp::park::settingAmount); a fee that is no amount throws
+    // std::invalid_argument naming its setting.
+    /// "Anahtar" / "Anahtar Depozito Ucreti".
+    double keyDeposit() const;
+    /// "Anahtar" / "Kayip Anahtar Ucreti".
+    double lostKeyFee() const;
+    /// "Kart" / "Kayip Kart Ucreti".
+    double lostCardFee() const;
 };
+
+namespace vp::park {
+/// The amount a park setting holds, written with the decimal comma or the point ("10,50",
+/// "10.50"); a text that is no amount, or a negative one, throws std::invalid_argument with a
+/// message that names the setting.
+double settingAmount(const QString &section, const QString &key, const QString &value);
+} // namespace vp::park
 
 /// The values the park module keeps for the run, shared by every screen. They live beside the
 /// module, so a module created again into the same global keeps them (the preparation's date

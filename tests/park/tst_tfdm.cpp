@@ -3,6 +3,7 @@
 // report runner, on SQLite and PostgreSQL.
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
+#include "park/anahtar.h"
 #include "park/parktables.h"
 #include "park/tfdm.h"
 #include "tests/park/parkfixture.h"
@@ -409,6 +410,67 @@ private slots:
             ? QStringList { u"Park Kullanım Yüzdesi ile Park Giris Yüzdesi Toplamı yanlış"_s }
             : QStringList();
         QCOMPARE(px.core.ui.messages, expected);
+    }
+
+    // The fees are amounts with the decimal comma or the point; a fee that is no amount stops
+    // the reading with a message that names the setting, so that no key goes out for nothing.
+    void fees_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("readable");
+        const QString deposit = u"Anahtar Depozito Ucreti"_s;
+        for (const QString &e : vp::test::testEngines()) {
+            auto row = [&e](const char *name, const QString &section, const QString &key,
+                           const QString &stored, double amount, bool readable) {
+                vp::test::newEngineRow(e, name) << section << key << stored << amount << readable;
+            };
+            row("deposit with a comma", u"Anahtar"_s, deposit, u"10,50"_s, 10.5, true);
+            row("deposit with a point", u"Anahtar"_s, deposit, u"10.50"_s, 10.5, true);
+            row("deposit with blanks", u"Anahtar"_s, deposit, u" 7 "_s, 7, true);
+            row("deposit in words", u"Anahtar"_s, deposit, u"on lira"_s, 0, false);
+            row("deposit empty", u"Anahtar"_s, deposit, QString(), 0, false);
+            row("deposit negative", u"Anahtar"_s, deposit, u"-10"_s, 0, false);
+            row("deposit with thousands", u"Anahtar"_s, deposit, u"1.000,50"_s, 0, false);
+            row("lost key with a comma", u"Anahtar"_s, u"Kayip Anahtar Ucreti"_s, u"2,5"_s, 2.5,
+                true);
+            row("lost card with its currency", u"Kart"_s, u"Kayip Kart Ucreti"_s, u"5 TL"_s, 0,
+                false);
+        }
+    }
+    void fees()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(double, amount);
+        QFETCH(bool, readable);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        px.sdm().WriteConfigValue(section, key, stored);
+        if (!readable) {
+            try {
+                dm.ReadDepartmentCodesAndFees();
+                QFAIL("a fee that is no amount was read");
+            } catch (const std::invalid_argument &e) {
+                const QString message = QString::fromUtf8(e.what());
+                QVERIFY2(
+                    message.contains(u'"' + key + u'"') && message.contains(u'\'' + stored + u'\''),
+                    qPrintable(message));
+            }
+            return;
+        }
+        VP_VERIFY_SQL(dm.ReadDepartmentCodesAndFees());
+        const TParkSettings &a = dmState().Ayarlar;
+        const double read = key == u"Anahtar Depozito Ucreti"_s
+            ? vp::park::TAnahtarIslem(dm).Depozito()
+            : key == u"Kayip Anahtar Ucreti"_s ? a.lostKeyFee()
+                                               : a.lostCardFee();
+        QCOMPARE(read, amount);
     }
 
     // The daily folio, its collective person and a card holder are found by their SQL lookups.
