@@ -2,6 +2,7 @@
 // screen uses.
 #pragma once
 
+#include "core/invoicetotals.h"
 #include "core/tddset.h"
 #include "core/tddtransaction.h"
 
@@ -64,6 +65,39 @@ namespace vp::park {
 /// message that names the setting.
 double settingAmount(const QString &section, const QString &key, const QString &value);
 } // namespace vp::park
+
+/// The header of a park invoice as its writers give it (UNVANI ... PFATTURID).
+struct ParkInvoiceHeader
+{
+    QString unvani = {};
+    QString adres1 = {};
+    /// VADE; null for none.
+    QDate vade = {};
+    QString adres2 = {};
+    QString vd = {};
+    QString vdNo = {};
+    QString aciklama = {};
+    QString email = {};
+    int girisId = 0;
+    int acentaId = 0;
+    int uyemId = 0;
+    int cariId = 0;
+    int fatTurId = 0;
+};
+
+/// One line of a park invoice: the amount in TL is gross (VAT included); the line keeps its net.
+struct ParkInvoiceLine
+{
+    QString aciklama = {};
+    QString dept = {};
+    /// VAT rate in percent.
+    int kdv = 0;
+    double brutTutar = 0;
+    /// DTUTAR, the amount in the currency.
+    double dovizTutar = 0;
+    double kur = 1;
+    QString doviz = QStringLiteral("TL");
+};
 
 /// The values the park module keeps for the run, shared by every screen. They live beside the
 /// module, so a module created again into the same global keeps them (the preparation's date
@@ -194,11 +228,12 @@ public:
     void FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
         const QString &note, const QString &iade, double borc, const QString &doviz,
         double dovizTutar);
-    void FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
-        const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,
-        const QString &email, int girisId, int acentaId, int uyemId, int cariId, int fatTurId);
-    void FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv, double brutTutar,
-        double dovizTutar, double kur, const QString &doviz);
+    /// Writes a park invoice: its header (FaturaBaslikEkle), its lines (FaturaSatirEkle) and
+    /// the header's totals from the lines' gross amounts, in one transaction (the caller's when
+    /// one is open, so that links written after it go with it). Sets AktifFatId to the new
+    /// invoice and returns it; when anything fails nothing is kept, not even the invoice number,
+    /// and AktifFatId keeps its value.
+    int writeInvoice(const ParkInvoiceHeader &header, const QList<ParkInvoiceLine> &lines);
 
     /// Runs the file-based report of that name when the level check does not refuse.
     /// The runner brings the report file up to date and shows its query form; the reports
@@ -216,6 +251,15 @@ private:
     int blockedCount(const QString &kartNo);
     /// DEPART.STDGELIRGRUBU of a department; an SQL error raises.
     QString gelirGrubuBul(const QString &dept);
+    // The steps of writeInvoice, inside its transaction.
+    void FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
+        const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,
+        const QString &email, int girisId, int acentaId, int uyemId, int cariId, int fatTurId);
+    void FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv, double brutTutar,
+        double dovizTutar, double kur, const QString &doviz);
+    /// The totals of the invoice AktifFatId: TOPLAM, KDV and GTOPLAM from the gross amounts,
+    /// the others summed from its lines.
+    void faturaToplamlari(const QList<vp::VatLine> &brutler);
 
     TFSDM &m_sdm;
 };
