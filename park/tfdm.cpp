@@ -313,7 +313,8 @@ double Yuvarla2(double x) { return RoundDecimals(2, x); }
 int GunlukFolyoBul(TFSDM &sdm, const QDate &date)
 {
     return sdm.SqlScalarInt(u"SELECT TOP 1 KNO FROM RES WITH(NOLOCK) WHERE CITARIHI="_s
-        + sdm.SqlDateLiteral(date) + u" AND ODANO="_s + SqlQuote(dmState().GunlukOdaKodu));
+        + sdm.SqlDateLiteral(date) + u" AND ODANO="_s + SqlQuote(dmState().GunlukOdaKodu)
+        + u" ORDER BY KNO"_s);
 }
 
 int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date)
@@ -321,7 +322,7 @@ int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date)
     return sdm.SqlScalarInt(u"SELECT TOP 1 REZKISIID FROM REZKISI WITH(NOLOCK) WHERE KNO="_s
         + QString::number(dmState().GunlukFolyoKno) + u" AND CITARIHI="_s + sdm.SqlDateLiteral(date)
         + u" AND AD="_s + SqlQuote(vp::park::GunlukKisiAdi) + u" AND SOYAD="_s
-        + SqlQuote(vp::park::GunlukKisiSoyadi));
+        + SqlQuote(vp::park::GunlukKisiSoyadi) + u" ORDER BY REZKISIID"_s);
 }
 
 int KartRezKisiBul(TFSDM &sdm, const QString &kartNo)

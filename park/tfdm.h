@@ -208,7 +208,8 @@ public:
     bool ParkYuzdeKontrol();
 
     // The daily preparation (run by the creation, the end of day and the park menu commands);
-    // tfdm_hazirlik.cpp.
+    // tfdm_hazirlik.cpp. One desk at a time prepares the day, under the lock GunIslemiKilidi;
+    // the others wait for it and find the day prepared.
     void GunlukHazirlik();
 
     // Card checks (tfdm_kart.cpp): true when the card is refused, after its reason was shown
@@ -267,6 +268,9 @@ private:
 /// The park data module of the running program (set by the program only).
 extern TFDM *FDM;
 
+/// The lock under which the daily preparation and the end of day change the business day.
+inline const QString GunIslemiKilidi = QStringLiteral("GUN ISLEMI");
+
 // Unit-level routines of the park module; they work on FDM's shared module.
 /// The file-based report through RaporHazirla with version "1.0", after YetkiSeviyeKontrol.
 void RaporCalistir(TFDM &dm, const QString &fileName);
@@ -276,7 +280,8 @@ bool YetkiSeviyeKontrol(TFSDM &sdm);
 QString SqlTarih(TFSDM &sdm);
 /// The amount rounded to cents, ties to the even neighbour.
 double Yuvarla2(double x);
-/// KNO of the first daily folio (ODANO GunlukOdaKodu) of that day; 0 when none.
+/// KNO of the first daily folio (ODANO GunlukOdaKodu) of that day, the lowest KNO when there
+/// are several; 0 when none.
 int GunlukFolyoBul(TFSDM &sdm, const QDate &date);
 /// REZKISIID of the collective person PARK GUNLUK of the daily folio on that day; 0 when none.
 int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date);
@@ -292,3 +297,15 @@ void AlanDegeriKopyala(TDDField &target, const TDDField &source);
 double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu);
 /// Finds the card holder and balance in the park or the hotel database into tBakiye.
 bool BakiyeBul(TFDM &dm, const QString &kartNo);
+/// The connection a card holder's postings go to: the hotel database for branch 2 (a hotel
+/// guest), the park database otherwise.
+vp::sql::SqlConnection &BakiyeBaglantisi(TFSDM &sdm, int sube);
+/// The balance every operation that spends from a card checks, read as BakiyeBul reads it (the
+/// park person's lines, or the hotel folio's lines less its credit limit) after taking that
+/// balance's lock. Call it inside a transaction on BakiyeBaglantisi(sube), before the check
+/// and the postings: until the transaction ends every other desk that spends from or refunds
+/// to the same balance waits, so two desks never both pass a check of the same credit.
+double BakiyeKilitle(TFDM &dm, int sube, int kisiId, int folyoNo);
+/// True when `tutar` can be spent from `bakiye` (credit is negative): tutar + bakiye, rounded to
+/// cents, is not above 0.
+bool BakiyeYeterli(double bakiye, double tutar);

@@ -206,6 +206,26 @@ double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu)
         + SqlTarih(sdm) + u" AND KODU="_s + SqlQuote(doviz));
 }
 
+namespace {
+
+/// A park person's balance: the sum of the person's lines.
+QString parkBakiyesi(const QString &kisi, const QString &hint)
+{
+    return u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F"_s + hint + u" WHERE F.RECID="_s + kisi
+        + u"),0)"_s;
+}
+
+/// A hotel guest's balance: the lines of the folio `res` (entries aside), less its credit limit.
+QString otelBakiyesi(const QString &res, const QString &hint)
+{
+    return u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F"_s + hint + u" WHERE F.FOLYONO="_s + res
+        + u".KNO AND ISNULL(F.KISINO,'')<>'A'),0) - ISNULL("_s + res + u".HLIMITI,0)"_s;
+}
+
+const QString NoLock = u" WITH(NOLOCK)"_s;
+
+} // namespace
+
 bool BakiyeBul(TFDM &dm, const QString &kartNo)
 {
     TFSDM &sdm = dm.sdm();
@@ -218,12 +238,11 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
     b.eAllowedUpdateKinds = {};
     b.close();
     b.setConnection(&sdm.DB);
-    b.setCommandText(
-        u"SELECT TOP 1 K.REZKISIID, 1 AS PSUBEID, R.KNO, K.AD, K.SOYAD, K.MKARTNO, "_s
-        u"'' AS GKARTNO, K.CITARIHI, K.COUTTARIHI, "_s
-        u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.RECID=K.REZKISIID),0) "_s
-        u"AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-        u"WHERE K.MKARTNO="_s
+    b.setCommandText(u"SELECT TOP 1 K.REZKISIID, 1 AS PSUBEID, R.KNO, K.AD, K.SOYAD, K.MKARTNO, "_s
+                     u"'' AS GKARTNO, K.CITARIHI, K.COUTTARIHI, "_s
+        + parkBakiyesi(u"K.REZKISIID"_s, NoLock)
+        + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
+          u"WHERE K.MKARTNO="_s
         + card + u" AND R.DURUM="_s + open);
     b.open();
     if (!b.isEmpty())
@@ -232,12 +251,10 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
     // A guest of the hotel: the balance of the person's folio, less its credit limit.
     b.close();
     b.setConnection(&sdm.DBEnt);
-    b.setCommandText(
-        u"SELECT TOP 1 K.REZKISIID, 2 AS PSUBEID, R.KNO, K.AD, K.SOYAD, R.ODANO, "_s
-        u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.FOLYONO=R.KNO "_s
-        u"AND ISNULL(F.KISINO,'')<>'A'),0) - ISNULL(R.HLIMITI,0) AS BAKIYE "_s
-        u"FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-        u"WHERE K.MKARTNO="_s
+    b.setCommandText(u"SELECT TOP 1 K.REZKISIID, 2 AS PSUBEID, R.KNO, K.AD, K.SOYAD, R.ODANO, "_s
+        + otelBakiyesi(u"R"_s, NoLock)
+        + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
+          u"WHERE K.MKARTNO="_s
         + card + u" AND R.DURUM="_s + open);
     b.open();
     if (b.isEmpty())
@@ -247,3 +264,25 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
     sdm.DBEnt.ensureOpen();
     return true;
 }
+
+vp::sql::SqlConnection &BakiyeBaglantisi(TFSDM &sdm, int sube)
+{
+    return sube == vp::park::SubeOtel ? sdm.DBEnt : sdm.DB;
+}
+
+double BakiyeKilitle(TFDM &dm, int sube, int kisiId, int folyoNo)
+{
+    vp::sql::SqlConnection &c = BakiyeBaglantisi(dm.sdm(), sube);
+    const bool otel = sube == vp::park::SubeOtel;
+    // A hotel guest spends from the folio, a park guest from the person.
+    c.lockUntilTransactionEnds(otel ? u"BAKIYE RES "_s + QString::number(folyoNo)
+                                    : u"BAKIYE REZKISI "_s + QString::number(kisiId));
+    // Read without NOLOCK: under the lock the value is the committed one the postings follow.
+    const QVariant v = otel
+        ? c.scalar(u"SELECT "_s + otelBakiyesi(u"R"_s, QString()) + u" FROM RES R WHERE R.KNO="_s
+            + QString::number(folyoNo))
+        : c.scalar(u"SELECT "_s + parkBakiyesi(QString::number(kisiId), QString()));
+    return v.toDouble();
+}
+
+bool BakiyeYeterli(double bakiye, double tutar) { return Yuvarla2(tutar + bakiye) <= 0; }

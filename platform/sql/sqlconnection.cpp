@@ -345,6 +345,13 @@ void SqlConnection::applyTimeout()
         QSqlQuery q(database());
         if (q.exec(u"SET statement_timeout = %1"_s.arg(qint64(qMax(0, seconds)) * 1000)))
             m_appliedTimeout = seconds;
+    } else if (m_settings.engine == Engine::SQLite && m_appliedTimeout != seconds && seconds > 0) {
+        // A write waits for another connection's transaction as long as a command may run, as
+        // a PostgreSQL statement waits for a lock.
+        if (sqlite3 *h = sqliteHandle(database())) {
+            sqlite3_busy_timeout(h, seconds * 1000);
+            m_appliedTimeout = seconds;
+        }
     }
 }
 
@@ -556,6 +563,31 @@ void SqlConnection::rollback()
     m_inTransaction = false;
     if (onRollbackTransComplete)
         onRollbackTransComplete(*this, nullptr);
+}
+
+void SqlConnection::lockUntilTransactionEnds(const QString &resource)
+{
+    if (!m_inTransaction)
+        throw SqlError(u"Kilit yalnızca bir işlemin içinde alınabilir: %1"_s.arg(resource));
+    switch (m_settings.engine) {
+    case Engine::SQLite:
+        return;
+    case Engine::PostgreSQL:
+        // Advisory locks belong to the server's database, which holds every company schema: the
+        // schema is part of the name.
+        native(u"SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"_s,
+               { pgSchema({}) + u'.' + resource });
+        return;
+    case Engine::SqlServer: {
+        QSqlQuery q = native(u"SET NOCOUNT ON; DECLARE @R INT; "
+                             "EXEC @R = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
+                             "@LockOwner = 'Transaction'; SELECT @R"_s,
+                             { resource });
+        if (!q.next() || q.value(0).toInt() < 0)
+            throw SqlError(u"Kilit alınamadı: %1"_s.arg(resource));
+        return;
+    }
+    }
 }
 
 bool SqlConnection::tableExists(const QString &table, const QString &database)

@@ -110,6 +110,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    /// Takes the lock named `resource` until the current transaction ends: another connection
+    /// that asks for the same name in the same database waits until then, so what the name
+    /// guards is read and written by one workstation at a time. SQLite takes nothing more: its
+    /// transactions hold the database's write lock from their start. Throws SqlError outside a
+    /// transaction.
+    void lockUntilTransactionEnds(const QString &resource);
 
     int commandTimeout() const { return m_settings.commandTimeoutSeconds; }
     void setCommandTimeout(int seconds) { m_settings.commandTimeoutSeconds = seconds; }
