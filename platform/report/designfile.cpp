@@ -599,12 +599,12 @@ namespace {
                     p.unknowns.attributes.append({ n, v });
             }
             while (r.readNextStartElement()) {
-                if (r.name() == u"band"_s) {
+                BandKind kind;
+                if (r.name() == u"band"_s
+                    && bandKindFromName(r.attributes().value(u"kind"_s).toString(), kind)) {
                     auto b = std::make_unique<Band>();
-                    if (band(*b))
-                        p.bands.push_back(std::move(b));
-                    else
-                        p.unknowns.elements << captureBack(*b);
+                    band(*b);
+                    p.bands.push_back(std::move(b));
                 } else if (auto o = object()) {
                     p.objects.push_back(std::move(o));
                 } else {
@@ -613,36 +613,13 @@ namespace {
             }
         }
 
-        // A band of an unknown kind: kept whole (its XML again) so that nothing is lost.
-        QString captureBack(const Band &b)
+        void band(Band &b)
         {
-            QByteArray xml;
-            Writer wr(&xml);
-            wr.w.setAutoFormatting(false);
-            wr.w.writeStartElement(u"band"_s);
-            wr.w.writeAttribute(u"kind"_s, m_unknownBandKind);
-            wr.w.writeAttribute(u"name"_s, b.name);
-            wr.w.writeAttribute(u"top"_s, num(b.top));
-            wr.w.writeAttribute(u"height"_s, num(b.height));
-            wr.unknownAttributes(b.unknowns);
-            for (const auto &o : b.objects)
-                wr.object(*o);
-            wr.unknownElements(b.unknowns);
-            wr.w.writeEndElement();
-            return QString::fromUtf8(xml);
-        }
-
-        bool band(Band &b)
-        {
-            bool known = true;
             for (const QXmlStreamAttribute &a : r.attributes()) {
                 const QString n = a.name().toString();
                 const QString v = a.value().toString();
                 if (n == u"kind"_s) {
-                    if (!bandKindFromName(v, b.kind)) {
-                        known = false;
-                        m_unknownBandKind = v;
-                    }
+                    bandKindFromName(v, b.kind);
                 } else if (n == u"name"_s) {
                     b.name = v;
                 } else if (n == u"top"_s) {
@@ -669,7 +646,6 @@ namespace {
                 else
                     b.unknowns.elements << captureElement(r);
             }
-            return known;
         }
 
         // The object at the reader's start element, or null (reader untouched) for another element.
@@ -789,7 +765,6 @@ namespace {
         }
 
         QXmlStreamReader &r;
-        QString m_unknownBandKind;
     };
 
     // ---- the other format's XML -----------------------------------------------------------------
@@ -835,7 +810,7 @@ namespace {
         // Reads from the root element on; true when anything was mapped.
         bool read(Report &rep)
         {
-            walk(rep, nullptr, nullptr);
+            walk(rep, nullptr, nullptr, true);
             return mapped > 0;
         }
 
@@ -845,7 +820,7 @@ namespace {
 
     private:
         // The current element and its subtree.
-        void walk(Report &rep, Page *page, Band *band)
+        void walk(Report &rep, Page *page, Band *band, bool root = false)
         {
             const ForeignClass *c = foreignClass(r.name());
             std::unique_ptr<Page> newPage;
@@ -874,7 +849,7 @@ namespace {
                 else
                     page->objects.push_back(std::move(o));
                 ++mapped;
-            } else if (r.tokenType() == QXmlStreamReader::StartElement && (page || c)) {
+            } else if (!root) {
                 ++droppedElements;
             }
             while (!r.atEnd()) {

@@ -191,15 +191,19 @@ namespace {
         for (QString &l : out)
             while (l.endsWith(u' '))
                 l.chop(1);
-        if (!squeeze)
-            return out;
-        out.removeIf([](const QString &l) { return l.trimmed().isEmpty(); });
-        // Columns blank on every line: a run of them shrinks to one, leading ones go.
+        if (squeeze)
+            out.removeIf([](const QString &l) { return l.trimmed().isEmpty(); });
+        return out;
+    }
+
+    // Columns blank on every line: a run of them shrinks to one, leading ones go.
+    void squeezeColumns(QStringList &lines)
+    {
         qsizetype width = 0;
-        for (const QString &l : out)
+        for (const QString &l : lines)
             width = qMax(width, l.size());
         QList<bool> blank(width, true);
-        for (const QString &l : out)
+        for (const QString &l : lines)
             for (qsizetype c = 0; c < l.size(); ++c)
                 if (l[c] != u' ')
                     blank[c] = false;
@@ -207,7 +211,7 @@ namespace {
         QList<bool> keep(width, true);
         for (qsizetype c = 0; c < width; ++c)
             keep[c] = !blank[c] || (c > 0 && !blank[c - 1]);
-        for (QString &l : out) {
+        for (QString &l : lines) {
             QString s;
             for (qsizetype c = 0; c < l.size(); ++c)
                 if (keep[c])
@@ -216,7 +220,6 @@ namespace {
                 s.chop(1);
             l = s;
         }
-        return out;
     }
 
     bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
@@ -232,7 +235,13 @@ namespace {
 
 } // namespace
 
-QStringList textGrid(const PreparedPage &page, bool squeeze) { return grid(page, squeeze); }
+QStringList textGrid(const PreparedPage &page, bool squeeze)
+{
+    QStringList lines = grid(page, squeeze);
+    if (squeeze)
+        squeezeColumns(lines);
+    return lines;
+}
 
 QByteArray exportHtml(const PreparedReport &report)
 {
@@ -458,10 +467,14 @@ QByteArray exportCsv(const PreparedReport &report)
 
 QByteArray exportText(const PreparedReport &report)
 {
-    QString out;
+    // One column layout for the whole report, so that the pages line up.
+    QStringList lines;
     for (const PreparedPage &p : report.pages)
-        for (const QString &l : grid(p, true))
-            out += l + u"\r\n"_s;
+        lines << grid(p, true);
+    squeezeColumns(lines);
+    QString out;
+    for (const QString &l : lines)
+        out += l + u"\r\n"_s;
     return print::encode(out, print::AnsiCodePage);
 }
 

@@ -45,7 +45,9 @@ QByteArray exportDotMatrix(const PreparedReport &report);
 /// The dot-matrix text sent to the printer as a raw job; false with the reason.
 bool printDotMatrix(const PreparedReport &report, const QString &printerName, QString *error);
 
-/// The lines of a page's character grid (cells of 8 x 16 report pixels).
+/// The lines of a page's character grid: for the text export (`squeeze`) one line per row of
+/// items with empty lines and runs of empty columns dropped, for dot-matrix printers cells of
+/// 1/10 x 1/6 inch as the paper has them.
 QStringList textGrid(const PreparedPage &page, bool squeeze);
 
 /// Writes an export that needs no painting to the file; false for PDF, JPEG and BMP.

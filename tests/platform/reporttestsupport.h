@@ -102,4 +102,21 @@ inline vp::report::ReportObject &addMemo(vp::report::Report &r, vp::report::Band
     return m;
 }
 
+/// A memo on the page itself (printed on every page).
+inline vp::report::ReportObject &addPageMemo(vp::report::Report &r, vp::report::Page &page,
+    double left, double top, double width, double height, const QString &text)
+{
+    auto m = std::make_unique<vp::report::ReportObject>();
+    m->name = r.uniqueName(QStringLiteral("Memo"));
+    m->left = left;
+    m->top = top;
+    m->width = width;
+    m->height = height;
+    m->text = text;
+    m->font.size = 8;
+    m->wordWrap = false;
+    page.objects.push_back(std::move(m));
+    return *page.objects.back();
+}
+
 } // namespace vp::test
