@@ -42,8 +42,10 @@ FieldType MemoryDataSource::fieldType(int index) const
 QVariant MemoryDataSource::value(const QString &field) const
 {
     const int i = fieldIndex(field);
-    if (i < 0 || m_row >= m_rows.size())
-        return i < 0 ? QVariant() : QVariant(QString());
+    if (i < 0)
+        return {};
+    if (m_row >= m_rows.size())
+        return QString();
     return m_rows[m_row].value(i);
 }
 

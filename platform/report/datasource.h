@@ -41,17 +41,29 @@ public:
     MemoryDataSource(const QStringList &fields, const QList<FieldType> &types = {});
 
     void addRow(const QVariantList &values) { m_rows.append(values); }
-    void setRows(const QList<QVariantList> &rows) { m_rows = rows; }
+    void setRows(const QList<QVariantList> &rows)
+    {
+        m_rows = rows;
+        first();
+    }
 
     QStringList fieldNames() const override { return m_fields; }
     FieldType fieldType(int index) const override;
-    void first() override { m_row = 0; }
+    void first() override
+    {
+        m_row = 0;
+        m_eof = m_rows.isEmpty();
+    }
+    /// Past the last row the dataset is at its end and the last row stays current, as
+    /// datasets do.
     void next() override
     {
-        if (m_row < m_rows.size())
+        if (m_row + 1 < m_rows.size())
             ++m_row;
+        else
+            m_eof = true;
     }
-    bool eof() const override { return m_row >= m_rows.size(); }
+    bool eof() const override { return m_eof || m_rows.isEmpty(); }
     QVariant value(const QString &field) const override;
     int recordCount() const override { return int(m_rows.size()); }
 
@@ -60,6 +72,7 @@ private:
     QList<FieldType> m_types;
     QList<QVariantList> m_rows;
     qsizetype m_row = 0;
+    bool m_eof = false;
 };
 
 } // namespace vp::report

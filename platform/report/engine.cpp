@@ -96,6 +96,7 @@ public:
     QDateTime fixedNow;
     QDateTime now;
     QStringList noticeList;
+    QStringList refusalList;
     ReportScript script;
 
     // The run.
@@ -175,6 +176,11 @@ public:
             }
             if (valueProvider && valueProvider(n, value))
                 return true;
+            // A function without arguments is called without parentheses.
+            if (const ReportFunction *f = registry.find(n); f && f->call) {
+                value = f->call({});
+                return true;
+            }
             return false;
         }
         if (path.size() == 2) {
@@ -827,6 +833,7 @@ public:
         script = ReportScript::parse(rep->script);
         if (!script.isRunnable()) {
             notice(script.refusal());
+            refusalList << script.refusal();
             return;
         }
         try {
@@ -845,6 +852,7 @@ public:
                 continue;
             if (!isSingleSelect(q.sql)) {
                 notice(refusedQueryMessage(q.name));
+                refusalList << refusedQueryMessage(q.name);
                 continue;
             }
             if (!queryRunner) {
@@ -880,6 +888,7 @@ public:
     {
         rep = source.clone();
         noticeList.clear();
+        refusalList.clear();
         now = fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
         now = now.addMSecs(-now.time().msec());
         out = &result;
@@ -948,6 +957,8 @@ bool ReportEngine::prepare(PreparedReport &out, const PrepareOptions &options)
 }
 
 QStringList ReportEngine::notices() const { return d->noticeList; }
+
+QStringList ReportEngine::refusals() const { return d->refusalList; }
 
 bool ReportEngine::callScriptProcedure(const QString &name, const QVariantList &args)
 {

@@ -53,6 +53,8 @@ public:
     /// What could not be done as designed is in notices() (and in out.notices).
     bool prepare(PreparedReport &out, const PrepareOptions &options = {});
     QStringList notices() const;
+    /// The notices the user must be told: a script that was not run, a query that was refused.
+    QStringList refusals() const;
 
     /// Calls a procedure that the design's script declares (OnAfterPrint after printing);
     /// false when the script has none or does not run.

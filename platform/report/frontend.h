@@ -6,6 +6,7 @@
 #include "platform/report/functions.h"
 #include "platform/report/prepared.h"
 #include "platform/report/reportmodel.h"
+#include "platform/report/textmeasurer.h"
 
 #include <QList>
 #include <QPair>
@@ -39,6 +40,9 @@ class ReportFrontEnd
 {
 public:
     virtual ~ReportFrontEnd() = default;
+
+    /// The measurer whose fonts the pages are painted with.
+    virtual const TextMeasurer &textMeasurer() const = 0;
 
     struct PreviewOptions
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/report/frontend.h"
+#include "platform/report/gui/qttextmeasurer.h"
 
 class QWidget;
 
@@ -16,6 +17,7 @@ public:
     {
     }
 
+    const TextMeasurer &textMeasurer() const override { return m_measurer; }
     void showPreview(const PreparedReport &report, const PreviewOptions &options) override;
     bool print(const PreparedReport &report, const PrintOptions &options) override;
     bool exportReport(const PreparedReport &report, ExportKind kind, const QString &path,
@@ -24,6 +26,7 @@ public:
 
 private:
     QWidget *m_parent;
+    QtTextMeasurer m_measurer;
 };
 
 } // namespace vp::report
