@@ -538,7 +538,7 @@ namespace {
                             rep.dataPageUnknowns.elements << captureElement(r);
                         }
                     }
-                } else if (tag == u"page"_s) {
+                } else if (tag == u"page"_s && pageKindKnown()) {
                     auto p = std::make_unique<Page>();
                     page(*p);
                     rep.pages.push_back(std::move(p));
@@ -547,6 +547,13 @@ namespace {
                 }
             }
             return !r.hasError();
+        }
+
+        // Report and dot-matrix pages; other kinds (dialog pages) are kept as they are.
+        bool pageKindKnown() const
+        {
+            const QStringView kind = r.attributes().value(u"kind"_s);
+            return kind.isEmpty() || kind == u"report"_s || kind == u"dotMatrix"_s;
         }
 
         // The text of an element after its last child element; children go to the unknowns unless

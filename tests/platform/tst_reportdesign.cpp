@@ -154,6 +154,7 @@ void TestReportDesign::unknownsKept()
     QVERIFY2(loadDesignFile(r, reportData(u"designfile/unknowns.xml"_s), &error, &notice),
         qPrintable(error));
     QCOMPARE(notice, QString());
+    // The dialog page is kept, not printed.
     QCOMPARE(r.pages.size(), size_t(1));
     QCOMPARE(r.pages[0]->bands.size(), size_t(1));
     QCOMPARE(r.findObject(u"Memo1"_s)->text, u"Başlık [Date]"_s);
@@ -166,7 +167,7 @@ void TestReportDesign::unknownsKept()
              "timeout=\"30\"", "engine=\"x\"", "<connection name=\"Ana\"", "columns=\"2\"",
              "printOnFirstPage=\"1\"", "rotation=\"90\"", "<shadow width=\"2\"/>", "code=\"EAN13\"",
              "<data>8690000000001</data>", "kind=\"childBand\"", "parent=\"ReportTitle1\"",
-             "<chart name=\"Chart1\"" })
+             "<chart name=\"Chart1\"", "<page name=\"Dialog1\" kind=\"dialog\">" })
         QVERIFY2(saved.contains(kept), kept);
 
     Report again;
