@@ -373,14 +373,18 @@ QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, co
         if (handle)
             sqlite3_progress_handler(handle, 20000, sqliteProgress, &deadline);
     }
+    // Whatever built the text, the engine reads it as it was written.
+    const QString statement = validSqlText(sql);
     bool ok;
     if (values.isEmpty()) {
-        ok = q.exec(sql);
+        ok = q.exec(statement);
     } else {
-        ok = q.prepare(sql);
+        ok = q.prepare(statement);
         if (ok) {
-            for (const QVariant &v : values)
-                q.addBindValue(v);
+            for (const QVariant &v : values) {
+                const bool text = v.typeId() == QMetaType::QString;
+                q.addBindValue(text ? QVariant(validSqlText(v.toString())) : v);
+            }
             ok = q.exec();
         }
     }
@@ -808,9 +812,9 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
     switch (m_settings.engine) {
     case Engine::SqlServer: {
         if (!m_keyProcedureChecked) {
-            QString body = keyProcedureSql();
-            body.replace(u"'"_s, u"''"_s);
-            runQuiet(u"IF OBJECT_ID('dbo.SPREADID2', 'P') IS NULL EXEC(N'"_s + body + u"')"_s, false);
+            runQuiet(u"IF OBJECT_ID('dbo.SPREADID2', 'P') IS NULL EXEC("_s
+                    + m_dialect.stringLiteral(keyProcedureSql(), true) + u')',
+                false);
             m_keyProcedureChecked = true;
         }
         QSqlQuery q = runQuiet(u"DECLARE @ID INT\rEXEC SPREADID2 %1,%2, @ID OUTPUT\rSELECT @ID"_s.arg(

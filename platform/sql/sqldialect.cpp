@@ -39,6 +39,40 @@ Engine engineFromName(const QString &name, bool *known)
     return e;
 }
 
+QString validSqlText(const QString &text)
+{
+    const qsizetype n = text.size();
+    const QChar *d = text.constData();
+    auto bad = [&](qsizetype i) {
+        const QChar c = d[i];
+        if (c.unicode() == 0)
+            return true;
+        if (c.isHighSurrogate())
+            return i + 1 >= n || !d[i + 1].isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !d[i - 1].isHighSurrogate();
+        return false;
+    };
+    qsizetype first = 0;
+    while (first < n && !bad(first))
+        ++first;
+    if (first == n)
+        return text;
+    QString out = text;
+    for (qsizetype i = first; i < n; ++i) {
+        if (bad(i))
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+QString quotedSqlText(const QString &text)
+{
+    QString t = validSqlText(text);
+    t.replace(u"'"_s, u"''"_s);
+    return u'\'' + t + u'\'';
+}
+
 namespace {
 
     std::string dialectMessage(const QString &construct)
@@ -77,13 +111,6 @@ namespace {
         QString n = asciiLower(name);
         n.replace(u"\""_s, u"\"\""_s);
         return u'"' + n + u'"';
-    }
-
-    QString quotedText(const QString &text)
-    {
-        QString t = text;
-        t.replace(u"'"_s, u"''"_s);
-        return u'\'' + t + u'\'';
     }
 
     bool wordish(QChar c)
@@ -1908,8 +1935,8 @@ Translation SqlDialect::translate(const QString &tsql) const
 QString SqlDialect::stringLiteral(const QString &text, bool unicode) const
 {
     if (m_engine == Engine::SqlServer && unicode)
-        return u'N' + quotedText(text);
-    return quotedText(text);
+        return u'N' + quotedSqlText(text);
+    return quotedSqlText(text);
 }
 
 QString SqlDialect::dateLiteral(const QDate &date) const
