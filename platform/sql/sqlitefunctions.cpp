@@ -1,6 +1,10 @@
 #include "platform/sql/sqlitefunctions.h"
 
+#include <QList>
+
 #include <sqlite3.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +55,72 @@ QString engCapital(const QString &text)
 
 namespace {
 
+    char32_t turkishFold(char32_t c)
+    {
+        if (c == U'i')
+            return U'\u0130';
+        if (c == U'\u0131')
+            return U'I';
+        return QChar::toUpper(c);
+    }
+
+    struct PatternItem
+    {
+        enum Kind : quint8 { Plain, One, Any };
+        Kind kind;
+        char32_t c;
+    };
+
+} // namespace
+
+bool turkishLike(QStringView pattern, QStringView text, QChar escape)
+{
+    std::vector<PatternItem> p;
+    p.reserve(size_t(pattern.size()));
+    const QList<uint> pc = pattern.toUcs4();
+    for (qsizetype k = 0; k < pc.size(); ++k) {
+        const char32_t c = pc.at(k);
+        if (!escape.isNull() && c == escape.unicode()) {
+            if (++k >= pc.size())
+                return false;
+            p.push_back({ PatternItem::Plain, turkishFold(pc.at(k)) });
+        } else if (c == U'%') {
+            if (p.empty() || p.back().kind != PatternItem::Any)
+                p.push_back({ PatternItem::Any, 0 });
+        } else if (c == U'_') {
+            p.push_back({ PatternItem::One, 0 });
+        } else {
+            p.push_back({ PatternItem::Plain, turkishFold(c) });
+        }
+    }
+    const QList<uint> t = text.toUcs4();
+    // The last "%" is the one place to go back to: linear in text times pattern, never more.
+    size_t ti = 0, pi = 0;
+    size_t star = size_t(-1), mark = 0;
+    const size_t tn = size_t(t.size()), pn = p.size();
+    while (ti < tn) {
+        if (pi < pn
+            && (p[pi].kind == PatternItem::One
+                || (p[pi].kind == PatternItem::Plain && p[pi].c == turkishFold(t.at(ti))))) {
+            ++ti;
+            ++pi;
+        } else if (pi < pn && p[pi].kind == PatternItem::Any) {
+            star = pi++;
+            mark = ti;
+        } else if (star != size_t(-1)) {
+            pi = star + 1;
+            ti = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < pn && p[pi].kind == PatternItem::Any)
+        ++pi;
+    return pi == pn;
+}
+
+namespace {
+
     QString argumentText(sqlite3_value *v)
     {
         const auto *data = static_cast<const QChar *>(sqlite3_value_text16(v));
@@ -95,6 +165,34 @@ namespace {
         resultText(ctx, engCapital(argumentText(argv[0])));
     }
 
+    void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+    {
+        for (int k = 0; k < argc; ++k) {
+            if (sqlite3_value_type(argv[k]) == SQLITE_NULL) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+        }
+        // The engine's own limit on patterns stays in force.
+        const int limit
+            = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+        if (sqlite3_value_bytes(argv[0]) > limit) {
+            sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+            return;
+        }
+        QChar escape;
+        if (argc == 3) {
+            const QString e = argumentText(argv[2]);
+            if (e.size() != 1) {
+                sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+                return;
+            }
+            escape = e.at(0);
+        }
+        sqlite3_result_int(
+            ctx, turkishLike(argumentText(argv[0]), argumentText(argv[1]), escape) ? 1 : 0);
+    }
+
 } // namespace
 
 void registerSqliteFunctions(sqlite3 *db)
@@ -106,6 +204,10 @@ void registerSqliteFunctions(sqlite3 *db)
         db, "reverse", 1, flags, nullptr, reverseFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
         db, "engcapital", 1, flags, nullptr, engCapitalFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
 }
 
 } // namespace vp::sql
