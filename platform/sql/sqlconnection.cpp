@@ -2,10 +2,11 @@
 
 #include "platform/sql/postgresfunctions.h"
 #include "platform/sql/sqlitefunctions.h"
+#include "platform/sql/sqlsecrets.h"
 #include "platform/sql/tsqlbatch.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -355,8 +356,8 @@ void SqlConnection::fail(const QSqlError &error, const QString &statement)
     // A connection the server dropped is closed here, so that the next use connects again.
     if (m_settings.engine == Engine::PostgreSQL && !database().isOpen())
         close();
-    Q_UNUSED(statement);
-    throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : text, code);
+    // The driver's text may repeat the statement or its values: a secret of it never goes on.
+    throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : maskSecretsOf(text, statement), code);
 }
 
 QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, const QString &shown)

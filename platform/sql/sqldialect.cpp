@@ -1,5 +1,6 @@
 #include "platform/sql/sqldialect.h"
 
+#include "platform/sql/sqlsecrets.h"
 #include "platform/sql/tsqltokenizer.h"
 
 #include <QVarLengthArray>
@@ -2007,7 +2008,7 @@ namespace {
 } // namespace
 
 DialectError::DialectError(const QString &construct, const QString &statement)
-    : std::runtime_error(dialectMessage(construct))
+    : std::runtime_error(dialectMessage(maskSecretsOf(construct, statement)))
     , m_construct(construct)
     , m_statement(statement)
 {
