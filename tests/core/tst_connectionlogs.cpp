@@ -251,14 +251,14 @@ private slots:
         // A statement that fails: PostgreSQL's text repeats the statement.
         QString driverText;
         try {
-            sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='gizli-3'"_s + named + u" AND YOKALAN=1"_s);
+            sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='gizli-3', YOKALAN=1"_s + named);
         } catch (const vp::sql::SqlError &e) {
             driverText = e.message();
         }
         QVERIFY(!driverText.isEmpty());
         QVERIFY2(!driverText.contains(u"gizli"_s), qPrintable(driverText));
-        QVERIFY(!sdm.RunSqlWithTimeout(
-            u"UPDATE CONFIG SET VALUESTR='gizli-4'"_s + named + u" AND YOKALAN=1"_s));
+        QVERIFY(
+            !sdm.RunSqlWithTimeout(u"UPDATE CONFIG SET VALUESTR='gizli-4', YOKALAN=1"_s + named));
         QVERIFY(!sdm.RunSqlWithTimeout(
             u"SELECT VALUESTR FROM CONFIG"_s + named + u" AND VALUESTR='gizli-5' AND YOKALAN=1"_s));
         QCOMPARE(sdm.SqlScalarStr(
