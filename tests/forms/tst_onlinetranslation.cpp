@@ -96,9 +96,11 @@ private slots:
     void credentialsAreSecretSettings()
     {
         const QString s = QString::fromUtf16(vp::translationsettings::Section);
-        QVERIFY(vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleKey)));
+        QVERIFY(
+            vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleKey)));
         QVERIFY(vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::MsAppId)));
-        QVERIFY(!vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleHost)));
+        QVERIFY(
+            !vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleHost)));
     }
 
     void googleRequest_data()
