@@ -233,6 +233,10 @@ void TstSqlDialect::translate_data()
         << u"SELECT * FROM T WHERE F LIKE '%' || UPPER(G) || '%' ORDER BY F"_s
         << u"SELECT * FROM T WHERE F COLLATE public.vp_turkish ILIKE '%' || UPPER(G) || '%' "
            u"ESCAPE '' ORDER BY F"_s;
+    QTest::newRow("like_in_update")
+        << u"UPDATE T SET A=1 FROM T (NOLOCK) WHERE B LIKE 'x%' AND C=2"_s
+        << u"UPDATE T SET A=1 WHERE B LIKE 'x%' AND C=2"_s
+        << u"UPDATE T SET A=1 WHERE B COLLATE public.vp_turkish ILIKE 'x%' ESCAPE '' AND C=2"_s;
     QTest::newRow("like_in_subquery_and_case")
         << u"SELECT CASE WHEN (SELECT MAX(K) FROM U WHERE K LIKE 'X%') LIKE 'X1' THEN 1 END FROM T"_s
         << u"SELECT CASE WHEN (SELECT MAX(K) FROM U WHERE K LIKE 'X%') LIKE 'X1' THEN 1 END FROM T"_s
