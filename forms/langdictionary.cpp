@@ -293,8 +293,7 @@ QString constantsSection(const QString &dataSetName, const QString &fieldName)
 
 QString constantsCondition(const QString &section)
 {
-    return u"SECTION = '%1' AND ACTIVE = 1 AND DELETED = 0"_s.arg(
-        QString(section).replace(u'\'', u"''"_s));
+    return u"SECTION = %1 AND ACTIVE = 1 AND DELETED = 0"_s.arg(SqlQuote(section));
 }
 
 void stampConstant(TDDSet &set, const QString &section, const QDateTime &now)

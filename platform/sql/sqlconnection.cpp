@@ -2,10 +2,11 @@
 
 #include "platform/sql/postgresfunctions.h"
 #include "platform/sql/sqlitefunctions.h"
+#include "platform/sql/sqlsecrets.h"
 #include "platform/sql/tsqlbatch.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -362,8 +363,8 @@ void SqlConnection::fail(const QSqlError &error, const QString &statement)
     // A connection the server dropped is closed here, so that the next use connects again.
     if (m_settings.engine == Engine::PostgreSQL && !database().isOpen())
         close();
-    Q_UNUSED(statement);
-    throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : text, code);
+    // The driver's text may repeat the statement or its values: a secret of it never goes on.
+    throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : maskSecretsOf(text, statement), code);
 }
 
 QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, const QString &shown)
@@ -380,14 +381,18 @@ QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, co
         if (handle)
             sqlite3_progress_handler(handle, 20000, sqliteProgress, &deadline);
     }
+    // Whatever built the text, the engine reads it as it was written.
+    const QString statement = validSqlText(sql);
     bool ok;
     if (values.isEmpty()) {
-        ok = q.exec(sql);
+        ok = q.exec(statement);
     } else {
-        ok = q.prepare(sql);
+        ok = q.prepare(statement);
         if (ok) {
-            for (const QVariant &v : values)
-                q.addBindValue(v);
+            for (const QVariant &v : values) {
+                const bool text = v.typeId() == QMetaType::QString;
+                q.addBindValue(text ? QVariant(validSqlText(v.toString())) : v);
+            }
             ok = q.exec();
         }
     }
@@ -864,9 +869,9 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
     switch (m_settings.engine) {
     case Engine::SqlServer: {
         if (!m_keyProcedureChecked) {
-            QString body = keyProcedureSql();
-            body.replace(u"'"_s, u"''"_s);
-            runQuiet(u"IF OBJECT_ID('dbo.SPREADID2', 'P') IS NULL EXEC(N'"_s + body + u"')"_s, false);
+            runQuiet(u"IF OBJECT_ID('dbo.SPREADID2', 'P') IS NULL EXEC("_s
+                    + m_dialect.stringLiteral(keyProcedureSql(), true) + u')',
+                false);
             m_keyProcedureChecked = true;
         }
         QSqlQuery q = runQuiet(u"DECLARE @ID INT\rEXEC SPREADID2 %1,%2, @ID OUTPUT\rSELECT @ID"_s.arg(
