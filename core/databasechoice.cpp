@@ -317,14 +317,16 @@ bool DatabaseChoice::recheckUser(const UserRecheck &recheck)
     LoginState &s = loginState();
     if (s.userCode.isEmpty() || !recheck.verify)
         return false;
+    QString typed = recheck.typedPassword;
+    if (recheck.askPassword && !recheck.askPassword(typed))
+        return false;
     try {
         QSqlQuery q = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + SqlQuote(s.userCode));
         while (q.next()) {
             const QSqlRecord row = q.record();
             const QString stored = fieldOf(row, u"SIFRESI"_s).toString();
             if (stored.isEmpty()
-                || !recheck.verify(
-                    stored, fieldOf(row, u"SIFRESIFRELI"_s).toInt() != 0, recheck.typedPassword))
+                || !recheck.verify(stored, fieldOf(row, u"SIFRESIFRELI"_s).toInt() != 0, typed))
                 continue;
             const QString group = fieldOf(row, u"GRUBU"_s).toString().trimmed();
             s.rightsCode = group.isEmpty() ? s.userCode : group;

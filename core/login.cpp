@@ -259,10 +259,24 @@ LoginResult Login::check(const LoginAttempt &attempt)
         if (!cs.contains(u"Password"_s) && !cs.value(u"User ID"_s).isEmpty()
             && !m.Settings.Password.isEmpty())
             cs.setValue(u"Password"_s, m.Settings.Password);
+        const QString before = m.CompanyConnectionString;
         m.CompanyConnectionString = cs.toString();
         m.DB.close();
         m.DB.SetConnectionString(QString());
-        m.DB.ensureOpen();
+        try {
+            m.DB.ensureOpen();
+        } catch (...) {
+            // The login stays open for another try: the database in use before comes back.
+            m.CompanyConnectionString = before;
+            m.DB.close();
+            m.DB.SetConnectionString(QString());
+            try {
+                m.DB.ensureOpen();
+            } catch (const std::exception &) {
+                // What the next statement meets; the first error is the one to show.
+            }
+            throw;
+        }
         s.companyName = attempt.company.name;
     }
 
@@ -318,7 +332,8 @@ LoginResult Login::check(const LoginAttempt &attempt)
         rightsCode = userCode;
     QSqlQuery rightsQuery
         = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + quotedN(rightsCode));
-    QSqlRecord rights = rightsQuery.next() ? rightsQuery.record() : user;
+    // A group whose row is gone grants nothing (no entry flag, level 0).
+    QSqlRecord rights = rightsQuery.next() ? rightsQuery.record() : QSqlRecord();
     if (isOne(m.ReadConfigValue(Yetki, u"Modul Bazinda Giris Sinirlamasi Devrede"_s, u"0"_s))) {
         prepareEntryFlags();
         QSqlQuery again = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + quotedN(rightsCode));

@@ -104,6 +104,14 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
     installLoadingForm();
 
     ProgramInteraction ui;
+    // An error that no handler caught is shown in the program's message dialog.
+    app.setErrorDisplay(
+        [&ui](const QString &message) { ui.showMessage(vp::MessageKind::Error, message); });
+    struct ErrorDisplayEnd
+    {
+        vp::Application &app;
+        ~ErrorDisplayEnd() { app.setErrorDisplay({}); }
+    } errorDisplayEnd { app };
     int exitCode = 0;
     try {
         TFSDM sdm(ui);

@@ -6,6 +6,7 @@
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
 #include "forms/gui/maskedcolumndelegate.h"
+#include "forms/gui/uppercaseedit.h"
 #include "platform/grid/listgrid.h"
 #include "platform/sql/sqlconnection.h"
 
@@ -20,7 +21,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -87,20 +87,6 @@ QString fieldText(TDDSet &set, const QString &field)
 {
     TDDField *f = set.isActive() && set.currentRow() >= 0 ? set.findField(field) : nullptr;
     return f ? f->AsString() : QString();
-}
-
-void upperCaseAsTyped(QLineEdit *edit)
-{
-    const bool turkish = vp::Login::defaultTurkish();
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, turkish](const QString &text) {
-        const QString upper
-            = turkish ? QLocale(QLocale::Turkish, QLocale::Turkey).toUpper(text) : text.toUpper();
-        if (upper == text)
-            return;
-        const int at = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(at);
-    });
 }
 
 /// Puts a browsing dataset into edit for a change made outside its bound editors.
@@ -228,7 +214,7 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
         bindEditor(editor, field);
     };
     QLineEdit *code = lineEditor(u"KODU"_s, 15);
-    upperCaseAsTyped(code);
+    vp::gui::upperCaseAsTyped(code);
     addRow(u"KODU"_s, code);
     addRow(u"ADI"_s, lineEditor(u"ADI"_s, 30));
 
@@ -236,7 +222,7 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
     DBSifre->setObjectName(u"DBSIFRESI"_s);
     DBSifre->setEchoMode(QLineEdit::Password);
     DBSifre->setMaxLength(15);
-    upperCaseAsTyped(DBSifre);
+    vp::gui::upperCaseAsTyped(DBSifre);
     connect(DBSifre, &QLineEdit::textEdited, this, [this] {
         runAction([this] {
             if (tDBG.state() == DataSetState::Browse && tDBG.AutoEdit)
@@ -253,7 +239,7 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
     auto *groupLayout = new QHBoxLayout(groupRow);
     groupLayout->setContentsMargins(0, 0, 0, 0);
     QLineEdit *group = lineEditor(u"GRUBU"_s, 15);
-    upperCaseAsTyped(group);
+    vp::gui::upperCaseAsTyped(group);
     groupLayout->addWidget(group, 1);
     BtnGrup = new QPushButton(u"Grup"_s, groupRow);
     BtnGrup->setObjectName(u"BtnGrup"_s);
@@ -665,7 +651,7 @@ TFUserGrup::TFUserGrup(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     general->setObjectName(u"GBGrup"_s);
     auto *form = new QFormLayout(general);
     QLineEdit *code = lineEditor(u"KODU"_s, 15);
-    upperCaseAsTyped(code);
+    vp::gui::upperCaseAsTyped(code);
     form->addRow(fieldLabel(u"KODU"_s), code);
     bindEditor(code, u"KODU"_s);
     QLineEdit *name = lineEditor(u"ADI"_s, 30);
