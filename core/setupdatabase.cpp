@@ -5,6 +5,7 @@
 #include "core/tfsdm.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using vp::sql::Engine;
@@ -255,6 +256,20 @@ bool PrepareLanguageTables(TFSDM &m)
         m.AddSqlTrace(vp::sql::errorMessage(e));
     }
     return true;
+}
+
+bool IsSetupDatabase(const TFSDM &m, const QString &name)
+{
+    QString base = QFileInfo(QString(name).replace(u'\\', u'/').trimmed()).fileName();
+    if (base.endsWith(u".sqlite"_s, Qt::CaseInsensitive))
+        base.chop(7);
+    if (base.isEmpty())
+        return false;
+    const vp::sql::ServerConfig server = m.ServerConfiguration();
+    const QString target
+        = server.names.target(SetupName, server.engine == vp::sql::Engine::PostgreSQL);
+    return base.compare(SetupName, Qt::CaseInsensitive) == 0
+        || base.compare(target, Qt::CaseInsensitive) == 0;
 }
 
 bool CreateCompanyTable(TFSDM &m)

@@ -4,8 +4,9 @@
 #include "core/passwordscramble.h"
 #include "core/programfolders.h"
 #include "core/programidentity.h"
-#include "core/sqlsecrets.h"
+#include "core/setupdatabase.h"
 #include "core/sqlquote.h"
+#include "core/sqlsecrets.h"
 #include "platform/ini/inifile.h"
 
 #include <QDir>
@@ -250,6 +251,13 @@ void TFSDM::PrepareMainConnection(TCorvanaDB &connection)
     }
     LoadConnectionSettings();
     const QString database = DatabaseNameOverride.isEmpty() ? Settings.DatabaseName : DatabaseNameOverride;
+    // The set-up database named as the company is no company: the choice opens as for none.
+    if (vp::IsSetupDatabase(*this, database)) {
+        connection.close();
+        connection.SetConnectionString(QString());
+        m_ui.chooseDatabase();
+        return;
+    }
     if (!ConfigureConnection(connection, database))
         m_ui.chooseDatabase();
 }

@@ -88,8 +88,13 @@ void ProgramInteraction::hideHint()
 
 bool ProgramInteraction::chooseDatabase()
 {
+    // Given up once, the choice is not put again by the next statement of the start.
+    if (m_choiceGivenUp)
+        return false;
     m_choiceAsked = true;
-    return WidgetInteraction::chooseDatabase();
+    const bool chosen = WidgetInteraction::chooseDatabase();
+    m_choiceGivenUp = !chosen;
+    return chosen;
 }
 
 int runProgram(int argc, char **argv, const ProgramHooks &hooks)
@@ -102,6 +107,8 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
     // message box happened to be the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     installLoadingForm();
+    if (hooks.applicationStarted)
+        hooks.applicationStarted();
 
     ProgramInteraction ui;
     // An error that no handler caught is shown in the program's message dialog.
@@ -157,12 +164,27 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
 
         // The creation's first use of the main connection configures it, or asks for the
         // database choice.
-        try {
-            sdm.DataModuleCreate();
-        } catch (const vp::sql::SqlError &e) {
-            if (!ui.databaseChoiceAsked())
-                ui.showMessage(vp::MessageKind::Error, e.message());
+        QString failure;
+        const auto create = [&sdm, &failure] {
+            failure.clear();
+            try {
+                sdm.DataModuleCreate();
+            } catch (const vp::sql::SqlError &e) {
+                failure = e.message();
+            }
+        };
+        create();
+        // A configured database that cannot be opened (its file gone, its server away) is no
+        // dead end: the reason is shown and the database choice offered.
+        if (!sdm.DB.isOpen() && !ui.databaseChoiceAsked()) {
+            if (!failure.isEmpty())
+                ui.showMessage(vp::MessageKind::Error, failure);
+            failure.clear();
+            if (ui.chooseDatabase())
+                create();
         }
+        if (!failure.isEmpty() && sdm.DB.isOpen())
+            ui.showMessage(vp::MessageKind::Error, failure);
         // A database choice given up ends the program as asked; a connection that failed
         // otherwise has shown its error and is a failed start.
         if (!sdm.DB.isOpen()) {
