@@ -313,6 +313,22 @@ void TFSDM::wireEvents()
     };
 }
 
+bool TFSDM::HotelConnectionConfigured()
+{
+    if (DBEnt.isOpen())
+        return true;
+    const QString branch = vp::loginState().branchId.trimmed();
+    bool numeric = false;
+    branch.toLongLong(&numeric);
+    // No branch table, or none with that column: no hotel either.
+    if (!numeric || !ColumnExists(u"SUBELER"_s, u"HOTELCONNSTR"_s))
+        return false;
+    return !DB.scalar(u"SELECT HOTELCONNSTR FROM SUBELER WHERE SUBEID=0"_s + branch)
+                .toString()
+                .trimmed()
+                .isEmpty();
+}
+
 void TFSDM::configureEntConnection()
 {
     const QString branch = vp::loginState().branchId.trimmed();
