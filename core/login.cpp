@@ -214,12 +214,16 @@ QString Login::normalisedLanguage(const QString &code)
     return language.left(2);
 }
 
-void Login::ensureFirstUser()
+void Login::ensureFirstUser(const QString &chosenLanguage)
 {
     TFSDM &m = m_module;
     if (m.DB.scalar(u"SELECT COUNT(*) FROM [USER] "_s).toInt() != 0)
         return;
-    const QString language = m_turkish ? u"TR"_s : u"EN"_s;
+    // The language chosen at this login is the user's; without one the system's.
+    const QString chosen = chosenLanguage.trimmed().isEmpty()
+        ? QString()
+        : normalisedLanguage(chosenLanguage).toUpper();
+    const QString language = !chosen.isEmpty() ? chosen : m_turkish ? u"TR"_s : u"EN"_s;
     QStringList flagColumns;
     for (const QString &c : { u"ONBURO"_s, u"POS"_s, u"KVS"_s, u"HALVEXA"_s, u"PERSONEL"_s })
         if (m.ColumnExists(u"USER"_s, c))
@@ -292,7 +296,7 @@ LoginResult Login::check(const LoginAttempt &attempt)
     }
     m.AddColumnOnce(u"USER"_s, u"MASRAFMERKEZLERI"_s, u"NVARCHAR(500)"_s);
     m.AddColumnOnce(u"USER"_s, u"OZELKODLAR"_s, u"NVARCHAR(500)"_s);
-    ensureFirstUser();
+    ensureFirstUser(attempt.language);
 
     QSqlQuery userQuery = m.DB.query(
         u"SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU="_s + quotedN(code));

@@ -76,6 +76,7 @@ void TFLogin::FormCreate()
 void TFLogin::FormShow()
 {
     TFormML::FormShow();
+    m_languageChosen = false;
     showCompanies();
     m_userCode->setText(m_login.beginShow(m_userCode->text()));
     m_password->clear();
@@ -104,19 +105,27 @@ void TFLogin::chooseUserLanguage()
 {
     if (!m_language->isVisible() && !module()->Settings.SqlServerMode)
         return;
+    // A language the user has chosen on this login holds.
+    if (m_languageChosen)
+        return;
     const QString code = m_userCode->text().trimmed();
     if (code.isEmpty())
         return;
     const QString language = m_login.languageOfUser(code);
     const int at = m_language->findData(language, Qt::UserRole, Qt::MatchFixedString);
-    if (at >= 0)
+    if (at >= 0) {
+        m_proposing = true;
         m_language->setCurrentIndex(at);
+        m_proposing = false;
+    }
 }
 
 void TFLogin::languageChanged()
 {
     if (m_filling)
         return;
+    if (!m_proposing)
+        m_languageChosen = true;
     vp::LoginState &s = vp::loginState();
     s.language = vp::Login::normalisedLanguage(m_language->currentData().toString());
     s.notTurkish = s.language != u"tr"_s;

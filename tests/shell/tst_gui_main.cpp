@@ -127,7 +127,7 @@ private slots:
         // The login line: program date, user and level, database, version.
         const QString line = window.statusPanelText(1);
         QCOMPARE(line, fx.module->StatusLineText());
-        QVERIFY2(line.contains(u" : VELI (5) Logged In "_s), qPrintable(line));
+        QVERIFY2(line.contains(u" : VELI (5) Giriş Yaptı "_s), qPrintable(line));
         QVERIFY2(line.contains(u" Ver : "_s + vp::programIdentity().versionText), qPrintable(line));
         QVERIFY(!window.statusPanel(3)->isVisibleTo(&window));
         QVERIFY(!window.pages()->tabBar()->isVisibleTo(&window));

@@ -240,7 +240,8 @@ private slots:
         QCOMPARE(loggedInUser, u"ADMIN"_s);
         QVERIFY(mainVisible);
         QVERIFY(maximised);
-        QVERIFY2(statusLine.contains(u" : ADMIN (7) Logged In FIRMA01"_s), qPrintable(statusLine));
+        QVERIFY2(
+            statusLine.contains(u" : ADMIN (7) Giriş Yaptı FIRMA01"_s), qPrintable(statusLine));
     }
 
     void unusableDatabaseOffersTheChoice_data()
