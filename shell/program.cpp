@@ -97,6 +97,20 @@ bool ProgramInteraction::chooseDatabase()
     return chosen;
 }
 
+void registerProgramScreens(FormRegistry &registry)
+{
+    registerAddressBook(registry);
+    registerReportScreens(registry);
+    registerCompanyList(registry);
+    registerLanguageScreens(registry);
+    registerLanguageToolScreens(registry);
+    registerSettingsScreens(registry);
+    registerUserScreens(registry);
+    registerParkSetupScreens(registry);
+    registerCurrencyScreens(registry);
+    registerLockerScreens(registry);
+}
+
 int runProgram(int argc, char **argv, const ProgramHooks &hooks)
 {
     vp::Application app(argc, argv);
@@ -149,17 +163,8 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
                     0, &choice, [&choice, &hooks] { hooks.databaseChoiceShown(choice); });
             return choice.exec() == QDialog::Accepted;
         });
-        registerAddressBook(formRegistry());
-        registerReportScreens(formRegistry());
-        registerCompanyList(formRegistry());
+        registerProgramScreens(formRegistry());
         installHelpWindow();
-        registerLanguageScreens(formRegistry());
-        registerLanguageToolScreens(formRegistry());
-        registerSettingsScreens(formRegistry());
-        registerUserScreens(formRegistry());
-        registerParkSetupScreens(formRegistry());
-        registerCurrencyScreens(formRegistry());
-        registerLockerScreens(formRegistry());
         installFormOpenHook(sdm);
 
         // The creation's first use of the main connection configures it, or asks for the

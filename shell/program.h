@@ -11,6 +11,7 @@ class QLabel;
 
 namespace vp::gui {
 
+class FormRegistry;
 class TFDYSec;
 class TFLogin2;
 class TFMain;
@@ -58,6 +59,9 @@ struct ProgramHooks
     /// The main window is shown and set up after the first login.
     std::function<void(TFMain &window)> mainWindowReady;
 };
+
+/// Registers every screen of the program in `registry`.
+void registerProgramScreens(FormRegistry &registry);
 
 /// The whole run: the application, the identity, the data module's creation, the version guard,
 /// then TFMain maximised until the program ends. The process's exit code.

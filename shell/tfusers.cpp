@@ -59,6 +59,18 @@ QString withOpenerFilter(const QString &own, const QString &opener)
 }
 
 /// The stored password's column: hidden, and masked should it be shown.
+// The captions of the [USER] columns that users and groups share.
+void setSharedUserLabels(TFStdDev &form)
+{
+    for (const auto &[field, label] : { std::pair { u"YETKISI"_s, UserLevelLabel },
+             std::pair { u"SKODU"_s, u"Çalışabildiği Şubeler"_s },
+             std::pair { u"TAKVIMKAYNAK"_s, u"Takvim Kaynağı"_s },
+             std::pair { u"COKLUCALISMA"_s, u"Çoklu Çalışma Modu"_s },
+             std::pair { u"GELIRLERIGOREMEZ"_s, u"Gelirleri Göremez"_s },
+             std::pair { u"PASIF"_s, u"Sisteme Girişi KAPALI"_s } })
+        form.setFieldLabel(field, label);
+}
+
 void maskPasswordColumn(vp::ListGrid *grid, TDDSet &set)
 {
     for (int i = 0; i < set.fieldCount(); ++i) {
@@ -194,14 +206,12 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
         const char16_t *field;
         const char16_t *label;
     } labels[] = { { u"KODU", u"Kodu" }, { u"ADI", u"Adı" }, { u"SIFRESI", u"Şifresi" },
-        { u"YETKISI", u"Yetki Seviyesi" }, { u"GRUBU", u"Grubu" }, { u"GOREVI", u"Görevi" },
-        { u"SATGOREV", u"Satış Görevi" }, { u"DEPT", u"Departman" }, { u"EMAIL", u"E-Mail" },
-        { u"DIL", u"Dil" }, { u"SUBEID", u"Şube" }, { u"SKODU", u"Çalışabildiği Şubeler" },
-        { u"DEPOID", u"Depo" }, { u"TAKVIMKAYNAK", u"Takvim Kaynağı" },
-        { u"COKLUCALISMA", u"Çoklu Çalışma Modu" }, { u"GELIRLERIGOREMEZ", u"Gelirleri Göremez" },
-        { u"PASIF", u"Sisteme Girişi KAPALI" } };
+        { u"GRUBU", u"Grubu" }, { u"GOREVI", u"Görevi" }, { u"SATGOREV", u"Satış Görevi" },
+        { u"DEPT", u"Departman" }, { u"EMAIL", u"E-Mail" }, { u"DIL", u"Dil" },
+        { u"SUBEID", u"Şube" }, { u"DEPOID", u"Depo" } };
     for (const auto &l : labels)
         setFieldLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
+    setSharedUserLabels(*this);
 
     auto *columns = new QWidget(LC);
     auto *columnsLayout = new QHBoxLayout(columns);
@@ -597,7 +607,7 @@ TFUserGrup::TFUserGrup(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     copyExclusions << u"USERID"_s << u"SIFRESI"_s << u"SIFRESIFRELI"_s;
     setFieldLabel(u"KODU"_s, u"Grup Kodu"_s);
     setFieldLabel(u"ADI"_s, u"Grup Adı"_s);
-    setFieldLabel(u"YETKISI"_s, u"Yetki Seviyesi"_s);
+    setSharedUserLabels(*this);
 
     tRights.eTableName = u"USERD"_s;
     tRights.addFields(vp::tables::userd());
