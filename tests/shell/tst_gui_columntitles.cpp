@@ -1,6 +1,6 @@
 // Every list screen the program registers, opened on a new company database: each visible column
-// of its list shows the caption its form design (FORMDETAY) gives it, else the label a
-// specification of the screen gives it; the columns with neither keep their field names.
+// of its list shows the caption its form design (FORMDETAY) gives it, else the label the screen
+// is designed with; the columns with neither keep their field names.
 #include "core/companydatabase.h"
 #include "core/loginstate.h"
 #include "core/programidentity.h"
@@ -30,7 +30,7 @@ struct Label
     const char16_t *label;
 };
 
-// The labels the screens' descriptions give their list columns.
+// The labels the screens are designed to show over their list columns.
 const Label Labels[] = {
     { u"TFConfig", u"SECTIONSTR", u"Bölüm" },
     { u"TFConfig", u"KEYNAME", u"Parametre Adı" },
