@@ -59,7 +59,8 @@ QString TDDSet::literal(const TDDField &f, const QVariant &value) const
         return u"NULL"_s;
     const vp::sql::SqlDialect &d = connection()->dialect();
     auto bad = [&]() -> SqlError {
-        return SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(f.FieldName, value.toString()));
+        return SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(
+            displayLabel(f.FieldName), value.toString()));
     };
     switch (f.kind) {
     case FieldKind::Boolean: {

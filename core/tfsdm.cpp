@@ -4,6 +4,7 @@
 #include "core/passwordscramble.h"
 #include "core/programfolders.h"
 #include "core/programidentity.h"
+#include "core/setupdatabase.h"
 #include "core/sqlquote.h"
 #include "platform/ini/inifile.h"
 #include "platform/sql/sqlsecrets.h"
@@ -250,6 +251,13 @@ void TFSDM::PrepareMainConnection(TCorvanaDB &connection)
     }
     LoadConnectionSettings();
     const QString database = DatabaseNameOverride.isEmpty() ? Settings.DatabaseName : DatabaseNameOverride;
+    // The set-up database named as the company is no company: the choice opens as for none.
+    if (vp::IsSetupDatabase(*this, database)) {
+        connection.close();
+        connection.SetConnectionString(QString());
+        m_ui.chooseDatabase();
+        return;
+    }
     if (!ConfigureConnection(connection, database))
         m_ui.chooseDatabase();
 }
@@ -303,6 +311,22 @@ void TFSDM::wireEvents()
             }
         }
     };
+}
+
+bool TFSDM::HotelConnectionConfigured()
+{
+    if (DBEnt.isOpen())
+        return true;
+    const QString branch = vp::loginState().branchId.trimmed();
+    bool numeric = false;
+    branch.toLongLong(&numeric);
+    // No branch table, or none with that column: no hotel either.
+    if (!numeric || !ColumnExists(u"SUBELER"_s, u"HOTELCONNSTR"_s))
+        return false;
+    return !DB.scalar(u"SELECT HOTELCONNSTR FROM SUBELER WHERE SUBEID=0"_s + branch)
+                .toString()
+                .trimmed()
+                .isEmpty();
 }
 
 void TFSDM::configureEntConnection()

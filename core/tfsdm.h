@@ -72,6 +72,9 @@ public:
     QString BuildSqlConnectionString(const QString &databaseName);
     bool ConfigureConnection(TCorvanaDB &connection, const QString &databaseName);
     void PrepareMainConnection(TCorvanaDB &connection);
+    /// Whether the hotel's database can be reached through DBEnt: it is open, or the user's
+    /// branch names a hotel connection (SUBELER.HOTELCONNSTR).
+    bool HotelConnectionConfigured();
     void FinishTransactionLog(const QString &result, const vp::sql::SqlError *error);
 
     /// The configured server: engine, server name and the data folder, as the connections use it.

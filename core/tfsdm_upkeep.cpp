@@ -141,16 +141,20 @@ bool TFSDM::recreateObject(const QString &kind, const QString &version, const QS
         || ReadComputerConfigValue(
                u"Database Islemleri"_s, u"Teknik Hata Mesajlarini Uyar"_s, u"0"_s)
             == u"1"_s;
-    // The function routine closes its wait form also when the error routine stops the operation.
+    // The wait form closes when the object is made, also when the error routine stops the
+    // operation; the function routine ends the wait cursor with it.
     struct HideAtEnd
     {
-        TFSDM *sdm;
+        TFSDM &sdm;
+        bool function;
         ~HideAtEnd()
         {
-            if (sdm)
-                sdm->HideWaitForm();
+            if (function)
+                sdm.HideWaitForm();
+            else
+                sdm.m_ui.hideWaitForm();
         }
-    } hideAtEnd { kind == u"FUNCTION"_s ? this : nullptr };
+    } hideAtEnd { *this, kind == u"FUNCTION"_s };
     const bool created = report ? RunSqlWithTimeout(create, &c) : RunSql(create, &c);
     if (created)
         WriteConfigValue(u"Guncelleme"_s, versionKey(name, version), u"1"_s);

@@ -345,13 +345,30 @@ namespace tables {
                 date(u"VERTARIH"_s), integer(u"REZKISIID"_s), small(u"PSUBEID"_s) } };
     }
 
+    TableDef pMislTur()
+    {
+        return { u"PMISLTUR"_s,
+            { integer(u"PMISLTURID"_s), text(u"KODU"_s, 15), text(u"ACIKLAMA"_s, 50) } };
+    }
+
+    TableDef pMenu()
+    {
+        return { u"PMENU"_s, { integer(u"PMENUID"_s), text(u"KODU"_s, 25), text(u"ADI"_s, 100) } };
+    }
+
+    TableDef piknikMenu()
+    {
+        return { u"PIKNIKMENU"_s,
+            { integer(u"PIKNIKMENUID"_s), text(u"KODU"_s, 25), text(u"ADI"_s, 100) } };
+    }
+
     QList<TableDef> parkTables()
     {
         return { giris(), girisKart(), res(), rezKisi(), rezKisiVirodora(), folyoIsl(),
             otelFatura(), otelFatIsl(), kartlar(), kayipKart(), pKartTip(), pAcenta(), depart(),
             gelirGrup(), onlineBilet(), webOrders(), girisProm(), promosyon(), pUyeGrup(),
             pUyeFiyat(), pUyem(), pUye(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur(),
-            pAnahtar() };
+            pAnahtar(), pMislTur(), pMenu(), piknikMenu() };
     }
 
     QList<IndexDef> parkIndexes()

@@ -131,6 +131,11 @@ namespace tables {
     TableDef pFatTur();
     TableDef pFolyoTur();
     TableDef pAnahtar();
+    /// The folio posting kinds, the agencies' menu products and their picnic menu products:
+    /// definition lists that only their screens read (key, code and name).
+    TableDef pMislTur();
+    TableDef pMenu();
+    TableDef piknikMenu();
     /// Every park table, in the order a database creates them.
     QList<TableDef> parkTables();
     /// The indexes of the park tables.

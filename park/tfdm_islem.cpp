@@ -248,6 +248,9 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
     if (!b.isEmpty())
         return true;
 
+    // A park without a hotel knows only its own folios: the card is unknown.
+    if (!sdm.HotelConnectionConfigured())
+        return false;
     // A guest of the hotel: the balance of the person's folio, less its credit limit.
     b.close();
     b.setConnection(&sdm.DBEnt);

@@ -40,9 +40,17 @@ namespace {
     // The design caption of a menu entry; translation always starts again from it.
     constexpr char DesignCaption[] = "vpDesignCaption";
 
+    // A "&" before a blank belongs to the caption ("Anahtar Al & Ver"); any other marks the
+    // letter of the shortcut.
+    QString menuText(const QString &caption)
+    {
+        QString text = caption;
+        return text.replace(u"& "_s, u"&& "_s);
+    }
+
     QAction *command(QMenu *menu, const QString &caption, const QKeySequence &key = {})
     {
-        QAction *a = menu->addAction(caption);
+        QAction *a = menu->addAction(menuText(caption));
         a->setProperty(DesignCaption, caption);
         if (!key.isEmpty())
             a->setShortcut(key);
@@ -53,7 +61,7 @@ namespace {
 
     QMenu *subMenu(QWidget *parent, const QString &title)
     {
-        auto *menu = new QMenu(title, parent);
+        auto *menu = new QMenu(menuText(title), parent);
         menu->menuAction()->setProperty(DesignCaption, title);
         return menu;
     }
@@ -388,7 +396,7 @@ void TFMain::buildToolBar()
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto button = [this](const QString &caption) {
-        QAction *a = m_toolBar->addAction(caption);
+        QAction *a = m_toolBar->addAction(menuText(caption));
         a->setProperty(DesignCaption, caption);
         a->setEnabled(false);
         return a;
@@ -616,6 +624,20 @@ void TFMain::closeOtherForms()
             continue;
         w->hide();
         w->deleteLater();
+        if (m_formTabs)
+            m_formTabs->RemoveFormTab(w);
+    }
+    // A screen kept hidden for its next opening was the previous user's too: it goes with its
+    // tab, so the next user neither sees nor reopens it.
+    if (!m_formTabs)
+        return;
+    for (int i = m_formTabs->count() - 1; i >= 0; --i) {
+        QWidget *form = m_formTabs->formAt(i);
+        if (!form || form == this || qobject_cast<TFLogin *>(form))
+            continue;
+        m_formTabs->RemoveFormTab(form);
+        form->hide();
+        form->deleteLater();
     }
 }
 
@@ -625,7 +647,7 @@ void TFMain::translateMenus()
     for (QAction *a : actions) {
         const QVariant caption = a->property(DesignCaption);
         if (caption.isValid())
-            a->setText(m_module.TranslateText(caption.toString()));
+            a->setText(menuText(m_module.TranslateText(caption.toString())));
     }
     if (m_dictionary)
         TranslateForm(*m_dictionary, this);

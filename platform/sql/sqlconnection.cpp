@@ -27,6 +27,15 @@ SqlError::SqlError(const QString &message, const QString &nativeCode)
 {
 }
 
+QString errorMessage(const std::exception &error)
+{
+    if (const auto *s = dynamic_cast<const SqlError *>(&error))
+        return s->message();
+    if (const auto *d = dynamic_cast<const DialectError *>(&error))
+        return d->message();
+    return QString::fromUtf8(error.what());
+}
+
 namespace {
 
 // Names that go into SQL text as identifiers (tables, columns, schemas, attached databases).

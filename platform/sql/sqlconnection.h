@@ -73,6 +73,10 @@ private:
     QString m_nativeCode;
 };
 
+/// The text to show for an error: the driver's or the dialect's message, else what() read as
+/// UTF-8.
+QString errorMessage(const std::exception &error);
+
 class SqlConnection
 {
 public:
