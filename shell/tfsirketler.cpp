@@ -3,7 +3,7 @@
 #include "core/gui/connectionstringdialog.h"
 #include "core/setupdatabase.h"
 #include "core/tfsdm.h"
-#include "platform/grid/listgrid.h"
+#include "forms/gui/listgrid.h"
 
 #include <QAction>
 #include <QLayout>

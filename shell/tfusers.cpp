@@ -5,9 +5,9 @@
 #include "core/sqlquote.h"
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/maskedcolumndelegate.h"
 #include "forms/gui/uppercaseedit.h"
-#include "platform/grid/listgrid.h"
 #include "platform/sql/sqlconnection.h"
 
 #include <QAction>

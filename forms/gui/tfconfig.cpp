@@ -3,8 +3,8 @@
 #include "core/programidentity.h"
 #include "core/settingseditor.h"
 #include "core/tfsdm.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/maskedcolumndelegate.h"
-#include "platform/grid/listgrid.h"
 #include "platform/sql/sqlsecrets.h"
 
 #include <QFormLayout>

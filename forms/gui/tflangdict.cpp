@@ -5,10 +5,10 @@
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/formtranslator.h"
+#include "forms/gui/listgrid.h"
 #include "forms/langdictionary.h"
 #include "forms/onlinetranslation.h"
 #include "forms/translationengine.h"
-#include "platform/grid/listgrid.h"
 #include "reports/textreport.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "core/logviewer.h"
 #include "core/tfsdm.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/maskedcolumndelegate.h"
-#include "platform/grid/listgrid.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>

@@ -2,8 +2,8 @@
 
 #include "core/setupdatabase.h"
 #include "core/tfsdm.h"
+#include "forms/gui/listgrid.h"
 #include "forms/langdictionary.h"
-#include "platform/grid/listgrid.h"
 
 #include <QDateTime>
 #include <QTableView>

@@ -6,9 +6,9 @@
 #include "core/tddsetmodel.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/tfkolond.h"
 #include "forms/stdadolist.h"
-#include "platform/grid/listgrid.h"
 #include "platform/ini/inifile.h"
 #include "platform/sql/sqlconnection.h"
 

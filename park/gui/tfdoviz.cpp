@@ -3,8 +3,8 @@
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "forms/gui/listgrid.h"
 #include "park/kurlar.h"
-#include "platform/grid/listgrid.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

@@ -4,9 +4,9 @@
 // merged with every language kept.
 #include "core/formrights.h"
 #include "forms/gui/languagescreens.h"
+#include "forms/gui/listgrid.h"
 #include "forms/langdictionary.h"
 #include "forms/translationengine.h"
-#include "platform/grid/listgrid.h"
 #include "tests/forms/translationsupport.h"
 
 #include <QAction>

@@ -1,10 +1,9 @@
 // The address book on the screen: typing in the filter row reopens the list on the matching
 // contacts; a contact is added, edited, copied and deleted through the form's actions.
-#include "forms/gui/tfrehber.h"
-
 #include "core/formrights.h"
 #include "core/loginstate.h"
-#include "platform/grid/listgrid.h"
+#include "forms/gui/listgrid.h"
+#include "forms/gui/tfrehber.h"
 #include "tests/core/coresupport.h"
 
 #include <QAction>

@@ -1,12 +1,11 @@
 // The address book as a user reaches it: by class name through the form opener, reused with its
 // tab when opened again, and as a chooser whose picked row's key comes back to the caller.
-#include "forms/gui/formopener.h"
-#include "forms/gui/formtabstrip.h"
-#include "forms/gui/tfrehber.h"
-
 #include "core/formrights.h"
 #include "core/loginstate.h"
-#include "platform/grid/listgrid.h"
+#include "forms/gui/formopener.h"
+#include "forms/gui/formtabstrip.h"
+#include "forms/gui/listgrid.h"
+#include "forms/gui/tfrehber.h"
 #include "tests/core/coresupport.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "core/loginstate.h"
 #include "forms/gui/constantslookup.h"
 #include "forms/gui/languagescreens.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/tfformlist.h"
 #include "forms/gui/tfsabitler.h"
 #include "forms/langdictionary.h"
-#include "platform/grid/listgrid.h"
 #include "tests/core/coresupport.h"
 
 #include <QApplication>

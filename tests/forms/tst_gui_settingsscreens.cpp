@@ -5,11 +5,11 @@
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/maskedcolumndelegate.h"
 #include "forms/gui/settingsscreens.h"
 #include "forms/gui/tfconfig.h"
 #include "forms/gui/tflog.h"
-#include "platform/grid/listgrid.h"
 #include "tests/core/settingssupport.h"
 
 #include <QAction>

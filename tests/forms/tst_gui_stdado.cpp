@@ -4,8 +4,8 @@
 #include "core/loginstate.h"
 #include "core/programfolders.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/tfstdado.h"
-#include "platform/grid/listgrid.h"
 #include "platform/ini/inifile.h"
 #include "tests/core/coresupport.h"
 

@@ -5,8 +5,8 @@
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
 #include "core/tddtransaction.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/tfstddev.h"
-#include "platform/grid/listgrid.h"
 #include "tests/core/coresupport.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 #include "core/loginstate.h"
 #include "core/programidentity.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/listformtools.h"
-#include "platform/grid/listgrid.h"
 #include "tests/core/settingssupport.h"
 
 #include <QAction>

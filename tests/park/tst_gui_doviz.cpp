@@ -4,10 +4,10 @@
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/userinteraction.h"
+#include "forms/gui/listgrid.h"
 #include "park/gui/tfdoviz.h"
 #include "park/gui/tfwebkuroku.h"
 #include "park/gui/tfwebkurokukktc.h"
-#include "platform/grid/listgrid.h"
 #include "tests/core/coresupport.h"
 #include "tests/park/ratefileserver.h"
 

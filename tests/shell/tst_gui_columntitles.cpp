@@ -7,9 +7,9 @@
 #include "core/setupdatabase.h"
 #include "core/sqlquote.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/tfstddev.h"
 #include "park/tfdm.h"
-#include "platform/grid/listgrid.h"
 #include "shell/program.h"
 #include "tests/shell/shellsupport.h"
 

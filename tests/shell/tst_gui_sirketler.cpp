@@ -6,7 +6,7 @@
 #include "core/loginstate.h"
 #include "core/setupdatabase.h"
 #include "core/sqlquote.h"
-#include "platform/grid/listgrid.h"
+#include "forms/gui/listgrid.h"
 #include "shell/tfsirketler.h"
 #include "tests/core/coresupport.h"
 

@@ -8,8 +8,8 @@
 #include "core/sqlquote.h"
 #include "core/userpassword.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "forms/gui/maskedcolumndelegate.h"
-#include "platform/grid/listgrid.h"
 #include "shell/tfusers.h"
 #include "tests/shell/shellsupport.h"
 

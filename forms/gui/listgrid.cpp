@@ -1,4 +1,4 @@
-#include "platform/grid/listgrid.h"
+#include "forms/gui/listgrid.h"
 
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
@@ -126,7 +126,8 @@ ListGrid::ListGrid(QWidget *parent)
     connect(m_header, &QHeaderView::sectionResized, this, &ListGrid::layoutStrips);
     connect(m_header, &QHeaderView::sectionMoved, this, &ListGrid::layoutStrips);
     connect(m_header, &QHeaderView::geometriesChanged, this, &ListGrid::layoutStrips);
-    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ListGrid::layoutStrips);
+    connect(
+        m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ListGrid::layoutStrips);
 }
 
 ListGrid::~ListGrid()
@@ -227,11 +228,13 @@ void ListGrid::layoutStrips()
         const bool shown = m_filterRow && !m_header->isSectionHidden(c);
         e->setVisible(shown);
         if (shown)
-            e->setGeometry(m_header->sectionViewportPosition(c), top, m_header->sectionSize(c), rowHeight);
+            e->setGeometry(
+                m_header->sectionViewportPosition(c), top, m_header->sectionSize(c), rowHeight);
     }
     m_newItem->setVisible(m_newItemRow);
     if (m_newItemRow)
-        m_newItem->setGeometry(0, top + (m_filterRow ? rowHeight : 0), m_header->width(), rowHeight);
+        m_newItem->setGeometry(
+            0, top + (m_filterRow ? rowHeight : 0), m_header->width(), rowHeight);
     // The footer cells sit under their columns, past the row numbers and the frame.
     const int left = m_view->frameWidth()
         + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
@@ -240,8 +243,8 @@ void ListGrid::layoutStrips()
         const bool shown = !m_header->isSectionHidden(c);
         l->setVisible(shown);
         if (shown)
-            l->setGeometry(left + m_header->sectionViewportPosition(c), 0, m_header->sectionSize(c) - 4,
-                m_footer->height());
+            l->setGeometry(left + m_header->sectionViewportPosition(c), 0,
+                m_header->sectionSize(c) - 4, m_footer->height());
     }
 }
 
@@ -273,14 +276,16 @@ void ListGrid::setFooterKind(const QString &fieldName, FooterKind kind)
 
 QString ListGrid::footerText(int column) const
 {
-    return column >= 0 && column < m_footerLabels.size() ? m_footerLabels[column]->text() : QString();
+    return column >= 0 && column < m_footerLabels.size() ? m_footerLabels[column]->text()
+                                                         : QString();
 }
 
 void ListGrid::updateFooters()
 {
     const QLocale turkish(QLocale::Turkish);
     for (int c = 0; c < m_footerLabels.size(); ++c) {
-        const FooterKind kind = m_footerKinds.value(m_fieldNames.value(c).toUpper(), FooterKind::None);
+        const FooterKind kind
+            = m_footerKinds.value(m_fieldNames.value(c).toUpper(), FooterKind::None);
         QString text;
         if (kind != FooterKind::None && m_set && m_set->isActive()) {
             const int rows = m_set->recordCount();
@@ -319,7 +324,8 @@ vp::FilterGroup ListGrid::filterCriteria() const
     const QStringList texts = filterTexts();
     for (int c = 0; c < texts.size(); ++c) {
         if (!texts[c].isEmpty() && m_editors[c]->isEnabled())
-            criteria.add(vp::FilterCondition { m_fieldNames[c], vp::FilterOperator::Equal, texts[c], {} });
+            criteria.add(
+                vp::FilterCondition { m_fieldNames[c], vp::FilterOperator::Equal, texts[c], {} });
     }
     return criteria;
 }

@@ -1,8 +1,7 @@
 // The list grid on screen: the filter row and the header ask for a reopened query and the
 // reopened rows show; multi-select, footers, the new-item row and the column chooser hook.
-#include "platform/grid/listgrid.h"
-
 #include "core/tddsetmodel.h"
+#include "forms/gui/listgrid.h"
 #include "forms/listquery.h"
 #include "tests/core/coresupport.h"
 
@@ -46,8 +45,8 @@ struct Owner
 
     void connect(vp::ListGrid &grid)
     {
-        QObject::connect(&grid, &vp::ListGrid::filterChanged, &grid,
-            [this](const vp::FilterGroup &c) {
+        QObject::connect(
+            &grid, &vp::ListGrid::filterChanged, &grid, [this](const vp::FilterGroup &c) {
                 criteria << c;
                 try {
                     input.userFilter = vp::criteriaWhere(c, vp::filterFieldsOf(list));
@@ -56,8 +55,8 @@ struct Owner
                     errors << e.message();
                 }
             });
-        QObject::connect(&grid, &vp::ListGrid::sortChanged, &grid,
-            [this](const QList<vp::SortColumn> &columns) {
+        QObject::connect(
+            &grid, &vp::ListGrid::sortChanged, &grid, [this](const QList<vp::SortColumn> &columns) {
                 list.close();
                 list.eOrder = vp::sortOrder(columns, vp::filterFieldsOf(list));
                 vp::reopenList(vp::buildListQuery(input), list);
@@ -108,8 +107,8 @@ void clickRow(vp::ListGrid &grid, int r, Qt::KeyboardModifiers modifiers = {})
     list.addFields(listTable());                                                                   \
     Owner owner { list, {}, {}, {} };                                                              \
     owner.input.maxRows = u"1000"_s;                                                               \
-    owner.input.literals = vp::SqlLiterals::of(fx.sdm->DB.dialect());                             \
-    VP_VERIFY_SQL(vp::reopenList(vp::buildListQuery(owner.input), list));                         \
+    owner.input.literals = vp::SqlLiterals::of(fx.sdm->DB.dialect());                              \
+    VP_VERIFY_SQL(vp::reopenList(vp::buildListQuery(owner.input), list));                          \
     vp::ListGrid grid;                                                                             \
     grid.resize(700, 400);                                                                         \
     grid.setDataSet(&list);                                                                        \
@@ -173,7 +172,8 @@ private slots:
         clickHeader(grid, AmountColumn);
         QCOMPARE(asked.last(), (QList<vp::SortColumn> { { u"TUTAR"_s, false } }));
         QCOMPARE(list.eOrder, u"[TUTAR]"_s);
-        QCOMPARE(column(grid, IdColumn), (QStringList { u"6"_s, u"4"_s, u"1"_s, u"2"_s, u"3"_s, u"5"_s }));
+        QCOMPARE(column(grid, IdColumn),
+            (QStringList { u"6"_s, u"4"_s, u"1"_s, u"2"_s, u"3"_s, u"5"_s }));
 
         clickHeader(grid, AmountColumn);
         QCOMPARE(list.eOrder, u"[TUTAR] DESC"_s);
