@@ -11,6 +11,7 @@
 #include "park/gunsonu.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
+#include "shell/mainmenu.h"
 #include "shell/tflogin.h"
 
 #include <QAction>
@@ -73,97 +74,6 @@ namespace {
         return menu;
     }
 
-    struct ReportCommand
-    {
-        int tag;
-        const char16_t *caption;
-        bool hidden = false;
-        /// The in-house report file of the agency reports that do not follow "AQ" + tag.
-        const char16_t *file = nullptr;
-    };
-
-    struct ReportMenu
-    {
-        const char16_t *title;
-        QList<ReportCommand> commands;
-    };
-
-    QList<ReportMenu> reportMenus()
-    {
-        return {
-            { u"Günlük Raporlar",
-                { { 1001, u"Anlık Durum Raporu" }, { 1002, u"Eski Tarihli Durum İnceleme" },
-                    { 1003, u"Satış Toplamları" } } },
-            { u"Münferit Raporları",
-                { { 3001, u"Ayrıntılı Münferit Giriş Raporu" },
-                    { 3002, u"Giriş Sayıları İstatistik" },
-                    { 3003, u"Promosyon Numaraları Raporu" },
-                    { 3004, u"Giriş Cinslerine Göre Giriş Saat Aralıkları" },
-                    { 3005, u"Kasiyer Bazında Kasa Raporu" },
-                    { 3006, u"Park Kalış Süreleri Raporu" }, { 3007, u"Giriş İptal Raporu", true },
-                    { 3008, u"Free Giriş Raporu" }, { 3009, u"İndirimli Münferit Girişleri" },
-                    { 3101, u"Online Alış Listesi" }, { 3102, u"Online Giriş Kullanım Listesi" },
-                    { 3103, u"Online Giriş Yapanlar Listesi" } } },
-            { u"POS Raporları",
-                { { 8101, u"Ürün, Grup Bazında Satış Raporu" }, { 8102, u"Satış Raporu TL" },
-                    { 8103, u"Departman Satış Raporu " }, { 8104, u"Satış İade Listesi" } } },
-            { u"Acente Raporları",
-                { { 0, u"Ayrıntılı Giriş Raporu ( Grupsuz )", false,
-                      u"Acente_Ayrintili_Giris_Grupsuz.rpr" },
-                    { 0, u"Ayrıntılı Giriş Raporu ( Acente Gruplu )", false,
-                        u"Acente_Ayrintili_Giris_AcenteGruplu.rpr" },
-                    { 0, u"Özet Giriş Raporu", false, u"Acente_Ozet_Giris.rpr" },
-                    { 4003, u"İcmal Raporu" },
-                    { 4005, u"Acenta Bazında Uyruklarına Göre Harcama Raporu" },
-                    { 4006, u"Free Giriş Raporu" }, { 4008, u"Voucher No Sıralı Kasa Dökümü" },
-                    { 4010, u"Acenta Performans Raporu" } } },
-            { u"Kredi Yükleme Raporları",
-                { { 5001, u"Kasiyer Bazında Kasa Raporu" }, { 5002, u"Kredi Yükleme Saat Aralığı" },
-                    { 5003, u"İade Saat Aralığı" } } },
-            { u"Genel Raporlar",
-                { { 2001, u"Aylık Giriş Toplamları" },
-                    { 2003, u"Aylık Giriş Toplamları Yetişkin + Çocuk" },
-                    { 6003, u"Satış Raporu (Depo Bazında)" }, { 7002, u"Devreden Bakiye Listesi" },
-                    { 7003, u"Genel Gelir Raporu" }, { 7006, u"Günlük Otel+Park Gelir Raporu" },
-                    { 7009, u"Virodora Yönetim Raporu" }, { 7008, u"Gün Kapanış Bilgileri" } } },
-            { u"Sezon Üyelik Raporları",
-                { { 8001, u"Kasiyer Bazında Kasa Raporu" }, { 8002, u"Üye Kayıt Formları Listesi" },
-                    { 8003, u"Üye Listesi" }, { 8004, u"Üye Kartı Basılmayan Aktif Üyelerimiz" },
-                    { 8005, u"Resmi Olmayan Aktif Üyelerimiz" },
-                    { 8006, u"Üye Giriş Raporu - Günlük " }, { 8007, u"Üye Giriş Sayıları" },
-                    { 8008, u"Üye Parkta Kalış Süreleri" },
-                    { 8009, u"Üye Grup veya Münferit Harcamalar" },
-                    { 8010, u"Üyelerin Harcama Listesi En Çok Harcayana Göre" },
-                    { 8011, u"Üye Profil Listesi" },
-                    { 8012, u"Önümüzdeki 7 Günde Doğan Üyeler Raporu" } } },
-            { u"Muhasebe Raporları",
-                { { 9001, u"Departman ve Gelir Grupları Bazında Gelir Tahsilat Raporu" },
-                    { 9002, u"Departman ve Gelir Grupları Bazında Gelir Tahsilat Raporu (Özet)" },
-                    { 9003, u"Eski Tarihli Departman İşlemleri Raporu" },
-                    { 9004, u"Günlük İndirim İşlemleri Raporu" },
-                    { 9005, u"Park +Otel Gelir Raporu (Aylık Yıllık Toplamlı)", true },
-                    { 9006, u"Otel Misafirleri Extra Harcamaları" } } },
-            { u"Fatura Raporları",
-                { { 9501, u"Fatura Listesi" }, { 9502, u"Munferit Giris Fatura Listesi" },
-                    { 9503, u"Sezonluk Uyeler Fatura Listesi" },
-                    { 9504, u"Faturalanan Harcama Listesi" },
-                    { 9505, u"Kredi Yukleme Fatura Listesi" },
-                    { 9506, u"Online Giris Fatura Listesi" },
-                    { 9507, u"Acenta Giris Fatura Listesi" },
-                    { 9508, u"Yabanci Munferit Giris Fatura Listesi" } } },
-            { u"Kasa Raporları",
-                { { 9601, u"Münferit Giriş Kasa Raporu" },
-                    { 9602, u"Yabancı Münferit Giriş Kasa Raporu" },
-                    { 9603, u"Acenta Giriş Kasa Raporu" }, { 9604, u"Kredi Yükleme Kasa Raporu" },
-                    { 9605, u"Sezonluk Üye Kayıt Kasa Raporu" },
-                    { 9607, u"Kasiyer Bazında Toplam Kasa Raporu" },
-                    { 9608, u"Döviz Kuru Raporları" },
-                    { 9609, u"Detaylı Kasa İşlem Raporları" } } },
-            { u"Log Raporları",
-                { { 9901, u"Giris Log Raporu" }, { 9902, u"Folyo Düzeltme Raporu" } } },
-        };
-    }
-
     QPlainTextEdit *memo(const QString &name, QWidget *parent)
     {
         auto *edit = new QPlainTextEdit(parent);
@@ -222,171 +132,128 @@ void TFMain::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"AnaMenu"_s);
-    const auto topMenu = [this, bar](const QString &title) {
-        QMenu *menu = subMenu(static_cast<QWidget *>(this), title);
-        bar->addMenu(menu);
+    // The commands with work of their own; every other row opens its registered screen.
+    const QHash<QString, std::function<void()>> commands {
+        { u"login"_s, [this] { RunLogin(); } },
+        { u"changePassword"_s,
+            [this] {
+                if (m_passwordChange)
+                    m_passwordChange();
+            } },
+        { u"programSettings"_s, [this] { m_module.EditProgramSettings(); } },
+        { u"computerSettings"_s, [this] { m_module.EditComputerSettings(); } },
+        { u"archiveDayReports"_s, [this] { vp::park::ArchiveDayReportsCommand(m_module); } },
+        { u"closeDay"_s,
+            [] {
+                if (FDM)
+                    vp::park::CloseDay(*FDM);
+            } },
+        // "Genel Bakım" has no work of its own in this program.
+        { u"generalUpkeep"_s, [] {} },
+        { u"sqlMessages"_s, [this] { SqlMesajClick(); } },
+        { u"calculator"_s, [this] { m_module.RunCalculator(); } },
+        { u"exit"_s, [this] { close(); } },
+    };
+    const QHash<QString, std::function<void(QMenu *, const QString &)>> menuCommands {
+        { u"languageMenu"_s,
+            [](QMenu *parent, const QString &caption) {
+                if (FormOpener *opener = FormOpener::current())
+                    fillLanguageMenu(subMenu(parent, caption), *opener);
+            } },
+    };
+
+    QHash<QString, QMenu *> menus;
+    const std::function<QMenu *(const QString &)> menuAt = [&](const QString &path) {
+        if (QMenu *menu = menus.value(path))
+            return menu;
+        const qsizetype cut = path.lastIndexOf(u'/');
+        QMenu *menu = nullptr;
+        if (cut < 0) {
+            menu = subMenu(static_cast<QWidget *>(this), path);
+            bar->addMenu(menu);
+        } else {
+            menu = subMenu(menuAt(path.left(cut)), path.mid(cut + 1));
+        }
+        menus.insert(path, menu);
         return menu;
     };
-    const auto enable = [this](QAction *action, auto slot) {
+    for (const MenuRow &row : mainMenuRows()) {
+        const qsizetype cut = row.path.lastIndexOf(u'/');
+        const QString caption = row.path.mid(cut + 1);
+        if (row.opens == MenuOpens::SubMenu) {
+            if (!row.command.isEmpty()) {
+                const auto fill = menuCommands.constFind(row.command);
+                if (fill == menuCommands.cend())
+                    qFatal(
+                        "The main menu's row %s names no menu command", qUtf8Printable(row.path));
+                fill.value()(menuAt(row.path.left(cut)), caption);
+            } else {
+                menuAt(row.path)->menuAction()->setVisible(row.visible);
+            }
+            continue;
+        }
+        QAction *action = command(menuAt(row.path.left(cut)), caption, QKeySequence(row.key));
+        action->setVisible(row.visible);
+        if (row.data.isValid())
+            action->setData(row.data);
+        std::function<void()> work;
+        if (row.opens == MenuOpens::Command) {
+            const auto found = commands.constFind(row.command);
+            if (found == commands.cend())
+                qFatal("The main menu's row %s names no command", qUtf8Printable(row.path));
+            work = found.value();
+        } else if (row.opens == MenuOpens::Window || row.opens == MenuOpens::Modal) {
+            work = [this, row] { openScreen(row); };
+        }
+        if (!work || (!row.className.isEmpty() && !formRegistry().contains(row.className)))
+            continue;
         action->setEnabled(true);
-        connect(action, &QAction::triggered, this, [this, slot] { guarded(m_module, slot); });
-        return action;
-    };
-
-    QMenu *sistem = topMenu(u"&Sistem"_s);
-    enable(command(sistem, u"&Sisteme Giriş"_s), [this] { RunLogin(); });
-    enable(
-        command(sistem, u"Sistemden Çıkış"_s, QKeySequence(u"Ctrl+Z"_s)), [this] { RunLogin(); });
-    m_passwordAction = command(sistem, u"Şifre Değistir"_s);
-    connect(m_passwordAction, &QAction::triggered, this, [this] {
-        if (m_passwordChange)
-            guarded(m_module, m_passwordChange);
-    });
-    // A list screen of the menu opens through the form registry once it is registered there.
-    const auto listScreen = [this, enable](QAction *action, const QString &className,
-                                const QString &filter = QString()) {
-        if (formRegistry().contains(className))
-            enable(action, [this, className, filter] {
-                if (FormOpener *opener = FormOpener::current())
-                    opener->OpenForm(className, m_screens[className], 0, this, false, filter);
+        connect(action, &QAction::triggered, this, [this, guard = row.guard, work] {
+            guarded(m_module, [this, guard, &work] {
+                if (passesGuard(guard))
+                    work();
             });
-    };
-    // A modal screen of the menu: shown and freed when it closes.
-    const auto modalScreen = [this](const QString &className) {
-        if (FormOpener *opener = FormOpener::current()) {
-            QPointer<TFormML> reference;
-            opener->ShowFormModal(className, reference, 0, this);
-        }
-    };
-    QMenu *kurulus = subMenu(sistem, u"Kuruluş"_s);
-    QAction *config = command(kurulus, u"Konfigürasyon Tablosu"_s);
-    if (formRegistry().contains(u"TFConfig"_s))
-        enable(config, [this] {
-            if (vp::loginState().rightLevel < 5)
-                m_module.AbortWithMessage(u"Yetki Seviyeniz 4 ten büyük olmalıdır"_s);
-            m_module.EditProgramSettings();
         });
-    listScreen(command(kurulus, u"Kullanıcı Listesi"_s), u"TFUser"_s);
-    listScreen(command(kurulus, u"Kullanıcı Grupları"_s), u"TFUserGrup"_s, u"ISNULL(YGRUBU,0)=1"_s);
-    QAction *computerSettings = command(kurulus, u"Kullanıcı Parametreleri"_s);
-    if (formRegistry().contains(u"TFConfig"_s))
-        enable(computerSettings, [this] { m_module.EditComputerSettings(); });
-    listScreen(command(kurulus, u"Departman Tanımları"_s), u"TFDepartman"_s);
-    QAction *printers = command(kurulus, u"Yazıcı Tanımları"_s);
-    if (formRegistry().contains(u"TFYazici"_s))
-        enable(printers, [this, modalScreen] {
-            if (!m_module.AskSystemPassword())
-                return;
-            modalScreen(u"TFYazici"_s);
-        });
-    listScreen(command(kurulus, u"Fatura Türleri"_s), u"TFPFatTur"_s);
-    listScreen(command(kurulus, u"Park Folyo Türleri"_s), u"TFPFolyoTur"_s);
-    listScreen(command(kurulus, u"Folyo İşlem Türleri"_s), u"TFMISLTUR"_s);
-    QMenu *gunSonu = subMenu(sistem, u"Gün Sonu"_s);
-    gunSonu->menuAction()->setVisible(false);
-    enable(
-        command(gunSonu, u"Gün S R a"_s), [this] { vp::park::ArchiveDayReportsCommand(m_module); });
-    enable(command(gunSonu, u"Günü Kapat"_s), [] {
-        if (FDM)
-            vp::park::CloseDay(*FDM);
-    });
-    command(sistem, u"Raporla"_s);
-    command(sistem, u"Rapor Tasarım"_s, QKeySequence(u"Ctrl+F12"_s));
-    listScreen(command(sistem, u"Log (Kayıt Izleme)"_s), u"TFLog"_s);
-    QMenu *servis = subMenu(sistem, u"Servis Programları"_s);
-    // "Genel Bakım" has no work of its own in this program.
-    command(servis, u"Genel Bakım"_s, QKeySequence(u"Ctrl+Alt+H"_s))->setEnabled(true);
-    enable(command(servis, u"SQL Mesaj"_s, QKeySequence(u"Ctrl+Q"_s)), [this] { SqlMesajClick(); });
-    enable(command(sistem, u"Hesap Makinesi"_s, QKeySequence(u"Shift+Ctrl+F12"_s)),
-        [this] { m_module.RunCalculator(); });
-    // The address book opens through the form registry once its screen is registered there.
-    QAction *rehber = command(sistem, u"Adres ve Tel Rehberi"_s, QKeySequence(u"Ctrl+T"_s));
-    if (formRegistry().contains(u"TFRehber"_s))
-        enable(rehber, [this] {
-            if (FormOpener *opener = FormOpener::current())
-                opener->OpenForm(u"TFRehber"_s, m_rehber, 0, this);
-        });
-    enable(command(sistem, u"Çıkış"_s), [this] { close(); });
-    // The language menu joins the system menu by its caption, after the system's own commands.
-    if (FormOpener *opener = FormOpener::current())
-        fillLanguageMenu(subMenu(sistem, u"Dil Tanımları"_s), *opener);
-
-    QMenu *aqua = topMenu(u"Aqua Girişleri"_s);
-    command(aqua, u"Acenta Aqua Giriş"_s, QKeySequence(Qt::Key_F2));
-    command(aqua, u"Münferit Giriş"_s, QKeySequence(Qt::Key_F3));
-    command(aqua, u"Yabancı Münferit Giriş"_s, QKeySequence(Qt::Key_F4));
-    command(aqua, u"Aqua Giriş Listesi"_s)->setVisible(false);
-    command(aqua, u"Giriş Kart Listesi "_s, QKeySequence(u"Ctrl+K"_s));
-    listScreen(command(aqua, u"Acente Listesi"_s, QKeySequence(u"Ctrl+A"_s)), u"TFParkAcenta"_s);
-    QMenu *tanimlar = subMenu(aqua, u"Tanımlar"_s);
-    // The definition lists open modally, each once it is registered.
-    const auto modalCommand = [this, enable, modalScreen](
-                                  QMenu *menu, const QString &caption, const QString &className) {
-        QAction *a = command(menu, caption);
-        if (formRegistry().contains(className))
-            enable(a, [modalScreen, className] { modalScreen(className); });
-    };
-    modalCommand(tanimlar, u"Kayıp Kart Tanımları"_s, u"TFKayipKart"_s);
-    modalCommand(tanimlar, u"Kart Tanımları"_s, u"TFKartlar"_s);
-    modalCommand(tanimlar, u"Kart Tip Tanımları"_s, u"TFPKartTipleri"_s);
-    modalCommand(tanimlar, u"Promosyon Hakedişleri"_s, u"TFPPromosyon"_s);
-    modalCommand(tanimlar, u"Promosyon Bilet Tanımları"_s, u"TFPromTanim"_s);
-    modalCommand(tanimlar, u"Acenta Menü Ürün Tanımları"_s, u"TFAcMenu"_s);
-    modalCommand(tanimlar, u"Acenta Piknik Menü Ürün Tanımları"_s, u"TFAcPiknikMenu"_s);
-
-    QMenu *harcama = topMenu(u"Harcama Kartları"_s);
-    command(harcama, u"Harcama Kartı Alma"_s, QKeySequence(Qt::Key_F5));
-    command(harcama, u"Müşteri Sorgulama"_s, QKeySequence(u"Ctrl+M"_s));
-
-    QMenu *fatura = topMenu(u"Fatura"_s);
-    command(fatura, u"Fatura Listesi"_s, QKeySequence(Qt::Key_F8));
-    command(fatura, u"Günlük Folyo Balans Listesi"_s);
-    command(fatura, u"Faturalanmamış Harcamalar"_s);
-    command(fatura, u"Faturalanmamış Acenta Girişleri"_s);
-
-    QMenu *uyelik = topMenu(u"Üyelik"_s);
-    command(uyelik, u"Üye Listesi"_s, QKeySequence(u"Ctrl+U"_s));
-    command(uyelik, u"Üye Fiyat ve Grup Tanımları"_s);
-    command(uyelik, u"Üye Kart Kontrol"_s, QKeySequence(u"Ctrl+F"_s));
-
-    QMenu *dolap = topMenu(u"Dolap Anahtarları"_s);
-    // The key desk works on the day's folio: the day is prepared first.
-    QAction *keys = command(dolap, u"Anahtar Al & Ver"_s, QKeySequence(Qt::Key_F6));
-    if (formRegistry().contains(u"TFPAnahtar"_s))
-        enable(keys, [this] {
-            if (FDM)
-                FDM->GunlukHazirlik();
-            if (FormOpener *opener = FormOpener::current())
-                opener->OpenForm(u"TFPAnahtar"_s, m_screens[u"TFPAnahtar"_s], 0, this);
-        });
-    listScreen(command(dolap, u"Blok Bazında Anahtar Durumları"_s), u"TFPAnahtarDurum"_s);
-    listScreen(command(dolap, u"Anahtar Tanımları"_s), u"TFPAnahtarTanimlari"_s);
-
-    QMenu *doviz = topMenu(u"Döviz"_s);
-    modalCommand(doviz, u"Döviz Tanımları"_s, u"TFDoviz"_s);
-    listScreen(command(doviz, u"Döviz Kurları"_s, QKeySequence(u"Ctrl+G"_s)), u"TFKurGir2"_s);
-
-    QMenu *raporlar = topMenu(u"Ra&porlar"_s);
-    command(raporlar, u"Raporlama Programı"_s);
-    subMenu(raporlar, u"Kullanici Tanimli Rap&orlar"_s);
-    for (const ReportMenu &m : reportMenus()) {
-        QMenu *menu = subMenu(raporlar, QString::fromUtf16(m.title));
-        for (const ReportCommand &r : m.commands) {
-            QAction *a = command(menu, QString::fromUtf16(r.caption));
-            a->setData(r.file ? QVariant(QString::fromUtf16(r.file)) : QVariant(r.tag));
-            a->setVisible(!r.hidden);
-        }
+        if (row.command == u"changePassword"_s)
+            m_passwordAction = action;
     }
-
-    QMenu *kasa = topMenu(u"Kasa"_s);
-    kasa->menuAction()->setVisible(false);
-    QMenu *entegrasyon = topMenu(u"Entegrasyon"_s);
-    entegrasyon->menuAction()->setVisible(false);
-    modalCommand(entegrasyon, u"Entegrasyon Kodları"_s, u"TFPDepGGMuh"_s);
+    m_passwordAction->setEnabled(bool(m_passwordChange));
 
     m_onlineSupport = new QAction(u"Canlı Destek"_s, this);
     m_onlineSupport->setObjectName(u"btnCanliDestek"_s);
     m_onlineSupport->setProperty(DesignCaption, m_onlineSupport->text());
+}
+
+bool TFMain::passesGuard(MenuGuard guard)
+{
+    switch (guard) {
+    case MenuGuard::None:
+        return true;
+    case MenuGuard::SystemPassword:
+        return m_module.AskSystemPassword();
+    case MenuGuard::RightLevel5:
+        if (vp::loginState().rightLevel < 5)
+            m_module.AbortWithMessage(u"Yetki Seviyeniz 4 ten büyük olmalıdır"_s);
+        return true;
+    case MenuGuard::DailyPreparation:
+        if (FDM)
+            FDM->GunlukHazirlik();
+        return true;
+    }
+    return false;
+}
+
+void TFMain::openScreen(const MenuRow &row)
+{
+    FormOpener *opener = FormOpener::current();
+    if (!opener)
+        return;
+    if (row.opens == MenuOpens::Modal) {
+        QPointer<TFormML> reference;
+        opener->ShowFormModal(row.className, reference, 0, this);
+    } else {
+        opener->OpenForm(row.className, m_screens[row.className], 0, this, false, row.filter);
+    }
 }
 
 void TFMain::buildToolBar()

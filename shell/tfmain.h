@@ -23,6 +23,8 @@ namespace vp::gui {
 class FormTabStrip;
 class TFLogin2;
 class TFormML;
+struct MenuRow;
+enum class MenuGuard;
 
 class TFMain : public QMainWindow
 {
@@ -78,6 +80,9 @@ protected:
 private:
     void FormShow();
     void buildMenu();
+    /// False when the command is not to run; a refusal with a message ends it silently.
+    bool passesGuard(MenuGuard guard);
+    void openScreen(const MenuRow &row);
     void buildToolBar();
     void buildPages();
     void buildStatusBar();
@@ -104,7 +109,6 @@ private:
     FormTabStrip *m_formTabs = nullptr;
     QList<QLabel *> m_panels;
     QPointer<TFLogin2> m_login;
-    QPointer<TFormML> m_rehber;
     /// The list screens the menu opened, by class name, so a second open reuses the window.
     QHash<QString, QPointer<TFormML>> m_screens;
     bool m_shownOnce = false;

@@ -7,6 +7,8 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/formtabstrip.h"
 #include "forms/gui/tformml.h"
+#include "shell/mainmenu.h"
+#include "shell/program.h"
 #include "shell/tflogin.h"
 #include "shell/tfmain.h"
 #include "tests/shell/shellsupport.h"
@@ -321,10 +323,13 @@ private slots:
             bool modal = false;
         };
         QHash<QString, QPointer<StandIn>> opened;
-        const QStringList classes { u"TFConfig"_s, u"TFUser"_s, u"TFUserGrup"_s, u"TFLog"_s,
-            u"TFDepartman"_s, u"TFYazici"_s, u"TFPFatTur"_s, u"TFPFolyoTur"_s, u"TFMISLTUR"_s,
-            u"TFDoviz"_s, u"TFKurGir2"_s, u"TFParkAcenta"_s, u"TFKartlar"_s, u"TFPDepGGMuh"_s,
-            u"TFPAnahtar"_s, u"TFPAnahtarDurum"_s, u"TFPAnahtarTanimlari"_s };
+        // Every screen of the menu that the program registers is replaced by a stand-in.
+        vp::gui::FormRegistry program;
+        vp::gui::registerProgramScreens(program);
+        QStringList classes;
+        for (const vp::gui::MenuRow &row : vp::gui::mainMenuRows())
+            if (program.contains(row.className) && !classes.contains(row.className))
+                classes << row.className;
         for (const QString &c : classes)
             vp::gui::formRegistry().add(c, [c, &opened](TFSDM *module, vp::TranslationEngine *d) {
                 auto *form = new StandIn(module, d);

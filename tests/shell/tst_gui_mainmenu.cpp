@@ -1,11 +1,14 @@
 // The main window's menu "Ana Menü" and toolbar "Standart": every command with its caption, key
 // and visibility, the report commands with their numbers, the sub-menus hidden as delivered.
-#include "core/programidentity.h"
 #include "core/programfolders.h"
+#include "core/programidentity.h"
 #include "core/tfsdm.h"
+#include "forms/gui/formopener.h"
+#include "shell/mainmenu.h"
+#include "shell/program.h"
 #include "shell/tfmain.h"
-#include "tests/shell/shellsupport.h"
 #include "tests/core/coresupport.h"
+#include "tests/shell/shellsupport.h"
 
 #include <QAction>
 #include <QMenu>
@@ -258,6 +261,33 @@ private slots:
                 u"Park Folyo"_s, u"F8:Fatura Listesi"_s, u"F5: Harcama Kartı"_s,
                 u"F7: Müşteri Sorgu"_s }));
         QCOMPARE(hidden, QStringList({ u"Acenta Tahsilat"_s, u"Kasa İşlemleri"_s }));
+    }
+
+    // Every class the menu names is one the program registers; a row whose screen is not
+    // registered is found. "Promosyon Hakedişleri" waits for its screen.
+    void menuClassesAreRegistered_data()
+    {
+        QTest::addColumn<QList<vp::gui::MenuRow>>("extraRows");
+        QTest::addColumn<QStringList>("unregistered");
+        QTest::newRow("menu as built")
+            << QList<vp::gui::MenuRow> {} << QStringList { u"TFPPromosyon"_s };
+        QTest::newRow("row of an unregistered class")
+            << QList<vp::gui::MenuRow> { { .path = u"Döviz/Yeni Liste"_s,
+                                             .opens = vp::gui::MenuOpens::Window,
+                                             .className = u"TFYeniListe"_s },
+                   { .path = u"Döviz/Döviz Tanımları 2"_s,
+                       .opens = vp::gui::MenuOpens::Modal,
+                       .className = u"TFDoviz"_s } }
+            << QStringList { u"TFPPromosyon"_s, u"TFYeniListe"_s };
+    }
+    void menuClassesAreRegistered()
+    {
+        QFETCH(QList<vp::gui::MenuRow>, extraRows);
+        QFETCH(QStringList, unregistered);
+        vp::gui::FormRegistry registry;
+        vp::gui::registerProgramScreens(registry);
+        QCOMPARE(vp::gui::unregisteredMenuClasses(vp::gui::mainMenuRows() + extraRows, registry),
+            unregistered);
     }
 
     void keysAreNotAmbiguous()
