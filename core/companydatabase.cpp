@@ -83,7 +83,7 @@ void TFSDM::CreateTableFromDefinition(const vp::TableDef &table, TCorvanaDB &con
     SetWaitFormText(table.name + u" is checked now..."_s);
     vp::ensureTable(connection, table);
     if (table.columns.first().kind == vp::ColumnKind::Integer)
-        connection.execute(u"DELETE FROM SAYACLAR WHERE [TABLENAME]="_s + SqlQuote(table.name));
+        vp::resetTableCounter(connection, table.name);
 }
 
 void TFSDM::CreateModuleTables(const QList<vp::TableDef> &tables, TCorvanaDB &connection)

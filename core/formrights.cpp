@@ -44,6 +44,22 @@ bool switchOn(const QVariant &value)
 
 namespace vp {
 
+std::optional<bool> dialogAddRight(TFSDM &sdm, const QString &code, const QString &caption)
+{
+    const QString key = rightsCaptionKey(caption);
+    if (!sdm.OpenReportQuery(u"SELECT KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,"
+                             "DETAY FROM USERD WHERE KODU = "_s
+            + SqlQuote(code) + u" ORDER BY USERDID"_s))
+        return std::nullopt;
+    TDDSet &rows = sdm.qRapor;
+    for (int row = 0; row < rows.recordCount(); ++row)
+        if (rightsCaptionKey(rows.valueAt(row, 1).toString()) == key) {
+            const QVariant ekle = rows.valueAt(row, 3);
+            return !ekle.isNull() && ekle.toInt() != 0;
+        }
+    return std::nullopt;
+}
+
 QString rightsCaptionKey(const QString &formCaption)
 {
     static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);

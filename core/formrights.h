@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class TFSDM;
 
@@ -41,6 +42,10 @@ QString levelRightsText(int level);
 QString levelMenuRightsText(int level);
 /// A rights text is a set of the rights 1 to 10, so "10" grants right 10 and not right 1.
 bool rightsTextGrants(const QString &text, int right);
+/// The add right (EKLE) of a dialog: that of the code's first USERD row for the caption
+/// (captions compared by rightsCaptionKey); none when the code has no row for it or the rows
+/// cannot be read (the status line tells why).
+std::optional<bool> dialogAddRight(TFSDM &sdm, const QString &code, const QString &caption);
 /// The form caption as lookups compare it: Turkish letters folded, "&" dropped, upper-cased, so
 /// that a caption stored plain and one stored folded are the same form.
 QString rightsCaptionKey(const QString &formCaption);

@@ -64,6 +64,12 @@ QString createTableSql(const TableDef &table)
     return sql + u')';
 }
 
+void resetTableCounter(vp::sql::SqlConnection &connection, const QString &table)
+{
+    connection.execute(
+        u"DELETE FROM SAYACLAR WHERE [TABLENAME]="_s + vp::sql::quotedSqlText(table));
+}
+
 bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table)
 {
     if (!connection.tableExists(table.name)) {

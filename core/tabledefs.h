@@ -36,6 +36,9 @@ QString createTableSql(const TableDef &table);
 /// Creates the table when it is missing, adds the columns it lacks and widens text columns
 /// narrower than declared; true when it created it.
 bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table);
+/// Forgets the SAYACLAR counter of a table, so that its next key is found again from the largest
+/// key the table holds.
+void resetTableCounter(vp::sql::SqlConnection &connection, const QString &table);
 
 namespace tables {
 // The standard tables of every company database, in the order a new database creates them.

@@ -57,6 +57,22 @@ QString UserAdmin::groupListFilter() { return u" YGRUBU<>0 "_s; }
 
 QString UserAdmin::levelRightsSetting() { return LevelRightsKey; }
 
+QString UserAdmin::pickBranches(const QString &list)
+{
+    return m_module.PickCodeList(u"SELECT SUBEKODU+' '+SUBEADI FROM SUBELER "_s, list);
+}
+
+QString UserAdmin::codeOfUser(int userId)
+{
+    return m_module.SqlScalarStr(
+        u"SELECT KODU FROM [USER] WHERE USERID="_s + QString::number(userId));
+}
+
+QString UserAdmin::groupFilter(const QString &groupCode)
+{
+    return u"KODU="_s + SqlQuote(groupCode);
+}
+
 void UserAdmin::widenJobTitle()
 {
     try {

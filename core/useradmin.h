@@ -25,6 +25,14 @@ public:
     /// The group editor's list.
     static QString groupListFilter();
 
+    /// The branches a user works in, ticked from every branch of SUBELER ("Şubeler"); the ticked
+    /// codes as ",A,B,", the list unchanged when cancelled.
+    QString pickBranches(const QString &list);
+    /// KODU of the user or group with the id; empty when there is none.
+    QString codeOfUser(int userId);
+    /// The group editor's filter on one group.
+    static QString groupFilter(const QString &groupCode);
+
     /// The user editor's creation: GOREVI holds 50 characters. A failure reaches the SQL trace.
     void widenJobTitle();
     /// Whether the module entry flags are enforced at login ("Yetkilendirme" setting).

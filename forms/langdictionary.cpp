@@ -328,4 +328,9 @@ void newFormRowDefaults(TFSDM &module, TDDSet &set)
     set.fieldByName(u"TASARIMAKTIF"_s).setValue(1);
 }
 
+void widenFormGroupQuery(TFSDM &module)
+{
+    module.RunSql(u"ALTER TABLE FORMLAR ALTER COLUMN TABSQL NVARCHAR(250)"_s);
+}
+
 } // namespace vp

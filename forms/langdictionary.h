@@ -87,5 +87,8 @@ void stampConstant(TDDSet &set, const QString &section, const QDateTime &now);
 /// The defaults of a new FORMLAR row made in the form list: CLASSNAME "TFStdDev", MAXKAYIT the
 /// default row limit of the lists, TASARIMAKTIF 1.
 void newFormRowDefaults(TFSDM &module, TDDSet &set);
+/// The form list's creation: TABSQL of older databases is widened to 250 characters; a failure
+/// (where it is already wide) reaches only the SQL trace.
+void widenFormGroupQuery(TFSDM &module);
 
 } // namespace vp

@@ -2,12 +2,12 @@
 
 #include "core/formrights.h"
 #include "core/login.h"
-#include "core/sqlquote.h"
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
 #include "forms/gui/listgrid.h"
 #include "forms/gui/maskedcolumndelegate.h"
 #include "forms/gui/uppercaseedit.h"
+#include "forms/listformtools.h"
 #include "platform/sql/sqlconnection.h"
 
 #include <QAction>
@@ -549,8 +549,7 @@ void TFUser::BtnSubelerClick()
         return;
     QLineEdit *editor = editorOf(u"SKODU"_s);
     const QString before = editor->text();
-    const QString picked
-        = sdm().PickCodeList(u"SELECT SUBEKODU+' '+SUBEADI FROM SUBELER "_s, before);
+    const QString picked = m_admin.pickBranches(before);
     if (picked == before)
         return;
     editor->setText(picked);
@@ -568,7 +567,7 @@ void TFUser::BtnGrupClick()
     const QString code = editor->text().trimmed();
     QPointer<vp::gui::TFormML> form;
     if (!code.isEmpty()) {
-        opener->OpenForm(u"TFUserGrup"_s, form, 1, this, false, u"KODU="_s + SqlQuote(code));
+        opener->OpenForm(u"TFUserGrup"_s, form, 1, this, false, vp::UserAdmin::groupFilter(code));
         return;
     }
     if (opener->ShowPickForm(u"TFUserGrup"_s, form) != vp::gui::mrPicked)
@@ -577,8 +576,7 @@ void TFUser::BtnGrupClick()
     const int id = vp::gui::chosenKey().toInt(&numeric);
     if (!numeric)
         return;
-    const QString picked
-        = sdm().SqlScalarStr(u"SELECT KODU FROM [USER] WHERE USERID="_s + QString::number(id));
+    const QString picked = m_admin.codeOfUser(id);
     if (picked.isEmpty() || !tDBG.isActive() || tDBG.currentRow() < 0)
         return;
     editor->setText(picked);
@@ -1012,9 +1010,8 @@ int openRightsEditor(FormOpener &opener, const QString &formCaption, QWidget *ca
 {
     TFYetkiTDev::currentCaption() = formCaption;
     QPointer<TFormML> form;
-    const int result = opener.OpenForm(u"TFYetkiTDev"_s, form, 0, callingForm, true,
-        u"(FORM="_s + SqlQuote(formCaption) + u" OR FORM="_s + SqlQuote(formCaption + u" Menu"_s)
-            + u')');
+    const int result = opener.OpenForm(
+        u"TFYetkiTDev"_s, form, 0, callingForm, true, vp::formRightsFilter(formCaption));
     ClearRightsCache();
     return result;
 }

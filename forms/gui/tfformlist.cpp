@@ -109,8 +109,7 @@ TFFormList::TFFormList(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
 
 void TFFormList::FormCreate()
 {
-    // Older databases have a shorter TABSQL; widening it may fail where it is already wide.
-    sdm().RunSql(u"ALTER TABLE FORMLAR ALTER COLUMN TABSQL NVARCHAR(250)"_s);
+    vp::widenFormGroupQuery(sdm());
     TFStdDev::FormCreate();
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/formrights.h"
 #include "core/loginstate.h"
-#include "core/sqlquote.h"
 #include "core/tfsdm.h"
 
 #include <QAbstractItemView>
@@ -148,20 +147,7 @@ void TFSimple::ApplyFormRights(const QString &rightsCode, const QString &formCap
     sdm->SetStatusBarText(u"User : "_s + rightsCode + u"    Form : "_s + formCaption + u"  ve  "_s
             + formCaption + u" Menu "_s,
         0);
-    // Captions are matched in their folded form, as the rights of the forms are, so a caption
-    // stored plain and one stored folded are the same dialog.
-    std::optional<bool> post;
-    const QString key = vp::rightsCaptionKey(formCaption);
-    if (sdm->OpenReportQuery(
-            u"SELECT KODU,FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY FROM USERD WHERE KODU = "_s
-            + SqlQuote(rightsCode) + u" ORDER BY USERDID"_s)) {
-        TDDSet &rows = sdm->qRapor;
-        for (int row = 0; row < rows.recordCount() && !post; ++row)
-            if (vp::rightsCaptionKey(rows.valueAt(row, 1).toString()) == key) {
-                const QVariant ekle = rows.valueAt(row, 3);
-                post = !ekle.isNull() && ekle.toInt() != 0;
-            }
-    }
+    const std::optional<bool> post = vp::dialogAddRight(*sdm, rightsCode, formCaption);
     const bool enabled = post.value_or(vp::loginState().rightLevel > 0);
     BtnPost->setEnabled(enabled);
     applyEditingState(enabled);

@@ -4,7 +4,6 @@
 #include "core/loginstate.h"
 #include "core/programfolders.h"
 #include "core/programidentity.h"
-#include "core/sqlquote.h"
 #include "core/tddsetmodel.h"
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
@@ -12,6 +11,7 @@
 #include "forms/gui/tfstdbelge.h"
 #include "forms/listformtools.h"
 #include "forms/listquery.h"
+#include "forms/stddevlist.h"
 #include "platform/ini/inifile.h"
 #include "platform/sql/sqlconnection.h"
 #include "reports/excelexport.h"
@@ -37,7 +37,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -79,53 +78,6 @@ QColor runColour(int index, const QPalette &palette)
     if (!colours[index])
         return palette.color(QPalette::Disabled, QPalette::Text);
     return QColor(QString::fromLatin1(colours[index]));
-}
-
-/// FORMLAR's group SQL fills tabs only: one SELECT and nothing after it.
-bool isSingleSelect(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.startsWith(u"SELECT"_s, Qt::CaseInsensitive) && t.size() > 6 && t.at(6).isSpace()
-        && !t.contains(u';');
-}
-
-QString valueLiteral(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toString();
-    case QMetaType::Double:
-        return TFSDM::FloatToSqlStr(value.toDouble());
-    default:
-        return SqlQuote(value.toString());
-    }
-}
-
-QVariant rowValue(TDDSet &row, const QString &name)
-{
-    TDDField *f = row.findField(name);
-    return f ? f->Value() : QVariant();
-}
-
-QString rowText(TDDSet &row, const QString &name)
-{
-    TDDField *f = row.findField(name);
-    return f ? f->AsString() : QString();
-}
-
-int rowInt(TDDSet &row, const QString &name, int fallback = 0)
-{
-    TDDField *f = row.findField(name);
-    if (!f || f->IsNull())
-        return fallback;
-    bool ok = false;
-    const int v = f->AsString().trimmed().toInt(&ok);
-    return ok ? v : fallback;
 }
 
 QString stateText(DataSetState state)
@@ -312,7 +264,27 @@ void TFStdDev::buildLayout()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->addWidget(buildCaptionBar());
+    root->addWidget(buildStandardBar());
+    root->addWidget(buildDateBar());
+    PC = new QTabWidget(this);
+    PC->setObjectName(u"PC"_s);
+    PC->setTabPosition(QTabWidget::South);
+    PC->tabBar()->hide();
+    PC->addTab(buildListPage(), u"Liste"_s);
+    PC->addTab(buildRecordPage(), u"Kayit"_s);
+    PC->addTab(buildDetailPage(), u"Detay"_s);
+    root->addWidget(PC, 1);
+    root->addWidget(buildNavigationBar());
+    SBar = new QStatusBar(this);
+    SBar->setObjectName(u"SBar"_s);
+    SBar->hide();
+    root->addWidget(SBar);
+    connectListGrid();
+}
 
+QToolBar *TFStdDev::buildCaptionBar()
+{
     BMBarCaption = new QToolBar(this);
     BMBarCaption->setObjectName(u"BMBarCaption"_s);
     BMBarCaption->addAction(action(u"AShowSQL"_s));
@@ -339,16 +311,22 @@ void TFStdDev::buildLayout()
         }
     });
     BESubelerItem = BMBarCaption->addWidget(BESubeler);
-    root->addWidget(BMBarCaption);
+    return BMBarCaption;
+}
 
+QToolBar *TFStdDev::buildStandardBar()
+{
     BMBarSmlStd = new QToolBar(this);
     BMBarSmlStd->setObjectName(u"BMBarSmlStd"_s);
     for (const QString &n :
         { u"AEkle"_s, u"AYenile"_s, u"ASil"_s, u"ASec"_s, u"ACogalt"_s, u"AGor"_s, u"ADetay"_s,
             u"AKaydet"_s, u"AFilitre"_s, u"AYazdir"_s, u"AListele"_s, u"ADgeri"_s, u"Kapat"_s })
         BMBarSmlStd->addAction(action(n));
-    root->addWidget(BMBarSmlStd);
+    return BMBarSmlStd;
+}
 
+QToolBar *TFStdDev::buildDateBar()
+{
     PStdT = new QToolBar(this);
     PStdT->setObjectName(u"PStdT"_s);
     SDTP1 = new QDateEdit(PStdT);
@@ -389,12 +367,11 @@ void TFStdDev::buildLayout()
             SDTP2->setDate(d);
     });
     PStdT->hide();
-    root->addWidget(PStdT);
+    return PStdT;
+}
 
-    PC = new QTabWidget(this);
-    PC->setObjectName(u"PC"_s);
-    PC->setTabPosition(QTabWidget::South);
-    PC->tabBar()->hide();
+QWidget *TFStdDev::buildListPage()
+{
     TSG = new QWidget;
     TSG->setObjectName(u"TSG"_s);
     auto *listLayout = new QVBoxLayout(TSG);
@@ -411,8 +388,11 @@ void TFStdDev::buildLayout()
     gbAlt->setObjectName(u"LCount"_s);
     gbAlt->hide();
     listLayout->addWidget(gbAlt);
-    PC->addTab(TSG, u"Liste"_s);
+    return TSG;
+}
 
+QWidget *TFStdDev::buildRecordPage()
+{
     TSR = new QWidget;
     TSR->setObjectName(u"TSR"_s);
     auto *recordLayout = new QVBoxLayout(TSR);
@@ -431,8 +411,11 @@ void TFStdDev::buildLayout()
     RDBD->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
     RDBD->view()->addAction(action(u"ARecSatirSil"_s));
     recordLayout->addWidget(RDBD, 1);
-    PC->addTab(TSR, u"Kayit"_s);
+    return TSR;
+}
 
+QWidget *TFStdDev::buildDetailPage()
+{
     TSD = new QWidget;
     TSD->setObjectName(u"TSD"_s);
     auto *detailLayout = new QVBoxLayout(TSD);
@@ -441,9 +424,11 @@ void TFStdDev::buildLayout()
     DBD->setObjectName(u"DBD"_s);
     DBD->setFilterRowVisible(false);
     detailLayout->addWidget(DBD);
-    PC->addTab(TSD, u"Detay"_s);
-    root->addWidget(PC, 1);
+    return TSD;
+}
 
+QToolBar *TFStdDev::buildNavigationBar()
+{
     BMBarDBNav = new QToolBar(this);
     BMBarDBNav->setObjectName(u"BMBarDBNav"_s);
     BMBarDBNav->addAction(action(u"AIlkKayit"_s));
@@ -456,13 +441,11 @@ void TFStdDev::buildLayout()
     for (const QString &n :
         { u"AGruplama"_s, u"AGrupAltBilgi"_s, u"AAltBilgi"_s, u"AGFilitre"_s, u"AHizliMod"_s })
         BMBarDBNav->addAction(action(n));
-    root->addWidget(BMBarDBNav);
+    return BMBarDBNav;
+}
 
-    SBar = new QStatusBar(this);
-    SBar->setObjectName(u"SBar"_s);
-    SBar->hide();
-    root->addWidget(SBar);
-
+void TFStdDev::connectListGrid()
+{
     DBG->setDataSet(&tDBG);
     connect(DBG, &vp::ListGrid::filterChanged, this, [this](const vp::FilterGroup &criteria) {
         runAction([&] { DBGDataControllerFilterBeforeChange(criteria); });
@@ -799,60 +782,39 @@ void TFStdDev::FormCreate()
 
 void TFStdDev::ReadFormValues()
 {
-    const QString name = formName();
-    const QString select = u"SELECT * FROM FORMLAR WITH(NOLOCK) WHERE FORMADI="_s + SqlQuote(name);
-    try {
-        std::unique_ptr<TDDSet> row = m_sdm.OpenQueryOnConnection(select);
-        if (row->isEmpty()) {
-            auto cut = [](const QString &text, int n) { return SqlQuote(text.left(n)); };
-            bool numeric = false;
-            const int maxRows = m_sdm.Startup.listRecordCount.trimmed().toInt(&numeric);
-            const QString insert = u"INSERT INTO FORMLAR (FORMADI,TASARIMAKTIF,CAPTION,WSTATE,"
-                                   "MAXKAYIT,LBASLIK,KBASLIK,DBASLIK,LGIRIS,DGIRIS,ETABLENAME,"
-                                   "EFILTER,ECOLUMNS,EORDER,WIDTH,HEIGHT,TARIHALANI,TARIHARALIGI) "
-                                   "VALUES ("_s
-                + SqlQuote(name) + u",1,"_s + SqlQuote(m_formCaption) + u','
-                + (isMaximized() ? u"2"_s : u"0"_s) + u','
-                + (numeric ? QString::number(maxRows) : u"NULL"_s) + u',' + SqlQuote(m_formCaption)
-                + u','
-                + SqlQuote(
-                    m_recordCaptionDefault.isEmpty() ? m_formCaption : m_recordCaptionDefault)
-                + u','
-                + SqlQuote(
-                    m_detailCaptionDefault.isEmpty() ? m_formCaption : m_detailCaptionDefault)
-                + u',' + (m_listEditable ? u"1"_s : u"0"_s) + u','
-                + (m_detailEditable ? u"1"_s : u"0"_s) + u',' + SqlQuote(tDBG.eTableName) + u','
-                + cut(tDBG.eFilter, 150) + u',' + cut(tDBG.eColumns, 100) + u','
-                + cut(tDBG.eOrder, 15) + u',' + QString::number(width()) + u','
-                + QString::number(height()) + u',' + SqlQuote(m_designDateField) + u','
-                + QString::number(m_periodCode) + u')';
-            m_sdm.DB.execute(insert);
-            row = m_sdm.OpenQueryOnConnection(select);
-            if (row->isEmpty())
-                return;
-        }
+    vp::stddev::DesignValues design;
+    design.caption = m_formCaption;
+    design.recordCaption = m_recordCaptionDefault;
+    design.detailCaption = m_detailCaptionDefault;
+    design.maximized = isMaximized();
+    design.maxRows = m_sdm.Startup.listRecordCount;
+    design.listEditable = m_listEditable;
+    design.detailEditable = m_detailEditable;
+    design.tableName = tDBG.eTableName;
+    design.filter = tDBG.eFilter;
+    design.columns = tDBG.eColumns;
+    design.order = tDBG.eOrder;
+    design.width = width();
+    design.height = height();
+    design.dateField = m_designDateField;
+    design.periodCode = m_periodCode;
+    if (const std::optional<vp::stddev::FormRow> row
+        = vp::stddev::FormDesign(m_sdm, formName()).readOrCreate(design))
         readConfiguration(*row);
-    } catch (const vp::sql::SqlError &e) {
-        // Without its row the form runs on its design values.
-        m_sdm.AddSqlTrace(e.message(), true);
-    }
 }
 
-void TFStdDev::readConfiguration(TDDSet &row)
+void TFStdDev::readConfiguration(const vp::stddev::FormRow &row)
 {
-    m_recordPageActive = rowInt(row, u"KAYITSAYFASIAKTIF"_s) == 1;
-    m_detailTable = rowText(row, u"DETAYTABLO"_s).trimmed();
-    m_detailKey = rowText(row, u"DETAYKEY"_s).trimmed();
-    m_masterKey = rowText(row, u"MASTERKEY"_s).trimmed();
-    m_designActive
-        = rowValue(row, u"TASARIMAKTIF"_s).isNull() || rowInt(row, u"TASARIMAKTIF"_s) != 0;
-    if (rowInt(row, u"WSTATE"_s) == 2) {
+    m_recordPageActive = row.recordPageActive;
+    m_detailTable = row.detailTable;
+    m_detailKey = row.detailKey;
+    m_masterKey = row.masterKey;
+    m_designActive = row.designActive;
+    if (row.maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        const int w = rowInt(row, u"WIDTH"_s);
-        const int h = rowInt(row, u"HEIGHT"_s);
-        resize(w > 100 ? w : width(), h > 100 ? h : height());
+        resize(row.width > 100 ? row.width : width(), row.height > 100 ? row.height : height());
     }
     if (!QCoreApplication::applicationFilePath().contains(u"OWK"_s, Qt::CaseInsensitive)
         && m_sdm.ReadConfigValue(
@@ -866,44 +828,32 @@ void TFStdDev::readConfiguration(TDDSet &row)
             }
         }
     }
-    const QString list = rowText(row, u"LBASLIK"_s);
-    const QString record = rowText(row, u"KBASLIK"_s);
-    const QString detail = rowText(row, u"DBASLIK"_s);
-    m_listCaption = m_sdm.TranslateText(list);
-    m_recordCaption = record != list ? m_sdm.TranslateText(record) : m_listCaption;
-    m_captionField = detail != list ? m_sdm.TranslateText(detail) : m_listCaption;
-    if (!rowValue(row, u"MAXKAYIT"_s).isNull())
-        m_maxRows = rowText(row, u"MAXKAYIT"_s).trimmed();
-    m_listEditable = rowInt(row, u"LGIRIS"_s) == 1;
-    m_detailEditable = rowInt(row, u"DGIRIS"_s) == 1;
+    m_listCaption = m_sdm.TranslateText(row.listCaption);
+    m_recordCaption = row.recordCaption != row.listCaption ? m_sdm.TranslateText(row.recordCaption)
+                                                           : m_listCaption;
+    m_captionField = row.detailCaption != row.listCaption ? m_sdm.TranslateText(row.detailCaption)
+                                                          : m_listCaption;
+    if (row.maxRows)
+        m_maxRows = *row.maxRows;
+    m_listEditable = row.listEditable;
+    m_detailEditable = row.detailEditable;
     DBG->setInsertingAllowed(m_listEditable);
     DBG->setNewItemRowVisible(m_listEditable);
     DBD->setInsertingAllowed(m_detailEditable);
     DBD->setNewItemRowVisible(m_detailEditable);
-    m_dateField = rowText(row, u"TARIHALANI"_s).trimmed();
-    m_periodCode = rowInt(row, u"TARIHARALIGI"_s);
+    m_dateField = row.dateField;
+    m_periodCode = row.periodCode;
     presetDates(m_periodCode);
     PStdT->setHidden(m_dateField.isEmpty());
-    m_groupField = rowText(row, u"TABALAN"_s).trimmed();
-    m_tabWidth = rowInt(row, u"TABGENISLIK"_s);
-    m_groupSql = rowText(row, u"TABSQL"_s);
-    m_groupTexts = rowText(row, u"TABS"_s);
-    m_requiredFields = rowText(row, u"ZORUNLUALAN"_s);
+    m_groupField = row.groupField;
+    m_tabWidth = row.tabWidth;
+    m_groupSql = row.groupSql;
+    m_groupTexts = row.groupTexts;
+    m_requiredFields = row.requiredFields;
     m_requiredList = m_requiredFields.split(u',', Qt::SkipEmptyParts);
     for (QString &n : m_requiredList)
         n = n.trimmed();
-
-    // Pairs "name=text;"; text after the last ";" is an unfinished pair.
-    QStringList pairs = rowText(row, u"ETIKETLER"_s).split(u';');
-    pairs.removeLast();
-    for (const QString &pair : std::as_const(pairs)) {
-        const int eq = pair.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString component = pair.left(eq).trimmed();
-        const QString text = pair.mid(eq + 1);
-        if (component.isEmpty())
-            continue;
+    for (const auto &[component, text] : row.labels) {
         if (QAction *a = m_actions.value(component))
             a->setText(text);
         else if (auto *w = findChild<QWidget *>(component))
@@ -920,26 +870,8 @@ void TFStdDev::BuildTabs()
     const QSignalBlocker block(TabG);
     while (TabG->count() > 0)
         TabG->removeTab(0);
-    QStringList tabs;
-    if (!m_groupSql.trimmed().isEmpty()) {
-        if (!isSingleSelect(m_groupSql)) {
-            m_sdm.AddSqlTrace(u"TABSQL bir SELECT değil: "_s + m_groupSql, true);
-        } else {
-            TDDSet set(nullptr, &m_sdm);
-            TDDSet *p = &set;
-            if (m_sdm.OpenSqlDataSet(p, m_groupSql)) {
-                tabs << u"&0 HEPSI"_s;
-                for (int r = 0; r < set.recordCount(); ++r)
-                    tabs << u'&' + QString::number(r + 1) + u' ' + set.valueAt(r, 0).toString();
-            }
-        }
-    }
-    if (tabs.isEmpty() && !m_groupTexts.trimmed().isEmpty()) {
-        tabs << u"&0 HEPSI"_s;
-        for (const QString &line : m_groupTexts.split(QRegularExpression(u"\r\n|\n|\r"_s)))
-            if (!line.isEmpty())
-                tabs << line;
-    }
+    const QStringList tabs
+        = vp::stddev::FormDesign(m_sdm, formName()).groupTabs(m_groupSql, m_groupTexts);
     if (tabs.isEmpty())
         return;
     for (const QString &t : std::as_const(tabs))
@@ -951,23 +883,15 @@ void TFStdDev::BuildTabs()
 void TFStdDev::FormShow()
 {
     WaitCursor wait;
-    try {
-        std::unique_ptr<TDDSet> row = m_sdm.OpenQueryOnConnection(
-            u"SELECT WIDTH ,HEIGHT, WSTATE FROM FORMLAR WITH(NOLOCK) WHERE FORMADI="_s
-            + SqlQuote(formName()));
-        if (!row->isEmpty()) {
-            if (rowInt(*row, u"WSTATE"_s) == 2) {
-                setWindowState(windowState() | Qt::WindowMaximized);
-            } else {
-                QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 4096, 4096);
-                const int w = rowInt(*row, u"WIDTH"_s);
-                const int h = rowInt(*row, u"HEIGHT"_s);
-                if (w != 0 && h != 0)
-                    resize(qMin(w, area.width()), qMin(h, area.height()));
-            }
+    if (const std::optional<vp::stddev::StoredWindow> stored
+        = vp::stddev::FormDesign(m_sdm, formName()).storedWindow()) {
+        if (stored->maximized) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 4096, 4096);
+            if (stored->width != 0 && stored->height != 0)
+                resize(qMin(stored->width, area.width()), qMin(stored->height, area.height()));
         }
-    } catch (const vp::sql::SqlError &e) {
-        m_sdm.AddSqlTrace(e.message(), true);
     }
     if (BESubelerItem->isVisible())
         BESubeler->setText(vp::loginState().allowedBranchCodes);
@@ -1566,45 +1490,6 @@ void TFStdDev::ARecSatirSilExecute()
     m_recordSet->deleteRecord();
 }
 
-QStringList TFStdDev::relatedTables(const QVariantList &keyValues, const QStringList &keyFields)
-{
-    vp::sql::SqlConnection *c = tDBG.connection();
-    const bool folded = c->dialect().engine() == vp::sql::Engine::PostgreSQL;
-    QStringList all;
-    QStringList holding;
-    for (const vp::sql::ForeignKeyRef &ref : c->referringTables(tDBG.TableNameFind())) {
-        const QString shown = folded ? ref.table.toUpper() : ref.table;
-        if (!all.contains(shown))
-            all << shown;
-        QStringList terms;
-        for (int i = 0; i < ref.columns.size(); ++i) {
-            int found = -1;
-            for (int k = 0; k < keyFields.size(); ++k)
-                if (keyFields.at(k).compare(ref.referencedColumns.value(i), Qt::CaseInsensitive)
-                    == 0)
-                    found = k;
-            if (found < 0 || keyValues.value(found).isNull()) {
-                terms.clear();
-                break;
-            }
-            terms << u'[' + ref.columns.at(i) + u"] = "_s + valueLiteral(keyValues.value(found));
-        }
-        if (terms.isEmpty())
-            continue;
-        try {
-            if (c->scalar(u"SELECT COUNT(*) FROM ["_s + ref.table + u"] WHERE "_s
-                     + terms.join(u" AND "_s))
-                        .toInt()
-                    > 0
-                && !holding.contains(shown))
-                holding << shown;
-        } catch (const vp::sql::SqlError &) {
-            // The count only narrows the list; the tables that refer stay named.
-        }
-    }
-    return holding.isEmpty() ? all : holding;
-}
-
 void TFStdDev::reportDeleteError(
     const vp::sql::SqlError &error, const QStringList &keyFields, const QVariantList &keyValues)
 {
@@ -1612,7 +1497,8 @@ void TFStdDev::reportDeleteError(
         m_sdm.ShowMessageAndAbort(error.message());
     QStringList tables;
     try {
-        tables = relatedTables(keyValues, keyFields);
+        tables = vp::stddev::tablesHoldingRow(
+            *tDBG.connection(), tDBG.TableNameFind(), keyFields, keyValues);
     } catch (const vp::sql::SqlError &e) {
         m_sdm.AddSqlTrace(e.message(), true);
     }
@@ -1662,8 +1548,7 @@ void TFStdDev::AZorunluExecute()
             text += names.at(i) + u',';
     m_requiredFields = text;
     m_requiredList = text.split(u',', Qt::SkipEmptyParts);
-    m_sdm.RunSqlWithTimeout(u"UPDATE FORMLAR SET ZORUNLUALAN="_s + SqlQuote(text)
-        + u" WHERE FORMADI="_s + SqlQuote(formName()));
+    vp::stddev::FormDesign(m_sdm, formName()).saveRequiredFields(text);
 }
 
 void TFStdDev::saveRecord(bool navigating)
@@ -2391,21 +2276,15 @@ void TFStdDev::AFormTasAcExecute()
 {
     if (!m_sdm.AskSystemPassword())
         return;
-    m_sdm.OpenFormByClassName(u"TFFormList"_s, 0, false, u"FORMADI="_s + SqlQuote(formName()));
+    m_sdm.OpenFormByClassName(
+        u"TFFormList"_s, 0, false, vp::stddev::FormDesign(m_sdm, formName()).formListFilter());
 }
 
 void TFStdDev::AFormSilExecute()
 {
     if (!m_sdm.ConfirmMessage(u"Kullanıcı Form Dizaynı Silinecektir; Emin misiniz ?"_s))
         return;
-    for (const QString &table : { u"FORMDETAY"_s, u"FORMLAR"_s }) {
-        try {
-            m_sdm.DB.execute(
-                u"DELETE FROM "_s + table + u" WHERE FORMADI="_s + SqlQuote(formName()));
-        } catch (const vp::sql::SqlError &e) {
-            m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
-        }
-    }
+    vp::stddev::FormDesign(m_sdm, formName()).remove();
     if (m_sdm.ConfirmMessage(u"Kolon Tasarımları da Silinsin mi ?"_s))
         QFile::remove(layoutFilePath());
     m_sdm.ShowMessageForm(u"Lütfen Formu Kapatıp Tekrar Açınız"_s);
@@ -2415,9 +2294,7 @@ void TFStdDev::btnFormBoyutlariniKaydetClick()
 {
     if (!m_sdm.ConfirmMessage(u"Form Boyutları Değiştirilecektir; Emin misiniz ?"_s))
         return;
-    m_sdm.DB.execute(u"UPDATE FORMLAR SET WSTATE="_s + (isMaximized() ? u"2"_s : u"0"_s)
-        + u", WIDTH = "_s + QString::number(width()) + u",HEIGHT = "_s + QString::number(height())
-        + u" WHERE FORMADI="_s + SqlQuote(formName()));
+    vp::stddev::FormDesign(m_sdm, formName()).saveWindow({ isMaximized(), width(), height() });
 }
 
 void TFStdDev::btnFormCalismaParametreleriClick()
@@ -2478,8 +2355,7 @@ void TFStdDev::tDBGPostError(TDDSet &set, const QString &errorText)
     if (first && vp::offersKeyRepair(errorText, first->FieldName, integer)
         && m_sdm.ConfirmMessage(u"Sayaç Otomatik Düzeltilsin mi ?"_s)) {
         try {
-            m_sdm.DB.execute(
-                u"DELETE FROM SAYACLAR WHERE [TABLENAME] = "_s + SqlQuote(set.TableNameFind()));
+            vp::resetTableCounter(m_sdm.DB, set.TableNameFind());
             first->setValue(set.NextTableId());
         } catch (const vp::sql::SqlError &e) {
             m_sdm.ShowMessageAndAbort(e.message());
@@ -2505,9 +2381,7 @@ void TFStdDev::AExceldenOkuExecute()
     TDDSet *target = recordView ? m_recordSet : &tDBG;
     if (!target->isActive())
         target->open();
-    std::unique_ptr<TDDSet> stock;
-    if (m_sdm.TableExists(u"STOK"_s))
-        stock = m_sdm.OpenQueryOnConnection(u"SELECT * FROM STOK"_s);
+    vp::stddev::StockLookup stock(m_sdm);
     const QString text = QGuiApplication::clipboard()->text();
     if (text.trimmed().isEmpty())
         m_sdm.ShowMessageAndAbort(u"Önce aktarmak istediğiniz satırları excelden kolon başlıkları "
@@ -2580,10 +2454,7 @@ void TFStdDev::AExceldenOkuExecute()
             const bool byName = header.compare(u"Stok Adı"_s, Qt::CaseInsensitive) == 0;
             const bool byCode = header.compare(u"Stok Kodu"_s, Qt::CaseInsensitive) == 0;
             if ((byName || byCode) && f->FieldName.compare(u"STOKID"_s, Qt::CaseInsensitive) == 0) {
-                value = QVariant();
-                if (stock && stock->locate(byName ? u"ADI"_s : u"KODU"_s, cells.at(c)))
-                    if (TDDField *id = stock->findField(u"STOKID"_s))
-                        value = id->Value();
+                value = stock.stockId(byName, cells.at(c));
             }
             f->setValue(value);
         }

@@ -34,6 +34,9 @@ class ListGrid;
 namespace vp::sql {
 class SqlError;
 }
+namespace vp::stddev {
+struct FormRow;
+}
 
 /// A descendant declares its table, fields, labels and record-page editors in its constructor;
 /// the base form opens the list, applies its FORMLAR row and the rights, and runs the actions.
@@ -268,6 +271,16 @@ protected:
 
 private:
     void buildLayout();
+    // The parts of the layout, top to bottom: the bars, the pages, the navigation bar.
+    QToolBar *buildCaptionBar();
+    QToolBar *buildStandardBar();
+    QToolBar *buildDateBar();
+    QWidget *buildListPage();
+    QWidget *buildRecordPage();
+    QWidget *buildDetailPage();
+    QToolBar *buildNavigationBar();
+    /// The list grid's requests and signals reach the form's handlers.
+    void connectListGrid();
     void buildActions();
     QAction *addAction(const QString &name, const QString &caption, void (TFStdDev::*handler)(),
         const QKeySequence &shortcut = {});
@@ -275,7 +288,7 @@ private:
     void presetDates(int code);
     void applyRowCaption();
     QString rowCaption() const;
-    void readConfiguration(TDDSet &row);
+    void readConfiguration(const vp::stddev::FormRow &row);
     QString formName() const;
     bool listReadOnly() const;
     bool hasRow() const;
@@ -292,7 +305,6 @@ private:
     void openListOrThrow();
     void reportDeleteError(const vp::sql::SqlError &error, const QStringList &keyFields,
         const QVariantList &keyValues);
-    QStringList relatedTables(const QVariantList &keyValues, const QStringList &keyFields);
     void syncGridRow();
     void closeForm(int result);
     void updateStateText();

@@ -169,6 +169,36 @@ private slots:
         QVERIFY(vp::hasLoginFormRight(sdm, u"Kart Satış"_s, 10));
     }
 
+    // A dialog's add right: its code's first row for the caption (compared folded), else none.
+    void dialogAddRight_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("answer");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "no-row")
+                << QStringList { u"MUDUR|Kart Satış|EKLE"_s } << u"none"_s;
+            vp::test::newEngineRow(e, "granted-folded")
+                << QStringList { u"KASA|KART SATIS|EKLE"_s } << u"yes"_s;
+            vp::test::newEngineRow(e, "taken")
+                << QStringList { u"KASA|Kart Satış|LISTE,SIL"_s } << u"no"_s;
+            vp::test::newEngineRow(e, "first-row-wins")
+                << QStringList { u"KASA|Kart Satış|"_s, u"KASA|KART SATIS|EKLE"_s } << u"no"_s;
+        }
+    }
+    void dialogAddRight()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, answer);
+        VP_CORE_FIXTURE(fx, engine);
+        startRights(fx, 7);
+        for (const QString &row : rows)
+            VP_VERIFY_SQL(insertRow(*fx.sdm, row));
+        const std::optional<bool> right = vp::dialogAddRight(*fx.sdm, u"KASA"_s, u"Kart Satış"_s);
+        QCOMPARE(right ? (*right ? u"yes"_s : u"no"_s) : u"none"_s, answer);
+    }
+
     void failedQuery_data()
     {
         vp::test::addEngineColumn();

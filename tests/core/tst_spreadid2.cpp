@@ -49,6 +49,11 @@ private slots:
         // A counter row without a number starts again from the table.
         VP_VERIFY_SQL(db.execute(u"UPDATE SAYACLAR SET SIRANO = NULL WHERE TABLENAME = 'TFAT'"_s));
         QCOMPARE(db.allocateKey(u"TFAT"_s, u"FATID"_s), 42);
+        // A counter that fell behind the table is forgotten and found again from the table.
+        VP_VERIFY_SQL(db.execute(u"INSERT INTO TFAT (FATID) VALUES (60)"_s));
+        VP_VERIFY_SQL(vp::resetTableCounter(db, u"TFAT"_s));
+        QCOMPARE(db.allocateKey(u"TFAT"_s, u"FATID"_s), 61);
+        QCOMPARE(db.allocateKey(u"TYOK"_s, u"YOKID"_s), 3);
     }
 
     // Two connections take keys at once, each in its own thread, from the first use of the

@@ -116,6 +116,36 @@ private slots:
         QCOMPARE(rightsOf(sdm, u"MUDUR"_s, u"Müşteri's Listesi"_s), u"1111111111"_s);
     }
 
+    // The user editor's look-ups: a user's code by id, the branches ticked from SUBELER, the
+    // filter on one group.
+    void lookups_data() { engineRows(); }
+    void lookups()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        prepare(sdm);
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::subeler()));
+        vp::UserAdmin admin(sdm);
+        addUser(sdm, u"KASA"_s, 2, true);
+        addUser(sdm, u"ALI"_s, 7, false);
+        const int id = sdm.DB.scalar(u"SELECT USERID FROM [USER] WHERE KODU='ALI'"_s).toInt();
+        QCOMPARE(admin.codeOfUser(id), u"ALI"_s);
+        QCOMPARE(admin.codeOfUser(id + 100), QString());
+
+        for (const QString &row : { u"1,'S1','Merkez'"_s, u"2,'S2','Sahil'"_s })
+            VP_VERIFY_SQL(sdm.DB.execute(
+                u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES ("_s + row + u")"_s));
+        fx.ui.pickAnswer = QList<bool> { false, true };
+        QCOMPARE(admin.pickBranches(u",S1,"_s), u",S2,"_s);
+        QCOMPARE(fx.ui.pickedRows, (QStringList { u"S1 Merkez"_s, u"S2 Sahil"_s }));
+        QCOMPARE(fx.ui.pickedTicks, (QList<bool> { true, false }));
+        fx.ui.pickAnswer.reset();
+        QCOMPARE(admin.pickBranches(u",S1,"_s), u",S1,"_s);
+
+        QCOMPARE(vp::UserAdmin::groupFilter(u"O'NEIL"_s), u"KODU='O''NEIL'"_s);
+    }
+
     void copyGroup_data() { engineRows(); }
     void copyGroup()
     {
