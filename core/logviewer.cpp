@@ -224,9 +224,6 @@ bool restoreDeletedRecord(
     } catch (const vp::sql::SqlError &e) {
         module.ui().showMessage(MessageKind::Error, NotRestored + e.message());
         return false;
-    } catch (const vp::sql::DialectError &e) {
-        module.ui().showMessage(MessageKind::Error, NotRestored + e.message());
-        return false;
     }
     module.ui().showMessage(MessageKind::Information, Restored);
     return true;

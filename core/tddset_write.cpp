@@ -375,8 +375,6 @@ void TDDSet::writeAudit(const QString &sql) const
         connection()->execute(sql);
     } catch (const SqlError &e) {
         showMessage(u"Log Kaydedilemedi; "_s + e.message());
-    } catch (const vp::sql::DialectError &e) {
-        showMessage(u"Log Kaydedilemedi; "_s + e.message());
     }
 }
 
@@ -904,7 +902,6 @@ bool TDDSet::OpenAndUpgrade()
         WidenColumns();
         return true;
     } catch (const SqlError &) {
-    } catch (const vp::sql::DialectError &) {
     }
     close();
     AddMissingColumns();

@@ -83,9 +83,6 @@ bool TDDSetModel::setData(const QModelIndex &index, const QVariant &value, int r
     } catch (const vp::sql::SqlError &e) {
         emit writeFailed(e.message());
         return false;
-    } catch (const vp::sql::DialectError &e) {
-        emit writeFailed(e.message());
-        return false;
     }
 }
 
@@ -120,9 +117,6 @@ bool TDDSetModel::submit()
     } catch (const vp::SilentAbort &) {
         return false;
     } catch (const vp::sql::SqlError &e) {
-        emit writeFailed(e.message());
-        return false;
-    } catch (const vp::sql::DialectError &e) {
         emit writeFailed(e.message());
         return false;
     }

@@ -307,7 +307,6 @@ void TFSDM::wireEvents()
                 DBEnt.execute(statement);
             } catch (const SqlError &) {
                 // The column is there already, or the host database has no such table.
-            } catch (const vp::sql::DialectError &) {
             }
         }
     };
@@ -373,8 +372,6 @@ void TFSDM::writeTransactionLog(const QString &sql)
     try {
         DBSetup.execute(sql);
     } catch (const SqlError &e) {
-        AddSqlTrace(u"Transaction Log yazılamadı: "_s + e.message());
-    } catch (const vp::sql::DialectError &e) {
         AddSqlTrace(u"Transaction Log yazılamadı: "_s + e.message());
     }
 }
@@ -456,9 +453,6 @@ void TFSDM::longCommandFinished(const QString &tsql)
     try {
         DB.execute(sql);
     } catch (const SqlError &e) {
-        AddSqlTrace(
-            u"SQL Loga Kaydedilemedi; "_s + vp::sql::maskSecrets(sql) + u"\r"_s + e.message());
-    } catch (const vp::sql::DialectError &e) {
         AddSqlTrace(
             u"SQL Loga Kaydedilemedi; "_s + vp::sql::maskSecrets(sql) + u"\r"_s + e.message());
     }

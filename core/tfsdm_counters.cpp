@@ -21,8 +21,6 @@ qint64 TFSDM::NextCounterValue(const QString &counterName, SqlConnection *connec
         return c.allocateKey(counterName, QString());
     } catch (const vp::sql::SqlError &e) {
         failure = e.message();
-    } catch (const vp::sql::DialectError &e) {
-        failure = e.message();
     }
     HandleErrorMessage(
         u"Sıradaki Fis No Okunamıyor; Sayaclar Dosyasına Bakım Yaptırınız.("_s + failure + u')');
@@ -55,8 +53,6 @@ void TFSDM::WriteLogRow(const QString &table, const QString &recordKey, const QS
     try {
         DB.execute(sql);
     } catch (const vp::sql::SqlError &e) {
-        ShowInfoMessage(e.message() + u" ("_s + vp::sql::maskSecrets(sql) + u')');
-    } catch (const vp::sql::DialectError &e) {
         ShowInfoMessage(e.message() + u" ("_s + vp::sql::maskSecrets(sql) + u')');
     }
 }

@@ -227,7 +227,6 @@ void TFSDM::DataModuleCreate()
             = ReadExchangeRate(v.mainCurrency, QString(), QDate::currentDate()).value_or(0.0);
         ensureTlCurrencyRow();
     } catch (const SqlError &) {
-    } catch (const vp::sql::DialectError &) {
     } catch (const vp::SilentAbort &) {
     }
 

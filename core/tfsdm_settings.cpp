@@ -66,15 +66,10 @@ QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key
                 DB.execute(head + SqlQuote(defaultValue) + u")"_s);
             } catch (const SqlError &e) {
                 m_ui.setStatusText(u"Config tablosuna yazilamadi: "_s + e.message());
-            } catch (const vp::sql::DialectError &e) {
-                m_ui.setStatusText(u"Config tablosuna yazilamadi: "_s + e.message());
             }
         }
     } catch (const SqlError &e) {
         // A failed read is not cached, so that the next read asks the table again.
-        m_ui.setStatusText(e.message());
-        return {};
-    } catch (const vp::sql::DialectError &e) {
         m_ui.setStatusText(e.message());
         return {};
     }
@@ -120,9 +115,6 @@ void TFSDM::WriteProgramConfigValue(
         if (own)
             DB.commit();
     } catch (const SqlError &e) {
-        fail(e.message());
-        return;
-    } catch (const vp::sql::DialectError &e) {
         fail(e.message());
         return;
     }

@@ -72,8 +72,6 @@ template <typename Step> std::optional<QString> failureOf(Step &&step)
         return std::nullopt;
     } catch (const SqlError &e) {
         return e.message();
-    } catch (const vp::sql::DialectError &e) {
-        return e.message();
     }
 }
 

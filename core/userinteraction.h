@@ -167,6 +167,25 @@ template <typename Body> bool runAbortable(Body &&body)
     }
 }
 
+/// Shows the message of an error that ended a user's action (vp::sql::errorMessage) as an error.
+void showActionError(UserInteraction &ui, const std::exception &error);
+
+/// The one guard of what a user starts (a slot, an event handler, a menu command): a silent
+/// abort ends the body after its own message; any other error ends it too and is shown through
+/// `ui`. True when the body ran to its end.
+template <typename Body> bool runUserAction(UserInteraction &ui, Body &&body)
+{
+    try {
+        body();
+        return true;
+    } catch (const SilentAbort &) {
+        return false;
+    } catch (const std::exception &error) {
+        showActionError(ui, error);
+        return false;
+    }
+}
+
 /// A slot for connect() that runs `body` through runAbortable.
 template <typename Body> auto abortable(Body body)
 {

@@ -202,17 +202,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         // so a wrong setting can still be put right; the preparation runs again when asked.
         auto park = std::make_unique<TFDM>(sdm);
         FDM = park.get();
-        try {
-            park->DataModuleCreate();
-        } catch (const vp::SilentAbort &) {
-            // Its message has been shown.
-        } catch (const vp::sql::SqlError &e) {
-            ui.showMessage(vp::MessageKind::Error, e.message());
-        } catch (const vp::sql::DialectError &e) {
-            ui.showMessage(vp::MessageKind::Error, e.message());
-        } catch (const std::exception &e) {
-            ui.showMessage(vp::MessageKind::Error, QString::fromUtf8(e.what()));
-        }
+        vp::runUserAction(ui, [&park] { park->DataModuleCreate(); });
         struct ParkModuleEnd
         {
             ~ParkModuleEnd() { FDM = nullptr; }

@@ -83,20 +83,6 @@ namespace {
         return edit;
     }
 
-    template <typename Body> void guarded(TFSDM &module, Body &&body)
-    {
-        try {
-            vp::runAbortable(body);
-        } catch (const vp::sql::SqlError &e) {
-            module.ui().showMessage(vp::MessageKind::Error, e.message());
-        } catch (const vp::sql::DialectError &e) {
-            module.ui().showMessage(vp::MessageKind::Error, e.message());
-        } catch (const std::exception &e) {
-            // A setting the park cannot work with, among others: told, and the command ends.
-            module.ui().showMessage(vp::MessageKind::Error, QString::fromUtf8(e.what()));
-        }
-    }
-
 } // namespace
 
 TFMain::TFMain(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
@@ -209,7 +195,7 @@ void TFMain::buildMenu()
             continue;
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, [this, guard = row.guard, work] {
-            guarded(m_module, [this, guard, &work] {
+            vp::runUserAction(m_module.ui(), [this, guard, &work] {
                 if (passesGuard(guard))
                     work();
             });
@@ -412,7 +398,7 @@ void TFMain::FormShow()
     vp::loginState().rightLevel = 7;
     if (!RunLogin())
         return;
-    guarded(m_module, [this] {
+    vp::runUserAction(m_module.ui(), [this] {
         showPageTabs(m_sqlMemoShown);
         m_module.ApplySkin();
         m_onlineSupport->setVisible(
@@ -425,12 +411,12 @@ void TFMain::FormShow()
     // Each step stands alone: a currency list that cannot open must not leave the status line
     // and the caption unwritten.
     QString hotel = m_module.Startup.hotelCode;
-    guarded(m_module, [this, &hotel] { m_module.ReadHotelCode(hotel); });
-    guarded(m_module, [this] {
+    vp::runUserAction(m_module.ui(), [this, &hotel] { m_module.ReadHotelCode(hotel); });
+    vp::runUserAction(m_module.ui(), [this] {
         m_module.tDoviz.close();
         m_module.tDoviz.open();
     });
-    guarded(m_module, [this] { m_module.RefreshStatusLine(); });
+    vp::runUserAction(m_module.ui(), [this] { m_module.RefreshStatusLine(); });
     setWindowTitle(u"Corvana Virodora Otomasyonu "_s + hotel);
     if (ready && !m_ending)
         ready();
@@ -440,7 +426,7 @@ bool TFMain::RunLogin()
 {
     const QString before = vp::loginState().userCode;
     bool loggedIn = false;
-    try {
+    vp::runUserAction(m_module.ui(), [this, &loggedIn] {
         TFLogin2 login(&m_module, m_dictionary, this);
         m_login = &login;
         login.login().loadDictionary = [this] {
@@ -454,14 +440,12 @@ bool TFMain::RunLogin()
         };
         login.installEventFilter(this);
         loggedIn = login.exec() == QDialog::Accepted;
-    } catch (const vp::sql::SqlError &e) {
-        m_module.ui().showMessage(vp::MessageKind::Error, e.message());
-    }
+    });
     if (!loggedIn) {
         requestEnd();
         return false;
     }
-    guarded(m_module, [this] { askMonthlyPasswordChange(); });
+    vp::runUserAction(m_module.ui(), [this] { askMonthlyPasswordChange(); });
     if (!before.isEmpty() && before != vp::loginState().userCode)
         closeOtherForms();
     setEnabled(true);
@@ -596,7 +580,7 @@ void TFMain::closeEvent(QCloseEvent *event)
 {
     if (!m_ending) {
         bool yes = false;
-        guarded(m_module, [this, &yes] {
+        vp::runUserAction(m_module.ui(), [this, &yes] {
             yes = m_module.ConfirmMessage(u"Program Kapanacaktır ; Emin misiniz ?"_s);
         });
         if (!yes) {

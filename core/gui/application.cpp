@@ -15,6 +15,10 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         showError(vp::sql::errorMessage(e));
         return true;
+    } catch (...) {
+        // Not one of the program's errors: still told, and the event loop goes on.
+        showError(QString::fromUtf16(UnknownErrorMessage));
+        return true;
     }
 }
 

@@ -7,9 +7,12 @@
 
 namespace vp {
 
+/// What is shown for a thrown value that is no std::exception.
+inline constexpr char16_t UnknownErrorMessage[] = u"Beklenmeyen bir hata oluştu";
+
 /// Every event that Qt hands to the program passes here; a silent abort that a handler did not
-/// catch ends that handler's work, never the event loop, and so does any other error, which is
-/// shown first.
+/// catch ends that handler's work, never the event loop, and so does any other error or thrown
+/// value, which is shown first.
 class Application : public QApplication
 {
 public:

@@ -561,7 +561,6 @@ namespace {
                 "'DBTRG_VIEW_FUNC_SP_DONT_DROP') %1 TRIGGER DBTRG_VIEW_FUNC_SP_DONT_DROP ON DATABASE"_s
                     .arg(enable ? u"ENABLE"_s : u"DISABLE"_s));
         } catch (const sql::SqlError &) {
-        } catch (const sql::DialectError &) {
         }
     }
 
@@ -708,7 +707,6 @@ void efEnsureTable(
         const QString target = database.isEmpty() ? u"[dbo].["_s + name + u']' : table;
         c.execute(u"CREATE TABLE %1 (%2)"_s.arg(target, parts.join(u", "_s)));
     } catch (const sql::SqlError &) {
-    } catch (const sql::DialectError &) {
     }
 }
 
@@ -723,7 +721,6 @@ void efEnsureIndex(
             return;
         c.execute(u"CREATE INDEX IDX_%1 ON %2 (%3)"_s.arg(name, table, columns));
     } catch (const sql::SqlError &) {
-    } catch (const sql::DialectError &) {
     }
 }
 
@@ -802,8 +799,6 @@ void EnsureEInvoiceSchema()
     try {
         upkeep(H, A, L);
     } catch (const sql::SqlError &e) {
-        failure(e.message());
-    } catch (const sql::DialectError &e) {
         failure(e.message());
     }
     setTrigger(H, true);

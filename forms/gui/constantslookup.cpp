@@ -99,11 +99,7 @@ bool ConstantsLookup::eventFilter(QObject *watched, QEvent *event)
 {
     bool handled = false;
     auto run = [this](void (ConstantsLookup::*step)()) {
-        try {
-            vp::runAbortable([&] { (this->*step)(); });
-        } catch (const vp::sql::SqlError &e) {
-            m_module.ui().showMessage(vp::MessageKind::Error, e.message());
-        }
+        vp::runUserAction(m_module.ui(), [&] { (this->*step)(); });
     };
     switch (event->type()) {
     case QEvent::FocusIn:

@@ -38,10 +38,6 @@ namespace {
             set.close();
             set.AddMissingColumns();
             set.open();
-        } catch (const vp::sql::DialectError &) {
-            set.close();
-            set.AddMissingColumns();
-            set.open();
         }
     }
 

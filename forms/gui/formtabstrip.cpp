@@ -124,12 +124,10 @@ void FormTabStrip::RemoveFormTab(QWidget *form)
     const int index = indexOfForm(form);
     if (index < 0)
         return;
-    try {
+    if (m_module)
+        vp::runUserAction(m_module->ui(), [this, index] { removeAt(index); });
+    else
         removeAt(index);
-    } catch (const std::exception &error) {
-        if (m_module)
-            m_module->ShowMessageForm(QString::fromLocal8Bit(error.what()));
-    }
 }
 
 void FormTabStrip::removeAt(int index)

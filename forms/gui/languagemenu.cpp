@@ -26,19 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace vp::gui {
 
-namespace {
-    /// Runs a menu command; a database error is shown and the command ends.
-    void guarded(TFSDM &module, const std::function<void()> &body)
-    {
-        try {
-            body();
-        } catch (const vp::SilentAbort &) {
-        } catch (const vp::sql::SqlError &e) {
-            module.ui().showMessage(vp::MessageKind::Error, e.message());
-        }
-    }
-} // namespace
-
 void fillLanguageMenu(QMenu *menu, FormOpener &opener)
 {
     TFSDM &module = opener.module();
@@ -58,13 +45,13 @@ void fillLanguageMenu(QMenu *menu, FormOpener &opener)
     approve->setCheckable(true);
     // The ticks follow the settings each time the menu opens.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [m, approve, google] {
-        guarded(*m, [&] {
+        vp::runUserAction(m->ui(), [&] {
             approve->setChecked(vp::translationApprovalOn(*m));
             google->setChecked(vp::googleTranslationOn(*m));
         });
     });
     QObject::connect(approve, &QAction::triggered, menu, [m, approve] {
-        guarded(*m, [&] { approve->setChecked(vp::toggleTranslationApproval(*m)); });
+        vp::runUserAction(m->ui(), [&] { approve->setChecked(vp::toggleTranslationApproval(*m)); });
     });
 
     auto *cevir = menu->addAction(u"Google Çevirme Programi"_s);
@@ -94,7 +81,7 @@ void fillLanguageMenu(QMenu *menu, FormOpener &opener)
     auto *rebuild = menu->addAction(u"Dil Tablolarini Yeniden Yarat"_s);
     rebuild->setObjectName(u"DilTablolariniYenidenYarat"_s);
     QObject::connect(rebuild, &QAction::triggered, menu,
-        [m] { guarded(*m, [&] { vp::rebuildLanguageTables(*m); }); });
+        [m] { vp::runUserAction(m->ui(), [&] { vp::rebuildLanguageTables(*m); }); });
 }
 
 void startLanguageDownload(TFSDM &module, QWidget *mainWindow)
@@ -146,28 +133,22 @@ TFLangCode::TFLangCode(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     BackupAl->setObjectName(u"BackupAl"_s);
     layout()->setMenuBar(MainMenu);
     connect(DosyalariKaydet, &QAction::triggered, this,
-        [this] { vp::gui::guarded(sdm(), [this] { sdm().ExportLangSentScript(); }); });
-    connect(BackupAl, &QAction::triggered, this, [this] {
-        vp::gui::guarded(sdm(), [this] {
-            try {
-                vp::backupLanguageDatabase(sdm());
-            } catch (const vp::sql::DialectError &e) {
-                sdm().ui().showMessage(vp::MessageKind::Error, e.message());
-            }
-        });
-    });
+        [this] { vp::runUserAction(sdm().ui(), [this] { sdm().ExportLangSentScript(); }); });
+    connect(BackupAl, &QAction::triggered, this,
+        [this] { vp::runUserAction(sdm().ui(), [this] { vp::backupLanguageDatabase(sdm()); }); });
 
     cbGoogle = new QCheckBox(u"Use Google For Translation"_s, this);
     cbGoogle->setObjectName(u"cbGoogle"_s);
     layout()->addWidget(cbGoogle);
-    connect(cbGoogle, &QCheckBox::clicked, this,
-        [this](bool on) { vp::gui::guarded(sdm(), [&] { vp::setGoogleTranslation(sdm(), on); }); });
+    connect(cbGoogle, &QCheckBox::clicked, this, [this](bool on) {
+        vp::runUserAction(sdm().ui(), [&] { vp::setGoogleTranslation(sdm(), on); });
+    });
 }
 
 void TFLangCode::FormShow()
 {
     TFStdDev::FormShow();
-    vp::gui::guarded(sdm(), [this] { cbGoogle->setChecked(vp::googleTranslationOn(sdm())); });
+    vp::runUserAction(sdm().ui(), [this] { cbGoogle->setChecked(vp::googleTranslationOn(sdm())); });
 }
 
 vp::gui::TFDownloadLangs::TFDownloadLangs(QWidget *mainWindow)
@@ -227,8 +208,6 @@ bool vp::gui::TFDownloadLangs::run(TFSDM &module, vp::sql::SqlConnection &centra
         });
         done = true;
     } catch (const vp::sql::SqlError &e) {
-        module.ui().showMessage(vp::MessageKind::Error, e.message());
-    } catch (const vp::sql::DialectError &e) {
         module.ui().showMessage(vp::MessageKind::Error, e.message());
     }
     // A download that failed has told why: its window goes, and the idle timer runs again.

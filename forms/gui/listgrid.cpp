@@ -392,9 +392,6 @@ void ListGrid::newItemClicked()
     } catch (const vp::sql::SqlError &e) {
         emit newRowFailed(e.message());
         return;
-    } catch (const vp::sql::DialectError &e) {
-        emit newRowFailed(e.message());
-        return;
     }
     const int row = m_set->currentRow();
     const QModelIndex index = m_model->index(row, 0);

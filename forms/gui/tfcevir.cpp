@@ -69,16 +69,8 @@ TFCevir::TFCevir(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pare
     grid->addWidget(SpeedButton1, 5, 2);
     resize(480, 220);
 
-    connect(btncevir, &QPushButton::clicked, this, [this] {
-        try {
-            btncevirClick();
-        } catch (const vp::SilentAbort &) {
-        } catch (const vp::TranslationXmlError &e) {
-            m_module.ui().showMessage(vp::MessageKind::Error, e.message());
-        } catch (const vp::sql::SqlError &e) {
-            m_module.ui().showMessage(vp::MessageKind::Error, e.message());
-        }
-    });
+    connect(btncevir, &QPushButton::clicked, this,
+        [this] { vp::runUserAction(m_module.ui(), [this] { btncevirClick(); }); });
     connect(SpeedButton1, &QPushButton::clicked, this, &TFCevir::SpeedButton1Click);
 }
 

@@ -119,17 +119,8 @@ TFLangDict::TFLangDict(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     };
 
     auto bind = [this](QAction *action, void (TFLangDict::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] {
-            runAction([this, handler] {
-                try {
-                    (this->*handler)();
-                } catch (const vp::FileError &e) {
-                    sdm().ui().showMessage(vp::MessageKind::Error, e.message());
-                } catch (const vp::sql::DialectError &e) {
-                    sdm().ui().showMessage(vp::MessageKind::Error, e.message());
-                }
-            });
-        });
+        connect(action, &QAction::triggered, this,
+            [this, handler] { runAction([this, handler] { (this->*handler)(); }); });
     };
     bind(FormdakiKelimeleriEkle, &TFLangDict::FormdakiKelimeleriEkleClick);
     bind(SunucudanCevir, &TFLangDict::SunucudanCevirClick);

@@ -28,14 +28,16 @@ namespace {
 
     const char *const solarEditorProperty = "solarEditor";
 
-    /// Runs a handler that Qt calls: its silent abort ends it, a database error is shown.
+    /// Runs a handler that Qt calls as vp::runUserAction does; the module is reached only for an
+    /// error (a form may outlive it), and a form without one leaves the error to the application.
     template <typename Body> void guarded(TFSDM *module, Body &&body)
     {
         try {
             vp::runAbortable(body);
-        } catch (const vp::sql::SqlError &error) {
-            if (module)
-                module->ui().showMessage(vp::MessageKind::Error, error.message());
+        } catch (const std::exception &error) {
+            if (!module)
+                throw;
+            vp::showActionError(module->ui(), error);
         }
     }
 

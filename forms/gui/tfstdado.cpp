@@ -357,14 +357,7 @@ void TFStdAdo::receiveOpenRequest(const vp::gui::FormOpenRequest &request)
 
 void TFStdAdo::runGuarded(const std::function<void()> &body)
 {
-    try {
-        body();
-    } catch (const vp::SilentAbort &) {
-    } catch (const vp::sql::SqlError &e) {
-        m_sdm.ShowMessageForm(e.message());
-    } catch (const vp::ListQueryError &e) {
-        m_sdm.ShowMessageForm(e.message());
-    }
+    vp::runUserAction(m_sdm.ui(), body);
 }
 
 QString TFStdAdo::translated(const QString &text) const { return m_sdm.TranslateText(text, true); }
@@ -641,8 +634,6 @@ void TFStdAdo::readTabSettings(vp::IniFile &ini)
                 values << query.valueAt(r, 0).toString();
         } catch (const vp::sql::SqlError &) {
             // A tab query that fails leaves the tabs as they were.
-            return;
-        } catch (const vp::sql::DialectError &) {
             return;
         }
         if (values.isEmpty())

@@ -161,13 +161,7 @@ void TFStdDev::runAction(void (TFStdDev::*handler)())
 void TFStdDev::runAction(const std::function<void()> &body)
 {
     const QPointer<TFStdDev> self(this);
-    try {
-        vp::runAbortable(body);
-    } catch (const vp::sql::SqlError &e) {
-        m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
-    } catch (const vp::ListQueryError &e) {
-        m_sdm.ui().showMessage(vp::MessageKind::Error, e.message());
-    }
+    vp::runUserAction(m_sdm.ui(), body);
     if (self)
         updateActions();
 }

@@ -22,17 +22,6 @@ namespace {
 
 const int KeyColumns = 10;
 
-/// Runs a step the user started: a silent abort ends it, a database error is shown.
-void guarded(TFSDM &sdm, const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const vp::SilentAbort &) {
-    } catch (const vp::sql::SqlError &e) {
-        sdm.ShowMessageForm(e.message());
-    }
-}
-
 /// One button per row of the dataset, `onClick` with its id and number.
 QList<QPushButton *> fillKeyGrid(QWidget *owner, QGridLayout *grid, QList<QPushButton *> old,
     TDDSet &keys, const std::function<void(int, const QString &)> &onClick)
@@ -128,7 +117,7 @@ TFPAnahtar::TFPAnahtar(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     run([this] { AnahtarlariAc(); });
 }
 
-void TFPAnahtar::run(const std::function<void()> &body) { guarded(m_sdm, body); }
+void TFPAnahtar::run(const std::function<void()> &body) { vp::runUserAction(m_sdm.ui(), body); }
 
 void TFPAnahtar::AnahtarlariAc()
 {
@@ -180,7 +169,7 @@ TFAnahtarIade::TFAnahtarIade(
 void TFAnahtarIade::showEvent(QShowEvent *event)
 {
     vp::gui::TFormML::showEvent(event);
-    guarded(m_sdm, [this] { AnahtarlariAc(); });
+    vp::runUserAction(m_sdm.ui(), [this] { AnahtarlariAc(); });
 }
 
 void TFAnahtarIade::AnahtarlariAc()
@@ -196,7 +185,7 @@ void TFAnahtarIade::AnahtarlariAc()
 
 void TFAnahtarIade::AnahtarIade(int anahtarId, const QString &anahtarNo)
 {
-    guarded(m_sdm, [&] {
+    vp::runUserAction(m_sdm.ui(), [&] {
         if (tAnahtar.isEmpty())
             return;
         try {

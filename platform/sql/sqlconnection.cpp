@@ -31,8 +31,6 @@ QString errorMessage(const std::exception &error)
 {
     if (const auto *s = dynamic_cast<const SqlError *>(&error))
         return s->message();
-    if (const auto *d = dynamic_cast<const DialectError *>(&error))
-        return d->message();
     return QString::fromUtf8(error.what());
 }
 
@@ -484,11 +482,6 @@ QSqlQuery SqlConnection::runWithEvents(const QString &tsql, bool forRows)
     } catch (const SqlError &e) {
         if (onExecuteComplete)
             onExecuteComplete(*this, tsql, &e);
-        throw;
-    } catch (const DialectError &e) {
-        const SqlError error(e.message());
-        if (onExecuteComplete)
-            onExecuteComplete(*this, tsql, &error);
         throw;
     }
     if (onExecuteComplete)

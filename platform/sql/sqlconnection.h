@@ -60,20 +60,7 @@ struct ForeignKeyRef
     QStringList referencedColumns;
 };
 
-/// A failed statement or connection: the driver's text and, where the driver has one, its code.
-class SqlError : public std::runtime_error
-{
-public:
-    explicit SqlError(const QString &message, const QString &nativeCode = {});
-    QString message() const { return m_message; }
-    QString nativeCode() const { return m_nativeCode; }
-
-private:
-    QString m_message;
-    QString m_nativeCode;
-};
-
-/// The text to show for an error: the driver's or the dialect's message, else what() read as
+/// The text to show for an error: an SqlError's message (a dialect's too), else what() read as
 /// UTF-8.
 QString errorMessage(const std::exception &error);
 

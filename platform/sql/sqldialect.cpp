@@ -76,10 +76,9 @@ QString quotedSqlText(const QString &text)
 
 namespace {
 
-    std::string dialectMessage(const QString &construct)
+    QString dialectMessage(const QString &construct)
     {
-        return (u"Bu SQL yapısı bu veri tabanı motoru için çevrilemiyor: "_s + construct)
-            .toStdString();
+        return u"Bu SQL yapısı bu veri tabanı motoru için çevrilemiyor: "_s + construct;
     }
 
     bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -2008,13 +2007,11 @@ namespace {
 } // namespace
 
 DialectError::DialectError(const QString &construct, const QString &statement)
-    : std::runtime_error(dialectMessage(maskSecretsOf(construct, statement)))
+    : SqlError(dialectMessage(maskSecretsOf(construct, statement)))
     , m_construct(construct)
     , m_statement(statement)
 {
 }
-
-QString DialectError::message() const { return QString::fromStdString(what()); }
 
 QString DatabaseNames::target(const QString &tsqlName, bool lowerByDefault) const
 {

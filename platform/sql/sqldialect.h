@@ -28,13 +28,26 @@ QString validSqlText(const QString &text);
 /// whole enclosed in single quotes.
 QString quotedSqlText(const QString &text);
 
-/// A statement the dialect cannot translate; the message names the construct.
-class DialectError : public std::runtime_error
+/// A failed statement or connection: the driver's text and, where the driver has one, its code.
+class SqlError : public std::runtime_error
+{
+public:
+    explicit SqlError(const QString &message, const QString &nativeCode = {});
+    QString message() const { return m_message; }
+    QString nativeCode() const { return m_nativeCode; }
+
+private:
+    QString m_message;
+    QString m_nativeCode;
+};
+
+/// A statement the dialect cannot translate, which fails as any statement does; the message
+/// names the construct.
+class DialectError : public SqlError
 {
 public:
     DialectError(const QString &construct, const QString &statement);
     QString construct() const { return m_construct; }
-    QString message() const;
     /// The T-SQL text that held the construct (it may hold secrets: mask it before showing it).
     QString statement() const { return m_statement; }
 

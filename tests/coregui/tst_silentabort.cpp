@@ -3,6 +3,7 @@
 #include "core/gui/application.h"
 #include "core/userinteraction.h"
 #include "platform/sql/sqlconnection.h"
+#include "tests/core/coresupport.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -87,6 +88,7 @@ private slots:
         QTest::newRow("database error") << 0 << u"no such table: PMENU"_s;
         QTest::newRow("dialect error") << 1 << u"OPENQUERY"_s;
         QTest::newRow("other error") << 2 << u"Geçersiz ayar: Dolap Depozito Ücreti"_s;
+        QTest::newRow("no error object") << 3 << QString::fromUtf16(vp::UnknownErrorMessage);
     }
     void errorsAreShown()
     {
@@ -101,6 +103,8 @@ private slots:
                 throw vp::sql::SqlError(message);
             if (kind == 1)
                 throw vp::sql::DialectError(message, u"SELECT * FROM OPENQUERY(X, 'Y')"_s);
+            if (kind == 3)
+                throw 42;
             throw std::runtime_error(message.toStdString());
         };
         QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
@@ -114,7 +118,49 @@ private slots:
         else
             QCOMPARE(shown.first(), message);
     }
+
+    void userActionGuard_data();
+    void userActionGuard();
 };
+
+// The guard of a user's action: a silent abort ends it quietly, every error ends it with its
+// message, whatever its kind.
+void TstSilentAbort::userActionGuard_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("ranToEnd");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("no error") << -1 << true << QStringList();
+    QTest::newRow("silent abort") << 0 << false << QStringList();
+    QTest::newRow("database error") << 1 << false << QStringList { u"no such table: PMENU"_s };
+    QTest::newRow("dialect error")
+        << 2 << false << QStringList { vp::sql::DialectError(u"OPENQUERY"_s, QString()).message() };
+    QTest::newRow("file error") << 3 << false << QStringList { u"Dosya açılamadı: Ç.txt"_s };
+}
+void TstSilentAbort::userActionGuard()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, ranToEnd);
+    QFETCH(QStringList, messages);
+    vp::test::ScriptedInteraction ui;
+    bool after = false;
+    const bool ran = vp::runUserAction(ui, [&] {
+        if (kind == 0)
+            throw vp::SilentAbort();
+        if (kind == 1)
+            throw vp::sql::SqlError(u"no such table: PMENU"_s);
+        if (kind == 2)
+            throw vp::sql::DialectError(u"OPENQUERY"_s, u"SELECT * FROM OPENQUERY(X, 'Y')"_s);
+        if (kind == 3)
+            throw vp::FileError(u"Dosya açılamadı: Ç.txt"_s);
+        after = true;
+    });
+    QCOMPARE(ran, ranToEnd);
+    QCOMPARE(after, ranToEnd);
+    QCOMPARE(ui.messages, messages);
+    for (vp::MessageKind shown : ui.kinds)
+        QCOMPARE(shown, vp::MessageKind::Error);
+}
 
 int main(int argc, char *argv[])
 {

@@ -121,8 +121,6 @@ QStringList writeWidest(TFSDM &sdm, vp::sql::SqlConnection &c, const vp::TableDe
         key = set.fieldByName(t.columns.front().name).Value();
     } catch (const vp::sql::SqlError &e) {
         return { t.name + u": "_s + e.message() };
-    } catch (const vp::sql::DialectError &e) {
-        return { t.name + u": "_s + e.message() };
     }
     QSqlQuery q = c.query(u"SELECT * FROM ["_s + t.name + u']');
     if (!q.next())

@@ -73,7 +73,5 @@ QTestData &newEngineRow(const QString &engine, const char *name);
             statement;                                                                             \
         } catch (const vp::sql::SqlError &e) {                                                     \
             QFAIL(qPrintable(QStringLiteral(#statement ": ") + e.message()));                      \
-        } catch (const vp::sql::DialectError &e) {                                                 \
-            QFAIL(qPrintable(QStringLiteral(#statement ": ") + e.message()));                      \
         }                                                                                          \
     } while (false)
