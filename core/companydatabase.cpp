@@ -5,6 +5,8 @@
 #include "core/tfsdm.h"
 #include "platform/sql/adoconnectionstring.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 using vp::sql::Engine;
 using vp::sql::SqlError;
@@ -134,11 +136,7 @@ bool TFSDM::CreateCompanyDatabase(
     DB.close();
     CompanyConnectionString.clear();
     DatabaseNameOverride = name;
-    struct OverrideReset
-    {
-        TFSDM &m;
-        ~OverrideReset() { m.DatabaseNameOverride.clear(); }
-    } reset { *this };
+    const auto reset = qScopeGuard([this] { DatabaseNameOverride.clear(); });
 
     // Configured here: this may run inside the main connection's own before-connect handler.
     PrepareMainConnection(DB);

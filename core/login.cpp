@@ -234,16 +234,13 @@ void Login::ensureFirstUser(const QString &chosenLanguage)
         groupColumns += u", "_s + c;
         groupValues += u", 1"_s;
     }
-    m.DB.beginTransaction();
-    try {
+    {
+        vp::sql::ScopedTransaction transaction(m.DB);
         m.DB.execute(u"INSERT INTO [USER] ("_s + groupColumns + u") VALUES ("_s + groupValues + u')');
         m.DB.execute(u"INSERT INTO [USER] (KODU, ADI, DIL, GRUBU, YETKISI, SUBEID, ONBURO, KVS, "
                      u"PERSONEL, YGRUBU, MUHONAY) VALUES ('S', 'Supervisor', "_s
             + SqlQuote(language) + u", 'GENEL', 7, 1, 1, 1, 1, 0, 7)"_s);
-        m.DB.commit();
-    } catch (...) {
-        m.DB.rollback();
-        throw;
+        transaction.commit();
     }
     m.ui().showMessage(MessageKind::Information,
         text("İlk Kullanıcı Kodu S Olarak Eklenmiştir !", "As the first User Code \"S\" Added!"));

@@ -241,16 +241,11 @@ bool PrepareLanguageTables(TFSDM &m)
     }
     try {
         if (c.scalar(u"SELECT COUNT(*) FROM LANGCODE"_s).toInt() == 0) {
-            c.beginTransaction();
-            try {
-                for (const auto &[code, name] : defaultLanguages())
-                    c.execute(u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ("_s
-                        + SqlQuote(code) + u", "_s + SqlQuote(name) + u")"_s);
-                c.commit();
-            } catch (...) {
-                c.rollback();
-                throw;
-            }
+            vp::sql::ScopedTransaction transaction(c);
+            for (const auto &[code, name] : defaultLanguages())
+                c.execute(u"INSERT INTO LANGCODE (LANGCODE, LANGNAME) VALUES ("_s + SqlQuote(code)
+                    + u", "_s + SqlQuote(name) + u")"_s);
+            transaction.commit();
         }
     } catch (const std::exception &e) {
         m.AddSqlTrace(vp::sql::errorMessage(e));

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -90,11 +91,7 @@ void TFSDM::SendMailMessage(const QString &recipients, const QString &subject, c
     const QStringList &bodyLines, bool raise, int runningNumber, const QString &attachmentPath,
     int html)
 {
-    struct WaitFormClose
-    {
-        TFSDM &sdm;
-        ~WaitFormClose() { sdm.HideWaitForm(); }
-    } close { *this };
+    const auto close = qScopeGuard([this] { HideWaitForm(); });
     ShowWaitForm(u"Mail Gönderimi Başlıyor."_s);
 
     int max = ReadConfigValue(u"MailServer"_s, u"Mail Server Max Mail Sayısı"_s, u"25"_s).toInt();

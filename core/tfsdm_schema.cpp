@@ -142,18 +142,13 @@ void TFSDM::SaveFormPlacement(const FormPlacement &p)
         + QString::number(p.width) + u", HEIGHT="_s + QString::number(p.height) + u", FLEFT="_s
         + QString::number(p.left) + u", FTOP="_s + QString::number(p.top);
     const QString key = SqlQuote(p.className);
-    DB.beginTransaction();
-    try {
-        if (DB.execute(u"UPDATE FORMLAR SET "_s + values + u" WHERE FORMADI="_s + key) == 0)
-            DB.execute(u"INSERT INTO FORMLAR (FORMADI, WSTATE, WIDTH, HEIGHT, FLEFT, FTOP) VALUES ("_s
-                + key + u", "_s + QString::number(p.windowState) + u", "_s
-                + QString::number(p.width) + u", "_s + QString::number(p.height) + u", "_s
-                + QString::number(p.left) + u", "_s + QString::number(p.top) + u")"_s);
-        DB.commit();
-    } catch (...) {
-        DB.rollback();
-        throw;
-    }
+    vp::sql::ScopedTransaction transaction(DB);
+    if (DB.execute(u"UPDATE FORMLAR SET "_s + values + u" WHERE FORMADI="_s + key) == 0)
+        DB.execute(u"INSERT INTO FORMLAR (FORMADI, WSTATE, WIDTH, HEIGHT, FLEFT, FTOP) VALUES ("_s
+            + key + u", "_s + QString::number(p.windowState) + u", "_s + QString::number(p.width)
+            + u", "_s + QString::number(p.height) + u", "_s + QString::number(p.left) + u", "_s
+            + QString::number(p.top) + u")"_s);
+    transaction.commit();
 }
 
 std::optional<TFSDM::FormPlacement> TFSDM::ReadFormPlacement(const QString &className)

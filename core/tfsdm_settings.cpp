@@ -89,22 +89,8 @@ void TFSDM::WriteProgramConfigValue(
 {
     m_cacheCreated = true;
     const QString program = runningProgram(programName);
-    const bool own = !DB.inTransaction();
-    auto fail = [&](const QString &message) {
-        if (own && DB.inTransaction()) {
-            try {
-                DB.rollback();
-            } catch (const SqlError &) {
-                // The rollback's own failure adds nothing to the message below.
-            }
-        }
-        // The row may still be there: the next read asks the table.
-        RemoveConfigCacheEntry(section, key);
-        m_ui.showMessage(vp::MessageKind::Error, message);
-    };
     try {
-        if (own)
-            DB.beginTransaction();
+        vp::sql::ScopedTransaction transaction(DB);
         DB.execute(u"DELETE FROM [CONFIG] WHERE PROGNAME="_s + SqlQuote(program)
             + u" AND SECTIONSTR="_s + SqlQuote(section) + u" AND KEYNAME="_s + SqlQuote(key));
         RemoveConfigCacheEntry(section, key);
@@ -112,10 +98,11 @@ void TFSDM::WriteProgramConfigValue(
         DB.execute(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s
             + SqlQuote(program) + u" , "_s + SqlQuote(section) + u", "_s + SqlQuote(key) + u", "_s
             + SqlQuote(value) + u")"_s);
-        if (own)
-            DB.commit();
+        transaction.commit();
     } catch (const SqlError &e) {
-        fail(e.message());
+        // Rolled back by now; the row may still be there: the next read asks the table.
+        RemoveConfigCacheEntry(section, key);
+        m_ui.showMessage(vp::MessageKind::Error, e.message());
         return;
     }
     CacheConfigValue(section, key, value);

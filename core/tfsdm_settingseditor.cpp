@@ -2,6 +2,8 @@
 #include "core/settingseditor.h"
 #include "core/tfsdm.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 int TFSDM::OpenFormByClassName(
@@ -15,11 +17,7 @@ void TFSDM::editSettings(const QString &filter)
     if (!AskSystemPassword())
         return;
     // However the editor ends, what it changed is read from the table from now on.
-    struct ClearCache
-    {
-        TFSDM &module;
-        ~ClearCache() { module.ClearConfigCache(); }
-    } clear { *this };
+    const auto clear = qScopeGuard([this] { ClearConfigCache(); });
     OpenFormByClassName(u"TFConfig"_s, 0, true, filter);
 }
 

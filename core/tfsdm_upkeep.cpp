@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QtEndian>
 
@@ -143,18 +144,12 @@ bool TFSDM::recreateObject(const QString &kind, const QString &version, const QS
             == u"1"_s;
     // The wait form closes when the object is made, also when the error routine stops the
     // operation; the function routine ends the wait cursor with it.
-    struct HideAtEnd
-    {
-        TFSDM &sdm;
-        bool function;
-        ~HideAtEnd()
-        {
-            if (function)
-                sdm.HideWaitForm();
-            else
-                sdm.m_ui.hideWaitForm();
-        }
-    } hideAtEnd { *this, kind == u"FUNCTION"_s };
+    const auto hideAtEnd = qScopeGuard([this, function = kind == u"FUNCTION"_s] {
+        if (function)
+            HideWaitForm();
+        else
+            m_ui.hideWaitForm();
+    });
     const bool created = report ? RunSqlWithTimeout(create, &c) : RunSql(create, &c);
     if (created)
         WriteConfigValue(u"Guncelleme"_s, versionKey(name, version), u"1"_s);

@@ -7,6 +7,7 @@
 #include "core/tfsdm.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QXmlStreamReader>
@@ -36,16 +37,13 @@ namespace {
     }
 
     /// Closes the server dataset and the wait form when a row's step ends, also by an error.
-    struct ServerStepEnd
+    auto serverStepEnd(TFSDM &module, TDDSet &server)
     {
-        TFSDM &module;
-        TDDSet &server;
-        ~ServerStepEnd()
-        {
+        return qScopeGuard([&module, &server] {
             server.close();
             module.HideWaitForm();
-        }
-    };
+        });
+    }
 
 } // namespace
 
@@ -75,7 +73,7 @@ void requireForeignLanguage(TFSDM &module)
 bool takeServerTranslations(TFSDM &module, TDDSet &local, TDDSet &server)
 {
     const QString tr = local.fieldByName(u"TR"_s).AsString();
-    ServerStepEnd end { module, server };
+    const auto end = serverStepEnd(module, server);
     // The row's own text is shown as it is: it is no text of the program to be translated.
     module.ui().showWaitForm(tr + u" is translating..."_s);
     openServerRow(server, tr);
@@ -95,7 +93,7 @@ bool takeServerTranslations(TFSDM &module, TDDSet &local, TDDSet &server)
 void sendTranslationsToServer(TFSDM &module, TDDSet &local, TDDSet &server)
 {
     const QString tr = local.fieldByName(u"TR"_s).AsString();
-    ServerStepEnd end { module, server };
+    const auto end = serverStepEnd(module, server);
     module.ui().showWaitForm(tr + u" is updated..."_s);
     openServerRow(server, tr);
     if (server.isEmpty())
@@ -249,32 +247,25 @@ int fixDictionary(TFSDM &module)
         columns += u", ["_s + column + u']';
 
     // Read, emptied and filled again in one transaction: a failure leaves every row as it was.
-    int rows = 0;
-    c.beginTransaction();
-    try {
-        QStringList inserts;
-        {
-            QSqlQuery q = c.query(select);
-            while (q.next()) {
-                const QSqlRecord r = q.record();
-                QString values = value(r.value(0)) + u", "_s
-                    + (r.value(1).isNull() ? u"NULL"_s : QString::number(r.value(1).toInt()))
-                    + u", "_s + value(r.value(2));
-                for (int i = 0; i < kept.size(); ++i)
-                    values += u", "_s + value(r.value(3 + i));
-                inserts << u"INSERT INTO LANGDICT ("_s + columns + u") VALUES ("_s + values + u')';
-            }
+    vp::sql::ScopedTransaction transaction(c);
+    QStringList inserts;
+    {
+        QSqlQuery q = c.query(select);
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QString values = value(r.value(0)) + u", "_s
+                + (r.value(1).isNull() ? u"NULL"_s : QString::number(r.value(1).toInt())) + u", "_s
+                + value(r.value(2));
+            for (int i = 0; i < kept.size(); ++i)
+                values += u", "_s + value(r.value(3 + i));
+            inserts << u"INSERT INTO LANGDICT ("_s + columns + u") VALUES ("_s + values + u')';
         }
-        c.execute(u"DELETE FROM LANGDICT"_s);
-        for (const QString &insert : std::as_const(inserts))
-            c.execute(insert);
-        rows = int(inserts.size());
-        c.commit();
-    } catch (...) {
-        c.rollback();
-        throw;
     }
-    return rows;
+    c.execute(u"DELETE FROM LANGDICT"_s);
+    for (const QString &insert : std::as_const(inserts))
+        c.execute(insert);
+    transaction.commit();
+    return int(inserts.size());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,34 +87,29 @@ namespace {
         while (source.next())
             rows.append(source.record());
         vp::sql::SqlConnection &local = module.DBSetup;
-        local.beginTransaction();
-        try {
-            local.execute(u"TRUNCATE TABLE "_s + table.name);
-            for (int i = 0; i < rows.size(); ++i) {
-                const QSqlRecord &r = rows[i];
-                if (row)
-                    row(i + 1, int(rows.size()), r);
-                QStringList columns;
-                QStringList values;
-                for (const vp::ColumnDef &c : table.columns) {
-                    if (c.kind == ColumnKind::AutoInc)
-                        continue;
-                    for (int f = 0; f < r.count(); ++f) {
-                        if (r.fieldName(f).compare(c.name, Qt::CaseInsensitive) == 0) {
-                            columns << (c.name == u"TYPE"_s ? u"[TYPE]"_s : c.name);
-                            values << literal(c, r.value(f));
-                            break;
-                        }
+        vp::sql::ScopedTransaction transaction(local);
+        local.execute(u"TRUNCATE TABLE "_s + table.name);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QSqlRecord &r = rows[i];
+            if (row)
+                row(i + 1, int(rows.size()), r);
+            QStringList columns;
+            QStringList values;
+            for (const vp::ColumnDef &c : table.columns) {
+                if (c.kind == ColumnKind::AutoInc)
+                    continue;
+                for (int f = 0; f < r.count(); ++f) {
+                    if (r.fieldName(f).compare(c.name, Qt::CaseInsensitive) == 0) {
+                        columns << (c.name == u"TYPE"_s ? u"[TYPE]"_s : c.name);
+                        values << literal(c, r.value(f));
+                        break;
                     }
                 }
-                local.execute(u"INSERT INTO "_s + table.name + u" ("_s + columns.join(u", "_s)
-                    + u") VALUES ("_s + values.join(u", "_s) + u')');
             }
-            local.commit();
-        } catch (...) {
-            local.rollback();
-            throw;
+            local.execute(u"INSERT INTO "_s + table.name + u" ("_s + columns.join(u", "_s)
+                + u") VALUES ("_s + values.join(u", "_s) + u')');
         }
+        transaction.commit();
     }
 
 } // namespace

@@ -71,30 +71,20 @@ bool PrinterSettings::writeBoth(const QString &promotionPrinter, const QString &
     // The settings writer shows its own error and carries on; both printers are written in one
     // transaction and checked, so that a failed write neither leaves one printer changed nor is
     // reported as saved.
-    TCorvanaDB &db = m_sdm.DB;
-    const bool own = !db.inTransaction();
     bool written = false;
     try {
-        if (own)
-            db.beginTransaction();
+        vp::sql::ScopedTransaction transaction(m_sdm.DB);
         m_sdm.WriteConfigValue(promotionSection(), promotionKey(), promotionPrinter);
         m_sdm.WriteConfigValue(creditSection(), creditKey(), creditPrinter);
         written = stored(promotionSection(), promotionKey(), promotionPrinter)
             && stored(creditSection(), creditKey(), creditPrinter);
-        if (written && own)
-            db.commit();
+        if (written)
+            transaction.commit();
     } catch (const vp::sql::SqlError &e) {
         m_sdm.ShowWarningMessage(e.message());
         written = false;
     }
     if (!written) {
-        if (own && db.inTransaction()) {
-            try {
-                db.rollback();
-            } catch (const vp::sql::SqlError &) {
-                // The write's own message has been shown already.
-            }
-        }
         m_sdm.RemoveConfigCacheEntry(promotionSection(), promotionKey());
         m_sdm.RemoveConfigCacheEntry(creditSection(), creditKey());
     }

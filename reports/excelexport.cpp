@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <vector>
 #include <xlsxwriter.h>
@@ -228,11 +229,7 @@ QString ExportDataSetToExcel(TFSDM &sdm, TDDSet &set, const QString &title, Repo
 QString ExportDataSetToExcelSimple(
     TFSDM &sdm, TDDSet &set, const QString &title, ReportOutputs *outputs)
 {
-    struct CloseShared
-    {
-        TFSDM &sdm;
-        ~CloseShared() { sdm.q.close(); }
-    } closeShared { sdm };
+    const auto closeShared = qScopeGuard([&sdm] { sdm.q.close(); });
     const bool open = sdm.ReadConfigValue(u"Excel"_s, u"Exceli Açmadan Kaydet"_s, u"0"_s) == u"0"_s;
     const QString sheet = excelSheetName(title);
     const QString path = QDir(TFSDM::ExportFolder())

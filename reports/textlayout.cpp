@@ -7,6 +7,8 @@
 #include "core/tfsdm.h"
 #include "reports/reportstate.h"
 
+#include <QScopeGuard>
+
 #include <array>
 #include <vector>
 
@@ -115,17 +117,6 @@ namespace {
             return u" (A)"_s;
         return u" (-)"_s;
     }
-
-    /// Restores the dataset to its first record on every exit of the band.
-    struct FirstRecordGuard
-    {
-        TDDSet *set;
-        ~FirstRecordGuard()
-        {
-            if (set && set->isActive())
-                set->first();
-        }
-    };
 
 } // namespace
 
@@ -707,7 +698,11 @@ void DetailBand::expand(const QString &bandLine, int minimumRows)
         u"FMUHFISI.RPF"_s, u"YEVDEF.RPR"_s };
     const bool mizan = mizanLayouts.contains(upper);
 
-    FirstRecordGuard guard { set };
+    // The dataset is back on its first record on every exit of the band.
+    const auto firstRecord = qScopeGuard([set] {
+        if (set && set->isActive())
+            set->first();
+    });
     if (!set->isActive())
         set->open();
     set->first();

@@ -26,6 +26,7 @@
 #include "shell/tfusers.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -128,30 +129,20 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
     // An error that no handler caught is shown in the program's message dialog.
     app.setErrorDisplay(
         [&ui](const QString &message) { ui.showMessage(vp::MessageKind::Error, message); });
-    struct ErrorDisplayEnd
-    {
-        vp::Application &app;
-        ~ErrorDisplayEnd() { app.setErrorDisplay({}); }
-    } errorDisplayEnd { app };
+    const auto errorDisplayEnd = qScopeGuard([&app] { app.setErrorDisplay({}); });
     int exitCode = 0;
     try {
         TFSDM sdm(ui);
         FSDM = &sdm;
         vp::TranslationEngine dictionary(sdm);
         ui.attach(&sdm, &dictionary);
-        struct Detach
-        {
-            ProgramInteraction &ui;
-            TFSDM &sdm;
-            ~Detach()
-            {
-                // The help window goes before the module it reads its settings from.
-                delete TFHelp::instance();
-                ui.setMainWindow(nullptr);
-                ui.setDatabaseChoice({});
-                ui.attach(&sdm, nullptr);
-            }
-        } detach { ui, sdm };
+        const auto detach = qScopeGuard([&ui, &sdm] {
+            // The help window goes before the module it reads its settings from.
+            delete TFHelp::instance();
+            ui.setMainWindow(nullptr);
+            ui.setDatabaseChoice({});
+            ui.attach(&sdm, nullptr);
+        });
         ui.setDatabaseChoice([&ui, &sdm, &dictionary, &hooks] {
             TFDYSec choice(&sdm, &dictionary);
             choice.openLogin = [&ui] {
@@ -203,10 +194,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         auto park = std::make_unique<TFDM>(sdm);
         FDM = park.get();
         vp::runUserAction(ui, [&park] { park->DataModuleCreate(); });
-        struct ParkModuleEnd
-        {
-            ~ParkModuleEnd() { FDM = nullptr; }
-        } parkEnd;
+        const auto parkEnd = qScopeGuard([] { FDM = nullptr; });
 
         if (!HasCommandLineSwitch(u"NOVER"_s)
             && CheckCurrentVersion(sdm, vp::ThisVersionSection.toString()))

@@ -480,17 +480,12 @@ namespace {
 
     void fillMap(sql::SqlConnection &c, const QString &table, const QStringList &names)
     {
-        c.beginTransaction();
-        try {
-            for (const QString &name : names) {
-                const QString value = c.dialect().stringLiteral(name, true);
-                c.execute(u"INSERT INTO %1 (KAYNAK, HEDEF) VALUES (%2, %2)"_s.arg(table, value));
-            }
-            c.commit();
-        } catch (...) {
-            c.rollback();
-            throw;
+        sql::ScopedTransaction transaction(c);
+        for (const QString &name : names) {
+            const QString value = c.dialect().stringLiteral(name, true);
+            c.execute(u"INSERT INTO %1 (KAYNAK, HEDEF) VALUES (%2, %2)"_s.arg(table, value));
         }
+        transaction.commit();
     }
 
     bool isEmpty(sql::SqlConnection &c, const QString &table)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QUuid>
@@ -453,11 +454,7 @@ QString UnzipInvoiceXmlText(const QByteArray &zipBytes)
 {
     DeleteFilesByMask(efProgramFolder() + u"Actions_EFatura/"_s, u"Fatura_*.xml"_s);
     const QString archive = TempFileNameWithExt(u".zip"_s);
-    struct Remover
-    {
-        QString name;
-        ~Remover() { QFile::remove(name); }
-    } remover { archive };
+    const auto remover = qScopeGuard([archive] { QFile::remove(archive); });
     SaveBytesToFile(zipBytes, archive);
     QString result;
     for (const QByteArray &content : UnzipToStreams(archive))

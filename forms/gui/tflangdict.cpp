@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -246,20 +247,15 @@ void TFLangDict::XMLdenGuncelleClick()
     m.BeginWaitCursor();
     m.ShowLoadingForm(u"Dil dosyası aktarımı başlıyor"_s, true);
     DBG->setEnabled(false);
-    struct End
-    {
-        TFLangDict *form;
-        ~End()
-        {
-            try {
-                TDDSet::ReopenDataSet(form->tDBG);
-            } catch (...) {
-                // The list shows what it can; the import's own error is the one reported.
-            }
-            form->DBG->setEnabled(true);
-            form->sdm().EndWaitCursor();
+    const auto end = qScopeGuard([this] {
+        try {
+            TDDSet::ReopenDataSet(tDBG);
+        } catch (...) {
+            // The list shows what it can; the import's own error is the one reported.
         }
-    } end { this };
+        DBG->setEnabled(true);
+        sdm().EndWaitCursor();
+    });
     vp::importDictionaryRows(m, m.DBSetup, file, [&m](int total, int current) {
         // The filled text is shown as it is: only its format is a dictionary text.
         vp::loadingController().show(

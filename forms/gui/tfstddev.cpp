@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -2295,11 +2296,7 @@ void TFStdDev::btnFormCalismaParametreleriClick()
 {
     if (!m_sdm.AskSystemPassword())
         return;
-    struct ClearCache
-    {
-        TFSDM &module;
-        ~ClearCache() { module.ClearConfigCache(); }
-    } clear { m_sdm };
+    const auto clear = qScopeGuard([this] { m_sdm.ClearConfigCache(); });
     m_sdm.OpenFormByClassName(u"TFConfig"_s, 0, true,
         vp::formSettingsFilter(vp::programIdentity().programName, m_formCaption));
 }
@@ -2314,10 +2311,7 @@ void TFStdDev::AYetkilerExecute()
         opener->rightsEditor(m_formCaption, this);
         return;
     }
-    struct ClearCache
-    {
-        ~ClearCache() { ClearRightsCache(); }
-    } clear;
+    const auto clear = qScopeGuard([] { ClearRightsCache(); });
     m_sdm.OpenFormByClassName(u"TFYetkiTDev"_s, 0, true, vp::formRightsFilter(m_formCaption));
 }
 
@@ -2381,11 +2375,7 @@ void TFStdDev::AExceldenOkuExecute()
         m_sdm.ShowMessageAndAbort(u"Önce aktarmak istediğiniz satırları excelden kolon başlıkları "
                                   "ile birlikte hafızaya kopyalayınız!"_s);
     const bool withHeaders = m_sdm.ConfirmMessage(u"İlk satırda kolon başlıkları var mı?"_s);
-    struct HideWait
-    {
-        TFSDM &module;
-        ~HideWait() { module.HideWaitForm(); }
-    } hide { m_sdm };
+    const auto hide = qScopeGuard([this] { m_sdm.HideWaitForm(); });
     m_sdm.ShowWaitForm(u"Excelden Veriler Okunuyor"_s);
     const vp::PastedRows pasted = vp::parsePastedRows(text, withHeaders);
 

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -355,11 +356,7 @@ void TFCikti::ToolButton11Click()
     const QString folder = TFSDM::ProgramSubFolder(u"Temp"_s);
     const QString path = QDir(folder).filePath(attachmentName(windowTitle()));
     // The attachment is this mail's own copy of the report: it goes when the mail has gone.
-    struct RemoveFile
-    {
-        QString path;
-        ~RemoveFile() { QFile::remove(path); }
-    } cleanup { path };
+    const auto cleanup = qScopeGuard([path] { QFile::remove(path); });
     try {
         vp::writeTextReportFile(path, reportLines());
     } catch (const vp::FileError &e) {
