@@ -2,7 +2,11 @@
 
 #include "platform/sql/sqlconnection.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -49,14 +53,80 @@ QString columnTypeSql(const ColumnDef &column)
     return {};
 }
 
+namespace {
+
+    /// "DB..T" as (DB, T); a plain name has no database.
+    std::pair<QString, QString> databaseAndTable(const QString &name)
+    {
+        const qsizetype dots = name.indexOf(u".."_s);
+        return dots < 0 ? std::pair { QString(), name }
+                        : std::pair { name.left(dots), name.mid(dots + 2) };
+    }
+
+    QString scriptTableSql(const TableDef &table)
+    {
+        const auto [database, name] = databaseAndTable(table.name);
+        QStringList parts;
+        for (const ColumnDef &c : table.columns)
+            parts << u'[' + c.name + u"] "_s
+                    + (c.typeSql.isEmpty() ? columnTypeSql(c) + u" NULL"_s : c.typeSql);
+        parts << u"CONSTRAINT [PK_%1] PRIMARY KEY ([%2])"_s.arg(name, table.key);
+        parts << u"CONSTRAINT [IX_%1] UNIQUE ([%2])"_s.arg(name, table.key);
+        const QString target = database.isEmpty() ? u'[' + name + u']' : table.name;
+        return u"CREATE TABLE "_s + target + u" ("_s + parts.join(u", "_s) + u')';
+    }
+
+} // namespace
+
+TableDef scriptTableDef(const QString &table, const QString &key, const QString &columns)
+{
+    static const QRegularExpression tail(
+        uR"(\)\s*ON\s*\[PRIMARY\]\s*$)"_s, QRegularExpression::CaseInsensitiveOption);
+    QString body = columns.trimmed();
+    body.remove(tail);
+    QStringList parts;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= body.size(); ++i) {
+        const QChar ch = i < body.size() ? body.at(i) : u',';
+        if (ch == u'(')
+            ++depth;
+        else if (ch == u')')
+            --depth;
+        else if (ch == u',' && depth == 0) {
+            parts << body.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    TableDef def { table, {}, key };
+    for (const QString &part : std::as_const(parts)) {
+        if (part.isEmpty())
+            continue;
+        const qsizetype blank = part.indexOf(u' ');
+        QString name = blank < 0 ? part : part.left(blank);
+        if (name.startsWith(u'[') && name.endsWith(u']'))
+            name = name.mid(1, name.size() - 2);
+        def.columns << ColumnDef { .name = name,
+            .typeSql = blank < 0 ? QString() : part.mid(blank + 1).trimmed() };
+    }
+    return def;
+}
+
 QString createTableSql(const TableDef &table)
 {
+    if (!table.key.isEmpty())
+        return scriptTableSql(table);
     QString sql = u"CREATE TABLE "_s + columnName(table.name) + u" ("_s;
     for (qsizetype i = 0; i < table.columns.size(); ++i) {
         const ColumnDef &c = table.columns.at(i);
         if (i > 0)
             sql += u", "_s;
-        sql += columnName(c.name) + u' ' + columnTypeSql(c);
+        sql += columnName(c.name) + u' ';
+        if (!c.typeSql.isEmpty()) {
+            sql += c.typeSql + (i == 0 ? u" PRIMARY KEY"_s : QString());
+            continue;
+        }
+        sql += columnTypeSql(c);
         if (!c.defaultSql.isEmpty())
             sql += u" DEFAULT "_s + c.defaultSql;
         sql += i == 0 ? u" NOT NULL PRIMARY KEY"_s : u" NULL"_s;
@@ -70,21 +140,26 @@ void resetTableCounter(vp::sql::SqlConnection &connection, const QString &table)
         u"DELETE FROM SAYACLAR WHERE [TABLENAME]="_s + vp::sql::quotedSqlText(table));
 }
 
-bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table)
+bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table, ExistingTable existing)
 {
-    if (!connection.tableExists(table.name)) {
+    const auto [database, name] = databaseAndTable(table.name);
+    if (!connection.tableExists(name, database)) {
         connection.runQuiet(createTableSql(table), false);
         return true;
     }
-    const QList<vp::sql::ColumnInfo> existing = connection.columnInfo(table.name);
+    if (existing == ExistingTable::Keep || !database.isEmpty())
+        return false;
+    const QList<vp::sql::ColumnInfo> columns = connection.columnInfo(table.name);
     for (const ColumnDef &c : table.columns) {
         const auto found
-            = std::find_if(existing.begin(), existing.end(), [&c](const vp::sql::ColumnInfo &i) {
+            = std::find_if(columns.begin(), columns.end(), [&c](const vp::sql::ColumnInfo &i) {
                   return i.name.compare(c.name, Qt::CaseInsensitive) == 0;
               });
-        if (found == existing.end())
-            connection.addColumn(table.name, c.name, columnTypeSql(c));
-        else if (c.kind == ColumnKind::Text && found->length > 0 && found->length < c.length)
+        if (found == columns.end())
+            connection.addColumn(
+                table.name, c.name, c.typeSql.isEmpty() ? columnTypeSql(c) : c.typeSql);
+        else if (c.typeSql.isEmpty() && c.kind == ColumnKind::Text && found->length > 0
+            && found->length < c.length)
             // A database made with an older, narrower declaration takes the values the
             // declaration now allows; a column is never narrowed.
             connection.widenTextColumn(table.name, c.name, c.length);

@@ -20,22 +20,44 @@ struct ColumnDef
     int length = 20;
     /// A T-SQL default expression, e.g. "(GETDATE())"; empty for none.
     QString defaultSql = {};
+    /// The column's T-SQL type with its null rule and default as a schema script writes it
+    /// ("int IDENTITY(1,1) NOT NULL"); when given, it stands for kind, length and defaultSql.
+    QString typeSql = {};
 };
 
-/// A table: the first column is its key (NOT NULL, primary key); the others allow NULL.
+/// A table. Without a named key the first column is its key (NOT NULL, primary key) and the
+/// others allow NULL. With one, the table is written as a schema script writes it: names in
+/// brackets, the columns' own null rules, CONSTRAINT PK_<table> PRIMARY KEY and CONSTRAINT
+/// IX_<table> UNIQUE on the key. A name "DB..T" is table T of the T-SQL database DB.
 struct TableDef
 {
     QString name;
     QList<ColumnDef> columns;
+    QString key = {};
+};
+
+/// What ensureTable does with a table that exists already.
+enum class ExistingTable {
+    /// Adds the declared columns it lacks and widens text columns narrower than declared.
+    Upkeep,
+    /// Leaves it as it is.
+    Keep,
 };
 
 /// The T-SQL type of a column kind (text n -> NVARCHAR(n), memo -> NTEXT, ...).
 QString columnTypeSql(const ColumnDef &column);
 /// The CREATE TABLE statement of a declaration, in T-SQL.
 QString createTableSql(const TableDef &table);
-/// Creates the table when it is missing, adds the columns it lacks and widens text columns
-/// narrower than declared; true when it created it.
-bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table);
+/// The declaration of a table with a named key from the column list of a T-SQL script
+/// ("[ID] [int] IDENTITY (1, 1) NOT NULL, [ADI] [nvarchar] (50) NULL ) ON [PRIMARY]"): the
+/// columns split at the commas outside parentheses, each name the first word (brackets dropped)
+/// and its type the rest; a closing ") ON [PRIMARY]" is dropped.
+TableDef scriptTableDef(const QString &table, const QString &key, const QString &columns);
+/// The one way a table is made: creates the table when it is missing and looks after an existing
+/// one as `existing` says (a table of another database is only created); true when it created
+/// it.
+bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table,
+    ExistingTable existing = ExistingTable::Upkeep);
 /// Forgets the SAYACLAR counter of a table, so that its next key is found again from the largest
 /// key the table holds.
 void resetTableCounter(vp::sql::SqlConnection &connection, const QString &table);

@@ -25,18 +25,7 @@ void TFSDM::CreateTableIfMissing(const QString &table, const QString &keyColumn,
 {
     vp::sql::SqlConnection &c = connection ? *connection : DB;
     try {
-        if (c.tableExists(table))
-            return;
-        // The keys go into the CREATE itself: SQLite cannot add a primary key to a table later.
-        QString body = columns.trimmed();
-        static const QRegularExpression tail(uR"(\)\s*ON\s*\[PRIMARY\]\s*$)"_s,
-            QRegularExpression::CaseInsensitiveOption);
-        body.remove(tail);
-        const QString key = c.dialect().quoteName(keyColumn);
-        c.execute(u"CREATE TABLE "_s + c.dialect().quoteName(table) + u" ( "_s + body
-            + u", CONSTRAINT "_s + c.dialect().quoteName(u"PK_"_s + table) + u" PRIMARY KEY ("_s
-            + key + u"), CONSTRAINT "_s + c.dialect().quoteName(u"IX_"_s + table) + u" UNIQUE ("_s
-            + key + u"))"_s);
+        vp::ensureTable(c, vp::scriptTableDef(table, keyColumn, columns), vp::ExistingTable::Keep);
     } catch (const vp::sql::SqlError &e) {
         AddSqlTrace(e.message());
     }

@@ -1,5 +1,6 @@
 #include "einvoice/model/efschema.h"
 
+#include "core/tabledefs.h"
 #include "core/userinteraction.h"
 #include "einvoice/model/efcodes.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -688,19 +689,11 @@ bool SameDatabase(const sql::SqlConnection *host, const sql::SqlConnection *acco
 void efEnsureTable(
     sql::SqlConnection &c, const QString &table, const QString &key, const QList<EfColumn> &columns)
 {
-    const qsizetype dots = table.indexOf(u".."_s);
-    const QString database = dots < 0 ? QString() : table.left(dots);
-    const QString name = dots < 0 ? table : table.mid(dots + 2);
+    TableDef def { table, {}, key };
+    for (const EfColumn &column : columns)
+        def.columns << ColumnDef { .name = column.name, .typeSql = column.type };
     try {
-        if (c.tableExists(name, database))
-            return;
-        QStringList parts;
-        for (const EfColumn &column : columns)
-            parts << u'[' + column.name + u"] "_s + column.type;
-        parts << u"CONSTRAINT [PK_%1] PRIMARY KEY CLUSTERED ([%2])"_s.arg(name, key);
-        parts << u"CONSTRAINT [IX_%1] UNIQUE NONCLUSTERED ([%2])"_s.arg(name, key);
-        const QString target = database.isEmpty() ? u"[dbo].["_s + name + u']' : table;
-        c.execute(u"CREATE TABLE %1 (%2)"_s.arg(target, parts.join(u", "_s)));
+        ensureTable(c, def, ExistingTable::Keep);
     } catch (const sql::SqlError &) {
     }
 }

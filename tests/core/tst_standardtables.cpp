@@ -82,6 +82,68 @@ private slots:
         QCOMPARE(id.toInt(), 1);
     }
 
+    // A table with a named key, declared from a script's column list: its statement, and on
+    // every engine made once, kept as it is when asked so, in another database too.
+    void scriptDeclaration()
+    {
+        const vp::TableDef menu = vp::scriptTableDef(u"TDMENU"_s, u"MENUID"_s,
+            u"[MENUID] [int] IDENTITY (1, 1) NOT NULL, [FORMADI] [nvarchar] (50) NULL, "
+            "[USTMENU] [int] NULL ) ON [PRIMARY] "_s);
+        QCOMPARE(vp::createTableSql(menu),
+            u"CREATE TABLE [TDMENU] ([MENUID] [int] IDENTITY (1, 1) NOT NULL, [FORMADI] "
+            "[nvarchar] (50) NULL, [USTMENU] [int] NULL, CONSTRAINT [PK_TDMENU] PRIMARY KEY "
+            "([MENUID]), CONSTRAINT [IX_TDMENU] UNIQUE ([MENUID]))"_s);
+        const vp::TableDef other { u"NEMRASETUP..EFATURA_DOVIZ"_s,
+            { { .name = u"ID"_s, .typeSql = u"int IDENTITY(1,1) NOT NULL"_s },
+                { .name = u"KAYNAK"_s, .typeSql = u"nvarchar(5) NULL"_s } },
+            u"ID"_s };
+        QCOMPARE(vp::createTableSql(other),
+            u"CREATE TABLE NEMRASETUP..EFATURA_DOVIZ ([ID] int IDENTITY(1,1) NOT NULL, [KAYNAK] "
+            "nvarchar(5) NULL, CONSTRAINT [PK_EFATURA_DOVIZ] PRIMARY KEY ([ID]), CONSTRAINT "
+            "[IX_EFATURA_DOVIZ] UNIQUE ([ID]))"_s);
+    }
+
+    void scriptTables_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "script tables");
+    }
+    void scriptTables()
+    {
+        QFETCH(QString, engine);
+        VP_TEST_DATABASE(db, engine);
+        auto c = db->connect();
+        vp::TableDef menu = vp::scriptTableDef(u"TDMENU"_s, u"MENUID"_s,
+            u"[MENUID] [int] IDENTITY (1, 1) NOT NULL, [FORMADI] [nvarchar] (50) NULL ) ON [PRIMARY]"_s);
+        bool created = false;
+        VP_VERIFY_SQL(created = vp::ensureTable(*c, menu, vp::ExistingTable::Keep));
+        QVERIFY(created);
+        VP_VERIFY_SQL(c->execute(u"INSERT INTO TDMENU (FORMADI) VALUES ('TFKasa')"_s));
+        VP_VERIFY_SQL(c->execute(u"INSERT INTO TDMENU (FORMADI) VALUES ('TFKasa')"_s));
+        QCOMPARE(c->scalar(u"SELECT MAX(MENUID) FROM TDMENU"_s).toInt(), 2);
+
+        // Kept: a column declared later is not added; looked after, it is.
+        menu.columns << vp::ColumnDef { .name = u"KOMUT"_s, .typeSql = u"[nvarchar] (200) NULL"_s };
+        VP_VERIFY_SQL(created = vp::ensureTable(*c, menu, vp::ExistingTable::Keep));
+        QVERIFY(!created);
+        QVERIFY(!c->columnExists(u"TDMENU"_s, u"KOMUT"_s));
+        VP_VERIFY_SQL(vp::ensureTable(*c, menu));
+        QVERIFY(c->columnExists(u"TDMENU"_s, u"KOMUT"_s));
+
+        // A table of the set-up database is made there, once.
+        const vp::TableDef setup { u"NEMRASETUP..EFATURA_DOVIZ"_s,
+            { { .name = u"ID"_s, .typeSql = u"int IDENTITY(1,1) NOT NULL"_s },
+                { .name = u"KAYNAK"_s, .typeSql = u"nvarchar(5) NULL"_s } },
+            u"ID"_s };
+        VP_VERIFY_SQL(created = vp::ensureTable(*c, setup));
+        QVERIFY(created);
+        QVERIFY(c->tableExists(u"EFATURA_DOVIZ"_s, u"NEMRASETUP"_s));
+        QVERIFY(!c->tableExists(u"EFATURA_DOVIZ"_s));
+        VP_VERIFY_SQL(created = vp::ensureTable(*c, setup));
+        QVERIFY(!created);
+    }
+
     // Keys from the counter table: the first use continues above the table's largest key.
     void allocateKey_data()
     {
