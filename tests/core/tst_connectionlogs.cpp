@@ -18,17 +18,11 @@ private:
     {
         return c.scalar(sql).toInt();
     }
-    static void engineRows()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "logs");
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
 
-    void transactionLog_data() { engineRows(); }
+    void transactionLog_data() { vp::test::engineRows("logs"); }
     void transactionLog()
     {
         QFETCH(QString, engine);
@@ -90,7 +84,7 @@ private slots:
         QCOMPARE(row.value(0).toString(), u"Rollback"_s);
     }
 
-    void failedLogWriteKeepsTheCommand_data() { engineRows(); }
+    void failedLogWriteKeepsTheCommand_data() { vp::test::engineRows("logs"); }
     void failedLogWriteKeepsTheCommand()
     {
         QFETCH(QString, engine);
@@ -221,7 +215,7 @@ private slots:
 
     // A secret setting changed by any road, and a failing statement that holds one: no copy of
     // the text (trace, transaction copy, audit, error file, error text, message) shows the value.
-    void secretSettingsStayOutOfEveryCopy_data() { engineRows(); }
+    void secretSettingsStayOutOfEveryCopy_data() { vp::test::engineRows("logs"); }
     void secretSettingsStayOutOfEveryCopy()
     {
         QFETCH(QString, engine);

@@ -19,12 +19,6 @@ class TstCounters : public QObject
     Q_OBJECT
 
 private:
-    static void engineRows()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "counters");
-    }
     static QVariant stored(TFSDM &sdm, const QString &name)
     {
         return sdm.DB.scalar(u"SELECT SIRANO FROM SAYACLAR WHERE TABLENAME="_s + SqlQuote(name));
@@ -33,7 +27,7 @@ private:
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
 
-    void draws_data() { engineRows(); }
+    void draws_data() { vp::test::engineRows("counters"); }
     void draws()
     {
         QFETCH(QString, engine);
@@ -107,7 +101,7 @@ private slots:
         }
     }
 
-    void severalConnectionsAtOnce_data() { engineRows(); }
+    void severalConnectionsAtOnce_data() { vp::test::engineRows("counters"); }
     void severalConnectionsAtOnce()
     {
         QFETCH(QString, engine);

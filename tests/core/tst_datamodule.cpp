@@ -77,19 +77,11 @@ class TstDataModule : public QObject
 {
     Q_OBJECT
 
-private:
-    static void engineRows()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "module");
-    }
-
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
     void init() { vp::loginState().reset(); }
 
-    void emptyConfigGetsStartupSettingsOnce_data() { engineRows(); }
+    void emptyConfigGetsStartupSettingsOnce_data() { vp::test::engineRows("module"); }
     void emptyConfigGetsStartupSettingsOnce()
     {
         QFETCH(QString, engine);
@@ -138,7 +130,7 @@ private slots:
         QCOMPARE(count(next.DB, u"SELECT COUNT(*) FROM LOG WHERE ISLEM='SETPROGDATE'"_s), 1);
     }
 
-    void storedSettingsShapeTheValues_data() { engineRows(); }
+    void storedSettingsShapeTheValues_data() { vp::test::engineRows("module"); }
     void storedSettingsShapeTheValues()
     {
         QFETCH(QString, engine);
@@ -174,7 +166,7 @@ private slots:
         QVERIFY(!sdm.Startup.boldGridContent);
     }
 
-    void missingLanguageTablesStopTheLastSteps_data() { engineRows(); }
+    void missingLanguageTablesStopTheLastSteps_data() { vp::test::engineRows("module"); }
     void missingLanguageTablesStopTheLastSteps()
     {
         QFETCH(QString, engine);
@@ -226,7 +218,7 @@ private slots:
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM PTARIH"_s), 1);
     }
 
-    void locationDeleteGuards_data() { engineRows(); }
+    void locationDeleteGuards_data() { vp::test::engineRows("module"); }
     void locationDeleteGuards()
     {
         QFETCH(QString, engine);
@@ -282,7 +274,7 @@ private slots:
         QCOMPARE(count(sdm.DBSetup, u"SELECT REFTYPE FROM LOCATIONS WHERE NAME='Bahçeli'"_s), 5);
     }
 
-    void userAndMessageRules_data() { engineRows(); }
+    void userAndMessageRules_data() { vp::test::engineRows("module"); }
     void userAndMessageRules()
     {
         QFETCH(QString, engine);
@@ -328,7 +320,7 @@ private slots:
         sdm.tMesaj.cancel();
     }
 
-    void rateRowsAndBranchList_data() { engineRows(); }
+    void rateRowsAndBranchList_data() { vp::test::engineRows("module"); }
     void rateRowsAndBranchList()
     {
         QFETCH(QString, engine);

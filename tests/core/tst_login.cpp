@@ -40,18 +40,10 @@ class TstLogin : public QObject
 {
     Q_OBJECT
 
-private:
-    static void engineRows()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "login");
-    }
-
 private slots:
     void init() { vp::loginState().reset(); }
 
-    void firstUserMustSetAPassword_data() { engineRows(); }
+    void firstUserMustSetAPassword_data() { vp::test::engineRows("login"); }
     void firstUserMustSetAPassword()
     {
         QFETCH(QString, engine);
@@ -147,7 +139,7 @@ private slots:
         QCOMPARE(s.rightLevel, 0);
     }
 
-    void groupLevelsBranchesAndOldPasswords_data() { engineRows(); }
+    void groupLevelsBranchesAndOldPasswords_data() { vp::test::engineRows("login"); }
     void groupLevelsBranchesAndOldPasswords()
     {
         QFETCH(QString, engine);
@@ -216,7 +208,7 @@ private slots:
         QCOMPARE(s.rightLevel, 0);
     }
 
-    void defaultLanguageAndTemporaryPassword_data() { engineRows(); }
+    void defaultLanguageAndTemporaryPassword_data() { vp::test::engineRows("login"); }
     void defaultLanguageAndTemporaryPassword()
     {
         QFETCH(QString, engine);
@@ -247,7 +239,7 @@ private slots:
         QCOMPARE(login.check({ u"ALI"_s, QString(), QString(), {}, true }).outcome, vp::LoginResult::MoveToPassword);
     }
 
-    void passwordChange_data() { engineRows(); }
+    void passwordChange_data() { vp::test::engineRows("login"); }
     void passwordChange()
     {
         QFETCH(QString, engine);

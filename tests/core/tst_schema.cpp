@@ -15,12 +15,6 @@ class TstSchema : public QObject
     Q_OBJECT
 
 private:
-    static void engineRows()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "schema");
-    }
     static QString mark(TFSDM &sdm, const QString &key)
     {
         return sdm.DB
@@ -30,7 +24,7 @@ private:
     }
 
 private slots:
-    void addColumnOnceRunsOncePerMark_data() { engineRows(); }
+    void addColumnOnceRunsOncePerMark_data() { vp::test::engineRows("schema"); }
     void addColumnOnceRunsOncePerMark()
     {
         QFETCH(QString, engine);
@@ -67,7 +61,7 @@ private slots:
         QCOMPARE(mark(sdm, u"EKTABLO DIGER Eklendi"_s), QString());
     }
 
-    void keyedTableIsCreatedOnce_data() { engineRows(); }
+    void keyedTableIsCreatedOnce_data() { vp::test::engineRows("schema"); }
     void keyedTableIsCreatedOnce()
     {
         QFETCH(QString, engine);
@@ -90,7 +84,7 @@ private slots:
         QVERIFY(sdm.TableExists(u"OTEL"_s));
     }
 
-    void formPlacementIsOneRowPerClass_data() { engineRows(); }
+    void formPlacementIsOneRowPerClass_data() { vp::test::engineRows("schema"); }
     void formPlacementIsOneRowPerClass()
     {
         QFETCH(QString, engine);
@@ -110,7 +104,7 @@ private slots:
         QCOMPARE(sdm.ReadFormPlacement(u"TF'Kart"_s), quoted);
     }
 
-    void langSentScriptLayout_data() { engineRows(); }
+    void langSentScriptLayout_data() { vp::test::engineRows("schema"); }
     void langSentScriptLayout()
     {
         QFETCH(QString, engine);

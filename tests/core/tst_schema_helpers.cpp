@@ -13,19 +13,11 @@ class TstSchemaHelpers : public QObject
 {
     Q_OBJECT
 
-private:
-    static void engineRows()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "helpers");
-    }
-
 private slots:
     // The workstation's number format: a Turkish one, with grouping and a decimal comma.
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
 
-    void sumsKeepTheCurrentRow_data() { engineRows(); }
+    void sumsKeepTheCurrentRow_data() { vp::test::engineRows("helpers"); }
     void sumsKeepTheCurrentRow()
     {
         QFETCH(QString, engine);
@@ -56,7 +48,7 @@ private slots:
         QVERIFY(set.isActive());
     }
 
-    void copyRecordForUpgrade_data() { engineRows(); }
+    void copyRecordForUpgrade_data() { vp::test::engineRows("helpers"); }
     void copyRecordForUpgrade()
     {
         QFETCH(QString, engine);
@@ -156,7 +148,7 @@ private slots:
         QCOMPARE(text, expected);
     }
 
-    void translateSentence_data() { engineRows(); }
+    void translateSentence_data() { vp::test::engineRows("helpers"); }
     void translateSentence()
     {
         QFETCH(QString, engine);

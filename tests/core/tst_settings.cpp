@@ -9,6 +9,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
 
@@ -52,14 +53,6 @@ void traceCommands(TFSDM &sdm)
 class TstSettings : public QObject
 {
     Q_OBJECT
-
-private:
-    static void engineRows(const char *name)
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, name);
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }

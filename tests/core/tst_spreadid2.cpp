@@ -10,18 +10,11 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 class TstSpreadId2 : public QObject
 {
     Q_OBJECT
-
-private:
-    static void engineRows(const char *name)
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, name);
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }

@@ -14,12 +14,6 @@ class TstSqlHelpers : public QObject
     Q_OBJECT
 
 private:
-    static void engineRows()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "helpers");
-    }
     static void showErrors(TFSDM &sdm, bool show)
     {
         sdm.WriteConfigValue(
@@ -112,7 +106,7 @@ private slots:
         QCOMPARE(TFSDM::ListValuesOf(rows, { false, false, false, false }), u","_s);
     }
 
-    void routines_data() { engineRows(); }
+    void routines_data() { vp::test::engineRows("helpers"); }
     void routines()
     {
         QFETCH(QString, engine);
@@ -237,7 +231,7 @@ private slots:
         QCOMPARE(sdm.q.valueAt(0, 0).toInt(), 2);
     }
 
-    void waitCursor_data() { engineRows(); }
+    void waitCursor_data() { vp::test::engineRows("helpers"); }
     void waitCursor()
     {
         QFETCH(QString, engine);
@@ -259,7 +253,7 @@ private slots:
         QCOMPARE(ui.cursor, (QList<bool> { true, false, true, false }));
     }
 
-    void lookupQueryRule_data() { engineRows(); }
+    void lookupQueryRule_data() { vp::test::engineRows("helpers"); }
     void lookupQueryRule()
     {
         QFETCH(QString, engine);
@@ -278,7 +272,7 @@ private slots:
         QVERIFY(fx.ui.messages.isEmpty());
     }
 
-    void pickers_data() { engineRows(); }
+    void pickers_data() { vp::test::engineRows("helpers"); }
     void pickers()
     {
         QFETCH(QString, engine);
@@ -323,7 +317,7 @@ private slots:
         QCOMPARE(ui.shownTicks, (QList<bool> { false, true }));
     }
 
-    void branchChoices_data() { engineRows(); }
+    void branchChoices_data() { vp::test::engineRows("helpers"); }
     void branchChoices()
     {
         QFETCH(QString, engine);
@@ -407,7 +401,7 @@ private slots:
         vp::loginState() = {};
     }
 
-    void dateTimeLiteral_data() { engineRows(); }
+    void dateTimeLiteral_data() { vp::test::engineRows("helpers"); }
     void dateTimeLiteral()
     {
         QFETCH(QString, engine);
@@ -427,7 +421,7 @@ private slots:
         sdm.Settings.SqlServerMode = true;
     }
 
-    void likeFilterMatches_data() { engineRows(); }
+    void likeFilterMatches_data() { vp::test::engineRows("helpers"); }
     void likeFilterMatches()
     {
         QFETCH(QString, engine);
@@ -459,7 +453,7 @@ private slots:
         QCOMPARE(got, u"2,5"_s);
     }
 
-    void logRow_data() { engineRows(); }
+    void logRow_data() { vp::test::engineRows("helpers"); }
     void logRow()
     {
         QFETCH(QString, engine);
@@ -502,7 +496,7 @@ private slots:
         vp::loginState() = {};
     }
 
-    void currencyRows_data() { engineRows(); }
+    void currencyRows_data() { vp::test::engineRows("helpers"); }
     void currencyRows()
     {
         QFETCH(QString, engine);

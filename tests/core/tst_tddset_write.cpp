@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
 
@@ -38,13 +39,6 @@ QList<LogRow> logRows(vp::sql::SqlConnection &c)
 }
 
 int count(vp::sql::SqlConnection &c, const QString &sql) { return c.scalar(sql).toInt(); }
-
-void engineRows(const char *name)
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, name);
-}
 
 } // namespace
 

@@ -54,13 +54,6 @@ QString rightsOf(TFSDM &sdm, const QString &code, const QString &form)
     return text;
 }
 
-void engineRows()
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, "rules");
-}
-
 int rowCount(TFSDM &sdm, const QString &where)
 {
     return sdm.DB.scalar(u"SELECT COUNT(*) FROM USERD WHERE "_s + where).toInt();
@@ -73,7 +66,7 @@ class TstUserAdmin : public QObject
     Q_OBJECT
 
 private slots:
-    void allForms_data() { engineRows(); }
+    void allForms_data() { vp::test::engineRows("rules"); }
     void allForms()
     {
         QFETCH(QString, engine);
@@ -118,7 +111,7 @@ private slots:
 
     // The user editor's look-ups: a user's code by id, the branches ticked from SUBELER, the
     // filter on one group.
-    void lookups_data() { engineRows(); }
+    void lookups_data() { vp::test::engineRows("rules"); }
     void lookups()
     {
         QFETCH(QString, engine);
@@ -146,7 +139,7 @@ private slots:
         QCOMPARE(vp::UserAdmin::groupFilter(u"O'NEIL"_s), u"KODU='O''NEIL'"_s);
     }
 
-    void copyGroup_data() { engineRows(); }
+    void copyGroup_data() { vp::test::engineRows("rules"); }
     void copyGroup()
     {
         QFETCH(QString, engine);
@@ -194,7 +187,7 @@ private slots:
         QCOMPARE(fx.ui.kinds.last(), vp::MessageKind::Error);
     }
 
-    void formRows_data() { engineRows(); }
+    void formRows_data() { vp::test::engineRows("rules"); }
     void formRows()
     {
         QFETCH(QString, engine);
@@ -236,7 +229,7 @@ private slots:
         QCOMPARE(admin.addMissingUsers(caption), 0);
     }
 
-    void switchAll_data() { engineRows(); }
+    void switchAll_data() { vp::test::engineRows("rules"); }
     void switchAll()
     {
         QFETCH(QString, engine);
@@ -268,7 +261,7 @@ private slots:
         QCOMPARE(rightsOf(sdm, u"KASA"_s, u"A"_s), u"0000000001"_s);
     }
 
-    void moduleLevels_data() { engineRows(); }
+    void moduleLevels_data() { vp::test::engineRows("rules"); }
     void moduleLevels()
     {
         QFETCH(QString, engine);
@@ -308,7 +301,7 @@ private slots:
         QVERIFY(sdm.DB.scalar(u"SELECT YETKISIPOS FROM [USER] WHERE KODU='KASA'"_s).isNull());
     }
 
-    void storedForms_data() { engineRows(); }
+    void storedForms_data() { vp::test::engineRows("rules"); }
     void storedForms()
     {
         QFETCH(QString, engine);

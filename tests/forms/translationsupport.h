@@ -21,13 +21,6 @@ struct LanguageScope
     ~LanguageScope() { vp::loginState().reset(); }
 };
 
-inline void engineRows()
-{
-    addEngineColumn();
-    for (const QString &e : testEngines())
-        newEngineRow(e, "dictionary");
-}
-
 inline int countOf(vp::sql::SqlConnection &c, const QString &sql) { return c.scalar(sql).toInt(); }
 
 } // namespace vp::test

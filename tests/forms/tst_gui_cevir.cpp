@@ -19,7 +19,7 @@ class TstGuiCevir : public QObject
     Q_OBJECT
 
 private slots:
-    void translatesAPhrase_data() { vp::test::engineRows(); }
+    void translatesAPhrase_data() { vp::test::engineRows("dictionary"); }
     void translatesAPhrase()
     {
         QFETCH(QString, engine);

@@ -22,6 +22,7 @@ using vp::gui::FormOpener;
 using vp::gui::FormOpenRequest;
 using vp::gui::FormTabStrip;
 using vp::gui::TFormML;
+using vp::test::engineRows;
 
 namespace {
 
@@ -140,13 +141,6 @@ struct OpenerFixture
     FormOpener opener;
     QWidget mainWindow;
 };
-
-void engineRows(const char *name)
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, name);
-}
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

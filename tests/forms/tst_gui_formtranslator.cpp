@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(vp::splitDelimited(joined), items);
     }
 
-    void formComesOutTranslated_data() { vp::test::engineRows(); }
+    void formComesOutTranslated_data() { vp::test::engineRows("dictionary"); }
     void formComesOutTranslated()
     {
         QFETCH(QString, engine);
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(form->findChild<QLabel *>(u"lblMusteri"_s)->toolTip(), u"Müşteri seçiniz"_s);
     }
 
-    void collectDesignTexts_data() { vp::test::engineRows(); }
+    void collectDesignTexts_data() { vp::test::engineRows("dictionary"); }
     void collectDesignTexts()
     {
         QFETCH(QString, engine);

@@ -202,7 +202,7 @@ private slots:
         }
     }
 
-    void serverExchangeKeepsFilledTranslations_data() { vp::test::engineRows(); }
+    void serverExchangeKeepsFilledTranslations_data() { vp::test::engineRows("dictionary"); }
     void serverExchangeKeepsFilledTranslations()
     {
         QFETCH(QString, engine);
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM LANGDICT"_s), serverRows + 1);
     }
 
-    void exportAndImportXml_data() { vp::test::engineRows(); }
+    void exportAndImportXml_data() { vp::test::engineRows("dictionary"); }
     void exportAndImportXml()
     {
         QFETCH(QString, engine);
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(!file.rows[1].contains(u"EN TEXT"_s));
     }
 
-    void fixMergesFoldedKeys_data() { vp::test::engineRows(); }
+    void fixMergesFoldedKeys_data() { vp::test::engineRows("dictionary"); }
     void fixMergesFoldedKeys()
     {
         QFETCH(QString, engine);
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(editor->tDBG.recordCount(), 4);
     }
 
-    void failedFixKeepsTheDictionary_data() { vp::test::engineRows(); }
+    void failedFixKeepsTheDictionary_data() { vp::test::engineRows("dictionary"); }
     void failedFixKeepsTheDictionary()
     {
         QFETCH(QString, engine);
@@ -450,7 +450,7 @@ private slots:
         QVERIFY(!sdm.DBSetup.inTransaction());
     }
 
-    void exportThroughTheFileDialog_data() { vp::test::engineRows(); }
+    void exportThroughTheFileDialog_data() { vp::test::engineRows("dictionary"); }
     void exportThroughTheFileDialog()
     {
         QFETCH(QString, engine);

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(approve->isChecked(), third == u"1"_s);
     }
 
-    void googleSwitch_data() { vp::test::engineRows(); }
+    void googleSwitch_data() { vp::test::engineRows("dictionary"); }
     void googleSwitch()
     {
         QFETCH(QString, engine);

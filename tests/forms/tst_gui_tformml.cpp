@@ -93,7 +93,7 @@ class TstGuiTFormML : public QObject
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
 
-    void shownTranslatedAndNotified_data() { vp::test::engineRows(); }
+    void shownTranslatedAndNotified_data() { vp::test::engineRows("dictionary"); }
     void shownTranslatedAndNotified()
     {
         QFETCH(QString, engine);
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(!form->testAttribute(Qt::WA_DeleteOnClose));
     }
 
-    void captionEditor_data() { vp::test::engineRows(); }
+    void captionEditor_data() { vp::test::engineRows("dictionary"); }
     void captionEditor()
     {
         QFETCH(QString, engine);
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(form.label->text(), u"Client"_s);
     }
 
-    void keyCommands_data() { vp::test::engineRows(); }
+    void keyCommands_data() { vp::test::engineRows("dictionary"); }
     void keyCommands()
     {
         QFETCH(QString, engine);

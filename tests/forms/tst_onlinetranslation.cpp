@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(server.requests().size(), asked ? 1 : 0);
     }
 
-    void googleKeyStaysOffPlainHosts_data() { vp::test::engineRows(); }
+    void googleKeyStaysOffPlainHosts_data() { vp::test::engineRows("dictionary"); }
     void googleKeyStaysOffPlainHosts()
     {
         QFETCH(QString, engine);
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(vp::GoogleTranslateText(sdm, u"TR"_s, u"EN"_s, u"Kasa"_s), QString());
     }
 
-    void microsoftRequest_data() { vp::test::engineRows(); }
+    void microsoftRequest_data() { vp::test::engineRows("dictionary"); }
     void microsoftRequest()
     {
         QFETCH(QString, engine);
@@ -263,7 +263,7 @@ private slots:
         }
     }
 
-    void windowRules_data() { vp::test::engineRows(); }
+    void windowRules_data() { vp::test::engineRows("dictionary"); }
     void windowRules()
     {
         QFETCH(QString, engine);
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
-    void turkishLanguageRow_data() { vp::test::engineRows(); }
+    void turkishLanguageRow_data() { vp::test::engineRows("dictionary"); }
     void turkishLanguageRow()
     {
         QFETCH(QString, engine);
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(languages[1], (QPair<QString, QString>(u"TR"_s, u"TURKISH"_s)));
     }
 
-    void dictionaryRows_data() { vp::test::engineRows(); }
+    void dictionaryRows_data() { vp::test::engineRows("dictionary"); }
     void dictionaryRows()
     {
         QFETCH(QString, engine);

@@ -12,13 +12,6 @@ using vp::stddev::FormDesign;
 
 namespace {
 
-void engineRows()
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, "rules");
-}
-
 void prepare(TFSDM &sdm)
 {
     for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::formdetay() })
@@ -100,7 +93,7 @@ private slots:
         QCOMPARE(count(*fx.sdm, u"SELECT COUNT(*) FROM FORMLAR"_s), 1);
     }
 
-    void storedRowRead_data() { engineRows(); }
+    void storedRowRead_data() { vp::test::engineRows("rules"); }
     void storedRowRead()
     {
         QFETCH(QString, engine);
@@ -135,7 +128,7 @@ private slots:
             row->labels, (QList<Label> { { u"lblKodu"_s, u"Kodu"_s }, { u"AEkle"_s, u"Yeni"_s } }));
     }
 
-    void windowAndRequiredFields_data() { engineRows(); }
+    void windowAndRequiredFields_data() { vp::test::engineRows("rules"); }
     void windowAndRequiredFields()
     {
         QFETCH(QString, engine);
@@ -160,7 +153,7 @@ private slots:
         QCOMPARE(design.formListFilter(), u"FORMADI='FMUSTERI'"_s);
     }
 
-    void designRemoved_data() { engineRows(); }
+    void designRemoved_data() { vp::test::engineRows("rules"); }
     void designRemoved()
     {
         QFETCH(QString, engine);
@@ -238,7 +231,7 @@ private slots:
         QCOMPARE(trace.join(u'\n').contains(u"TABSQL bir SELECT değil"_s), refused);
     }
 
-    void tablesHoldingRow_data() { engineRows(); }
+    void tablesHoldingRow_data() { vp::test::engineRows("rules"); }
     void tablesHoldingRow()
     {
         QFETCH(QString, engine);
@@ -264,7 +257,7 @@ private slots:
         QCOMPARE(all.size(), 2);
     }
 
-    void stockOfPastedRows_data() { engineRows(); }
+    void stockOfPastedRows_data() { vp::test::engineRows("rules"); }
     void stockOfPastedRows()
     {
         QFETCH(QString, engine);

@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(vp::lookup3Hash("Four score and seven years ago", 30, 1), 0xcd628161u);
     }
 
-    void turkishRunsNoStatement_data() { vp::test::engineRows(); }
+    void turkishRunsNoStatement_data() { vp::test::engineRows("dictionary"); }
     void turkishRunsNoStatement()
     {
         QFETCH(QString, engine);
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(!fx.sdm->DBSetup.tableExists(u"LANGDICT"_s));
     }
 
-    void englishByFoldedKey_data() { vp::test::engineRows(); }
+    void englishByFoldedKey_data() { vp::test::engineRows("dictionary"); }
     void englishByFoldedKey()
     {
         QFETCH(QString, engine);
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(key, u"cash desk"_s);
     }
 
-    void missingTextRecordedOnce_data() { vp::test::engineRows(); }
+    void missingTextRecordedOnce_data() { vp::test::engineRows("dictionary"); }
     void missingTextRecordedOnce()
     {
         QFETCH(QString, engine);
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(countOf(sdm.DBSetup, rows), 1);
     }
 
-    void unreachableDictionaryShowsText_data() { vp::test::engineRows(); }
+    void unreachableDictionaryShowsText_data() { vp::test::engineRows("dictionary"); }
     void unreachableDictionaryShowsText()
     {
         QFETCH(QString, engine);
@@ -144,7 +144,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, dict.LookupTranslation(u"Kasa"_s, false, out));
     }
 
-    void messagesOnTheirOwnRows_data() { vp::test::engineRows(); }
+    void messagesOnTheirOwnRows_data() { vp::test::engineRows("dictionary"); }
     void messagesOnTheirOwnRows()
     {
         QFETCH(QString, engine);
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(sdm.TranslateFormat(u"%d satır"_s, { 4 }, true), u"4 satır"_s);
     }
 
-    void saveInsertsThenUpdates_data() { vp::test::engineRows(); }
+    void saveInsertsThenUpdates_data() { vp::test::engineRows("dictionary"); }
     void saveInsertsThenUpdates()
     {
         QFETCH(QString, engine);
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(countOf(sdm.DBSetup, u"SELECT COUNT(*) FROM LANGDICT"_s), 1);
     }
 
-    void languageCodeChecked_data() { vp::test::engineRows(); }
+    void languageCodeChecked_data() { vp::test::engineRows("dictionary"); }
     void languageCodeChecked()
     {
         QFETCH(QString, engine);

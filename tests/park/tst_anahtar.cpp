@@ -16,15 +16,9 @@
 using namespace Qt::StringLiterals;
 using vp::park::AnahtarVerSonuc;
 using vp::park::TAnahtarIslem;
+using vp::test::engineRows;
 
 namespace {
-
-void engineRows(const char *name)
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, name);
-}
 
 /// Column 0 of every row, joined with commas.
 QString column(vp::sql::SqlConnection &c, const QString &sql)

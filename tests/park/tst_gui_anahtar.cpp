@@ -12,15 +12,9 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
-
-void engineRows(const char *name)
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, name);
-}
 
 QStringList keyTexts(const QList<QPushButton *> &buttons)
 {

@@ -25,6 +25,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
 
@@ -43,13 +44,6 @@ struct LoginScope
         ClearRightsCache();
     }
 };
-
-void engineRows(const char *name)
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, name);
-}
 
 void prepare(TCorvanaDB &db)
 {

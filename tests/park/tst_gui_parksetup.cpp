@@ -24,6 +24,7 @@
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
 
@@ -75,14 +76,6 @@ template <typename Form> void showForm(Form &form)
 class TstGuiParkSetup : public QObject
 {
     Q_OBJECT
-
-private:
-    static void engineRows(const char *name)
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, name);
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
 
@@ -66,14 +67,6 @@ QHash<QString, vp::test::DeskOperation> deskOperations()
 class TstGunSonu : public QObject
 {
     Q_OBJECT
-
-private:
-    static void engineRows(const char *name)
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, name);
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }

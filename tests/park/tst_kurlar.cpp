@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 using namespace vp::park;
 
 namespace {
@@ -30,13 +31,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void engineRows(const char *name)
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, name);
 }
 
 int count(TFSDM &sdm, const QString &sql) { return sdm.DB.scalar(sql).toInt(); }

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
 
@@ -44,14 +45,6 @@ void refuseBoom(vp::test::CoreFixture &fx)
 class TstParkSetup : public QObject
 {
     Q_OBJECT
-
-private:
-    static void engineRows(const char *name)
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, name);
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }

@@ -14,19 +14,12 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 using vp::test::ParkFixture;
 
 class TstTfdm : public QObject
 {
     Q_OBJECT
-
-private:
-    static void engineRows(const char *name)
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, name);
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }

@@ -6,6 +6,7 @@
 #include "tests/park/parkdesks.h"
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
 
@@ -69,14 +70,6 @@ QHash<QString, vp::test::DeskOperation> deskOperations()
 class TstTfdmHazirlik : public QObject
 {
     Q_OBJECT
-
-private:
-    static void engineRows(const char *name)
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, name);
-    }
 
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }

@@ -10,15 +10,9 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using vp::test::engineRows;
 
 namespace {
-
-void engineRows(const char *name)
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, name);
-}
 
 /// The folio lines as "ENO|FOLYONO|ILKKNO|FATID|IT|KISINO|YETKILI|DEPT|NOTE|BORC|IADE|
 /// DOVIZKODU|DOVIZTUTAR|GELIRGRUBU|RECID|CARIID", in ENO order.

@@ -51,13 +51,6 @@ struct LoginScope
     }
 };
 
-void engineRows()
-{
-    vp::test::addEngineColumn();
-    for (const QString &e : vp::test::testEngines())
-        vp::test::newEngineRow(e, "screen");
-}
-
 void prepare(TFSDM &sdm)
 {
     vp::test::createLoginTables(sdm);
@@ -116,7 +109,7 @@ private slots:
             QVERIFY(registry.contains(c));
     }
 
-    void userEditor_data() { engineRows(); }
+    void userEditor_data() { vp::test::engineRows("screen"); }
     void userEditor()
     {
         QFETCH(QString, engine);
@@ -247,7 +240,7 @@ private slots:
         QCOMPARE(sdm.DB.scalar(u"SELECT COUNT(*) FROM USERD WHERE KODU='VELI'"_s).toInt(), 0);
     }
 
-    void groupButton_data() { engineRows(); }
+    void groupButton_data() { vp::test::engineRows("screen"); }
     void groupButton()
     {
         QFETCH(QString, engine);
@@ -306,7 +299,7 @@ private slots:
         QCOMPARE(shown, u"MUDUR"_s);
     }
 
-    void groupEditor_data() { engineRows(); }
+    void groupEditor_data() { vp::test::engineRows("screen"); }
     void groupEditor()
     {
         QFETCH(QString, engine);
@@ -390,7 +383,7 @@ private slots:
             u"1"_s);
     }
 
-    void rightsEditor_data() { engineRows(); }
+    void rightsEditor_data() { vp::test::engineRows("screen"); }
     void rightsEditor()
     {
         QFETCH(QString, engine);

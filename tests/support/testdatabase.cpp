@@ -49,6 +49,13 @@ QTestData &newEngineRow(const QString &engine, const char *name)
     return QTest::newRow(row.constData()) << engine;
 }
 
+void engineRows(const char *name)
+{
+    addEngineColumn();
+    for (const QString &e : testEngines())
+        newEngineRow(e, name);
+}
+
 std::unique_ptr<TestDatabase> TestDatabase::create(const QString &engine, QString *whyNot)
 {
     std::unique_ptr<TestDatabase> t(new TestDatabase);

@@ -52,6 +52,9 @@ private:
 void addEngineColumn();
 /// Starts a row "<engine>/<name>" with the engine filled in; stream the other columns after it.
 QTestData &newEngineRow(const QString &engine, const char *name);
+/// The whole _data() table of a test that runs once per engine and has no other column: the
+/// column "engine" and a row "<engine>/<name>" for each engine.
+void engineRows(const char *name);
 
 } // namespace vp::test
 
