@@ -59,11 +59,13 @@ function(vp_add_library target)
 endfunction()
 
 # vp_add_test(<name> SOURCES file... [LINKS lib...] [LABEL label] [GUI])
-# A Qt Test program registered with CTest; GUI tests run on the offscreen platform.
+# A Qt Test program registered with CTest; GUI tests run on the offscreen platform. Golden files
+# are read from the one root tests/data (VP_TEST_DATA, tests/support/testdata.h).
 function(vp_add_test name)
     cmake_parse_arguments(arg "GUI" "LABEL" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE vp_options Qt6::Test ${arg_LINKS})
+    target_compile_definitions(${name} PRIVATE VP_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)

@@ -6,6 +6,7 @@
 #include "einvoice/util/efutils.h"
 #include "einvoice/xml/ublinvoicewriter.h"
 #include "einvoice/xml/xmlpath.h"
+#include "tests/support/testdata.h"
 
 #include <QDir>
 #include <QDomElement>
@@ -20,7 +21,7 @@ using vp::test::makeEfSample;
 
 namespace {
 
-QString dataFolder() { return QStringLiteral(VP_EINVOICE_DATA); }
+QString dataFolder() { return vp::test::testDataPath(QStringLiteral("einvoice")); }
 
 // One element per line, so that a difference shows where it is.
 QStringList tagLines(const QString &xml)

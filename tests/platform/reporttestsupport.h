@@ -7,6 +7,7 @@
 #include "platform/report/prepared.h"
 #include "platform/report/reportmodel.h"
 #include "platform/report/textmeasurer.h"
+#include "tests/support/testdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace vp::test {
 
 inline QString reportData(const QString &relative)
 {
-    return QStringLiteral(VP_REPORT_DATA) + QLatin1Char('/') + relative;
+    return vp::test::testDataPath(QStringLiteral("report/") + relative);
 }
 
 inline QByteArray fileBytes(const QString &path)

@@ -5,6 +5,7 @@
 #include "reports/reportstate.h"
 #include "reports/textreport.h"
 #include "tests/reports/reportsupport.h"
+#include "tests/support/testdata.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,10 +74,10 @@ private slots:
             *fx.sdm, outputs, u"FISUZUN.RPF"_s, header.get(), lines.get(), printer));
         QCOMPARE(outputs.viewerShows, 0);
         const QByteArray expected
-            = readAll(QStringLiteral(VP_REPORTS_DATA) + u"/print/long-receipt.prn"_s);
+            = readAll(vp::test::testDataPath(u"reports/print/long-receipt.prn"_s));
         const QByteArray actual = readAll(printer);
         if (qEnvironmentVariableIsSet("VP_WRITE_GOLDEN")) {
-            QFile f(QStringLiteral(VP_REPORTS_DATA) + u"/print/long-receipt.prn"_s);
+            QFile f(vp::test::testDataPath(u"reports/print/long-receipt.prn"_s));
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(actual);
         }

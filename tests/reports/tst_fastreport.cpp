@@ -14,6 +14,7 @@
 #include "reports/reportstate.h"
 #include "tests/core/coresupport.h"
 #include "tests/reports/reportsupport.h"
+#include "tests/support/testdata.h"
 
 #include <QFile>
 #include <QtTest>
@@ -25,7 +26,7 @@ namespace {
 
 QString dataPath(const QString &relative)
 {
-    return QStringLiteral(VP_FASTREPORT_DATA) + u'/' + relative;
+    return vp::test::testDataPath(u"fastreport/"_s + relative);
 }
 
 QByteArray bytesOf(const QString &path)

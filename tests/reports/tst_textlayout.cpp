@@ -5,6 +5,7 @@
 #include "reports/textlayout.h"
 #include "reports/textreport.h"
 #include "tests/reports/reportsupport.h"
+#include "tests/support/testdata.h"
 
 #include <QDirIterator>
 #include <QRandomGenerator>
@@ -58,7 +59,7 @@ GoldenCase readCase(const QString &folder)
 QStringList goldenFolders()
 {
     QDirIterator it(
-        QStringLiteral(VP_REPORTS_DATA) + u"/layouts"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+        vp::test::testDataPath(u"reports/layouts"_s), QDir::Dirs | QDir::NoDotAndDotDot);
     QStringList folders;
     while (it.hasNext())
         folders << it.next();
