@@ -2,9 +2,9 @@
 
 #include "core/gui/formplacement.h"
 #include "core/loginstate.h"
-#include "core/sqlquote.h"
 #include "core/tfsdm.h"
 #include "forms/gui/formtranslator.h"
+#include "forms/listformtools.h"
 #include "forms/translationengine.h"
 
 #include <QAbstractButton>
@@ -234,9 +234,7 @@ void TFormML::FormKeyUp(int key, Qt::KeyboardModifiers shift)
         emit dictionaryEditorRequested(this);
     } else if (key == Qt::Key_Y && m_module && m_module->AskSystemPassword()) {
         const QString caption = windowTitle();
-        emit rightsEditorRequested(caption,
-            u"(FORM="_s + SqlQuote(caption) + u" OR FORM="_s + SqlQuote(caption + u" Menu"_s)
-                + u')');
+        emit rightsEditorRequested(caption, vp::formRightsFilter(caption));
     }
 }
 
