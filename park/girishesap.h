@@ -40,7 +40,7 @@ struct AcentaFiyatlari
     double FCCK = 0;
     double FKISIM = 0;
     double FCCKM = 0;
-    QString DOVIZ;
+    QString DOVIZ = {};
     double KUR = 0;
 };
 
@@ -49,9 +49,9 @@ struct PromosyonSatiri
 {
     /// The issuing GIRISPROM row of a returning guest's code; 0 for group codes and tickets.
     int GIRISPROMID = 0;
-    QString PROMOSYONKODU;
+    QString PROMOSYONKODU = {};
     /// The day the code was issued (walk-ins).
-    QDate VTARIHI;
+    QDate VTARIHI = {};
     double INDYUZDE = 0;
     int GUN = 0;
     int ONLINEBILETID = 0;
@@ -124,7 +124,7 @@ enum class KartCinsi { Yetiskin, Cocuk, MenuluYetiskin, MenuluCocuk };
 /// One card read for an entry, as it goes into GIRISKART.
 struct OkunanKart
 {
-    QString KARTNO;
+    QString KARTNO = {};
     int KISI = 0;
     int CCK = 0;
     int MENU = 0;
@@ -172,7 +172,7 @@ struct GirisYuzdeleri
 /// TURADI and PFATTURID of an entry invoice by the entry kind.
 struct GirisFaturaTuru
 {
-    QString turAdi;
+    QString turAdi = {};
     int fatTurId = 0;
 };
 GirisFaturaTuru girisFaturaTuru(int girisTuru);
@@ -181,15 +181,15 @@ GirisFaturaTuru girisFaturaTuru(int girisTuru);
 struct GirisHesaplari
 {
     GirisYuzdeleri yuzdeler;
-    QString satirMetni1;
-    QString satirMetni2;
-    QString deptMunferitGiris;
-    QString deptMunferitPark;
-    QString deptYMunferitGiris;
-    QString deptYMunferitPark;
-    QString deptAcentaGiris;
-    QString deptAcentaMenu;
-    QString deptKredi;
+    QString satirMetni1 = {};
+    QString satirMetni2 = {};
+    QString deptMunferitGiris = {};
+    QString deptMunferitPark = {};
+    QString deptYMunferitGiris = {};
+    QString deptYMunferitPark = {};
+    QString deptAcentaGiris = {};
+    QString deptAcentaMenu = {};
+    QString deptKredi = {};
 
     static GirisHesaplari from(
         const TParkSettings &a, const QString &metin1, const QString &metin2);
@@ -203,10 +203,10 @@ QList<ParkInvoiceLine> girisFaturaSatirlari(
 /// One folio line of a sale, as FolyoIslemEkle takes it.
 struct FolyoSatiri
 {
-    QString dept;
-    QString note;
+    QString dept = {};
+    QString note = {};
     double borc = 0;
-    QString doviz;
+    QString doviz = {};
     double dovizTutar = 0;
 };
 
@@ -230,7 +230,7 @@ struct OdemeSonucu
     double VKUR = 0;
     double odenenTL = 0;
     double PUSTU = 0;
-    QString PDOVIZ;
+    QString PDOVIZ = {};
     bool karsilar = false;
 };
 

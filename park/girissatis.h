@@ -27,12 +27,12 @@ struct GirisKaydi
 {
     /// Null while no agency is chosen (agency entries); walk-ins carry their pseudo agency.
     std::optional<int> ACENTAID;
-    QString AD;
-    QString SOYAD;
-    QString VATNO;
-    QString ADRES;
-    QString SEHIR;
-    QString VOUCHER;
+    QString AD = {};
+    QString SOYAD = {};
+    QString VATNO = {};
+    QString ADRES = {};
+    QString SEHIR = {};
+    QString VOUCHER = {};
     /// The country of a foreign walk-in guest (UYRUKID); 0 for none.
     int ULKEID = 0;
     GirisSayilari sayilar;
@@ -42,17 +42,17 @@ struct GirisKaydi
 struct OdemeBilgisi
 {
     double VPARA = 0;
-    QString VDOVIZ;
+    QString VDOVIZ = {};
     double VKUR = 1;
     double PUSTU = 0;
-    QString PDOVIZ;
+    QString PDOVIZ = {};
 };
 
 /// An agency or a country of the screen's lists.
 struct Secenek
 {
     int id = 0;
-    QString ad;
+    QString ad = {};
 };
 
 class TGirisSatis;
@@ -133,9 +133,9 @@ public:
     bool karaListe = false;
     /// On while an agency entry read from online tickets is saved.
     bool onlineBiletModu = false;
-    QString promosyonYazicisi;
-    QString faturaSatirMetni1;
-    QString faturaSatirMetni2;
+    QString promosyonYazicisi = {};
+    QString faturaSatirMetni1 = {};
+    QString faturaSatirMetni2 = {};
 
     /// The total in a foreign currency at the entry rate column; none without a rate.
     std::optional<double> dovizToplami(const QString &doviz);
@@ -185,6 +185,7 @@ private:
     void kodlariKullan(int girisId);
     QStringList yeniKodlariYaz(int girisId);
     void kuponlariYazdir(int girisId);
+    void afterSave(const std::function<void()> &step);
     int girisPromEkle(
         int girisId, const QString &kod, bool kullanildi, int onlineBiletId, int webOrdersId);
 

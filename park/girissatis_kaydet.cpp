@@ -4,6 +4,7 @@
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
 #include "core/tfsdm.h"
+#include "core/userinteraction.h"
 #include "park/girissatis.h"
 #include "park/parktables.h"
 #include "park/tfdm.h"
@@ -93,6 +94,18 @@ namespace {
         QStringList m_columns;
         QStringList m_values;
     };
+
+    /// The message of an error of the database, the dialect or a report, in the system's words.
+    QString errorText(const std::exception &e)
+    {
+        if (const auto *sql = dynamic_cast<const vp::sql::SqlError *>(&e))
+            return sql->message();
+        if (const auto *dialect = dynamic_cast<const vp::sql::DialectError *>(&e))
+            return dialect->message();
+        if (const auto *report = dynamic_cast<const vp::ReportError *>(&e))
+            return report->message();
+        return QString::fromUtf8(e.what());
+    }
 
     /// A time of day, on the day the date-time numbering starts from (as the postings write it).
     QDateTime timeOfDay() { return QDateTime(QDate(1899, 12, 30), QTime::currentTime()); }
@@ -263,10 +276,25 @@ bool TGirisSatis::kaydet(const KayitIstegi &istek)
     }
     m_sonGirisId = girisId;
     m_sonYeniKodlar = yeniKodlar;
-    if (munferit())
-        kuponlariYazdir(girisId);
-    YeniGiris();
+    // The sale is committed: nothing after this undoes it, and a failure here is told without
+    // reporting the sale as failed.
+    afterSave([&] {
+        if (munferit())
+            kuponlariYazdir(girisId);
+    });
+    afterSave([this] { YeniGiris(); });
     return true;
+}
+
+void TGirisSatis::afterSave(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const vp::SilentAbort &) {
+        // Its message has been shown.
+    } catch (const std::exception &e) {
+        m_sdm.ShowMessageForm(errorText(e));
+    }
 }
 
 void TGirisSatis::kartlariDogrula(const TKartOkuma &kartlar)
@@ -540,9 +568,9 @@ void TGirisSatis::kuponlariYazdir(int girisId)
     if (!ciktilar)
         return;
     const double tutar = tutarlar.TTUTAR;
-    const QDate day = m_sdm.ProgramDate();
     // The sale is saved: a voucher that cannot be printed is told, and the sale stands.
     try {
+        const QDate day = m_sdm.ProgramDate();
         TDDSet entry(nullptr, &m_sdm);
         entry.eAllowedUpdateKinds = {};
         entry.setCommandText(
@@ -560,10 +588,10 @@ void TGirisSatis::kuponlariYazdir(int girisId)
             + QString::number(girisId) + u" AND KULGIRISID IS NULL ORDER BY GIRISPROMID"_s);
         codes.open();
         vp::PrintTextReport(m_sdm, *ciktilar, VoucherLayout, &entry, &codes, promosyonYazicisi);
-    } catch (const vp::ReportError &e) {
-        m_sdm.ShowMessageForm(u"Promosyon Kuponu Yazdırılamadı: "_s + e.message());
-    } catch (const vp::sql::SqlError &e) {
-        m_sdm.ShowMessageForm(u"Promosyon Kuponu Yazdırılamadı: "_s + e.message());
+    } catch (const vp::SilentAbort &) {
+        // Its message has been shown.
+    } catch (const std::exception &e) {
+        m_sdm.ShowMessageForm(u"Promosyon Kuponu Yazdırılamadı: "_s + errorText(e));
     }
 }
 
