@@ -15,6 +15,7 @@
 #include "forms/translationengine.h"
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
+#include "park/gui/girisscreens.h"
 #include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
@@ -145,6 +146,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         registerParkSetupScreens(formRegistry());
         registerCurrencyScreens(formRegistry());
         registerLockerScreens(formRegistry());
+        registerEntryScreens(formRegistry());
         installFormOpenHook(sdm);
 
         // The creation's first use of the main connection configures it, or asks for the
