@@ -200,6 +200,8 @@ private:
     TFSDM &m_sdm;
     int m_tur;
     int m_sonGirisId = 0;
+    /// The program date of the save in progress.
+    QDate m_gun;
     QStringList m_sonYeniKodlar;
 };
 

@@ -13,9 +13,11 @@
 #include "reports/textreport.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,8 @@ struct TGirisSatis::KayitIstegi
 namespace {
 
     const QString VoucherLayout = u"PGirisPromosyon.RPF"_s;
+    /// The lock under which promotion codes are used and issued.
+    const QString KodKilidi = u"GIRISPROM"_s;
 
     /// The columns and values of one INSERT, each value a literal of the connection's dialect
     /// (texts cut to their column's width, empty texts NULL).
@@ -197,6 +201,8 @@ bool TGirisSatis::kaydet(const KayitIstegi &istek)
 {
     if (!SatisaHazir())
         return false;
+    // The business day of the sale, read once for all of its rows.
+    m_gun = m_sdm.ProgramDate();
     if (!sameCounts(istek.kartlar.sayilar(), giris.sayilar)) {
         m_sdm.ShowMessageForm(u"Kişi Sayıları Değişti. Kartları Yeniden Okutunuz."_s);
         return false;
@@ -299,26 +305,37 @@ void TGirisSatis::afterSave(const std::function<void()> &step)
 
 void TGirisSatis::kartlariDogrula(const TKartOkuma &kartlar)
 {
-    // Each card is checked under its own lock, in one order on every desk: a card another desk
-    // is selling is seen once that desk has committed or given up.
+    // The cards of every sale are checked under one lock: a card another desk is selling is
+    // seen once that desk has committed or given up. Read without NOLOCK, under the lock.
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    db.lockUntilTransactionEnds(u"GIRISKART"_s);
     QStringList numbers;
     for (const OkunanKart &k : kartlar.kartlar())
-        numbers << k.KARTNO;
-    std::sort(numbers.begin(), numbers.end());
-    const QDate day = m_sdm.ProgramDate();
-    for (const QString &no : std::as_const(numbers)) {
-        m_sdm.DB.lockUntilTransactionEnds(u"GIRISKART "_s + no);
-        if (m_dm.KartBugunKullanimda(no, day))
-            throw Reddedildi { no
-                + u" no'lu Kart Bugün Kullanımda.\r\nİşlem Yapılamaz.\r\n\r\n"_s
-                  u"Kart Sisteme Tanıtılmadı."_s };
-    }
+        numbers << SqlQuote(k.KARTNO);
+    if (numbers.isEmpty())
+        return;
+    const QString day = m_sdm.SqlDateLiteral(m_gun);
+    const QString list = numbers.join(u',');
+    QSqlQuery q = db.query(u"SELECT KARTNO FROM GIRISKART WHERE ILKTARIH="_s + day
+        + u" AND KARTNO IN ("_s + list
+        + u") UNION ALL SELECT GKARTNO FROM GIRISKART WHERE "_s
+          u"ILKTARIH="_s
+        + day + u" AND GKARTNO IN ("_s + list + u')');
+    QStringList inUse;
+    while (q.next())
+        inUse << q.value(0).toString();
+    if (inUse.isEmpty())
+        return;
+    std::sort(inUse.begin(), inUse.end());
+    throw Reddedildi { inUse.first()
+        + u" no'lu Kart Bugün Kullanımda.\r\nİşlem Yapılamaz.\r\n\r\nKart Sisteme "_s
+          u"Tanıtılmadı."_s };
 }
 
 void TGirisSatis::kartlariYaz(int girisId, const TKartOkuma &kartlar)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;
-    const QDate day = m_sdm.ProgramDate();
+    const QDate day = m_gun;
     const int acenta = giris.ACENTAID.value_or(-1);
     QList<std::pair<const OkunanKart *, int>> menuCards;
     for (const OkunanKart &k : kartlar.kartlar()) {
@@ -404,7 +421,7 @@ int TGirisSatis::faturaYaz(int girisId)
     ParkInvoiceHeader header;
     header.unvani = (giris.AD.trimmed() + u' ' + giris.SOYAD.trimmed()).trimmed().left(100);
     header.adres1 = giris.ADRES.left(100);
-    header.vade = m_sdm.ProgramDate();
+    header.vade = m_gun;
     header.vdNo = giris.VATNO.left(20);
     header.girisId = girisId;
     header.acentaId = giris.ACENTAID.value_or(-1);
@@ -422,7 +439,7 @@ void TGirisSatis::girisYaz(
     const GirisSayilari &n = giris.sayilar;
     const GirisTutarlari &t = tutarlar;
     const KartSayaci &k = kartlar.sayac();
-    const QDate day = m_sdm.ProgramDate();
+    const QDate day = m_gun;
     Satir r(m_sdm);
     r.sayi(u"GIRISID"_s, girisId)
         .metin(u"DURUM"_s, GirisDurumGiris, 15)
@@ -486,7 +503,7 @@ int TGirisSatis::girisPromEkle(
     Satir r(m_sdm);
     r.sayi(u"GIRISPROMID"_s, id).sayi(u"GIRISID"_s, girisId).metin(u"GIRISPROMKODU"_s, kod, 50);
     if (kullanildi)
-        r.gun(u"KULTARIH"_s, m_sdm.ProgramDate()).sayi(u"KULGIRISID"_s, girisId);
+        r.gun(u"KULTARIH"_s, m_gun).sayi(u"KULGIRISID"_s, girisId);
     r.anahtar(u"ONLINEBILETID"_s, onlineBiletId).anahtar(u"WEBORDERSID"_s, webOrdersId);
     db.execute(r.insertInto(u"GIRISPROM"_s));
     return id;
@@ -495,7 +512,7 @@ int TGirisSatis::girisPromEkle(
 void TGirisSatis::kodlariKullan(int girisId)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;
-    const QString day = m_sdm.SqlDateLiteral(m_sdm.ProgramDate());
+    const QString day = m_sdm.SqlDateLiteral(m_gun);
     const QString entry = QString::number(girisId);
     // Each code and ticket is taken by one statement that says whether it was still free: a
     // desk that took it meanwhile has left nothing to take.
@@ -533,8 +550,9 @@ void TGirisSatis::kodlariKullan(int girisId)
                 throw usedBy(u"GIRISPROMKODU="_s + code);
             girisPromEkle(girisId, p.PROMOSYONKODU, true, 0, 0);
         } else {
-            // A group code has no row until it is used: its row is written under its lock.
-            db.lockUntilTransactionEnds(u"GIRISPROM "_s + p.PROMOSYONKODU);
+            // A group code has no row until it is used: its row is written under the codes'
+            // lock.
+            db.lockUntilTransactionEnds(KodKilidi);
             if (db.scalar(u"SELECT COUNT(*) FROM GIRISPROM WHERE GIRISPROMKODU="_s + code
                       + u" AND ISNULL(KULGIRISID,0)>=1"_s)
                     .toInt()
@@ -548,17 +566,32 @@ void TGirisSatis::kodlariKullan(int girisId)
 QStringList TGirisSatis::yeniKodlariYaz(int girisId)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;
-    // A code drawn is checked against the issued codes under its lock, so two desks never
-    // issue one code.
-    const QStringList codes = yeniPromosyonKodlari(
-        giris.sayilar.TKISI + giris.sayilar.TCCK, [&db](const QString &code) {
-            db.lockUntilTransactionEnds(u"GIRISPROM "_s + code);
-            return db.scalar(
-                         u"SELECT COUNT(*) FROM GIRISPROM WHERE GIRISPROMKODU="_s + SqlQuote(code))
-                       .toInt()
-                > 0;
-        });
-    for (const QString &code : codes)
+    // The codes drawn are checked against the issued codes under the codes' lock, so two desks
+    // never issue one code; a code found issued makes the whole draw again.
+    db.lockUntilTransactionEnds(KodKilidi);
+    QSet<QString> issued;
+    QStringList codes;
+    for (int round = 0;; ++round) {
+        if (round > 100)
+            throw std::runtime_error("Yeni promosyon kodu üretilemedi");
+        codes = yeniPromosyonKodlari(giris.sayilar.TKISI + giris.sayilar.TCCK,
+            [&issued](const QString &code) { return issued.contains(code); });
+        if (codes.isEmpty())
+            return codes;
+        QStringList quoted;
+        for (const QString &c : std::as_const(codes))
+            quoted << SqlQuote(c);
+        QSqlQuery q = db.query(u"SELECT GIRISPROMKODU FROM GIRISPROM WHERE GIRISPROMKODU IN ("_s
+            + quoted.join(u',') + u')');
+        bool taken = false;
+        while (q.next()) {
+            issued << q.value(0).toString();
+            taken = true;
+        }
+        if (!taken)
+            break;
+    }
+    for (const QString &code : std::as_const(codes))
         girisPromEkle(girisId, code, false, 0, 0);
     return codes;
 }
@@ -570,7 +603,7 @@ void TGirisSatis::kuponlariYazdir(int girisId)
     const double tutar = tutarlar.TTUTAR;
     // The sale is saved: a voucher that cannot be printed is told, and the sale stands.
     try {
-        const QDate day = m_sdm.ProgramDate();
+        const QDate day = m_gun;
         TDDSet entry(nullptr, &m_sdm);
         entry.eAllowedUpdateKinds = {};
         entry.setCommandText(

@@ -223,9 +223,6 @@ public:
     bool KartKontrolKayıp(const QString &kartNo);
     bool KartKontrolBloke(const QString &kartNo);
     bool KartKontrolİçerde(const QString &kartNo, const QDate &date = {});
-    /// Whether a card (as KARTNO or GKARTNO) is on an entry card of that day; no message. An SQL
-    /// error raises.
-    bool KartBugunKullanimda(const QString &kartNo, const QDate &date);
 
     // Postings and invoices (tfdm_islem.cpp, with KurGetir and BakiyeBul): they take the
     // posting context of dmState().

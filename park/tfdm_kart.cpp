@@ -227,23 +227,23 @@ bool TFDM::KartKontrolİçerde(const QString &kartNo, const QDate &date)
                             u"Kart Kullanımda Kabul edildi."_s },
         u"Method = function TFDM.KartKontrolİçerde ( aKartNo: String; aDate: TDateTime = 0 ): Boolean;"_s,
         [&] {
-            if (!KartBugunKullanimda(kartNo, date.isValid() ? date : m_sdm.ProgramDate()))
+            const QDate day = date.isValid() ? date : m_sdm.ProgramDate();
+            const QString no = SqlQuote(kartNo);
+            // Two lookups, so that each goes through its own index.
+            const QString today = u" AND ILKTARIH="_s + m_sdm.SqlDateLiteral(day);
+            const bool inUse
+                = cardLookup(
+                      u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE KARTNO="_s + no + today)
+                        .toInt()
+                    > 0
+                || cardLookup(
+                       u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE GKARTNO="_s + no + today)
+                        .toInt()
+                    > 0;
+            if (!inUse)
                 return false;
             m_sdm.ShowMessageForm(kartNo + u" no'lu Kart Bugün Kullanımda."_s + CRLF
                 + u"İşlem Yapılamaz."_s + CRLF + CRLF + u"Kart Sisteme Tanıtılmadı."_s);
             return true;
         });
-}
-
-bool TFDM::KartBugunKullanimda(const QString &kartNo, const QDate &date)
-{
-    const QString no = SqlQuote(kartNo);
-    // Two lookups, so that each goes through its own index.
-    const QString day = u" AND ILKTARIH="_s + m_sdm.SqlDateLiteral(date);
-    return cardLookup(u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE KARTNO="_s + no + day)
-               .toInt()
-        > 0
-        || cardLookup(u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE GKARTNO="_s + no + day)
-               .toInt()
-        > 0;
 }

@@ -770,7 +770,8 @@ private slots:
                 set->close();
         };
         int failAt = 0;
-        int failures = 0;
+        // The writes among the statements that were made to fail: "INSERT GIRIS", ...
+        QSet<QString> writesFailed;
         for (;; ++failAt) {
             QVERIFY(failAt < 400);
             TGirisSatis s(*px.dm, agency ? GirisAcenta : GirisYerliMunferit);
@@ -813,14 +814,23 @@ private slots:
                 takeBack();
             } else {
                 QVERIFY2(fired, "a save that did not fail must be saved");
-                ++failures;
+                static const QRegularExpression write(u"^(INSERT INTO|UPDATE) \\[?([A-Z_]+)"_s);
+                if (const QRegularExpressionMatch m = write.match(failed); m.hasMatch())
+                    writesFailed << m.captured(1).section(u' ', 0, 0) + u' ' + m.captured(2);
             }
             const QString now = snapshot(px);
             QVERIFY2(now == state,
                 qPrintable(u"failing %1 (%2) left:\n%3"_s.arg(failAt).arg(failed, now)));
         }
         // Every write of the sale was among the statements made to fail.
-        QVERIFY2(failures >= (agency ? 50 : 35), qPrintable(QString::number(failures)));
+        QStringList writes { u"INSERT GIRISKART"_s, u"INSERT OTEL_FATURA"_s,
+            u"INSERT OTEL_FATISL"_s, u"UPDATE OTEL_FATURA"_s, u"INSERT FOLYOISL"_s,
+            u"INSERT GIRIS"_s, u"INSERT GIRISPROM"_s };
+        writes << (agency ? QStringList { u"INSERT REZKISI"_s, u"INSERT REZKISIVIRODORA"_s,
+                       u"UPDATE ONLINEBILET"_s }
+                          : QStringList { u"UPDATE GIRISPROM"_s });
+        for (const QString &w : std::as_const(writes))
+            QVERIFY2(writesFailed.contains(w), qPrintable(w));
     }
 
     // The entry screens open only with the day's EURO rate.
