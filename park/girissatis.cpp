@@ -267,7 +267,7 @@ bool TGirisSatis::GirisKontrol(QString *alan)
     return false;
 }
 
-bool TGirisSatis::SatisaHazir(QString *alan)
+bool TGirisSatis::SatisaHazir(QString *alan, bool yuzdelerle)
 {
     FiyatHesapla();
     if (GirisKontrol(alan))
@@ -280,7 +280,7 @@ bool TGirisSatis::SatisaHazir(QString *alan)
     }
     // The income of a sale is split by the two percentages: a split that is not the whole
     // would post a sale that does not add up, so the sale stops before any card is read.
-    if (m_dm.ParkYuzdeKontrol())
+    if (yuzdelerle && m_dm.ParkYuzdeKontrol())
         return false;
     const TFDMState &s = m_dm.state();
     if (s.GunlukFolyoKno <= 0 || s.GunlukFolyoKisiId <= 0) {

@@ -117,8 +117,9 @@ public:
     /// the GIRIS column whose editor takes the focus.
     bool GirisKontrol(QString *alan = nullptr);
     /// The checks before the card dialog opens: GirisKontrol, persons to sell, the park
-    /// percentages and the day's folio. True when the sale may go on.
-    bool SatisaHazir(QString *alan = nullptr);
+    /// percentages (for a sale whose income they split: walk-ins and invoiced agency entries)
+    /// and the day's folio. True when the sale may go on.
+    bool SatisaHazir(QString *alan = nullptr, bool yuzdelerle = true);
 
     // The entry being sold.
     GirisKaydi giris;

@@ -199,7 +199,7 @@ bool TGirisSatis::AcentaGirisiKaydet(bool faturali, const TKartOkuma &kartlar)
 
 bool TGirisSatis::kaydet(const KayitIstegi &istek)
 {
-    if (!SatisaHazir())
+    if (!SatisaHazir(nullptr, munferit() || istek.faturali))
         return false;
     // The business day of the sale, read once for all of its rows.
     m_gun = m_sdm.ProgramDate();

@@ -611,7 +611,7 @@ void TFAquaGirisKarti::KartTanimlama()
     run([this] {
         oku();
         QString alan;
-        if (!m_satis->SatisaHazir(&alan)) {
+        if (!m_satis->SatisaHazir(&alan, false)) {
             Goster();
             alanaGit(alan);
             return;

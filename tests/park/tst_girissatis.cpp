@@ -342,6 +342,43 @@ private slots:
         QCOMPARE(dmState().AktifFatId, -1);
     }
 
+    // The park percentages split the income of walk-ins and of agency invoices only: an agency
+    // entry without an invoice is saved whatever they say, one with an invoice is refused.
+    void agencyPercentages_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("invoice");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "without invoice") << false;
+            vp::test::newEngineRow(e, "with invoice") << true;
+        }
+    }
+    void agencyPercentages()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, invoice);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(vp::test::seedEntrySales(px.sdm(), *px.dm));
+        dmState().Ayarlar.ParkGirisYuzdesi = 40;
+        TGirisSatis s(*px.dm, GirisAcenta);
+        VP_VERIFY_SQL(s.FormuHazirla());
+        s.giris.ACENTAID = vp::test::AgencyDenizTur;
+        s.AcentaFiyatlariniAl();
+        s.giris.VOUCHER = u"V-1"_s;
+        s.giris.sayilar.TKISI = 1;
+        TKartOkuma cards(*px.dm, s.giris.sayilar);
+        QVERIFY(cards.KartOku(u"10000060"_s));
+        px.messages().clear();
+        bool saved = false;
+        VP_VERIFY_SQL(saved = s.AcentaGirisiKaydet(invoice, cards));
+        QCOMPARE(saved, !invoice);
+        QCOMPARE(px.messages(),
+            invoice
+                ? QStringList { u"Park Kullanım Yüzdesi ile Park Giris Yüzdesi Toplamı yanlış"_s }
+                : QStringList());
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM GIRIS"_s), invoice ? 0 : 1);
+    }
+
     // A returning guest's code issued 10 days ago gives 15 % off one adult; it is used by this
     // entry and a row of its use is added; the code list shows who issued and who used it. The
     // same code is refused at the next sale.
