@@ -219,6 +219,41 @@ private slots:
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM GIRISPROM"_s), 2);
     }
 
+    // A walk-in of free persons only pays nothing: no invoice, no postings and no new code, but
+    // the cards and the entry are stored and the voucher layout is printed.
+    void freePersonsOnly_data() { engineRows("free persons"); }
+    void freePersonsOnly()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(vp::test::seedEntrySales(px.sdm(), *px.dm, voucherFile()));
+        px.messages().clear();
+        vp::test::RecordingOutputs outputs;
+        TGirisSatis s(*px.dm, GirisYabanciMunferit);
+        s.ciktilar = &outputs;
+        VP_VERIFY_SQL(s.FormuHazirla());
+        s.giris.AD = u"Anna"_s;
+        s.giris.SOYAD = u"Berg"_s;
+        s.giris.sayilar.TFREEKISI = 1;
+        s.FiyatHesapla();
+        QCOMPARE(s.tutarlar.TTUTAR, 0.0);
+        TKartOkuma cards(*px.dm, s.giris.sayilar);
+        QVERIFY(cards.KartOku(u"10000070"_s));
+        bool saved = false;
+        VP_VERIFY_SQL(saved = s.MunferitKaydet({ 0, u"TL"_s }, u"90"_s, cards));
+        QVERIFY2(saved, qPrintable(px.messages().join(u'\n')));
+        QCOMPARE(px.rows(u"SELECT TFREEKISI, TTUTAR, ISNULL(FATID,0) FROM GIRIS"_s),
+            QStringList { u"1|0|0"_s });
+        QCOMPARE(
+            px.rows(u"SELECT KARTNO, KISITIP FROM GIRISKART"_s), QStringList { u"10000070|5"_s });
+        for (const char *t : { "OTEL_FATURA", "FOLYOISL", "GIRISPROM" })
+            QCOMPARE(px.count(u"SELECT COUNT(*) FROM "_s + QString::fromLatin1(t)), 0);
+        QVERIFY2(
+            voucherText().contains(QRegularExpression(u"GIRIS +1"_s)), qPrintable(voucherText()));
+        QVERIFY2(!voucherText().contains(QRegularExpression(u"KOD +[0-9]{6}"_s)),
+            qPrintable(voucherText()));
+    }
+
     // Card payments count in TL at rate 1: by card (F6) on the VISA department, VISA chosen in
     // the payment dialog (F5) on the credit department.
     void cardPayment_data()

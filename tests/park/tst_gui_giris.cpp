@@ -380,6 +380,47 @@ private slots:
         QCOMPARE(px.count(u"SELECT SUM(KULLANILAN) FROM ONLINEBILET"_s), 4);
     }
 
+    // The payment dialog: a money button replaces the amount typed, a payment short of the
+    // amount due does not close it, F8 pays the amount in TL, a payment in EURO gives its change
+    // in EURO unless the change currency is set to TL, and F5 closes it once covered.
+    void paymentDialog_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "payment");
+    }
+    void paymentDialog()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        std::unique_ptr<Desk> desk;
+        VP_VERIFY_SQL(desk = open(px));
+        TFPOdemeAlma p(px.sdm(), nullptr);
+        p.TTUTAR = 100;
+        p.TDTUTAR = 100;
+        p.show();
+        type(p.edOdenen, u"20"_s);
+        buttonWithText(p.paraButonlari, u"500"_s)->click();
+        QCOMPARE(p.odenen(), 500.0);
+        QCOMPARE(p.PUSTU, 400.0);
+        type(p.edOdenen, u"99,99"_s);
+        QVERIFY(!p.karsiliyor());
+        p.aOdemeAl->trigger();
+        QVERIFY(p.isVisible());
+        buttonWithText(p.dovizButonlari, u"&EURO"_s)->click();
+        type(p.edOdenen, u"50"_s);
+        QCOMPARE(std::tuple(p.VKUR, p.PUSTU, p.PDOVIZ), std::tuple(35.5, 47.18, u"EURO"_s));
+        p.cbParaUstuDoviz->setCurrentText(u"TL"_s);
+        QCOMPARE(std::tuple(p.VKUR, p.PUSTU, p.PDOVIZ), std::tuple(35.5, 1675.0, u"TL"_s));
+        p.aTutarAl->trigger();
+        QCOMPARE(p.cbDoviz->currentText(), u"TL"_s);
+        QCOMPARE(std::tuple(p.odenen(), p.PUSTU), std::tuple(100.0, 0.0));
+        p.aOdemeAl->trigger();
+        QVERIFY(!p.isVisible());
+        QCOMPARE(p.result(), int(TFSimple::mrOk));
+        QCOMPARE(p.VDOVIZ, u"TL"_s);
+    }
+
     // Without the day's EURO rate the entry command tells so and opens the daily rates.
     void noEuroRate_data()
     {
