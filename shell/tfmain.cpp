@@ -8,7 +8,9 @@
 #include "forms/gui/formtranslator.h"
 #include "forms/gui/languagemenu.h"
 #include "forms/translationengine.h"
+#include "park/girissatis.h"
 #include "park/gunsonu.h"
+#include "park/parktables.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
 #include "shell/tflogin.h"
@@ -312,9 +314,17 @@ void TFMain::buildMenu()
         fillLanguageMenu(subMenu(sistem, u"Dil Tanımları"_s), *opener);
 
     QMenu *aqua = topMenu(u"Aqua Girişleri"_s);
-    command(aqua, u"Acenta Aqua Giriş"_s, QKeySequence(Qt::Key_F2));
-    command(aqua, u"Münferit Giriş"_s, QKeySequence(Qt::Key_F3));
-    command(aqua, u"Yabancı Münferit Giriş"_s, QKeySequence(Qt::Key_F4));
+    // The entry sale of a kind: after the day's preparation, with the day's EURO rate.
+    const auto entrySale = [this, enable](QAction *action, int kind) {
+        if (formRegistry().contains(u"TFAquaGirisKarti"_s))
+            enable(action, [this, kind] { OpenEntrySale(kind); });
+    };
+    entrySale(
+        command(aqua, u"Acenta Aqua Giriş"_s, QKeySequence(Qt::Key_F2)), vp::park::GirisAcenta);
+    entrySale(
+        command(aqua, u"Münferit Giriş"_s, QKeySequence(Qt::Key_F3)), vp::park::GirisYerliMunferit);
+    entrySale(command(aqua, u"Yabancı Münferit Giriş"_s, QKeySequence(Qt::Key_F4)),
+        vp::park::GirisYabanciMunferit);
     command(aqua, u"Aqua Giriş Listesi"_s)->setVisible(false);
     command(aqua, u"Giriş Kart Listesi "_s, QKeySequence(u"Ctrl+K"_s));
     listScreen(command(aqua, u"Acente Listesi"_s, QKeySequence(u"Ctrl+A"_s)), u"TFParkAcenta"_s);
@@ -403,9 +413,17 @@ void TFMain::buildToolBar()
     };
     // The keys shown on the buttons belong to the menu commands of the same kind; only F7 has
     // no menu command, so only its button carries the key (two actions on one key fire neither).
-    button(u"F2: Acenta Girişi"_s);
-    button(u"F3:Münferit Girişi"_s);
-    button(u"F4:Yab. Mün. Girişi"_s);
+    const auto entrySale = [this, button](const QString &caption, int kind) {
+        QAction *a = button(caption);
+        if (!formRegistry().contains(u"TFAquaGirisKarti"_s))
+            return;
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this,
+            [this, kind] { guarded(m_module, [this, kind] { OpenEntrySale(kind); }); });
+    };
+    entrySale(u"F2: Acenta Girişi"_s, vp::park::GirisAcenta);
+    entrySale(u"F3:Münferit Girişi"_s, vp::park::GirisYerliMunferit);
+    entrySale(u"F4:Yab. Mün. Girişi"_s, vp::park::GirisYabanciMunferit);
     button(u"Park Folyo"_s);
     button(u"F8:Fatura Listesi"_s);
     button(u"F5: Harcama Kartı"_s);
@@ -502,6 +520,23 @@ void TFMain::buildStatusBar()
         m_panels << panel;
     }
     m_panels.at(3)->setVisible(false);
+}
+
+void TFMain::OpenEntrySale(int girisTuru)
+{
+    if (FDM)
+        FDM->GunlukHazirlik();
+    FormOpener *opener = FormOpener::current();
+    if (!opener)
+        return;
+    if (!vp::park::GirisKuruVar(m_module)) {
+        m_module.ShowMessageForm(u"Döviz Kurları Girilmemiş"_s);
+        opener->OpenForm(u"TFKurGir2"_s, m_screens[u"TFKurGir2"_s], 0, this);
+        return;
+    }
+    // The opener's filter names the entry kind of the screen; it is shown modally.
+    QPointer<TFormML> screen;
+    opener->OpenForm(u"TFAquaGirisKarti"_s, screen, 0, this, true, QString::number(girisTuru));
 }
 
 void TFMain::setPasswordChange(std::function<void()> change)
