@@ -46,20 +46,21 @@ namespace tables {
             { integer(u"GIRISID"_s), text(u"DURUM"_s, 15), integer(u"GIRISTURID"_s),
                 integer(u"ACENTAID"_s), date(u"ILKTARIH"_s), date(u"SONTARIH"_s), date(u"SAAT"_s),
                 text(u"AD"_s, 50), text(u"SOYAD"_s, 50), text(u"SEHIR"_s, 50), text(u"UYRUK"_s, 5),
-                integer(u"ULKEID"_s), text(u"VATNO"_s, 11), text(u"ADRES"_s, 200),
-                text(u"VOUCHER"_s, 15), integer(u"TKISI"_s), integer(u"TCCK"_s),
-                integer(u"TKISIM"_s), integer(u"TCCKM"_s), integer(u"TFREEKISI"_s),
-                integer(u"TFREECCK"_s), integer(u"TFREEKISIM"_s), integer(u"TFREECCKM"_s),
-                integer(u"TOPKISI"_s), integer(u"TOPCCK"_s), small(u"TKISIKART"_s),
-                small(u"TCCKKART"_s), small(u"TKISIKARTM"_s), small(u"TCCKKARTM"_s),
-                money(u"FKISI"_s), money(u"FCCK"_s), money(u"FKISIM"_s), money(u"FCCKM"_s),
-                money(u"TKISITUTAR"_s), money(u"TCCKTUTAR"_s), money(u"TKISIMENU"_s),
-                money(u"TCCKMENU"_s), money(u"DTUTAR"_s), money(u"KISIIND"_s), money(u"CCKIND"_s),
-                money(u"TDTUTAR"_s), text(u"DOVIZ"_s, 5), money(u"KUR"_s), money(u"TTUTAR"_s),
-                money(u"TUTAR"_s), money(u"VPARA"_s), text(u"VDOVIZ"_s, 5), money(u"VKUR"_s),
-                money(u"PUSTU"_s), text(u"PDOVIZ"_s, 5), text(u"MENUDOVIZ"_s, 15),
-                money(u"MENUKUR"_s), text(u"YETKILI"_s, 15), integer(u"FATID"_s),
-                date(u"EDIT_DATE"_s), integer(u"EDIT_USERID"_s) } };
+                integer(u"ULKEID"_s),
+                // An online ticket's passport number and code are kept here as well.
+                text(u"VATNO"_s, 20), text(u"ADRES"_s, 200), text(u"VOUCHER"_s, 50),
+                integer(u"TKISI"_s), integer(u"TCCK"_s), integer(u"TKISIM"_s), integer(u"TCCKM"_s),
+                integer(u"TFREEKISI"_s), integer(u"TFREECCK"_s), integer(u"TFREEKISIM"_s),
+                integer(u"TFREECCKM"_s), integer(u"TOPKISI"_s), integer(u"TOPCCK"_s),
+                small(u"TKISIKART"_s), small(u"TCCKKART"_s), small(u"TKISIKARTM"_s),
+                small(u"TCCKKARTM"_s), money(u"FKISI"_s), money(u"FCCK"_s), money(u"FKISIM"_s),
+                money(u"FCCKM"_s), money(u"TKISITUTAR"_s), money(u"TCCKTUTAR"_s),
+                money(u"TKISIMENU"_s), money(u"TCCKMENU"_s), money(u"DTUTAR"_s),
+                money(u"KISIIND"_s), money(u"CCKIND"_s), money(u"TDTUTAR"_s), text(u"DOVIZ"_s, 5),
+                money(u"KUR"_s), money(u"TTUTAR"_s), money(u"TUTAR"_s), money(u"VPARA"_s),
+                text(u"VDOVIZ"_s, 5), money(u"VKUR"_s), money(u"PUSTU"_s), text(u"PDOVIZ"_s, 5),
+                text(u"MENUDOVIZ"_s, 15), money(u"MENUKUR"_s), text(u"YETKILI"_s, 15),
+                integer(u"FATID"_s), date(u"EDIT_DATE"_s), integer(u"EDIT_USERID"_s) } };
     }
 
     TableDef girisKart()
@@ -475,6 +476,16 @@ QString anahtarDurumViewSql()
         + u" AS BOS FROM PANAHTAR WITH(NOLOCK) GROUP BY BLOK"_s;
 }
 
+QString girisPromViewSql()
+{
+    return u"SELECT P.GIRISPROMID, P.GIRISPROMKODU, P.GIRISID, P.KULTARIH, P.ORAN, "_s
+           u"P.KULGIRISID, P.ONLINEBILETID, P.WEBORDERSID, V.AD AS VERAD, V.SOYAD AS VERSOYAD, "_s
+           u"V.ILKTARIH AS VERTARIH, K.AD AS KULLAD, K.SOYAD AS KULLSOYAD, "_s
+           u"K.ILKTARIH AS KULLTARIH FROM GIRISPROM P WITH(NOLOCK) "_s
+           u"INNER JOIN GIRIS V WITH(NOLOCK) ON V.GIRISID = P.GIRISID "_s
+           u"LEFT OUTER JOIN GIRIS K WITH(NOLOCK) ON K.GIRISID = P.KULGIRISID"_s;
+}
+
 void ensureParkViews(TFSDM &sdm)
 {
     // The entry-card view folds names with the server's ENGCAPITAL, which SQL Server keeps in
@@ -485,6 +496,7 @@ void ensureParkViews(TFSDM &sdm)
     sdm.RecreateDbView(u"2"_s, u"QAQ_GIRISKART"_s, girisKartViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_ONLINEBILET"_s, onlineBiletViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_PANAHTAR_DURUM"_s, anahtarDurumViewSql());
+    sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISPROM"_s, girisPromViewSql());
 }
 
 } // namespace vp::park

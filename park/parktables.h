@@ -153,6 +153,10 @@ QString girisKartViewSql();
 QString onlineBiletViewSql();
 /// The body of the locker block summary view QAQ_PANAHTAR_DURUM.
 QString anahtarDurumViewSql();
+/// The body of the promotion code list's view QAQ_GIRISPROM: every GIRISPROM row with the name
+/// and day of the entry that issued it and of the entry that used it (VERAD, VERSOYAD,
+/// VERTARIH; KULLAD, KULLSOYAD, KULLTARIH).
+QString girisPromViewSql();
 /// Creates the park views on the main connection once per version (marks in CONFIG).
 void ensureParkViews(TFSDM &sdm);
 

@@ -169,9 +169,13 @@ QList<MenuRow> mainMenuRows()
         // commands.
         { .path = u"&Sistem/Dil Tanımları"_s, .opens = SubMenu, .command = u"languageMenu"_s },
 
-        { .path = u"Aqua Girişleri/Acenta Aqua Giriş"_s, .key = u"F2"_s },
-        { .path = u"Aqua Girişleri/Münferit Giriş"_s, .key = u"F3"_s },
-        { .path = u"Aqua Girişleri/Yabancı Münferit Giriş"_s, .key = u"F4"_s },
+        // The entry sale of a kind: after the day's preparation, with the day's EURO rate.
+        { .path = u"Aqua Girişleri/Acenta Aqua Giriş"_s, .key = u"F2"_s, .opens = Command,
+            .className = u"TFAquaGirisKarti"_s, .command = u"agencyEntry"_s },
+        { .path = u"Aqua Girişleri/Münferit Giriş"_s, .key = u"F3"_s, .opens = Command,
+            .className = u"TFAquaGirisKarti"_s, .command = u"localWalkIn"_s },
+        { .path = u"Aqua Girişleri/Yabancı Münferit Giriş"_s, .key = u"F4"_s, .opens = Command,
+            .className = u"TFAquaGirisKarti"_s, .command = u"foreignWalkIn"_s },
         { .path = u"Aqua Girişleri/Aqua Giriş Listesi"_s, .visible = false },
         { .path = u"Aqua Girişleri/Giriş Kart Listesi "_s, .key = u"Ctrl+K"_s },
         { .path = u"Aqua Girişleri/Acente Listesi"_s, .key = u"Ctrl+A"_s, .opens = Window,

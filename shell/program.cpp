@@ -15,6 +15,7 @@
 #include "forms/translationengine.h"
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
+#include "park/gui/girisscreens.h"
 #include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
@@ -110,6 +111,7 @@ void registerProgramScreens(FormRegistry &registry)
     registerParkSetupScreens(registry);
     registerCurrencyScreens(registry);
     registerLockerScreens(registry);
+    registerEntryScreens(registry);
 }
 
 int runProgram(int argc, char **argv, const ProgramHooks &hooks)

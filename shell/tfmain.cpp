@@ -8,7 +8,9 @@
 #include "forms/gui/formtranslator.h"
 #include "forms/gui/languagemenu.h"
 #include "forms/translationengine.h"
+#include "park/girissatis.h"
 #include "park/gunsonu.h"
+#include "park/parktables.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
 #include "shell/mainmenu.h"
@@ -139,6 +141,9 @@ void TFMain::buildMenu()
         { u"sqlMessages"_s, [this] { SqlMesajClick(); } },
         { u"calculator"_s, [this] { m_module.RunCalculator(); } },
         { u"exit"_s, [this] { close(); } },
+        { u"agencyEntry"_s, [this] { OpenEntrySale(vp::park::GirisAcenta); } },
+        { u"localWalkIn"_s, [this] { OpenEntrySale(vp::park::GirisYerliMunferit); } },
+        { u"foreignWalkIn"_s, [this] { OpenEntrySale(vp::park::GirisYabanciMunferit); } },
     };
     const QHash<QString, std::function<void(QMenu *, const QString &)>> menuCommands {
         { u"languageMenu"_s,
@@ -256,9 +261,18 @@ void TFMain::buildToolBar()
     };
     // The keys shown on the buttons belong to the menu commands of the same kind; only F7 has
     // no menu command, so only its button carries the key (two actions on one key fire neither).
-    button(u"F2: Acenta Girişi"_s);
-    button(u"F3:Münferit Girişi"_s);
-    button(u"F4:Yab. Mün. Girişi"_s);
+    const auto entrySale = [this, button](const QString &caption, int kind) {
+        QAction *a = button(caption);
+        if (!formRegistry().contains(u"TFAquaGirisKarti"_s))
+            return;
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this, kind] {
+            vp::runUserAction(m_module.ui(), [this, kind] { OpenEntrySale(kind); });
+        });
+    };
+    entrySale(u"F2: Acenta Girişi"_s, vp::park::GirisAcenta);
+    entrySale(u"F3:Münferit Girişi"_s, vp::park::GirisYerliMunferit);
+    entrySale(u"F4:Yab. Mün. Girişi"_s, vp::park::GirisYabanciMunferit);
     button(u"Park Folyo"_s);
     button(u"F8:Fatura Listesi"_s);
     button(u"F5: Harcama Kartı"_s);
@@ -355,6 +369,23 @@ void TFMain::buildStatusBar()
         m_panels << panel;
     }
     m_panels.at(3)->setVisible(false);
+}
+
+void TFMain::OpenEntrySale(int girisTuru)
+{
+    if (FDM)
+        FDM->GunlukHazirlik();
+    FormOpener *opener = FormOpener::current();
+    if (!opener)
+        return;
+    if (!vp::park::GirisKuruVar(m_module)) {
+        m_module.ShowMessageForm(u"Döviz Kurları Girilmemiş"_s);
+        opener->OpenForm(u"TFKurGir2"_s, m_screens[u"TFKurGir2"_s], 0, this);
+        return;
+    }
+    // The opener's filter names the entry kind of the screen; it is shown modally.
+    QPointer<TFormML> screen;
+    opener->OpenForm(u"TFAquaGirisKarti"_s, screen, 0, this, true, QString::number(girisTuru));
 }
 
 void TFMain::setPasswordChange(std::function<void()> change)

@@ -79,6 +79,9 @@ protected:
 
 private:
     void FormShow();
+    /// The entry sale screen of the kind (vp::park::GirisTuru), or the daily rates when the
+    /// day has no EURO rate.
+    void OpenEntrySale(int girisTuru);
     void buildMenu();
     /// False when the command is not to run; a refusal with a message ends it silently.
     bool passesGuard(MenuGuard guard);

@@ -217,6 +217,12 @@ private slots:
         QTest::newRow("agency tax office on the invoice") << u"OTEL_FATURA.VD"_s << u"PACENTA.VD"_s;
         QTest::newRow("agency e-mail on the invoice")
             << u"OTEL_FATURA.EMAIL"_s << u"PACENTA.EMAIL"_s;
+        QTest::newRow("ticket code as the entry's voucher")
+            << u"GIRIS.VOUCHER"_s << u"ONLINEBILET.PROMKODU"_s;
+        QTest::newRow("code of a promotion range")
+            << u"GIRISPROM.GIRISPROMKODU"_s << u"PROMOSYON.BASLANGIC"_s;
+        QTest::newRow("ticket code as a promotion code")
+            << u"GIRISPROM.GIRISPROMKODU"_s << u"ONLINEBILET.PROMKODU"_s;
     }
     void columnsHoldTheirSource()
     {

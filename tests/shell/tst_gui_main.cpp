@@ -418,12 +418,14 @@ private slots:
         QVERIFY(opened.contains(u"TFDoviz"_s));
         QTRY_VERIFY(opened.value(u"TFDoviz"_s).isNull());
 
-        // The agency list opens as a window, the card ranges and the integration codes modally.
+        // The agency list opens as a window, the card ranges, the promotion codes and the
+        // integration codes modally.
         vp::test::menuCommand(window, u"Aqua Girişleri/Acente Listesi"_s)->trigger();
         QVERIFY(opened.value(u"TFParkAcenta"_s));
         QVERIFY(!opened.value(u"TFParkAcenta"_s)->modal);
         for (const auto &[path, className] :
             { std::pair { u"Aqua Girişleri/Tanımlar/Kart Tanımları"_s, u"TFKartlar"_s },
+                { u"Aqua Girişleri/Tanımlar/Promosyon Hakedişleri"_s, u"TFPPromosyon"_s },
                 { u"Entegrasyon/Entegrasyon Kodları"_s, u"TFPDepGGMuh"_s } }) {
             vp::test::menuCommand(window, path)->trigger();
             QVERIFY2(opened.contains(className), qPrintable(className));
@@ -441,9 +443,6 @@ private slots:
         for (const QString &c : { u"Dil Tablolarını İndir"_s, u"Google Çevirme Programi"_s,
                  u"Dil Tanımları"_s, u"Dil Tablosu"_s })
             QVERIFY2(vp::test::menuCommand(window, u"&Sistem/Dil Tanımları/"_s + c), qPrintable(c));
-        // Without its screen the promotion-code list stays disabled.
-        QVERIFY(!vp::test::menuCommand(window, u"Aqua Girişleri/Tanımlar/Promosyon Hakedişleri"_s)
-                     ->isEnabled());
 
         for (const QString &c : classes) {
             delete opened.value(c).data();

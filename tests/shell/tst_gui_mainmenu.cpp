@@ -264,13 +264,12 @@ private slots:
     }
 
     // Every class the menu names is one the program registers; a row whose screen is not
-    // registered is found. "Promosyon Hakedişleri" waits for its screen.
+    // registered is found.
     void menuClassesAreRegistered_data()
     {
         QTest::addColumn<QList<vp::gui::MenuRow>>("extraRows");
         QTest::addColumn<QStringList>("unregistered");
-        QTest::newRow("menu as built")
-            << QList<vp::gui::MenuRow> {} << QStringList { u"TFPPromosyon"_s };
+        QTest::newRow("menu as built") << QList<vp::gui::MenuRow> {} << QStringList {};
         QTest::newRow("row of an unregistered class")
             << QList<vp::gui::MenuRow> { { .path = u"Döviz/Yeni Liste"_s,
                                              .opens = vp::gui::MenuOpens::Window,
@@ -278,7 +277,7 @@ private slots:
                    { .path = u"Döviz/Döviz Tanımları 2"_s,
                        .opens = vp::gui::MenuOpens::Modal,
                        .className = u"TFDoviz"_s } }
-            << QStringList { u"TFPPromosyon"_s, u"TFYeniListe"_s };
+            << QStringList { u"TFYeniListe"_s };
     }
     void menuClassesAreRegistered()
     {
