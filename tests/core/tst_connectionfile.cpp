@@ -225,12 +225,7 @@ private slots:
     }
 
     // A database that does not exist is never created by opening it.
-    void missingDatabaseIsNotCreated_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "missing");
-    }
+    void missingDatabaseIsNotCreated_data() { vp::test::engineRows("missing"); }
     void missingDatabaseIsNotCreated()
     {
         QFETCH(QString, engine);

@@ -309,12 +309,7 @@ private slots:
         QCOMPARE(vp::test::ownDatabases(*fx.db), databases);
     }
 
-    void createOpensTheNewDatabase_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "made-the-default");
-    }
+    void createOpensTheNewDatabase_data() { vp::test::engineRows("made-the-default"); }
     void createOpensTheNewDatabase()
     {
         QFETCH(QString, engine);

@@ -84,12 +84,7 @@ private slots:
         }
     }
 
-    void unreadableSettingsStillShow_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "no config");
-    }
+    void unreadableSettingsStillShow_data() { vp::test::engineRows("no config"); }
     void unreadableSettingsStillShow()
     {
         QFETCH(QString, engine);

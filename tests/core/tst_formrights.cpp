@@ -131,12 +131,7 @@ private slots:
         QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
     }
 
-    void groupCodeAndCache_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "group");
-    }
+    void groupCodeAndCache_data() { vp::test::engineRows("group"); }
     void groupCodeAndCache()
     {
         QFETCH(QString, engine);

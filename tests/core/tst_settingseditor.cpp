@@ -129,12 +129,7 @@ private slots:
     }
 
     // A saved row reaches the cache at once; a renamed row's old entry goes.
-    void savesReachTheCache_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "cache");
-    }
+    void savesReachTheCache_data() { vp::test::engineRows("cache"); }
     void savesReachTheCache()
     {
         QFETCH(QString, engine);
@@ -151,12 +146,7 @@ private slots:
     }
 
     // A deleted record comes back with its logged values, each written by its field's type.
-    void restoreDeletedRecord_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "restore");
-    }
+    void restoreDeletedRecord_data() { vp::test::engineRows("restore"); }
     void restoreDeletedRecord()
     {
         QFETCH(QString, engine);

@@ -97,12 +97,7 @@ private slots:
         QCOMPARE(sdm.DBSetup.scalar(u"SELECT COUNT(*) FROM LANGDICT"_s).toInt(), 1);
     }
 
-    void languagesOnlyIntoAnEmptyTable_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "one-language-present");
-    }
+    void languagesOnlyIntoAnEmptyTable_data() { vp::test::engineRows("one-language-present"); }
     void languagesOnlyIntoAnEmptyTable()
     {
         QFETCH(QString, engine);
@@ -116,12 +111,7 @@ private slots:
         QVERIFY(sdm.DBSetup.indexExists(u"LANGDICT"_s, u"LANGDICT_IDX"_s));
     }
 
-    void languagesRefusedWithoutSetupDatabase_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "no-setup-database");
-    }
+    void languagesRefusedWithoutSetupDatabase_data() { vp::test::engineRows("no-setup-database"); }
     void languagesRefusedWithoutSetupDatabase()
     {
         QFETCH(QString, engine);
@@ -134,12 +124,7 @@ private slots:
         QVERIFY(!sdm.DatabaseExistsOnServer(u"NEMRASETUP"_s));
     }
 
-    void companyTableKeepsNoPassword_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "password-in-connection-file");
-    }
+    void companyTableKeepsNoPassword_data() { vp::test::engineRows("password-in-connection-file"); }
     void companyTableKeepsNoPassword()
     {
         QFETCH(QString, engine);

@@ -35,12 +35,7 @@ private slots:
         QFAIL("no such table");
     }
 
-    void everyTable_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "standard tables");
-    }
+    void everyTable_data() { vp::test::engineRows("standard tables"); }
     void everyTable()
     {
         QFETCH(QString, engine);
@@ -103,12 +98,7 @@ private slots:
             "[IX_EFATURA_DOVIZ] UNIQUE ([ID]))"_s);
     }
 
-    void scriptTables_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "script tables");
-    }
+    void scriptTables_data() { vp::test::engineRows("script tables"); }
     void scriptTables()
     {
         QFETCH(QString, engine);
@@ -145,12 +135,7 @@ private slots:
     }
 
     // Keys from the counter table: the first use continues above the table's largest key.
-    void allocateKey_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "counter");
-    }
+    void allocateKey_data() { vp::test::engineRows("counter"); }
     void allocateKey()
     {
         QFETCH(QString, engine);

@@ -26,12 +26,7 @@ private:
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
 
-    void viewOncePerVersion_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "view");
-    }
+    void viewOncePerVersion_data() { vp::test::engineRows("view"); }
     void viewOncePerVersion()
     {
         QFETCH(QString, engine);
@@ -75,12 +70,7 @@ private slots:
     // T-SQL functions and procedures belong to SQL Server; elsewhere the connection layer
     // carries the program's own, and no mark is written that would hide them from a later
     // move to SQL Server.
-    void functionsOnlyOnSqlServer_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "function");
-    }
+    void functionsOnlyOnSqlServer_data() { vp::test::engineRows("function"); }
     void functionsOnlyOnSqlServer()
     {
         QFETCH(QString, engine);
@@ -202,12 +192,7 @@ private slots:
         QVERIFY(!vp::loadingController().isShown());
     }
 
-    void noBackupOnServerEngines_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "server");
-    }
+    void noBackupOnServerEngines_data() { vp::test::engineRows("server"); }
     void noBackupOnServerEngines()
     {
         QFETCH(QString, engine);

@@ -123,12 +123,7 @@ class TstGuiListGrid : public QObject
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
 
-    void filterRowReopensTheList_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "filter-row");
-    }
+    void filterRowReopensTheList_data() { vp::test::engineRows("filter-row"); }
     void filterRowReopensTheList()
     {
         QFETCH(QString, engine);

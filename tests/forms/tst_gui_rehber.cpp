@@ -73,12 +73,7 @@ class TstGuiRehber : public QObject
     Q_OBJECT
 
 private slots:
-    void filterRowReopensTheList_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "prefix");
-    }
+    void filterRowReopensTheList_data() { vp::test::engineRows("prefix"); }
     void filterRowReopensTheList()
     {
         QFETCH(QString, engine);
@@ -105,12 +100,7 @@ private slots:
         QCOMPARE(names(*form), QStringList({ u"Ahmet Yılmaz"_s, u"Ali Demir"_s, u"Veli Kaya"_s }));
     }
 
-    void addEditCopyDelete_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "actions");
-    }
+    void addEditCopyDelete_data() { vp::test::engineRows("actions"); }
     void addEditCopyDelete()
     {
         QFETCH(QString, engine);

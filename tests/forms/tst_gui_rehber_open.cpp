@@ -63,12 +63,7 @@ class TstGuiRehberOpen : public QObject
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
 
-    void openedByNameAndPicked_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "address book");
-    }
+    void openedByNameAndPicked_data() { vp::test::engineRows("address book"); }
     void openedByNameAndPicked()
     {
         QFETCH(QString, engine);

@@ -77,12 +77,7 @@ private slots:
             u"SECTION = 'T''X.A' AND ACTIVE = 1 AND DELETED = 0"_s);
     }
 
-    void savingAConstant_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "constants");
-    }
+    void savingAConstant_data() { vp::test::engineRows("constants"); }
     void savingAConstant()
     {
         QFETCH(QString, engine);
@@ -132,12 +127,7 @@ private slots:
         QVERIFY(!setup.scalar(u"SELECT MODIFIED FROM OPTIONS WHERE NAME = 'NAKIT'"_s).isNull());
     }
 
-    void constantsLookUp_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "look-up");
-    }
+    void constantsLookUp_data() { vp::test::engineRows("look-up"); }
     void constantsLookUp()
     {
         QFETCH(QString, engine);
@@ -253,12 +243,7 @@ private slots:
         QVERIFY(form->findChild<QLineEdit *>(u"DBETABLENAME"_s));
     }
 
-    void designedFieldsOfAForm_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "designed fields");
-    }
+    void designedFieldsOfAForm_data() { vp::test::engineRows("designed fields"); }
     void designedFieldsOfAForm()
     {
         QFETCH(QString, engine);

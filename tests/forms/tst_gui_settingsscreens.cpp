@@ -103,12 +103,7 @@ class TstGuiSettingsScreens : public QObject
 private slots:
     // The program's settings command: the editor opens modally through the opener on the
     // running program's rows only, and the cache is empty once it is closed.
-    void programSettingsOpenTheEditor_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "program");
-    }
+    void programSettingsOpenTheEditor_data() { vp::test::engineRows("program"); }
     void programSettingsOpenTheEditor()
     {
         QFETCH(QString, engine);
@@ -150,12 +145,7 @@ private slots:
     // A password setting shows "***" in the grid and a masked field on the record page; what is
     // saved there or typed into a cell is in the table and the cache at once, and no password
     // reaches LOG.
-    void editorMasksAndSaves_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "editor");
-    }
+    void editorMasksAndSaves_data() { vp::test::engineRows("editor"); }
     void editorMasksAndSaves()
     {
         QFETCH(QString, engine);
@@ -246,12 +236,7 @@ private slots:
     // The log viewer shows LOG newest first, edits nothing, masks a logged password, opens a
     // row on the record page and puts a deleted record back; a logged SQL text goes to the
     // report designer.
-    void logViewer_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "log");
-    }
+    void logViewer_data() { vp::test::engineRows("log"); }
     void logViewer()
     {
         QFETCH(QString, engine);

@@ -151,12 +151,7 @@ class TstGuiStdDev : public QObject
     Q_OBJECT
 
 private slots:
-    void missingRowIsCreated_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "defaults");
-    }
+    void missingRowIsCreated_data() { vp::test::engineRows("defaults"); }
     void missingRowIsCreated()
     {
         QFETCH(QString, engine);
@@ -187,12 +182,7 @@ private slots:
         QCOMPARE(form->mnuFormCaption->text(), u"Müşteri"_s);
     }
 
-    void storedRowTakesEffect_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "stored");
-    }
+    void storedRowTakesEffect_data() { vp::test::engineRows("stored"); }
     void storedRowTakesEffect()
     {
         QFETCH(QString, engine);
@@ -284,12 +274,7 @@ private slots:
         QCOMPARE(form->currentPage(), 0);
     }
 
-    void requiredFieldNamesItsLabel_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "empty KODU");
-    }
+    void requiredFieldNamesItsLabel_data() { vp::test::engineRows("empty KODU"); }
     void requiredFieldNamesItsLabel()
     {
         QFETCH(QString, engine);
@@ -329,12 +314,7 @@ private slots:
         QVERIFY(form->tDBG.fieldByName(u"MUSTERIID"_s).AsInteger() != 2);
     }
 
-    void deleteOfReferredRow_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "referred");
-    }
+    void deleteOfReferredRow_data() { vp::test::engineRows("referred"); }
     void deleteOfReferredRow()
     {
         QFETCH(QString, engine);
@@ -372,12 +352,7 @@ private slots:
         QCOMPARE(form->tDBG.recordCount(), 2);
     }
 
-    void cachedUpdatesAreWrittenAndCancelled_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "cached group");
-    }
+    void cachedUpdatesAreWrittenAndCancelled_data() { vp::test::engineRows("cached group"); }
     void cachedUpdatesAreWrittenAndCancelled()
     {
         QFETCH(QString, engine);
@@ -420,12 +395,7 @@ private slots:
         QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI"_s), 4);
     }
 
-    void recordGridDeletesItsRow_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "notes");
-    }
+    void recordGridDeletesItsRow_data() { vp::test::engineRows("notes"); }
     void recordGridDeletesItsRow()
     {
         QFETCH(QString, engine);

@@ -418,12 +418,7 @@ private slots:
     }
 
     // The same lists opened through the dataset on each engine.
-    void lookupConditionRuns_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "lookup");
-    }
+    void lookupConditionRuns_data() { vp::test::engineRows("lookup"); }
     void lookupConditionRuns()
     {
         QFETCH(QString, engine);

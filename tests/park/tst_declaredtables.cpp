@@ -151,12 +151,7 @@ private slots:
 
     // Every declared table takes a row whose every column holds a value of its full width and
     // kind, written by the datasets' write path and read back unchanged.
-    void fullWidthRows_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "declared tables");
-    }
+    void fullWidthRows_data() { vp::test::engineRows("declared tables"); }
     void fullWidthRows()
     {
         QFETCH(QString, engine);

@@ -68,12 +68,7 @@ class TstInvoiceDesks : public QObject
     Q_OBJECT
 
 private slots:
-    void desksAtOnce_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "desks");
-    }
+    void desksAtOnce_data() { vp::test::engineRows("desks"); }
     void desksAtOnce()
     {
         QFETCH(QString, engine);

@@ -173,12 +173,7 @@ private slots:
 
     // The single checks on their own: without a list of read cards nothing counts as read, the
     // range check without a family takes any family, the in-use check looks at the day given.
-    void singleChecks_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "single checks");
-    }
+    void singleChecks_data() { vp::test::engineRows("single checks"); }
     void singleChecks()
     {
         QFETCH(QString, engine);

@@ -163,12 +163,7 @@ class TstGuiColumnTitles : public QObject
 private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
 
-    void listColumnsShowTheirLabels_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "new company database");
-    }
+    void listColumnsShowTheirLabels_data() { vp::test::engineRows("new company database"); }
     void listColumnsShowTheirLabels()
     {
         QFETCH(QString, engine);

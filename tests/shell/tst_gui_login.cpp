@@ -40,12 +40,7 @@ class TstGuiLogin : public QObject
 private slots:
     void init() { vp::loginState().reset(); }
 
-    void loginThroughTheWidgets_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "login");
-    }
+    void loginThroughTheWidgets_data() { vp::test::engineRows("login"); }
     void loginThroughTheWidgets()
     {
         QFETCH(QString, engine);
@@ -92,9 +87,7 @@ private slots:
 
     void unreachableCompanyKeepsTheLoginOpen_data()
     {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "company database missing");
+        vp::test::engineRows("company database missing");
     }
     void unreachableCompanyKeepsTheLoginOpen()
     {

@@ -98,12 +98,7 @@ class TstGuiMain : public QObject
 private slots:
     void init() { vp::loginState().reset(); }
 
-    void showRunsTheLoginAndWritesTheStatusLine_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "login at show");
-    }
+    void showRunsTheLoginAndWritesTheStatusLine_data() { vp::test::engineRows("login at show"); }
     void showRunsTheLoginAndWritesTheStatusLine()
     {
         QFETCH(QString, engine);

@@ -71,12 +71,7 @@ private slots:
     void initTestCase() { vp::setThisProgramIdentity(); }
     void init() { vp::loginState().reset(); }
 
-    void firstPasswordLogsInAgain_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "mixed case");
-    }
+    void firstPasswordLogsInAgain_data() { vp::test::engineRows("mixed case"); }
     void firstPasswordLogsInAgain()
     {
         QFETCH(QString, engine);

@@ -36,12 +36,7 @@ private slots:
     void init() { vp::loginState().reset(); }
     void cleanup() { vp::loginState().reset(); }
 
-    void changeThroughTheWidgets_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "change");
-    }
+    void changeThroughTheWidgets_data() { vp::test::engineRows("change"); }
     void changeThroughTheWidgets()
     {
         QFETCH(QString, engine);

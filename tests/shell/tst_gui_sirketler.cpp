@@ -90,12 +90,7 @@ class TstGuiSirketler : public QObject
     Q_OBJECT
 
 private slots:
-    void connectionCommand_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "command");
-    }
+    void connectionCommand_data() { vp::test::engineRows("command"); }
     void connectionCommand()
     {
         QFETCH(QString, engine);

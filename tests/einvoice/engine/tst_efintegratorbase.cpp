@@ -271,12 +271,7 @@ private slots:
         QCOMPARE(got, expected);
     }
 
-    void logAndFetch_data()
-    {
-        vp::test::addEngineColumn();
-        for (const QString &e : vp::test::testEngines())
-            vp::test::newEngineRow(e, "log-and-fetch");
-    }
+    void logAndFetch_data() { vp::test::engineRows("log-and-fetch"); }
 
     void logAndFetch()
     {
