@@ -6,7 +6,7 @@
 #include "core/userinteraction.h"
 #include "park/parktables.h"
 #include "park/tfdm.h"
-#include "platform/sql/sqldialect.h"
+#include "platform/sql/sqlconnection.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -30,15 +30,6 @@ QString exceptionClassName(const std::exception &e)
     return QString::fromUtf8(status == 0 && name ? name.get() : mangled);
 }
 
-QString exceptionMessage(const std::exception &e)
-{
-    if (const auto *sql = dynamic_cast<const vp::sql::SqlError *>(&e))
-        return sql->message();
-    if (const auto *dialect = dynamic_cast<const vp::sql::DialectError *>(&e))
-        return dialect->message();
-    return QString::fromUtf8(e.what());
-}
-
 /// The range condition of a card number: BASLANGIC <= number <= BITIS, compared as text.
 QString inRange(const QString &kartNo)
 {
@@ -59,8 +50,8 @@ bool TFDM::runCardCheck(
     } catch (const std::exception &e) {
         QStringList lines = failureLines;
         lines << QString() << u"Exception class   = "_s + exceptionClassName(e)
-              << u"Exception message = "_s + exceptionMessage(e) << QString() << u"Modul  = DM"_s
-              << methodLine;
+              << u"Exception message = "_s + vp::sql::errorMessage(e) << QString()
+              << u"Modul  = DM"_s << methodLine;
         m_sdm.ui().showMessage(vp::MessageKind::Error, lines.join(CRLF));
         return true;
     }

@@ -1675,13 +1675,8 @@ void TFStdDev::navigate(void (TDDSet::*move)())
         return;
     if (tDBG.state() != DataSetState::Browse) {
         m_navigating = true;
-        try {
-            saveRecord(true);
-        } catch (...) {
-            m_navigating = false;
-            throw;
-        }
-        m_navigating = false;
+        const auto done = qScopeGuard([this] { m_navigating = false; });
+        saveRecord(true);
     }
     (tDBG.*move)();
     DBG->clearSelectedRows();
