@@ -109,6 +109,14 @@ TDDSet *TFFastReport3::dataSet(const QString &name) const
 
 void TFFastReport3::LoadBuiltInDesign() { vp::fastreport::LoadBuiltInDesign(fr); }
 
+void TFFastReport3::ClearDesign()
+{
+    fr.clear();
+    fr.pages.push_back(std::make_unique<Page>());
+    fr.pages.back()->name = u"Page1"_s;
+    m_fileName.clear();
+}
+
 bool TFFastReport3::LoadFromFile(const QString &path, QString *error)
 {
     QString notice;
@@ -247,7 +255,9 @@ bool TFFastReport3::DesignReport()
     ReportFrontEnd::DesignOptions options;
     options.caption = QFileInfo(m_fileName).fileName();
     options.functions = &m_functions;
-    options.folder = m_fileName.isEmpty() ? m_sdm.Fr3Folder() : QFileInfo(m_fileName).path();
+    options.folder = !designerFolder.isEmpty() ? designerFolder
+        : m_fileName.isEmpty()                 ? m_sdm.Fr3Folder()
+                                               : QFileInfo(m_fileName).path();
     for (const QString &name : fr.datasets)
         if (DataSource *s = dataSource(name))
             options.datasets.append({ name, s->fieldNames() });
@@ -271,6 +281,9 @@ bool TFFastReport3::DesignReport()
         }
         return true;
     };
+    // A design without a file is saved under a name the user chooses.
+    if (m_fileName.isEmpty() && !saveDesign)
+        options.save = {};
     options.preview = [this](const Report &) {
         if (PrepareReport())
             ShowPreparedReport();
