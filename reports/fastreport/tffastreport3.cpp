@@ -188,6 +188,16 @@ DataSource *TFFastReport3::runQuery(const QString &name, const QString &sql)
 
 bool TFFastReport3::PrepareReport(const PrepareOptions &options)
 {
+    // Unless the caller follows the run itself, the screens show it with a way to stop it.
+    if (m_frontEnd && !options.progress && !options.cancelled)
+        return m_frontEnd->runPreparation(
+            QFileInfo(vp::reportState().CurrentReportName).fileName(),
+            [this](const PrepareOptions &shown) { return prepareWith(shown); });
+    return prepareWith(options);
+}
+
+bool TFFastReport3::prepareWith(const PrepareOptions &options)
+{
     frBeginDoc();
     static const FixedTextMeasurer fixed;
     const TextMeasurer &measurer = m_frontEnd ? m_frontEnd->textMeasurer() : fixed;

@@ -183,6 +183,7 @@ public:
 
 private:
     void registerFunctions(vp::report::FunctionRegistry &registry);
+    bool prepareWith(const vp::report::PrepareOptions &options);
     vp::report::DataSource *runQuery(const QString &name, const QString &sql);
     QString emailOf(const QString &dataset, const QString &field) const;
 
