@@ -164,6 +164,10 @@ void ReportChooser::mailReports(const QString &printer)
                                  u"Standart Bir Mail Programi Kullaniliyor"_s, u"1"_s)
         == u"1"_s;
     forEachRow(false, [this, mailProgram] {
+        // The row's address, read before the report walks the list.
+        QString recipient;
+        if (DataSource *s = m_report.dataSource(u"frDB"_s); s && s->hasField(u"EMAIL"_s))
+            recipient = valueText(s->value(u"EMAIL"_s)).trimmed();
         if (!prepare())
             return true;
         if (mailProgram) {
@@ -175,9 +179,6 @@ void ReportChooser::mailReports(const QString &printer)
         QString error;
         if (!m_report.Export(ExportKind::Pdf, pdf, &error))
             m_sdm.AbortWithMessage(error);
-        QString recipient;
-        if (DataSource *s = m_report.dataSource(u"frDB"_s); s && s->hasField(u"EMAIL"_s))
-            recipient = valueText(s->value(u"EMAIL"_s)).trimmed();
         // A failure stops the loop with "Mail Gönderilemedi. Nedeni:" and the reason.
         m_sdm.SendMailMessage(recipient, QString(), QString(), {}, true, 1, pdf, 0);
         return true;

@@ -211,7 +211,16 @@ bool TFFastReport3::prepareWith(const PrepareOptions &options)
         [this](const QString &name, QVariant &value) { return frGetValue(name, value); });
     registerFunctions(m_engine->functions());
     m_prepared.name = QFileInfo(vp::reportState().CurrentReportName).completeBaseName();
+    // The run walks the program's datasets; afterwards each is on the row it was on, so that
+    // the mail export and the calling screen see the record the report was made for.
+    QList<QPair<TDDSet *, int>> rows;
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
+        if (TDDSet *set = dataSet(it.key()); set && set->isActive() && set->currentRow() >= 0)
+            rows.append({ set, set->currentRow() });
     const bool ok = m_engine->prepare(m_prepared, options);
+    for (const auto &[set, row] : rows)
+        if (set->isActive() && row < set->recordCount())
+            set->setCurrentRow(row);
     const QStringList refusals = m_engine->refusals();
     if (!refusals.isEmpty())
         m_sdm.ui().showMessage(vp::MessageKind::Warning, refusals.join(u'\n'));
