@@ -10,8 +10,8 @@
 #include "forms/translationengine.h"
 #include "park/gunsonu.h"
 #include "park/tfdm.h"
-#include "reports/fastreport/reportrunners.h"
 #include "platform/sql/sqldialect.h"
+#include "reports/fastreport/reportrunners.h"
 #include "shell/mainmenu.h"
 #include "shell/tflogin.h"
 

@@ -17,8 +17,8 @@ namespace {
         return *page.bands.back();
     }
 
-    ReportObject &addMemo(Band &band, const QString &name, double left, double width,
-        double height, const QString &text)
+    ReportObject &addMemo(Band &band, const QString &name, double left, double width, double height,
+        const QString &text)
     {
         auto m = std::make_unique<ReportObject>();
         m->name = name;
@@ -64,8 +64,7 @@ void BuildGridDesign(Report &design, const QString &title, const QList<GridColum
     for (const GridColumn &c : columns) {
         const double width = std::max(c.width, 1) * scale;
         ++n;
-        ReportObject &caption
-            = addMemo(header, u"Baslik%1"_s.arg(n), left, width, 16, c.caption);
+        ReportObject &caption = addMemo(header, u"Baslik%1"_s.arg(n), left, width, 16, c.caption);
         caption.font.bold = true;
         caption.frame.bottom = true;
         caption.hAlign = c.alignRight ? HAlign::Right : HAlign::Left;

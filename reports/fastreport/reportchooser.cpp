@@ -216,7 +216,8 @@ QString ReportChooser::deleteChosen()
 {
     if (chosenFile.isEmpty() || !QFileInfo::exists(chosenPath()))
         return {};
-    if (!m_sdm.ConfirmMessage(chosenPath() + m_sdm.TranslateText(u" Silinecektir; Emin misiniz?"_s)))
+    if (!m_sdm.ConfirmMessage(
+            chosenPath() + m_sdm.TranslateText(u" Silinecektir; Emin misiniz?"_s)))
         return {};
     const QString bin = m_folder + u"SIL/"_s;
     QDir().mkpath(bin);
@@ -251,8 +252,8 @@ bool ReportChooser::renameTo(const QString &newName)
     }
     const QString target = m_folder + newName;
     if (QFileInfo::exists(target) || !QFile::rename(chosenPath(), target)) {
-        m_sdm.ShowMessageForm(chosenFile + u" dosyasının adı "_s + newName
-            + u" olarak değiştirilemedi."_s);
+        m_sdm.ShowMessageForm(
+            chosenFile + u" dosyasının adı "_s + newName + u" olarak değiştirilemedi."_s);
         return false;
     }
     chosenFile = newName;

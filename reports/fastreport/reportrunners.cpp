@@ -285,7 +285,8 @@ void ReportRunners::RunFastReport(const QString &fileName, TDDSet *dataset)
     form.bindDataSet(u"frDB"_s, dataset);
     const QString path = designPath(fileName);
     if (!QFileInfo::exists(path)) {
-        if (!m_sdm.ConfirmMessage(u"FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? "_s))
+        if (!m_sdm.ConfirmMessage(
+                u"FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? "_s))
             return;
         form.LoadBuiltInDesign();
         QString error;

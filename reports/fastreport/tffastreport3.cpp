@@ -190,8 +190,7 @@ bool TFFastReport3::PrepareReport(const PrepareOptions &options)
 {
     // Unless the caller follows the run itself, the screens show it with a way to stop it.
     if (m_frontEnd && !options.progress && !options.cancelled)
-        return m_frontEnd->runPreparation(
-            QFileInfo(vp::reportState().CurrentReportName).fileName(),
+        return m_frontEnd->runPreparation(QFileInfo(vp::reportState().CurrentReportName).fileName(),
             [this](const PrepareOptions &shown) { return prepareWith(shown); });
     return prepareWith(options);
 }

@@ -90,8 +90,7 @@ void registerReportScreens(FormRegistry &registry)
         u"TFRPFSec"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFRPFSec(m, d); });
     registry.add(
         u"TFMailForm"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFMailForm(m, d); });
-    registry.add(
-        u"TFRSor"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFRSor(m, d); });
+    registry.add(u"TFRSor"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFRSor(m, d); });
     registry.add(
         u"TFRaporSec"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFRaporSec(m, d); });
 }

@@ -121,8 +121,8 @@ TFRaporSec::TFRaporSec(TFSDM *module, vp::TranslationEngine *dictionary, QWidget
     wire(btnUpload, &TFRaporSec::btnUploadClick);
     wire(SpeedButton1, &TFRaporSec::PrnYaziciSabitleExecute);
     connect(RFLB, &QListWidget::currentRowChanged, this, [this] { run(&TFRaporSec::RFLBChange); });
-    connect(RFLB, &QListWidget::itemDoubleClicked, this,
-        [this] { run(&TFRaporSec::btnekranClick); });
+    connect(
+        RFLB, &QListWidget::itemDoubleClicked, this, [this] { run(&TFRaporSec::btnekranClick); });
 
     if (module)
         m_host = std::make_unique<vp::gui::ScreenReportRunnerHost>(*module, dictionary, this);

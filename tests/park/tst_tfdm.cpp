@@ -638,11 +638,12 @@ private slots:
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO REZKISIVIRODORA (REZKISIID, PFOLYOTURID) "
                                      u"VALUES (1, 2), (2, 3)"_s));
         VP_VERIFY_SQL(SP_REZKISI_PFOLYOTURID_UPD(sdm));
-        QSqlQuery q = sdm.DB.query(
-            u"SELECT REZKISIID, PFOLYOTURID FROM REZKISI ORDER BY REZKISIID"_s);
+        QSqlQuery q
+            = sdm.DB.query(u"SELECT REZKISIID, PFOLYOTURID FROM REZKISI ORDER BY REZKISIID"_s);
         QStringList kinds;
         while (q.next())
-            kinds << q.value(0).toString() + u'=' + (q.isNull(1) ? QString() : q.value(1).toString());
+            kinds << q.value(0).toString() + u'='
+                    + (q.isNull(1) ? QString() : q.value(1).toString());
         QCOMPARE(kinds, (QStringList { u"1=2"_s, u"2=4"_s, u"3="_s }));
     }
 

@@ -171,8 +171,8 @@ public:
 };
 
 /// Writes the built-in design, changed by `change`, as a design file.
-inline void writeDesign(TFSDM &sdm, const QString &path,
-    const std::function<void(vp::report::Report &)> &change = {})
+inline void writeDesign(
+    TFSDM &sdm, const QString &path, const std::function<void(vp::report::Report &)> &change = {})
 {
     TFFastReport3 form(sdm);
     if (change)

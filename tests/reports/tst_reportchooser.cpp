@@ -148,8 +148,8 @@ void TestReportChooser::oneOutputPerRow()
     QCOMPARE(master.selected, QList<int> { 1 });
     QCOMPARE(host.screens.prints.size(), 4);
     QVERIFY(host.screens.prints.last().options.showDialog);
-    QCOMPARE(textsOf(host.screens.prints.last().dump, u"Memo4"_s),
-        (QStringList { u"20"_s, u"21"_s }));
+    QCOMPARE(
+        textsOf(host.screens.prints.last().dump, u"Memo4"_s), (QStringList { u"20"_s, u"21"_s }));
 
     // The preview: one per selected row too.
     master.selected = { 2, 0 };

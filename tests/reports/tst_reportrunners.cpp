@@ -143,8 +143,8 @@ void TestReportRunners::refresh_data()
             << true << u"0.9"_s << u"0"_s << false << u"0.9"_s;
         vp::test::newEngineRow(engine, "older version")
             << true << u"0.9"_s << u"1"_s << true << u"1.0"_s;
-        vp::test::newEngineRow(engine, "missing") << false << QString() << u"1"_s << true
-                                                  << u"1.0"_s;
+        vp::test::newEngineRow(engine, "missing")
+            << false << QString() << u"1"_s << true << u"1.0"_s;
     }
 }
 
@@ -192,18 +192,16 @@ void TestReportRunners::refreshFromFtpSite()
     // The site's design prints its own text; the local copy is an older one.
     const QString site = serverDir.path() + u"/Tesma/Tesma/FR3/AQ1001.FR3"_s;
     QDir().mkpath(QFileInfo(site).path());
-    vp::test::writeDesign(sdm, site, [](Report &r) {
-        r.findObject(u"Memo4"_s)->text = u"sitedeki tasarım"_s;
-    });
+    vp::test::writeDesign(
+        sdm, site, [](Report &r) { r.findObject(u"Memo4"_s)->text = u"sitedeki tasarım"_s; });
     vp::test::writeDesign(sdm, sdm.Fr3Folder() + u"AQ1001.FR3"_s,
         [](Report &r) { r.findObject(u"Memo4"_s)->text = u"eski tasarım"_s; });
     sdm.WriteConfigValue(u"Rapor Versiyon"_s, u"AQ1001.FR3"_s, u"0.9"_s);
 
     vp::test::RecordingHost host;
     FtpWindows windows(sdm, vp::dataFolder() + u'/');
-    host.download = [&](const QString &list) {
-        return vp::remote::DownloadFtpFiles(sdm, windows, list);
-    };
+    host.download
+        = [&](const QString &list) { return vp::remote::DownloadFtpFiles(sdm, windows, list); };
     fx.ui.answers = { true }; // the transfer's confirmation
     auto rows = vp::test::codes(sdm, { u"A"_s });
     ReportRunners runners(sdm, host);
@@ -211,8 +209,8 @@ void TestReportRunners::refreshFromFtpSite()
     QVERIFY2(windows.list && windows.list->failed.isEmpty(),
         qPrintable(windows.list ? windows.list->failed.join(u'|') : u"no transfer"_s));
     QCOMPARE(host.screens.previews.size(), 1);
-    QCOMPARE(textsOf(host.screens.previews.first(), u"Memo4"_s),
-        QStringList { u"sitedeki tasarım"_s });
+    QCOMPARE(
+        textsOf(host.screens.previews.first(), u"Memo4"_s), QStringList { u"sitedeki tasarım"_s });
     sdm.ClearConfigCache();
     QCOMPARE(sdm.ReadConfigValue(u"Rapor Versiyon"_s, u"AQ1001.FR3"_s, u"?"_s), u"1.0"_s);
 }
@@ -281,24 +279,22 @@ void TestReportRunners::reportRight()
     vp::test::writeDesign(sdm, sdm.Fr3Folder() + u"KASA.FR3"_s, vp::test::printsKodu);
     vp::test::writeDesign(sdm, sdm.Fr3Folder() + u"GUN.FR3"_s, vp::test::printsKodu);
     // The group may list GUN.FR3 and not KASA.FR3.
-    VP_VERIFY_SQL(sdm.DB.execute(
-        u"INSERT INTO USERD (KODU, FORM, LISTE) VALUES ('KASA', 'KASA.FR3', 0)"_s));
-    VP_VERIFY_SQL(sdm.DB.execute(
-        u"INSERT INTO USERD (KODU, FORM, LISTE) VALUES ('KASA', 'GUN.FR3', 1)"_s));
+    VP_VERIFY_SQL(
+        sdm.DB.execute(u"INSERT INTO USERD (KODU, FORM, LISTE) VALUES ('KASA', 'KASA.FR3', 0)"_s));
+    VP_VERIFY_SQL(
+        sdm.DB.execute(u"INSERT INTO USERD (KODU, FORM, LISTE) VALUES ('KASA', 'GUN.FR3', 1)"_s));
     vp::test::RecordingHost host;
     ReportRunners runners(sdm, host);
     QVERIFY(vp::runAbortable([&] { runners.RunFastReport(u"KASA.FR3"_s, nullptr); }));
     QCOMPARE(host.screens.previews.size(), 1);
-    sdm.WriteConfigValue(
-        u"Raporlar"_s, u"Menudeki Raporlar Liste Yetkisi Ile Sinirli"_s, u"1"_s);
+    sdm.WriteConfigValue(u"Raporlar"_s, u"Menudeki Raporlar Liste Yetkisi Ile Sinirli"_s, u"1"_s);
     QVERIFY(!vp::runAbortable([&] { runners.RunFastReport(u"KASA.FR3"_s, nullptr); }));
     QCOMPARE(fx.ui.messages.last(), u"KASA.FR3 raporunu almaya yetkili degilsiniz."_s);
     QCOMPARE(host.screens.previews.size(), 1);
     QVERIFY(vp::runAbortable([&] { runners.RunFastReport(u"GUN.FR3"_s, nullptr); }));
     QCOMPARE(host.screens.previews.size(), 2);
-    QVERIFY(!vp::runAbortable([&] {
-        runners.RunFastReportWithLogo(u"KASA.FR3"_s, {}, false, QString());
-    }));
+    QVERIFY(!vp::runAbortable(
+        [&] { runners.RunFastReportWithLogo(u"KASA.FR3"_s, {}, false, QString()); }));
     QVERIFY(host.screens.prints.isEmpty());
 }
 
@@ -323,7 +319,8 @@ void TestReportRunners::missingDesign()
     vp::test::RecordingHost host;
     ReportRunners runners(sdm, host);
     runners.RunFastReport(u"AQ1001.FR3"_s, nullptr);
-    QCOMPARE(fx.ui.messages.first(), u"FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? "_s);
+    QCOMPARE(
+        fx.ui.messages.first(), u"FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? "_s);
     const QString path = sdm.Fr3Folder() + u"AQ1001.FR3"_s;
     QCOMPARE(QFileInfo::exists(path), create);
     QCOMPARE(host.screens.designs.size(), create ? 1 : 0);
