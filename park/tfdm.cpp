@@ -293,6 +293,14 @@ void RaporCalistir(TFDM &dm, const QString &fileName)
         dm.RaporHazirla(fileName, u"1.0"_s);
 }
 
+void SP_REZKISI_PFOLYOTURID_UPD(TFSDM &sdm)
+{
+    sdm.DB.execute(u"UPDATE REZKISI SET PFOLYOTURID = (SELECT MAX(V.PFOLYOTURID) FROM "
+                   u"REZKISIVIRODORA V WHERE V.REZKISIID = REZKISI.REZKISIID) WHERE PFOLYOTURID "
+                   u"IS NULL AND EXISTS (SELECT 1 FROM REZKISIVIRODORA V WHERE V.REZKISIID = "
+                   u"REZKISI.REZKISIID AND V.PFOLYOTURID IS NOT NULL)"_s);
+}
+
 bool YetkiSeviyeKontrol(TFSDM &sdm)
 {
     if (vp::loginState().rightLevel >= 3)

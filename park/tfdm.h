@@ -274,6 +274,10 @@ inline const QString GunIslemiKilidi = QStringLiteral("GUN ISLEMI");
 // Unit-level routines of the park module; they work on FDM's shared module.
 /// The file-based report through RaporHazirla with version "1.0", after YetkiSeviyeKontrol.
 void RaporCalistir(TFDM &dm, const QString &fileName);
+/// What "EXEC DBO.[SP_REZKISI_PFOLYOTURID_UPD]" does before "Anlık Durum Raporu": a folio
+/// person without a folio kind takes the kind of its park record (REZKISIVIRODORA); a kind
+/// already set stays. One statement on the main connection.
+void SP_REZKISI_PFOLYOTURID_UPD(TFSDM &sdm);
 /// True (refused, after the message) when the logged-in user's right level is below 3.
 bool YetkiSeviyeKontrol(TFSDM &sdm);
 /// The program date as an SQL date literal of the database in use.

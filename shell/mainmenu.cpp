@@ -101,16 +101,26 @@ namespace {
         };
     }
 
-    /// The report commands below "Ra&porlar", shown disabled with their numbers or files.
+    constexpr int InstantStatusReport = 1001;
+
+    /// The report commands below "Ra&porlar" with their numbers or files.
     QList<MenuRow> reportRows()
     {
         QList<MenuRow> rows;
         for (const ReportMenu &m : reportMenus()) {
             const QString menu = u"Ra&porlar/"_s + QString::fromUtf16(m.title) + u'/';
-            for (const ReportCommand &r : m.commands)
-                rows << MenuRow { .path = menu + QString::fromUtf16(r.caption),
+            for (const ReportCommand &r : m.commands) {
+                MenuRow row { .path = menu + QString::fromUtf16(r.caption),
                     .visible = !r.hidden,
                     .data = r.file ? QVariant(QString::fromUtf16(r.file)) : QVariant(r.tag) };
+                // The instant status report runs its design; the others open the legacy
+                // query form, which this program does not have yet.
+                if (r.tag == InstantStatusReport) {
+                    row.opens = MenuOpens::Command;
+                    row.command = u"instantStatusReport"_s;
+                }
+                rows << row;
+            }
         }
         return rows;
     }

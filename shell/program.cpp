@@ -19,7 +19,10 @@
 #include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
+#include "reports/fastreport/reportrunners.h"
 #include "reports/gui/screenreportoutputs.h"
+#include "reports/gui/screenreports.h"
+#include "shell/dayreports.h"
 #include "shell/tfdysec.h"
 #include "shell/tfmain.h"
 #include "shell/tfsifred.h"
@@ -197,6 +200,19 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         FDM = park.get();
         vp::runUserAction(ui, [&park] { park->DataModuleCreate(); });
         const auto parkEnd = qScopeGuard([] { FDM = nullptr; });
+
+        // The shared report runners, the park's file-based reports and the day's archive.
+        ScreenReportRunnerHost reportHost(sdm, &dictionary);
+        vp::fastreport::ReportRunners reports(sdm, reportHost);
+        vp::fastreport::ReportRunners::setCurrent(&reports);
+        park->RaporHazirla = [&reports](const QString &fileName, const QString &version) {
+            reports.RaporHazirla(fileName, version);
+        };
+        installDayArchiveReportEngine(&sdm);
+        const auto reportsEnd = qScopeGuard([] {
+            installDayArchiveReportEngine(nullptr);
+            vp::fastreport::ReportRunners::setCurrent(nullptr);
+        });
 
         if (!HasCommandLineSwitch(u"NOVER"_s)
             && CheckCurrentVersion(sdm, vp::ThisVersionSection.toString()))

@@ -13,6 +13,7 @@
 #include "park/parktables.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
+#include "reports/fastreport/reportrunners.h"
 #include "shell/mainmenu.h"
 #include "shell/tflogin.h"
 
@@ -131,6 +132,7 @@ void TFMain::buildMenu()
         { u"programSettings"_s, [this] { m_module.EditProgramSettings(); } },
         { u"computerSettings"_s, [this] { m_module.EditComputerSettings(); } },
         { u"archiveDayReports"_s, [this] { vp::park::ArchiveDayReportsCommand(m_module); } },
+        { u"instantStatusReport"_s, [this] { AnlikDurumRaporuClick(); } },
         { u"closeDay"_s,
             [] {
                 if (FDM)
@@ -213,6 +215,15 @@ void TFMain::buildMenu()
     m_onlineSupport = new QAction(u"Canlı Destek"_s, this);
     m_onlineSupport->setObjectName(u"btnCanliDestek"_s);
     m_onlineSupport->setProperty(DesignCaption, m_onlineSupport->text());
+}
+
+void TFMain::AnlikDurumRaporuClick()
+{
+    if (YetkiSeviyeKontrol(m_module))
+        return;
+    SP_REZKISI_PFOLYOTURID_UPD(m_module);
+    if (vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current())
+        runners->RunFastReport(u"AQ1001.FR3"_s, nullptr);
 }
 
 bool TFMain::passesGuard(MenuGuard guard)

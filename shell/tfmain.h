@@ -51,6 +51,9 @@ public:
     bool RunLogin();
     /// "SQL Mesaj": opens or closes the SQL panel, and with it the trace.
     void SqlMesajClick();
+    /// "Anlık Durum Raporu": after the level check, the persons' folio kinds, then the design
+    /// AQ1001.FR3 through RunFastReport.
+    void AnlikDurumRaporuClick();
 
     /// A panel of the status bar "SB": 0 messages, 1 the login line, 2, 3 the hidden indicator.
     void setStatusPanelText(int panel, const QString &text);

@@ -333,11 +333,10 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
     // The rights go only once the row is gone, so a delete the server refuses keeps both.
     tDBG.AfterDelete = [this](TDDSet &) { m_admin.deleteRightsOf(m_deletedCode); };
     maskPasswordColumn(DBG, tDBG);
+    // The users' list is never printed, with or without the report screens.
     if (QAction *print = action(u"AYazdir"_s)) {
         print->setProperty("vpSeam", false);
         print->setEnabled(true);
-        connect(
-            print, &QAction::triggered, this, [this] { runAction([this] { AYazdirExecute(); }); });
     }
 }
 

@@ -73,7 +73,7 @@ public:
     /// The branch list's button: the branches the user may work in, then the warehouses.
     void BtnSubelerClick();
     /// Printing the users is refused.
-    void AYazdirExecute();
+    void AYazdirExecute() override;
 
     QLineEdit *DBSifre = nullptr;
     QPushButton *BtnGrup = nullptr;

@@ -8,13 +8,17 @@
 #include "core/tfsdm.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
+#include "forms/gui/listreportrequest.h"
 #include "forms/gui/tfstdbelge.h"
 #include "forms/listformtools.h"
 #include "forms/listquery.h"
 #include "forms/stddevlist.h"
 #include "platform/ini/inifile.h"
+#include "platform/report/gui/widgetfrontend.h"
 #include "platform/sql/sqlconnection.h"
 #include "reports/excelexport.h"
+#include "reports/fastreport/griddesign.h"
+#include "reports/fastreport/tffastreport3.h"
 #include "reports/gridexport.h"
 #include "reports/reportstate.h"
 
@@ -176,8 +180,8 @@ void TFStdDev::buildActions()
     addAction(u"ASec"_s, u"Se&ç"_s, &F::ASecExecute);
     addAction(u"ACogalt"_s, u"K&opyala"_s, &F::ACogaltExecute);
     addAction(u"ADetay"_s, u"&Detaylar"_s, &F::ADetayExecute);
-    addAction(u"AYazdir"_s, u"Ya&zdır"_s, nullptr);
-    addAction(u"AListele"_s, u"&Gönder"_s, nullptr);
+    addAction(u"AYazdir"_s, u"Ya&zdır"_s, &F::AYazdirExecute);
+    addAction(u"AListele"_s, u"&Gönder"_s, &F::AListeleExecute);
     addAction(u"AFilitre"_s, u"&Filitrele"_s, &F::AFilitreExecute);
     addAction(u"Kapat"_s, u"Kapa&t"_s, &F::KapatExecute, QKeySequence(Qt::Key_Escape));
     addAction(u"Araclar"_s, u"Araçlar"_s, nullptr);
@@ -205,7 +209,7 @@ void TFStdDev::buildActions()
     addAction(u"ADexcel"_s, u"Excel"_s, &F::ADexcelExecute);
     addAction(u"ADgeri"_s, u"Geri"_s, &F::ADgeriExecute);
     addAction(u"ADYenile"_s, u"Yenile"_s, &F::ADYenileExecute);
-    addAction(u"ADYazdir"_s, u"Yazdyr"_s, nullptr);
+    addAction(u"ADYazdir"_s, u"Yazdyr"_s, &F::ADYazdirExecute);
     addAction(u"AZorunlu"_s, u"Zorunlu Alanları Seç"_s, &F::AZorunluExecute);
     addAction(u"AFormDizayn"_s, u"Form Tasarımı Aktif"_s, nullptr);
     addAction(u"AShowSQL"_s, QString(), &F::AShowSQLExecute)->setToolTip(u"SQL"_s);
@@ -237,6 +241,12 @@ void TFStdDev::buildActions()
         &F::btnFormCalismaParametreleriClick);
     for (const QString &n : { u"AEnglish"_s, u"ATurkish"_s, u"AGerman"_s, u"ARussian"_s })
         m_actions.value(n)->setVisible(false);
+    // Printing needs the report chooser, which comes with the report screens.
+    if (!vp::gui::formRegistry().contains(u"TFRaporSec"_s))
+        for (const QString &n : { u"AYazdir"_s, u"ADYazdir"_s }) {
+            m_actions.value(n)->setProperty("vpSeam", true);
+            m_actions.value(n)->setEnabled(false);
+        }
 
     // The tools menu holds the form's administration and output commands.
     QAction *tools = action(u"Araclar"_s);
@@ -2240,6 +2250,83 @@ QPointer<TFStdBelge> s_documentsForm;
 }
 
 TFStdBelge *TFStdDev::documentsForm() { return s_documentsForm.data(); }
+
+QString TFStdDev::reportFolder() const
+{
+    const QString folder = TFSDM::RprTsrFolder() + formName() + u'/';
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void TFStdDev::AYazdirExecute()
+{
+    if (hasRow() && DBG->selectedRows().isEmpty())
+        DBG->view()->selectionModel()->select(
+            DBG->view()->model()->index(std::max(tDBG.currentRow(), 0), 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (currentPage() == 1) {
+        m_printing = true;
+        saveRecord(false);
+    }
+    std::unique_ptr<vp::gui::TFormML> chooser(
+        vp::gui::formRegistry().create(u"TFRaporSec"_s, &m_sdm, dictionary()));
+    auto *target = dynamic_cast<vp::gui::ListReportTarget *>(chooser.get());
+    if (!target)
+        return;
+    chooser->setParent(this, chooser->windowFlags());
+    // The report moves the list through its rows; the screen follows again afterwards.
+    const auto afterScroll = std::exchange(tDBG.AfterScroll, {});
+    const auto restore = qScopeGuard([this, &afterScroll] {
+        tDBG.AfterScroll = afterScroll;
+        PCChange();
+    });
+    vp::gui::ListReportRequest request;
+    request.folder = reportFolder();
+    request.list = &tDBG;
+    request.record = m_recordSet;
+    request.detail = &TDBD;
+    request.balance = findChild<TDDSet *>(u"QBAKIYE"_s);
+    request.listView = DBG;
+    request.recordView = m_recordSet ? RDBD : nullptr;
+    target->receiveListReport(request);
+    chooser->exec();
+}
+
+void TFStdDev::ADYazdirExecute() { AYazdirExecute(); }
+
+void TFStdDev::AListeleExecute()
+{
+    vp::ListGrid *grid = activeGrid();
+    TDDSet *set = activeDataSet();
+    if (!grid || !set || !set->isActive())
+        return;
+    QList<vp::fastreport::GridColumn> columns;
+    const QHeaderView *header = grid->view()->horizontalHeader();
+    const QAbstractItemModel *model = grid->view()->model();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column) || column >= set->fieldCount())
+            continue;
+        const TDDField &f = set->field(column);
+        columns.append({ model->headerData(column, Qt::Horizontal).toString(), f.FieldName,
+            header->sectionSize(column), f.isNumber() });
+    }
+    vp::report::WidgetReportFrontEnd frontEnd(this);
+    frontEnd.showError
+        = [this](const QString &text) { m_sdm.ui().showMessage(vp::MessageKind::Error, text); };
+    TFFastReport3 report(m_sdm, &frontEnd);
+    vp::fastreport::BuildGridDesign(report.fr, windowTitle(), columns);
+    report.bindDataSet(u"frDB"_s, set);
+    const int row = set->currentRow();
+    const auto afterScroll = std::exchange(tDBG.AfterScroll, {});
+    const auto restore = qScopeGuard([this, set, row, &afterScroll] {
+        if (set->isActive() && row >= 0 && row < set->recordCount())
+            set->setCurrentRow(row);
+        tDBG.AfterScroll = afterScroll;
+    });
+    if (report.PrepareReport())
+        report.ShowPreparedReport();
+}
 
 void TFStdDev::ABelgelerExecute()
 {

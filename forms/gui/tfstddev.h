@@ -152,6 +152,12 @@ public:
     virtual void RecordNoShow();
     virtual void PCChange();
     virtual void ADetayExecute();
+    /// "Yazdır": the report chooser on the screen's designs in RPRTSR\<form name>.
+    virtual void AYazdirExecute();
+    /// The same from the detail page.
+    virtual void ADYazdirExecute();
+    /// "Gönder": the preview of what the active grid shows, titled with the form's caption.
+    virtual void AListeleExecute();
     virtual void OpenList();
     virtual void DoAfterSave() { }
     virtual void DoAfterCancel() { }
@@ -223,6 +229,8 @@ public:
     void AExceldenOkuExecute();
     /// "&Belgeler": the documents of the current row in the one documents window.
     void ABelgelerExecute();
+    /// The folder of the screen's report designs (created when missing).
+    QString reportFolder() const;
     /// The documents window of the application, once the documents action has made it.
     static TFStdBelge *documentsForm();
     /// The name the documents of a row are kept under; a descendant may set it, otherwise the

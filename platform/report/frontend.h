@@ -2,6 +2,7 @@
 // GUI library provides it, logic code and tests hold it by this interface.
 #pragma once
 
+#include "platform/report/engine.h"
 #include "platform/report/exports.h"
 #include "platform/report/functions.h"
 #include "platform/report/prepared.h"
@@ -79,6 +80,15 @@ public:
     };
     /// Opens the modal designer on the design; true when the design was changed and saved.
     virtual bool design(Report &report, const DesignOptions &options) = 0;
+
+    /// Runs a preparation: the screens show its pages as they come and a way to stop it.
+    /// The result of `prepare`.
+    virtual bool runPreparation(
+        const QString &caption, const std::function<bool(const PrepareOptions &)> &prepare)
+    {
+        Q_UNUSED(caption);
+        return prepare({});
+    }
 };
 
 } // namespace vp::report

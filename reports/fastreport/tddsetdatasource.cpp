@@ -52,7 +52,13 @@ FieldType TDDSetDataSource::fieldType(int index) const
 
 void TDDSetDataSource::first()
 {
-    if (m_set && m_set->isActive())
+    if (!m_set)
+        return;
+    // A closed dataset opens when the report reads it, so that a detail closed for a new
+    // master row reads that row's details.
+    if (!m_set->isActive() && (!m_set->CommandText().isEmpty() || !m_set->eTableName.isEmpty()))
+        m_set->open();
+    if (m_set->isActive())
         m_set->first();
 }
 

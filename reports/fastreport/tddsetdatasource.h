@@ -7,7 +7,8 @@ class TDDSet;
 
 namespace vp::fastreport {
 
-/// Reads the dataset's fields and rows; moving through the report moves the dataset.
+/// Reads the dataset's fields and rows; moving through the report moves the dataset, and a
+/// closed dataset opens at the report's first read.
 class TDDSetDataSource : public vp::report::DataSource
 {
 public:

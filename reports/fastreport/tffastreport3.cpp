@@ -109,6 +109,14 @@ TDDSet *TFFastReport3::dataSet(const QString &name) const
 
 void TFFastReport3::LoadBuiltInDesign() { vp::fastreport::LoadBuiltInDesign(fr); }
 
+void TFFastReport3::ClearDesign()
+{
+    fr.clear();
+    fr.pages.push_back(std::make_unique<Page>());
+    fr.pages.back()->name = u"Page1"_s;
+    m_fileName.clear();
+}
+
 bool TFFastReport3::LoadFromFile(const QString &path, QString *error)
 {
     QString notice;
@@ -180,6 +188,15 @@ DataSource *TFFastReport3::runQuery(const QString &name, const QString &sql)
 
 bool TFFastReport3::PrepareReport(const PrepareOptions &options)
 {
+    // Unless the caller follows the run itself, the screens show it with a way to stop it.
+    if (m_frontEnd && !options.progress && !options.cancelled)
+        return m_frontEnd->runPreparation(QFileInfo(vp::reportState().CurrentReportName).fileName(),
+            [this](const PrepareOptions &shown) { return prepareWith(shown); });
+    return prepareWith(options);
+}
+
+bool TFFastReport3::prepareWith(const PrepareOptions &options)
+{
     frBeginDoc();
     static const FixedTextMeasurer fixed;
     const TextMeasurer &measurer = m_frontEnd ? m_frontEnd->textMeasurer() : fixed;
@@ -193,7 +210,16 @@ bool TFFastReport3::PrepareReport(const PrepareOptions &options)
         [this](const QString &name, QVariant &value) { return frGetValue(name, value); });
     registerFunctions(m_engine->functions());
     m_prepared.name = QFileInfo(vp::reportState().CurrentReportName).completeBaseName();
+    // The run walks the program's datasets; afterwards each is on the row it was on, so that
+    // the mail export and the calling screen see the record the report was made for.
+    QList<QPair<TDDSet *, int>> rows;
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
+        if (TDDSet *set = dataSet(it.key()); set && set->isActive() && set->currentRow() >= 0)
+            rows.append({ set, set->currentRow() });
     const bool ok = m_engine->prepare(m_prepared, options);
+    for (const auto &[set, row] : rows)
+        if (set->isActive() && row < set->recordCount())
+            set->setCurrentRow(row);
     const QStringList refusals = m_engine->refusals();
     if (!refusals.isEmpty())
         m_sdm.ui().showMessage(vp::MessageKind::Warning, refusals.join(u'\n'));
@@ -247,7 +273,9 @@ bool TFFastReport3::DesignReport()
     ReportFrontEnd::DesignOptions options;
     options.caption = QFileInfo(m_fileName).fileName();
     options.functions = &m_functions;
-    options.folder = m_fileName.isEmpty() ? m_sdm.Fr3Folder() : QFileInfo(m_fileName).path();
+    options.folder = !designerFolder.isEmpty() ? designerFolder
+        : m_fileName.isEmpty()                 ? m_sdm.Fr3Folder()
+                                               : QFileInfo(m_fileName).path();
     for (const QString &name : fr.datasets)
         if (DataSource *s = dataSource(name))
             options.datasets.append({ name, s->fieldNames() });
@@ -271,6 +299,9 @@ bool TFFastReport3::DesignReport()
         }
         return true;
     };
+    // A design without a file is saved under a name the user chooses.
+    if (m_fileName.isEmpty() && !saveDesign)
+        options.save = {};
     options.preview = [this](const Report &) {
         if (PrepareReport())
             ShowPreparedReport();

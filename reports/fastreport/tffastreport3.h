@@ -95,6 +95,8 @@ public:
 
     // ---- designs -------------------------------------------------------------------------
     void LoadBuiltInDesign();
+    /// An empty design of one A4 page, belonging to no file.
+    void ClearDesign();
     /// Loads a design file; false with the load-failure message (the design stays as it was).
     bool LoadFromFile(const QString &path, QString *error = nullptr);
     bool SaveToFile(const QString &path, QString *error = nullptr);
@@ -133,6 +135,9 @@ public:
     bool DesignReport();
     /// Where the designer saves (file or database); arguments as the front end passes them.
     std::function<bool(const vp::report::Report &, bool saveAs, const QString &path)> saveDesign;
+    /// Where the designer opens and saves; the design's own folder (or the design folder) when
+    /// empty.
+    QString designerFolder;
     /// Whether the preview offers "Düzenle" (frBeginDoc reads the setting).
     bool editAllowed() const { return m_editAllowed; }
 
@@ -178,6 +183,7 @@ public:
 
 private:
     void registerFunctions(vp::report::FunctionRegistry &registry);
+    bool prepareWith(const vp::report::PrepareOptions &options);
     vp::report::DataSource *runQuery(const QString &name, const QString &sql);
     QString emailOf(const QString &dataset, const QString &field) const;
 

@@ -3,11 +3,14 @@
 #include "core/gui/filedialogs.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/tfmailform.h"
+#include "reports/fastreport/tffastreport3.h"
 #include "reports/gui/tfcikti.h"
 #include "reports/gui/tfdoscikti.h"
 #include "reports/gui/tflcturu.h"
 #include "reports/gui/tfprnsetup.h"
+#include "reports/gui/tfraporsec.h"
 #include "reports/gui/tfrpfsec.h"
+#include "reports/gui/tfrsor.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -37,6 +40,7 @@ ScreenReportOutputs::ScreenReportOutputs(
     : m_module(module)
     , m_dictionary(dictionary)
     , m_parent(parent)
+    , m_host(module, dictionary, parent)
 {
 }
 
@@ -58,6 +62,20 @@ QString ScreenReportOutputs::chooseTextFile(const QString &folder)
     return chooseTextReportFile(m_parent, folder, true);
 }
 
+void ScreenReportOutputs::showLayoutDesign(const QString &layoutName, TDDSet *header)
+{
+    vp::fastreport::ShowLayoutInFastReport(m_module, *m_host.frontEnd(), layoutName, header);
+}
+
+void ScreenReportOutputs::runStoredDesign(const QString &designName, TDDSet *detail)
+{
+    if (vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current()) {
+        runners->RunFastReport(designName, detail);
+        return;
+    }
+    vp::fastreport::ReportRunners(m_module, m_host).RunFastReport(designName, detail);
+}
+
 void registerReportScreens(FormRegistry &registry)
 {
     registry.add(
@@ -72,6 +90,9 @@ void registerReportScreens(FormRegistry &registry)
         u"TFRPFSec"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFRPFSec(m, d); });
     registry.add(
         u"TFMailForm"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFMailForm(m, d); });
+    registry.add(u"TFRSor"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFRSor(m, d); });
+    registry.add(
+        u"TFRaporSec"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFRaporSec(m, d); });
 }
 
 } // namespace vp::gui

@@ -1,6 +1,7 @@
 // The report outputs of the running program: the text viewer, printer choice and save dialog.
 #pragma once
 
+#include "reports/gui/screenreports.h"
 #include "reports/reportstate.h"
 
 class QWidget;
@@ -18,7 +19,8 @@ class FormRegistry;
 /// chosen path, empty when cancelled.
 QString chooseTextReportFile(QWidget *parent, const QString &folder, bool save);
 
-/// What the program installs as its report outputs; the report designs stay with their screens.
+/// What the program installs as its report outputs: the text viewer, the printer choice, the
+/// save dialog, and the designs shown through the preview or run through the runners.
 class ScreenReportOutputs : public vp::ReportOutputs
 {
 public:
@@ -28,15 +30,19 @@ public:
     void showTextReport(const QString &caption, const QStringList &lines) override;
     QString choosePrinter(const QStringList &printers, const QString &preselected) override;
     QString chooseTextFile(const QString &folder) override;
+    void showLayoutDesign(const QString &layoutName, TDDSet *header) override;
+    /// RunFastReport of the program's runners (or of runners of its own when none is set).
+    void runStoredDesign(const QString &designName, TDDSet *detail) override;
 
 private:
     TFSDM &m_module;
     vp::TranslationEngine *m_dictionary;
     QWidget *m_parent;
+    ScreenReportRunnerHost m_host;
 };
 
 /// The report screens by class name: TFLCTuru, TFPrnSetup, TFDosCikti, TFCikti, TFRPFSec,
-/// TFMailForm.
+/// TFMailForm, TFRSor and the list screens' report chooser TFRaporSec.
 void registerReportScreens(FormRegistry &registry);
 
 } // namespace vp::gui

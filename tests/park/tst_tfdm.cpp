@@ -625,6 +625,28 @@ private slots:
         QCOMPARE(px.core.ui.messages, expected);
     }
 
+    // Before the instant status report: a person without a folio kind takes its park record's
+    // kind; a kind already set, and a person without a park record, stay as they are.
+    void personFolioKinds_data() { engineRows("folio kinds"); }
+    void personFolioKinds()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFSDM &sdm = px.sdm();
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO REZKISI (REZKISIID, AD, PFOLYOTURID) VALUES "
+                                     u"(1, 'A', NULL), (2, 'B', 4), (3, 'C', NULL)"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO REZKISIVIRODORA (REZKISIID, PFOLYOTURID) "
+                                     u"VALUES (1, 2), (2, 3)"_s));
+        VP_VERIFY_SQL(SP_REZKISI_PFOLYOTURID_UPD(sdm));
+        QSqlQuery q
+            = sdm.DB.query(u"SELECT REZKISIID, PFOLYOTURID FROM REZKISI ORDER BY REZKISIID"_s);
+        QStringList kinds;
+        while (q.next())
+            kinds << q.value(0).toString() + u'='
+                    + (q.isNull(1) ? QString() : q.value(1).toString());
+        QCOMPARE(kinds, (QStringList { u"1=2"_s, u"2=4"_s, u"3="_s }));
+    }
+
     // The module state lives beside the module: a module made again keeps it.
     void stateOutlivesModule_data() { engineRows("state"); }
     void stateOutlivesModule()

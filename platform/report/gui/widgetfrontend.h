@@ -5,6 +5,8 @@
 #include "platform/report/frontend.h"
 #include "platform/report/gui/qttextmeasurer.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace vp::report {
@@ -23,6 +25,13 @@ public:
     bool exportReport(const PreparedReport &report, ExportKind kind, const QString &path,
         QString *error) override;
     bool design(Report &report, const DesignOptions &options) override;
+    /// A progress window with "Durdur" while the pages are prepared.
+    bool runPreparation(const QString &caption,
+        const std::function<bool(const PrepareOptions &)> &prepare) override;
+
+    /// Tells the user what went wrong in the preview or while printing; the preview's message
+    /// box when empty.
+    std::function<void(const QString &text)> showError;
 
 private:
     QWidget *m_parent;
