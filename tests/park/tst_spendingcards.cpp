@@ -47,8 +47,7 @@ QString balances(vp::test::ParkDayFixture &px, int person)
     auto sum = [&px](const QString &where) {
         return px.rows(u"SELECT ISNULL(SUM(BORC),0) FROM FOLYOISL WHERE "_s + where).value(0);
     };
-    return sum(u"RECID="_s + n(person)) + u'|'
-        + sum(u"FOLYONO="_s + n(dmState().GunlukFolyoKno));
+    return sum(u"RECID="_s + n(person)) + u'|' + sum(u"FOLYONO="_s + n(dmState().GunlukFolyoKno));
 }
 
 /// The postings of a person, in order: department, amount, currency and its amount, sale kind,
@@ -64,16 +63,14 @@ QStringList lines(vp::test::ParkDayFixture &px, int person)
 QString snapshot(vp::test::ParkDayFixture &px)
 {
     QStringList parts;
-    const QList<std::pair<const char *, const char *>> tables {
-        { "FOLYOISL", "COUNTER" }, { "REZKISI", "REZKISIID" },
-        { "REZKISIVIRODORA", "REZKISIAQUPARKID" }, { "GIRISKART", "GIRISKARTID" },
-        { "KAYIPKART", "KAYIPKARTID" }, { "OTEL_FATURA", "FATID" }, { "OTEL_FATISL", "FATISLID" },
-        { "SAYACLAR", "TABLENAME" }
-    };
+    const QList<std::pair<const char *, const char *>> tables { { "FOLYOISL", "COUNTER" },
+        { "REZKISI", "REZKISIID" }, { "REZKISIVIRODORA", "REZKISIAQUPARKID" },
+        { "GIRISKART", "GIRISKARTID" }, { "KAYIPKART", "KAYIPKARTID" }, { "OTEL_FATURA", "FATID" },
+        { "OTEL_FATISL", "FATISLID" }, { "SAYACLAR", "TABLENAME" } };
     for (const auto &[table, key] : tables)
         parts << QString::fromLatin1(table) + u":\n"_s
-                + px.rows(u"SELECT * FROM %1 ORDER BY %2"_s.arg(QString::fromLatin1(table),
-                              QString::fromLatin1(key)))
+                + px.rows(u"SELECT * FROM %1 ORDER BY %2"_s.arg(
+                              QString::fromLatin1(table), QString::fromLatin1(key)))
                       .join(u'\n');
     return parts.join(u'\n');
 }
@@ -144,13 +141,13 @@ private slots:
             QStringList { GuestCard + u'|' + EntryCard + u"|1"_s });
         QCOMPARE(px.rows(u"SELECT SIRA, KNO, MKARTNO, AD, SOYAD, CITARIHI, COUTTARIHI, KYAPAN, "_s
                          u"ADD_USERID FROM REZKISI WHERE REZKISIID="_s
-                + n(person)),
+                     + n(person)),
             QStringList { n(sira) + u'|' + n(kno) + u'|' + GuestCard
                 + u"|Ayşe|Yılmaz|2026-07-15|2026-07-15|Kasa Bir|12"_s });
         QCOMPARE(px.rows(u"SELECT V.GIRISID, V.GKARTNO, V.VATNO, V.PFOLYOTURID, "_s
                          u"CASE WHEN V.GIRISKARTID=K.GIRISKARTID THEN 1 ELSE 0 END "_s
                          u"FROM REZKISIVIRODORA V, GIRISKART K WHERE V.REZKISIID="_s
-                + n(person)),
+                     + n(person)),
             QStringList { u"1|"_s + EntryCard + u"|12345678901|1|1"_s });
         QCOMPARE(balances(px, person), u"0|0"_s);
 
@@ -189,8 +186,8 @@ private slots:
         QVERIFY(!sale.cardRead());
         vp::test::compareWithGolden(printFile(), u"guest-day/PUrunSatis.prn"_s);
         QFile::remove(printFile());
-        QCOMPARE(lines(px, person).value(1),
-            u"54|G54|25|TL|25|1|4|0|"_s + folio + u"|-|Şapka |-"_s);
+        QCOMPARE(
+            lines(px, person).value(1), u"54|G54|25|TL|25|1|4|0|"_s + folio + u"|-|Şapka |-"_s);
         QCOMPARE(balances(px, person), u"-75|-75"_s);
 
         // The refund at the exit: 75 TL paid back in cash, the hat invoiced.
@@ -218,12 +215,12 @@ private slots:
         QCOMPARE(px.rows(u"SELECT TURADI, PFATTURID, UNVANI, ADRES1, VDNO, PGIRISID, PACENTAID, "_s
                          u"CARIID, PUYEMID, VADE, TOPLAM, KDV, GTOPLAM, DOVIZ, KUR FROM "_s
                          u"OTEL_FATURA WHERE FATID="_s
-                + fat),
+                     + fat),
             QStringList {
                 u"Harcama|2|Ayşe Yılmaz|Konyaaltı|12345678901|1|2|2|-1|2026-07-15|21.19|3.81|25|TL|1"_s });
         QCOMPARE(px.rows(u"SELECT ACIKLAMA, DEPT, GELIRGRUP, KDV, TUTAR, DOVIZ, KUR, DTUTAR "_s
                          u"FROM OTEL_FATISL WHERE FATID="_s
-                + fat),
+                     + fat),
             QStringList { u"Şapka|54|G54|18|21.19|TL|1|0"_s });
         QCOMPARE(lines(px, person),
             QStringList({ u"90|G90|-100|TL|-100|1|1|-1|"_s + folio
@@ -283,10 +280,10 @@ private slots:
         QCOMPARE(dmState().AktifIslemTuru, int(IslemEkKredi));
         vp::test::RecordingOutputs outputs;
         const double before = c.t.SONKREDI;
-        VP_VERIFY_SQL(QVERIFY(vp::test::loadCredit(
-            desk, GuestCard, 30, u"TL"_s, &outputs, EkKrediFisi)));
+        VP_VERIFY_SQL(
+            QVERIFY(vp::test::loadCredit(desk, GuestCard, 30, u"TL"_s, &outputs, EkKrediFisi)));
         QCOMPARE(px.rows(u"SELECT IT, BORC FROM FOLYOISL WHERE RECID="_s + n(person)
-                     + u" ORDER BY COUNTER"_s)
+                       + u" ORDER BY COUNTER"_s)
                      .value(1),
             u"2|-30"_s);
         QCOMPARE(px.value(u"SELECT SUM(BORC) FROM FOLYOISL WHERE RECID="_s + n(person)).toDouble(),
@@ -351,7 +348,8 @@ private slots:
         QCOMPARE(px.messages().last(), u"Bakiye Yetersiz"_s);
         QCOMPARE(hotelLines().size(), 2);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), parkLines);
-        QCOMPARE(px.dm->tFolyoIsl.connection(), static_cast<vp::sql::SqlConnection *>(&px.sdm().DB));
+        QCOMPARE(
+            px.dm->tFolyoIsl.connection(), static_cast<vp::sql::SqlConnection *>(&px.sdm().DB));
     }
 
     // A lost card replaced: its credit of 40 pays the fee of 5, so nothing is collected; the
@@ -425,7 +423,7 @@ private slots:
         QCOMPARE(px.rows(u"SELECT K.KNO, K.MKARTNO, K.AD, K.SOYAD, K.CITARIHI, K.KYAPAN, V.VATNO "_s
                          u"FROM REZKISI K INNER JOIN REZKISIVIRODORA V ON "_s
                          u"V.REZKISIID=K.REZKISIID WHERE K.REZKISIID="_s
-                + n(newPerson)),
+                     + n(newPerson)),
             QStringList { n(kno) + u"|95000002|Can|Demir|2026-07-15|Kasa Bir|98765432109"_s });
         QCOMPARE(px.count(u"SELECT SIRA FROM REZKISI WHERE REZKISIID="_s + n(newPerson)),
             px.count(u"SELECT SIRA FROM REZKISI WHERE REZKISIID="_s + n(person)) + 1);
@@ -436,7 +434,7 @@ private slots:
         QCOMPARE(got.size(), 2);
         QCOMPARE(got.value(0).section(u'|', 0, 3), collection.section(u'|', 0, 3));
         QCOMPARE(px.value(u"SELECT DOVIZTUTAR FROM FOLYOISL WHERE RECID="_s + n(newPerson)
-                     + u" AND BORC<0"_s)
+                       + u" AND BORC<0"_s)
                      .toDouble(),
             paid == u"EURO"_s ? -5.0 / 35 : -5.0);
         QCOMPARE(got.value(0).section(u'|', 5),
@@ -533,8 +531,7 @@ private slots:
         QFETCH(QString, engine);
         VP_PARK_DAY_FIXTURE(px, engine);
         VP_VERIFY_SQL(prepare(px));
-        VP_VERIFY_SQL(QVERIFY(
-            vp::test::sellGuestEntry(*px.dm, EntryCard, GirisAcenta) > 0));
+        VP_VERIFY_SQL(QVERIFY(vp::test::sellGuestEntry(*px.dm, EntryCard, GirisAcenta) > 0));
         px.messages().clear();
         SpendingCardDesk desk(*px.dm);
         QCOMPARE(desk.readCard(EntryCard), DeskCardRead::EntryCardNeedsPerson);
@@ -550,14 +547,15 @@ private slots:
         QVERIFY(!desk.KisiBilgileriKontrol(PersonField::Identity));
         desk.record.VATNO = u"12345678901"_s;
         QVERIFY(desk.KisiBilgileriKontrol(PersonField::Identity));
-        QCOMPARE(px.messages(), QStringList({ u"Ad Giriniz"_s, u"Soyad Giriniz"_s,
-                                    u"TCKimlik No 11 karakter olmalıdır."_s }));
+        QCOMPARE(px.messages(),
+            QStringList(
+                { u"Ad Giriniz"_s, u"Soyad Giriniz"_s, u"TCKimlik No 11 karakter olmalıdır."_s }));
         VP_VERIFY_SQL(QVERIFY(desk.readSpendingCard(GuestCard)));
         const int person = desk.record.REZKISIID;
         QCOMPARE(px.rows(u"SELECT K.AD, K.SOYAD, V.VATNO, V.PFOLYOTURID FROM REZKISI K "_s
                          u"INNER JOIN REZKISIVIRODORA V ON V.REZKISIID=K.REZKISIID "_s
                          u"WHERE K.REZKISIID="_s
-                + n(person)),
+                     + n(person)),
             QStringList { u"Mehmet|Öz|12345678901|2"_s });
 
         // The first credit dialog was given up: read again, the card starts the first credit,
@@ -593,8 +591,9 @@ private slots:
         const int kno = dmState().GunlukFolyoKno;
         px.exec(u"INSERT INTO KAYIPKART (KARTNO) VALUES ('10000005')"_s);
         px.exec(u"INSERT INTO KAYIPKART (KARTNO) VALUES ('90000005')"_s);
-        px.exec(u"INSERT INTO REZKISI (SIRA, KNO, MKARTNO, AD) VALUES (90, %1, '90000007', 'B')"_s
-                    .arg(kno));
+        px.exec(
+            u"INSERT INTO REZKISI (SIRA, KNO, MKARTNO, AD) VALUES (90, %1, '90000007', 'B')"_s.arg(
+                kno));
         px.exec(u"INSERT INTO REZKISIVIRODORA (REZKISIID, BLOKE) SELECT REZKISIID, 1 FROM "_s
                 u"REZKISI WHERE MKARTNO='90000007'"_s);
         px.exec(u"INSERT INTO GIRISKART (ILKTARIH, SONTARIH, GIRISID, KARTNO, PUYENO, CIKTI) "_s
@@ -866,20 +865,19 @@ private slots:
         // spending the invoice does not hold.
         QStringList billed;
         {
-            QSqlQuery q = px.sdm().DB.query(
-                u"SELECT DEPT, BORC, FATID FROM FOLYOISL WHERE RECID="_s + n(person)
-                + u" ORDER BY COUNTER"_s);
+            QSqlQuery q = px.sdm().DB.query(u"SELECT DEPT, BORC, FATID FROM FOLYOISL WHERE RECID="_s
+                + n(person) + u" ORDER BY COUNTER"_s);
             while (q.next())
                 billed << q.value(0).toString() + u'|'
                         + QString::number(qRound64(q.value(1).toDouble() * 1000) / 1000.0) + u'|'
-                        + (q.value(2).isNull()               ? u"-"_s
+                        + (q.value(2).isNull()                        ? u"-"_s
                                 : q.value(2).toInt() == r.invoiceId() ? u"F"_s
                                                                       : q.value(2).toString());
         }
         QCOMPARE(billed,
-            QStringList({ u"90|-200|F"_s, u"91|-30|F"_s, u"54|25|F"_s, u"54|10|F"_s,
-                u"56|21.6|F"_s, u"54|40|99"_s, u"51|0.004|-"_s, u"52|10|-"_s, u"52|-10|-"_s,
-                u"57|12|-"_s, u"90|121.396|F"_s }));
+            QStringList({ u"90|-200|F"_s, u"91|-30|F"_s, u"54|25|F"_s, u"54|10|F"_s, u"56|21.6|F"_s,
+                u"54|40|99"_s, u"51|0.004|-"_s, u"52|10|-"_s, u"52|-10|-"_s, u"57|12|-"_s,
+                u"90|121.396|F"_s }));
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM QAQ_FATURALANMAMIS_HARCAMALAR WHERE REZKISIID="_s
                      + n(hotelCard)),
             0);
@@ -944,8 +942,8 @@ private slots:
             if (operation == u"lost"_s) {
                 px.exec(u"UPDATE GIRISKART SET KARTNO='%1', IPTALKARTNO=NULL WHERE "_s
                         u"KARTNO='95000001'"_s.arg(GuestCard));
-                px.exec(u"UPDATE REZKISI SET MKARTNO='%1' WHERE MKARTNO='95000001'"_s.arg(
-                    GuestCard));
+                px.exec(
+                    u"UPDATE REZKISI SET MKARTNO='%1' WHERE MKARTNO='95000001'"_s.arg(GuestCard));
             }
             px.exec(u"DELETE FROM SAYACLAR"_s);
             for (const QString &c : counters)
