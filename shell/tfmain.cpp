@@ -345,7 +345,9 @@ void TFMain::buildMenu()
     modalCommand(tanimlar, u"Acenta Piknik Menü Ürün Tanımları"_s, u"TFAcPiknikMenu"_s);
 
     QMenu *harcama = topMenu(u"Harcama Kartları"_s);
-    command(harcama, u"Harcama Kartı Alma"_s, QKeySequence(Qt::Key_F5));
+    QAction *spendingDesk = command(harcama, u"Harcama Kartı Alma"_s, QKeySequence(Qt::Key_F5));
+    if (formRegistry().contains(u"TFPMHarcamaKarti"_s))
+        enable(spendingDesk, [this] { OpenSpendingCardDesk(); });
     command(harcama, u"Müşteri Sorgulama"_s, QKeySequence(u"Ctrl+M"_s));
 
     QMenu *fatura = topMenu(u"Fatura"_s);
@@ -426,7 +428,12 @@ void TFMain::buildToolBar()
     entrySale(u"F4:Yab. Mün. Girişi"_s, vp::park::GirisYabanciMunferit);
     button(u"Park Folyo"_s);
     button(u"F8:Fatura Listesi"_s);
-    button(u"F5: Harcama Kartı"_s);
+    QAction *spendingDesk = button(u"F5: Harcama Kartı"_s);
+    if (formRegistry().contains(u"TFPMHarcamaKarti"_s)) {
+        spendingDesk->setEnabled(true);
+        connect(spendingDesk, &QAction::triggered, this,
+            [this] { guarded(m_module, [this] { OpenSpendingCardDesk(); }); });
+    }
     button(u"F7: Müşteri Sorgu"_s)->setShortcut(QKeySequence(Qt::Key_F7));
     button(u"Acenta Tahsilat"_s)->setVisible(false);
     button(u"Kasa İşlemleri"_s)->setVisible(false);
@@ -537,6 +544,16 @@ void TFMain::OpenEntrySale(int girisTuru)
     // The opener's filter names the entry kind of the screen; it is shown modally.
     QPointer<TFormML> screen;
     opener->OpenForm(u"TFAquaGirisKarti"_s, screen, 0, this, true, QString::number(girisTuru));
+}
+
+void TFMain::OpenSpendingCardDesk()
+{
+    if (FDM)
+        FDM->GunlukHazirlik();
+    if (FormOpener *opener = FormOpener::current()) {
+        QPointer<TFormML> screen;
+        opener->OpenForm(u"TFPMHarcamaKarti"_s, screen, 0, this, true);
+    }
 }
 
 void TFMain::setPasswordChange(std::function<void()> change)
