@@ -175,6 +175,8 @@ struct Bare
     }
 };
 
+const QString ProgramDay = u"SELECT TARIH FROM PTARIH"_s;
+
 const QString LineInsert
     = u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, SAAT, ENO, IT, KISINO, "_s
       u"YETKILI, DEPT, NOTE, BORC, IADE, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, RECID, "_s
@@ -201,10 +203,11 @@ void BM_CreditLoadingBareSql(benchmark::State &state)
     }
     vp::sql::SqlConnection &c = p->core->sdm->DB;
     Bare b { c };
-    const QDateTime day = p->core->sdm->ProgramDate().startOfDay();
     const int kno = dmState().GunlukFolyoKno;
     const QString balance = u"SELECT COALESCE(SUM(BORC),0) FROM FOLYOISL WHERE RECID=?"_s;
     for (auto _ : state) {
+        // The program date the line is booked on.
+        const QDateTime day = b.value(ProgramDay).toDateTime();
         b.value(balance, { p->person });
         c.beginTransaction();
         b.lock(u"BAKIYE REZKISI "_s + QString::number(p->person));
@@ -225,12 +228,12 @@ void BM_Refund50LinesBareSql(benchmark::State &state)
     }
     vp::sql::SqlConnection &c = p->core->sdm->DB;
     Bare b { c };
-    const QDateTime day = p->core->sdm->ProgramDate().startOfDay();
     const int kno = dmState().GunlukFolyoKno;
     for (auto _ : state) {
         state.PauseTiming();
         const int person = p->cardWithLines();
         state.ResumeTiming();
+        const QDateTime day = b.value(ProgramDay).toDateTime();
         b.value(u"SELECT COUNT(*) FROM PANAHTAR WHERE PSUBEID=1 AND REZKISIID=?"_s, { person });
         const double due
             = b.value(u"SELECT SUM(BORC), SUM(CASE WHEN BORC<0 AND DEPT='90' THEN "_s
