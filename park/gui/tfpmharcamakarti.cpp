@@ -227,8 +227,8 @@ void TFPMHarcamaKarti::goster()
     // Agency guests have no data of their own from the sale: the cashier types them here.
     const bool typed = r.GIRISTURID == GirisAcenta;
     for (QLineEdit *e : { dbAd, dbSoyad, dbVatNo }) {
-        e->setReadOnly(!typed);
-        e->setFocusPolicy(typed ? Qt::StrongFocus : Qt::NoFocus);
+        e->setReadOnly(r.GIRISTURID > GirisAcenta);
+        e->setFocusPolicy(typed ? Qt::StrongFocus : Qt::ClickFocus);
     }
     dbVatNo->setVisible(typed);
     lblVatNo->setVisible(typed);

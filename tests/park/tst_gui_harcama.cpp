@@ -223,6 +223,54 @@ private slots:
         QVERIFY(QFileInfo::exists(m_out.filePath(u"kredi.prn"_s)));
     }
 
+    // An agency guest's entry card: the names and the identity number are typed at the desk,
+    // a short identity number is refused there, and the spending card is read once they are
+    // complete; the person carries what was typed.
+    void agencyGuest_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "names typed");
+    }
+    void agencyGuest()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        std::unique_ptr<Desk> desk;
+        VP_VERIFY_SQL(desk = open(px));
+        const QString entryCard = QString::fromUtf16(vp::test::GuestEntryCard);
+        VP_VERIFY_SQL(QVERIFY(vp::test::sellGuestEntry(*px.dm, entryCard, GirisAcenta) > 0));
+        px.messages().clear();
+        const QString card = QString::fromUtf16(vp::test::GuestSpendingCard);
+        bool typedHere = false, emptied = false;
+        whenModal<TFPMHarcamaKarti>([&](TFPMHarcamaKarti *f) {
+            readCard(f->cxDBKartNo, entryCard);
+            typedHere = !f->dbAd->isReadOnly() && !f->dbVatNo->isHidden();
+            emptied = f->dbAd->text().isEmpty() && f->dbSoyad->text().isEmpty();
+            readCard(f->dbAd, u"Mehmet"_s);
+            readCard(f->dbSoyad, u"Oz"_s);
+            readCard(f->dbVatNo, u"1234"_s);
+            readCard(f->dbVatNo, u"12345678901"_s);
+            whenModal<TFPKrediYukleme>([](TFPKrediYukleme *k) {
+                buttonWithText(k->paraButonlari, u"50"_s)->click();
+                k->aOdemeAl->trigger();
+            });
+            readCard(f->dbTEHarcamaKartNo, card);
+            f->btnKapat->click();
+        });
+        Watchdog watchdog;
+        vp::test::menuCommand(*desk->window, u"Harcama Kartları/Harcama Kartı Alma"_s)->trigger();
+        QVERIFY(!watchdog.fired);
+        QVERIFY(typedHere);
+        QVERIFY(emptied);
+        QCOMPARE(px.messages(), QStringList { u"TCKimlik No 11 karakter olmalıdır."_s });
+        QCOMPARE(px.rows(u"SELECT K.AD, K.SOYAD, V.VATNO, F.BORC FROM REZKISI K "_s
+                         u"INNER JOIN REZKISIVIRODORA V ON V.REZKISIID=K.REZKISIID "_s
+                         u"INNER JOIN FOLYOISL F ON F.RECID=K.REZKISIID WHERE K.MKARTNO="_s
+                     + SqlQuote(card)),
+            QStringList { u"Mehmet|Oz|12345678901|-50"_s });
+    }
+
     // The toolbar's F5 button opens the same desk.
     void toolbarButton()
     {
