@@ -36,10 +36,11 @@ void CreditLoading::prepare(int folyoNo, const QString &ad, const QString &soyad
     const int kisi = m_dm.state().AktifKisiId;
     m_folyoNo = folyoNo;
     t = CreditRecord();
-    t.KARTBAKIYE = m_sdm.DB
-                       .scalar(u"SELECT ISNULL(SUM(BORC),0) FROM FOLYOISL WITH(NOLOCK) WHERE RECID="_s
-                           + QString::number(kisi))
-                       .toDouble();
+    t.KARTBAKIYE
+        = m_sdm.DB
+              .scalar(u"SELECT ISNULL(SUM(BORC),0) FROM FOLYOISL WITH(NOLOCK) WHERE RECID="_s
+                  + QString::number(kisi))
+              .toDouble();
     t.AD = ad;
     t.SOYAD = soyad;
     t.REZKISIID = kisi;
@@ -113,8 +114,8 @@ void CreditLoading::TutarHesapla()
 {
     const QString rateCurrency = m_doviz == DovizVisa ? DovizTL : m_doviz;
     // Credit is money in lira: what a rate makes of the payment is loaded to the cent.
-    t.KPARA = Yuvarla2(
-        t.VPARA * KurGetir(m_sdm, rateCurrency, m_dm.state().Ayarlar.KrediKurKolonu));
+    t.KPARA
+        = Yuvarla2(t.VPARA * KurGetir(m_sdm, rateCurrency, m_dm.state().Ayarlar.KrediKurKolonu));
 }
 
 bool CreditLoading::KrediOnayla()

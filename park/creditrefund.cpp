@@ -46,7 +46,7 @@ RefundStart CreditRefund::start(const DeskRecord &person)
     m_keyNotReturned = false;
     m_flag = false;
     if (db.scalar(u"SELECT COUNT(*) FROM PANAHTAR WITH(NOLOCK) WHERE PSUBEID="_s
-                + QString::number(SubePark) + u" AND REZKISIID="_s + id)
+              + QString::number(SubePark) + u" AND REZKISIID="_s + id)
             .toInt()
         > 0) {
         if (!m_sdm.ConfirmMessage(u"Anahtar İade Edilmemiş. Devam Edilsin mi"_s)) {
@@ -156,10 +156,10 @@ int CreditRefund::writeSpendingInvoice(int kisiId)
     QList<ParkInvoiceLine> lines;
     QList<SpendingGroup> groups;
     {
-        QSqlQuery q = db.query(
-            u"SELECT UNVANI, ADRES, VATNO, GIRISID, ACENTAID, DEPT, ADI, KDV, FATBORC "_s
-            u"FROM QAQ_FATURALANMAMIS_HARCAMALAR WHERE REZKISIID="_s
-            + person + u" ORDER BY DEPT, ADI, KDV"_s);
+        QSqlQuery q
+            = db.query(u"SELECT UNVANI, ADRES, VATNO, GIRISID, ACENTAID, DEPT, ADI, KDV, FATBORC "_s
+                       u"FROM QAQ_FATURALANMAMIS_HARCAMALAR WHERE REZKISIID="_s
+                + person + u" ORDER BY DEPT, ADI, KDV"_s);
         while (q.next()) {
             if (groups.isEmpty()) {
                 header.unvani = q.value(0).toString().trimmed().left(100);
@@ -193,8 +193,7 @@ int CreditRefund::writeSpendingInvoice(int kisiId)
     header.fatTurId = SpendingInvoiceType;
     const int fatId = m_dm.writeInvoice(header, lines);
     const QString invoice = QString::number(fatId);
-    const QString unbilled
-        = u"UPDATE FOLYOISL SET FATID="_s + invoice + u" WHERE RECID="_s + person
+    const QString unbilled = u"UPDATE FOLYOISL SET FATID="_s + invoice + u" WHERE RECID="_s + person
         + u" AND ISNULL(FATID,0)=0"_s;
     // The collections (credit, refund) go with the invoice that settles the folio; a spending
     // posting only when the invoice bills it, so that none is marked billed without being so.

@@ -67,18 +67,18 @@ bool LostCardSale::newCardRefused(const QString &kartNo, bool underLock)
     if (kartNo.length() != KartNoUzunlugu)
         return refused(u"Kart Uzunluğu Yanlış"_s);
     if (db.scalar(u"SELECT COUNT(*) FROM REZKISI"_s + noLock + u" WHERE CITARIHI="_s + day
-                + u" AND MKARTNO="_s + card)
+              + u" AND MKARTNO="_s + card)
             .toInt()
         > 0)
         return refused(u"Kart Kullanımda"_s);
     if (db.scalar(u"SELECT COUNT(*) FROM GIRISKART"_s + noLock + u" WHERE SONTARIH>="_s + day
-                + u" AND KARTNO="_s + card)
+              + u" AND KARTNO="_s + card)
             .toInt()
         > 0)
         return refused(u"Kart Kullanımda İşlem Yapılamaz."_s);
     if (db.scalar(u"SELECT COUNT(*) FROM KARTLAR WITH(NOLOCK) WHERE TUR2="_s
-                + SqlQuote(KartKullanimKayip) + u" AND BASLANGIC<="_s + card + u" AND BITIS>="_s
-                + card)
+              + SqlQuote(KartKullanimKayip) + u" AND BASLANGIC<="_s + card + u" AND BITIS>="_s
+              + card)
             .toInt()
         == 0)
         return refused(u"Kart No Yanlış"_s);
@@ -183,8 +183,8 @@ bool LostCardSale::sell(const GuestRecord *guest, const OdemeBilgisi *payment)
                 .sayi(u"ADD_USERID"_s, vp::loginState().userId)
                 .gun(u"ADD_DATE"_s, today);
             db.execute(u"INSERT INTO REZKISI (SIRA, "_s + p.columns()
-                + u") SELECT ISNULL(MAX(SIRA),0)+1, "_s + p.values()
-                + u" FROM REZKISI WHERE KNO="_s + QString::number(s.GunlukFolyoKno));
+                + u") SELECT ISNULL(MAX(SIRA),0)+1, "_s + p.values() + u" FROM REZKISI WHERE KNO="_s
+                + QString::number(s.GunlukFolyoKno));
             kisiId = db.lastInsertedKey(u"REZKISI"_s, u"REZKISIID"_s).toInt();
             Satir v(m_sdm);
             v.sayi(u"REZKISIID"_s, kisiId)

@@ -91,7 +91,7 @@ DeskCardRead SpendingCardDesk::readCard(const QString &kartNo)
     };
 
     if (db.scalar(u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE KARTNO="_s + card
-                + u" AND ILKTARIH="_s + day + u" AND PUYENO=0 AND CIKTI=1 AND ISNULL(KBLOKE,0)=0"_s)
+              + u" AND ILKTARIH="_s + day + u" AND PUYENO=0 AND CIKTI=1 AND ISNULL(KBLOKE,0)=0"_s)
             .toInt()
         > 0)
         return refused(k + u" nolu Çıkış Yapmış. İşlem Yapılamaz."_s);
@@ -148,8 +148,8 @@ DeskCardRead SpendingCardDesk::readCard(const QString &kartNo)
         + card + u" AND G.SONTARIH>="_s + day + u" ORDER BY G.GIRISID DESC"_s);
     if (given.next()) {
         const QString text = k + u" nolu Giriş Kartına Daha Önce Harcama Kartı Verilmiş!"_s + CRLF
-            + CRLF + u"Ad:"_s + given.value(0).toString() + u" Soyad:"_s
-            + given.value(1).toString() + u" Kart No:"_s + given.value(2).toString();
+            + CRLF + u"Ad:"_s + given.value(0).toString() + u" Soyad:"_s + given.value(1).toString()
+            + u" Kart No:"_s + given.value(2).toString();
         given.finish();
         return refused(text);
     }
@@ -213,7 +213,7 @@ bool SpendingCardDesk::readSpendingCard(const QString &kartNo)
     if (db.scalar(lostSql(card)).toInt() > 0)
         return refused(h + u" KayıpKart Listesindedir. İşlem Yapılamaz."_s);
     if (db.scalar(rangeSql(card) + u" AND TUR1="_s + SqlQuote(KartAileHarcama) + u" AND TUR2="_s
-                + SqlQuote(KartKullanimNormal))
+              + SqlQuote(KartKullanimNormal))
             .toInt()
         == 0)
         return refused(h + u" Harcama Kartı Değildir. İşlem Yapılamaz."_s);
@@ -252,7 +252,7 @@ void SpendingCardDesk::issue(const QString &kartNo)
             throw Refusal { record.GKARTNO
                 + u" nolu Giriş Kartına Daha Önce Harcama Kartı Verilmiş!"_s };
         const int dayCardId = db.scalar(u"SELECT MAX(GIRISKARTID) FROM GIRISKART WHERE GIRISID="_s
-                                      + entry + u" AND KARTNO="_s + card)
+                                    + entry + u" AND KARTNO="_s + card)
                                   .toInt();
         const QString kno = QString::number(s.GunlukFolyoKno);
         const QDate today = QDate::currentDate();

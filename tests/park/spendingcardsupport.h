@@ -186,7 +186,7 @@ inline void compareWithGolden(const QString &printFile, const QString &name)
     const QByteArray want = expected.readAll();
     QVERIFY2(bytes == want,
         qPrintable(QStringLiteral("%1 differs:\n--- printed\n%2\n--- golden\n%3")
-                .arg(name, QString::fromLatin1(bytes), QString::fromLatin1(want))));
+                       .arg(name, QString::fromLatin1(bytes), QString::fromLatin1(want))));
 }
 #endif
 
