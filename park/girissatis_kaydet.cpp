@@ -7,6 +7,7 @@
 #include "core/userinteraction.h"
 #include "park/girissatis.h"
 #include "park/parktables.h"
+#include "park/satir.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqlconnection.h"
 #include "reports/textreport.h"
@@ -43,60 +44,6 @@ namespace {
     /// The lock under which promotion codes are used and issued.
     const QString KodKilidi = u"GIRISPROM"_s;
 
-    /// The columns and values of one INSERT, each value a literal of the connection's dialect
-    /// (texts cut to their column's width, empty texts NULL).
-    class Satir
-    {
-    public:
-        explicit Satir(TFSDM &sdm)
-            : m_sdm(sdm)
-            , m_d(sdm.DB.dialect())
-        {
-        }
-        Satir &metin(const QString &column, const QString &text, int width)
-        {
-            const QString t = text.left(width);
-            return add(column, t.isEmpty() ? u"NULL"_s : m_d.stringLiteral(t, true));
-        }
-        Satir &sayi(const QString &column, qint64 n) { return add(column, QString::number(n)); }
-        /// A key that stays empty while there is none.
-        Satir &anahtar(const QString &column, qint64 n)
-        {
-            return add(column, n > 0 ? QString::number(n) : u"NULL"_s);
-        }
-        Satir &tutar(const QString &column, double x)
-        {
-            return add(column, TFSDM::FloatToSqlStr(x));
-        }
-        Satir &gun(const QString &column, const QDate &d)
-        {
-            return add(column, m_sdm.SqlDateLiteral(d));
-        }
-        Satir &zaman(const QString &column, const QDateTime &t)
-        {
-            return add(column, m_d.dateTimeLiteral(t));
-        }
-        Satir &bayrak(const QString &column, bool b) { return add(column, m_d.booleanLiteral(b)); }
-        QString insertInto(const QString &table) const
-        {
-            return u"INSERT INTO "_s + table + u" ("_s + m_columns.join(u", "_s) + u") VALUES ("_s
-                + m_values.join(u", "_s) + u')';
-        }
-        QString columns() const { return m_columns.join(u", "_s); }
-        QString values() const { return m_values.join(u", "_s); }
-
-    private:
-        Satir &add(const QString &column, const QString &value)
-        {
-            m_columns << column;
-            m_values << value;
-            return *this;
-        }
-        TFSDM &m_sdm;
-        const vp::sql::SqlDialect &m_d;
-        QStringList m_columns;
-        QStringList m_values;
-    };
 
     /// A time of day, on the day the date-time numbering starts from (as the postings write it).
     QDateTime timeOfDay() { return QDateTime(QDate(1899, 12, 30), QTime::currentTime()); }
@@ -295,7 +242,7 @@ void TGirisSatis::kartlariDogrula(const TKartOkuma &kartlar)
     // The cards of every sale are checked under one lock: a card another desk is selling is
     // seen once that desk has committed or given up. Read without NOLOCK, under the lock.
     vp::sql::SqlConnection &db = m_sdm.DB;
-    db.lockUntilTransactionEnds(u"GIRISKART"_s);
+    db.lockUntilTransactionEnds(KartKilidi);
     QStringList numbers;
     for (const OkunanKart &k : kartlar.kartlar())
         numbers << SqlQuote(k.KARTNO);

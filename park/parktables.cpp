@@ -486,6 +486,37 @@ QString girisPromViewSql()
            u"LEFT OUTER JOIN GIRIS K WITH(NOLOCK) ON K.GIRISID = P.KULGIRISID"_s;
 }
 
+QString faturalanmamisHarcamalarViewSql()
+{
+    // A posting counts when it rounds to a cent or more (SQL Server's ROUND(BORC,2)<>0, written
+    // so that every engine compares the same). Cards of the range 219 are the hotel's own.
+    return u"SELECT V.PFOLYOTURID, "_s
+           u"CASE G.GIRISTURID WHEN 2 THEN N'MÜNFERİT' WHEN 3 THEN N'Y.MÜNFERİT' "_s
+           u"ELSE N'ACENTE' END AS TURADI, "_s
+           u"K.REZKISIID, K.MKARTNO, V.GIRISID, G.ACENTAID, "_s
+           u"ISNULL(K.AD, '') + ' ' + ISNULL(K.SOYAD, '') AS UNVANI, "_s
+           u"CASE WHEN ISNULL(G.VATNO, '') <> '' THEN G.VATNO "_s
+           u"WHEN ISNULL(V.VATNO, '') <> '' THEN V.VATNO ELSE '2222222222' END AS VATNO, "_s
+           u"ISNULL(G.ADRES, '') AS ADRES, F.DEPT, GG.ADI, GG.KDV, "_s
+           u"SUM(F.BORC) / (1 + GG.KDV / 100.0) AS KDVSIZ, SUM(F.BORC) AS FATBORC, "_s
+           u"(SELECT -ISNULL(SUM(C.BORC), 0) FROM FOLYOISL C WITH(NOLOCK) "_s
+           u"WHERE C.RECID = K.REZKISIID AND C.DEPT = '91') AS VISATAHSILAT, "_s
+           u"K.CITARIHI AS TARIH "_s
+           u"FROM FOLYOISL F WITH(NOLOCK) "_s
+           u"INNER JOIN REZKISI K WITH(NOLOCK) ON K.REZKISIID = F.RECID "_s
+           u"INNER JOIN DEPART D WITH(NOLOCK) ON D.KODU = F.DEPT "_s
+           u"INNER JOIN GELIRGRUP GG WITH(NOLOCK) ON GG.KODU = F.GELIRGRUBU "_s
+           u"LEFT OUTER JOIN REZKISIVIRODORA V WITH(NOLOCK) ON V.REZKISIID = K.REZKISIID "_s
+           u"LEFT OUTER JOIN PFOLYOTUR P WITH(NOLOCK) ON P.PFOLYOTURID = V.PFOLYOTURID "_s
+           u"LEFT OUTER JOIN GIRIS G WITH(NOLOCK) ON G.GIRISID = V.GIRISID "_s
+           u"WHERE ABS(F.BORC) >= 0.005 AND ISNULL(F.FATID, 0) = 0 AND D.TUR = 'B' "_s
+           u"AND ISNULL(K.MKARTNO, '') <> '' AND K.MKARTNO NOT LIKE '219%' "_s
+           u"GROUP BY V.PFOLYOTURID, G.GIRISTURID, K.REZKISIID, K.MKARTNO, V.GIRISID, "_s
+           u"G.ACENTAID, K.AD, K.SOYAD, G.VATNO, V.VATNO, G.ADRES, F.DEPT, GG.ADI, GG.KDV, "_s
+           u"K.CITARIHI "_s
+           u"HAVING SUM(F.BORC) > 0"_s;
+}
+
 void ensureParkViews(TFSDM &sdm)
 {
     // The entry-card view folds names with the server's ENGCAPITAL, which SQL Server keeps in
@@ -497,6 +528,8 @@ void ensureParkViews(TFSDM &sdm)
     sdm.RecreateDbView(u"1"_s, u"QAQ_ONLINEBILET"_s, onlineBiletViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_PANAHTAR_DURUM"_s, anahtarDurumViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISPROM"_s, girisPromViewSql());
+    sdm.RecreateDbView(
+        u"1"_s, u"QAQ_FATURALANMAMIS_HARCAMALAR"_s, faturalanmamisHarcamalarViewSql());
 }
 
 } // namespace vp::park

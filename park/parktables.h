@@ -70,6 +70,14 @@ inline const QString KartAileGiris = QStringLiteral("GIRIS");
 inline const QString KartAileHarcama = QStringLiteral("HARCAMA");
 inline const QString KartKullanimNormal = QStringLiteral("NORMAL");
 inline const QString KartKullanimUyelik = QStringLiteral("UYELIK");
+/// KARTLAR.TUR2 of the cards sold in place of a lost one.
+inline const QString KartKullanimKayip = QStringLiteral("KAYIP KART");
+/// The lock under which a day's cards are checked and given out: entry cards, spending cards
+/// and the cards sold for lost ones.
+inline const QString KartKilidi = QStringLiteral("GIRISKART");
+/// DEPART.TUR of spending departments (what a spending invoice bills) and of collections.
+inline const QString DepartmanHarcama = QStringLiteral("B");
+inline const QString DepartmanTahsilat = QStringLiteral("A");
 /// The length of every card number.
 inline const int KartNoUzunlugu = 8;
 inline const QString IadeIsareti = QStringLiteral("E");
@@ -157,6 +165,10 @@ QString anahtarDurumViewSql();
 /// and day of the entry that issued it and of the entry that used it (VERAD, VERSOYAD,
 /// VERTARIH; KULLAD, KULLSOYAD, KULLTARIH).
 QString girisPromViewSql();
+/// The body of QAQ_FATURALANMAMIS_HARCAMALAR: the unbilled spending of the card holders, one row
+/// per person, department, income group name and VAT rate with a positive sum (FATBORC, VAT
+/// included; KDVSIZ without), with the person's entry and park data for the invoice header.
+QString faturalanmamisHarcamalarViewSql();
 /// Creates the park views on the main connection once per version (marks in CONFIG).
 void ensureParkViews(TFSDM &sdm);
 

@@ -205,7 +205,9 @@ QList<MenuRow> mainMenuRows()
         { .path = u"Aqua Girişleri/Tanımlar/Acenta Piknik Menü Ürün Tanımları"_s,
             .opens = Modal, .className = u"TFAcPiknikMenu"_s },
 
-        { .path = u"Harcama Kartları/Harcama Kartı Alma"_s, .key = u"F5"_s },
+        // The spending-card desk, on the day prepared first.
+        { .path = u"Harcama Kartları/Harcama Kartı Alma"_s, .key = u"F5"_s, .opens = Command,
+            .className = u"TFPMHarcamaKarti"_s, .command = u"spendingCardDesk"_s },
         { .path = u"Harcama Kartları/Müşteri Sorgulama"_s, .key = u"Ctrl+M"_s },
 
         { .path = u"Fatura/Fatura Listesi"_s, .key = u"F8"_s },

@@ -16,6 +16,7 @@
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
 #include "park/gui/girisscreens.h"
+#include "park/gui/harcamascreens.h"
 #include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
@@ -115,6 +116,7 @@ void registerProgramScreens(FormRegistry &registry)
     registerCurrencyScreens(registry);
     registerLockerScreens(registry);
     registerEntryScreens(registry);
+    registerSpendingScreens(registry);
 }
 
 int runProgram(int argc, char **argv, const ProgramHooks &hooks)

@@ -146,6 +146,7 @@ void TFMain::buildMenu()
         { u"agencyEntry"_s, [this] { OpenEntrySale(vp::park::GirisAcenta); } },
         { u"localWalkIn"_s, [this] { OpenEntrySale(vp::park::GirisYerliMunferit); } },
         { u"foreignWalkIn"_s, [this] { OpenEntrySale(vp::park::GirisYabanciMunferit); } },
+        { u"spendingCardDesk"_s, [this] { OpenSpendingCardDesk(); } },
     };
     const QHash<QString, std::function<void(QMenu *, const QString &)>> menuCommands {
         { u"languageMenu"_s,
@@ -286,7 +287,13 @@ void TFMain::buildToolBar()
     entrySale(u"F4:Yab. Mün. Girişi"_s, vp::park::GirisYabanciMunferit);
     button(u"Park Folyo"_s);
     button(u"F8:Fatura Listesi"_s);
-    button(u"F5: Harcama Kartı"_s);
+    QAction *spendingDesk = button(u"F5: Harcama Kartı"_s);
+    if (formRegistry().contains(u"TFPMHarcamaKarti"_s)) {
+        spendingDesk->setEnabled(true);
+        connect(spendingDesk, &QAction::triggered, this, [this] {
+            vp::runUserAction(m_module.ui(), [this] { OpenSpendingCardDesk(); });
+        });
+    }
     button(u"F7: Müşteri Sorgu"_s)->setShortcut(QKeySequence(Qt::Key_F7));
     button(u"Acenta Tahsilat"_s)->setVisible(false);
     button(u"Kasa İşlemleri"_s)->setVisible(false);
@@ -397,6 +404,16 @@ void TFMain::OpenEntrySale(int girisTuru)
     // The opener's filter names the entry kind of the screen; it is shown modally.
     QPointer<TFormML> screen;
     opener->OpenForm(u"TFAquaGirisKarti"_s, screen, 0, this, true, QString::number(girisTuru));
+}
+
+void TFMain::OpenSpendingCardDesk()
+{
+    if (FDM)
+        FDM->GunlukHazirlik();
+    if (FormOpener *opener = FormOpener::current()) {
+        QPointer<TFormML> screen;
+        opener->OpenForm(u"TFPMHarcamaKarti"_s, screen, 0, this, true);
+    }
 }
 
 void TFMain::setPasswordChange(std::function<void()> change)

@@ -85,6 +85,8 @@ private:
     /// The entry sale screen of the kind (vp::park::GirisTuru), or the daily rates when the
     /// day has no EURO rate.
     void OpenEntrySale(int girisTuru);
+    /// The spending-card desk, on the day prepared first.
+    void OpenSpendingCardDesk();
     void buildMenu();
     /// False when the command is not to run; a refusal with a message ends it silently.
     bool passesGuard(MenuGuard guard);
