@@ -67,6 +67,7 @@ QString streamLiteral(const SqlConnection &c, const QByteArray &stream, const QS
 {
     if (designStreamEmpty(stream))
         return u"NULL"_s;
+    // A byte-order mark is no content of a text column (the drivers differ in keeping it).
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(stream);
     if (decoder.hasError() || text.contains(QChar(0)))
@@ -82,6 +83,15 @@ QString textLiteral(const SqlConnection &c, const QString &text)
 QByteArray streamFromColumn(const QVariant &value)
 {
     return value.isNull() ? QByteArray() : value.toString().toUtf8();
+}
+
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+/// The grid layout is UTF-8 text with a byte-order mark.
+QByteArray gridDesignFromColumn(const QVariant &value)
+{
+    const QByteArray text = streamFromColumn(value);
+    return text.isEmpty() || text.startsWith(Utf8Bom) ? text : Utf8Bom + text;
 }
 
 QString asciiUpper(const QString &text)
@@ -278,7 +288,7 @@ bool TCrvReportDesigner::LoadReport(const QString &guidText, bool withViews)
             ModuleId = value("MODULEID").isNull() ? -1 : value("MODULEID").toInt();
             FreeLookupQueries();
             m_sql = vp::print::splitTextLines(value("SQL").toString());
-            GridDesign = streamFromColumn(value("GRIDDESIGN"));
+            GridDesign = gridDesignFromColumn(value("GRIDDESIGN"));
             FastReportDesign = streamFromColumn(value("FRDESIGN"));
             PreviewDesign = streamFromColumn(value("PAGEDESIGN"));
             PivotDesign = streamFromColumn(value("PIVOTDESIGN"));
@@ -474,6 +484,8 @@ std::unique_ptr<TCrvReportDesigner> ImportRprFile(
                     if (at >= 0)
                         field = field.left(at);
                 }
+                // A field shorter than its brackets leaves blanks before "]"; a name has none.
+                field = field.trimmed();
                 if (!field.isEmpty()) {
                     layout << u'[' + field + u']';
                     layout << u"Index="_s + QString::number(layout.size());
