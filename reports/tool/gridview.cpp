@@ -559,10 +559,13 @@ void OpenLookupColumn(GridColumn &column, TCrvReportDesigner &definition)
 QStringList GetQueryFieldList(const QString &sql, vp::sql::SqlConnection &connection)
 {
     QStringList names;
-    QSqlQuery q = connection.query(u"--- Field listesini getir toplam 1 kayıt\r"_s + sql);
+    QSqlQuery q = connection.query(
+        u"--- Field listesini getir toplam 1 kayıt\rSELECT TOP 1 * FROM (%1) T"_s.arg(sql));
     const QSqlRecord record = q.record();
+    // PostgreSQL folds unquoted names to lower case; the program's names are upper case.
+    const bool pg = connection.settings().engine == vp::sql::Engine::PostgreSQL;
     for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+        names << (pg ? record.fieldName(i).toUpper() : record.fieldName(i));
     return names;
 }
 
