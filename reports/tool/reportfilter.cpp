@@ -67,6 +67,9 @@ namespace {
     {
         double number = 0;
         switch (v.typeId()) {
+        case QMetaType::Bool:
+            // A check box on a number column (a BIT kept as a small integer).
+            return v.toBool() ? u"1"_s : u"0"_s;
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
