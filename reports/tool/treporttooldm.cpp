@@ -165,8 +165,9 @@ struct TfReportToolDM::Build
     }
 
     /// A page header or footer band of the link's texts; null when all are blank.
+    /// The right header text is printed in the title, so a page header shows only the others.
     Band *pageTexts(BandKind kind, const QString &prefix, int distance, const QString &left,
-        const QString &center, const QString &right)
+        const QString &center, const QString &right, bool printRight)
     {
         if (left.trimmed().isEmpty() && center.trimmed().isEmpty() && right.trimmed().isEmpty())
             return nullptr;
@@ -179,7 +180,7 @@ struct TfReportToolDM::Build
             HAlign align;
         } texts[] = { { left, HAlign::Left }, { center, HAlign::Center }, { right, HAlign::Right } };
         for (const auto &t : texts) {
-            if (t.text.isEmpty())
+            if (t.text.isEmpty() || (t.align == HAlign::Right && !printRight))
                 continue;
             ReportObject &m = memo(b, 0, 0, pageWide, 20, t.text);
             m.hAlign = t.align;
@@ -222,14 +223,12 @@ struct TfReportToolDM::Build
         title();
         if (link.headerRight.isEmpty())
             link.headerRight = u"[Date] [Time]"_s;
-        const double headerTop = y;
         Band *pageHeader = pageTexts(BandKind::PageHeader, u"PageHeader"_s, link.headerDistance,
-            link.headerLeft, link.headerCenter, link.headerRight);
+            link.headerLeft, link.headerCenter, link.headerRight, false);
         const double captionTop = pageHeader
                 && (!link.headerLeft.isEmpty() || !link.headerCenter.isEmpty())
             ? 20
             : 0;
-        Q_UNUSED(headerTop);
 
         const QList<GridColumn *> groups = view.groupedColumns();
         for (const GridColumn *g : groups) {
@@ -329,7 +328,7 @@ struct TfReportToolDM::Build
         if (link.footerRight.isEmpty())
             link.footerRight = u"Sayfa : [Page#]/[TotalPages#]"_s;
         pageTexts(BandKind::PageFooter, u"PageFooter"_s, link.footerDistance, link.footerLeft,
-            link.footerCenter, link.footerRight);
+            link.footerCenter, link.footerRight, true);
         Q_UNUSED(definition);
     }
 };
