@@ -383,7 +383,9 @@ QString ReportFilter::BuildFilterWhere() const
         const FilterRow &r = m_rows[size_t(n)];
         if (r.chooserText.isEmpty() || r.field < 0 || isEmptyValue(r.first))
             continue;
-        const QString condition = conditionText(dialect, m_fields[r.field], r.first, r.second);
+        // A check box has no range: its second state is no end value.
+        const QVariant second = r.editor == FilterEditorKind::CheckBox ? QVariant() : r.second;
+        const QString condition = conditionText(dialect, m_fields[r.field], r.first, second);
         if (condition.isEmpty())
             continue;
         w += (n == 0 ? u" and"_s : r.connector) + u" ("_s + condition + u')';
