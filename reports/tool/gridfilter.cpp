@@ -174,11 +174,13 @@ QString GridSortOrderList(const GridTableView &view)
 {
     QStringList parts;
     for (const GridColumn *c : view.sortedColumns())
-        parts << c->fieldName + (c->sortOrder == GridSortOrder::Descending ? u" DESC"_s : QString());
-    return parts.join(u','); 
+        parts << c->fieldName
+                + (c->sortOrder == GridSortOrder::Descending ? u" DESC"_s : QString());
+    return parts.join(u',');
 }
 
-QString DataBoundQuerySql(const QString &baseSql, const QString &gridWhere, const QString &gridOrder)
+QString DataBoundQuerySql(
+    const QString &baseSql, const QString &gridWhere, const QString &gridOrder)
 {
     const QString order = gridOrder.isEmpty() ? QString() : u" ORDER BY "_s + gridOrder;
     if (!gridWhere.isEmpty())

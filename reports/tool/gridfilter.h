@@ -75,6 +75,7 @@ QString GridFilterWhere(const GridFilter &filter, const vp::sql::SqlDialect &dia
 QString GridSortOrderList(const GridTableView &view);
 /// The SQL the grid's data-bound query opens with: the base SQL wrapped with the grid WHERE and
 /// the grid ORDER, or the base SQL followed by one blank.
-QString DataBoundQuerySql(const QString &baseSql, const QString &gridWhere, const QString &gridOrder);
+QString DataBoundQuerySql(
+    const QString &baseSql, const QString &gridWhere, const QString &gridOrder);
 
 } // namespace vp::reporttool

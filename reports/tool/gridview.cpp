@@ -300,8 +300,8 @@ QString GridSortToOrderBy(const GridTableView &view)
 {
     QString order;
     for (const GridColumn *c : view.sortedColumns())
-        order += c->fieldName + (c->sortOrder == GridSortOrder::Descending ? u" DESC "_s : QString())
-            + u',';
+        order += c->fieldName
+            + (c->sortOrder == GridSortOrder::Descending ? u" DESC "_s : QString()) + u',';
     order.chop(1);
     return order;
 }
@@ -348,8 +348,9 @@ void SaveGridDesign(const GridTableView *view, TCrvReportDesigner &definition)
     if (!view || view->columnCount() == 0)
         return;
     QString text;
-    const auto put
-        = [&text](const QString &key, const QString &value) { text += key + u'=' + value + u"\r\n"_s; };
+    const auto put = [&text](const QString &key, const QString &value) {
+        text += key + u'=' + value + u"\r\n"_s;
+    };
     for (int i = 0; i < view->columnCount(); ++i) {
         const GridColumn &c = view->column(i);
         text += u'[' + c.fieldName + u"]\r\n"_s;
@@ -374,10 +375,10 @@ void SaveGridDesign(const GridTableView *view, TCrvReportDesigner &definition)
             p.isSet() && !p.isCheckBox() ? p.displayFormat : QString());
         put(u"Properties.Kind"_s, QString::number(p.isDate() ? p.kind : -1));
         put(u"Properties.Alignment"_s, QString::number(p.isSet() ? p.alignment : -1));
-        static const char *const kinds[] = { "Summary.FooterKind", "Summary.GroupFooterKind",
-            "Summary.GroupKind" };
-        static const char *const formats[] = { "Summary.FooterFormat", "Summary.GroupFooterFormat",
-            "Summary.GroupFormat" };
+        static const char *const kinds[]
+            = { "Summary.FooterKind", "Summary.GroupFooterKind", "Summary.GroupKind" };
+        static const char *const formats[]
+            = { "Summary.FooterFormat", "Summary.GroupFooterFormat", "Summary.GroupFormat" };
         for (const TCrvGridSumItem &item : std::as_const(definition.SumItems)) {
             if (item.ColumnName != c.name || item.Position < 0 || item.Position > 2)
                 continue;
@@ -411,8 +412,8 @@ void LoadGridDesign(GridTableView *view, TCrvReportDesigner &definition)
         view->moveColumn(*c, readInt(ini, section, "Index", view->indexOf(*c)));
         c->visible = readInt(ini, section, "Visible", c->visible ? 1 : 0) != 0;
         c->groupIndex = readInt(ini, section, "GroupIndex", c->groupIndex);
-        c->sortOrder = GridSortOrder(
-            qBound(0, readInt(ini, section, "SortOrder", int(c->sortOrder)), 2));
+        c->sortOrder
+            = GridSortOrder(qBound(0, readInt(ini, section, "SortOrder", int(c->sortOrder)), 2));
         c->sortIndex = readInt(ini, section, "SortIndex", c->sortIndex);
         c->width = readInt(ini, section, "Width", c->width);
         c->headerHint = ini.value(section, u"AlternateCaption"_s, c->headerHint);
@@ -447,7 +448,8 @@ void LoadGridDesign(GridTableView *view, TCrvReportDesigner &definition)
             c->properties.displayFormat = format;
             if (GridData *data = view->data()) {
                 const int f = data->fieldIndex(section);
-                if (f >= 0 && (data->fieldType(f) == vp::report::FieldType::Integer
+                if (f >= 0
+                    && (data->fieldType(f) == vp::report::FieldType::Integer
                         || data->fieldType(f) == vp::report::FieldType::Float
                         || data->fieldType(f) == vp::report::FieldType::Currency))
                     data->setDisplayFormat(section, format);
@@ -537,8 +539,7 @@ void OpenLookupColumns(GridTableView &view, TCrvReportDesigner &definition)
 
 void OpenLookupColumn(GridColumn &column, TCrvReportDesigner &definition)
 {
-    TDDSet *query
-        = definition.GetLookupQuery(column.fieldName + u'_' + QString::number(column.id));
+    TDDSet *query = definition.GetLookupQuery(column.fieldName + u'_' + QString::number(column.id));
     const QString keys = column.properties.keyFieldNames.trimmed();
     const QString list = column.properties.listFieldNames.trimmed();
     const QString fields = !keys.isEmpty() && !list.isEmpty() ? keys + u',' + list : u"*"_s;

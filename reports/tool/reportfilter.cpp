@@ -50,7 +50,10 @@ namespace {
         vp::report::FunctionRegistry m_functions;
     };
 
-    bool isEmptyValue(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().isEmpty(); }
+    bool isEmptyValue(const QVariant &v)
+    {
+        return !v.isValid() || v.isNull() || v.toString().isEmpty();
+    }
 
     bool isNumberType(FieldType t)
     {
@@ -82,7 +85,8 @@ namespace {
         default: {
             const std::optional<double> parsed = ::ParseTypedNumber(v.toString().trimmed());
             if (!parsed)
-                throw SqlError(u"%1 alanına bir sayı yazılmalıdır: %2"_s.arg(field.entry, v.toString()));
+                throw SqlError(
+                    u"%1 alanına bir sayı yazılmalıdır: %2"_s.arg(field.entry, v.toString()));
             number = *parsed;
         }
         }
@@ -115,7 +119,8 @@ namespace {
             }
         }
         if (!dt.isValid())
-            throw SqlError(u"%1 alanına geçerli bir tarih yazılmalıdır: %2"_s.arg(field.entry, v.toString()));
+            throw SqlError(
+                u"%1 alanına geçerli bir tarih yazılmalıdır: %2"_s.arg(field.entry, v.toString()));
         return dt;
     }
 
@@ -181,9 +186,9 @@ void ReportFilter::openProbe(int rows)
     m_probe->close();
     m_probe->setConnection(m_definition->Cnn);
     m_probe->eTableName = TDDSet::TableNameFromSql(m_definition->ExpandDateMacros());
-    m_probe->setCommandText(u"--- filtre hazırlığı toplam 1 kayıt \rSELECT TOP %1 * FROM (%2) T"_s
-            .arg(rows)
-            .arg(m_definition->ExpandDateMacros()));
+    m_probe->setCommandText(
+        u"--- filtre hazırlığı toplam 1 kayıt \rSELECT TOP %1 * FROM (%2) T"_s.arg(rows).arg(
+            m_definition->ExpandDateMacros()));
     m_probeRows = rows;
     m_probe->open();
 }
@@ -284,8 +289,8 @@ void ReportFilter::evaluateDefaults(int n)
     const FilterField &f = m_fields[r.field];
     if (!m_definition)
         return;
-    const QMap<QString, QString> *lists[] = { &m_definition->DefaultValues1,
-        &m_definition->DefaultValues2 };
+    const QMap<QString, QString> *lists[]
+        = { &m_definition->DefaultValues1, &m_definition->DefaultValues2 };
     for (int which = 0; which < 2; ++which) {
         const QString expression = lists[which]->value(f.name).trimmed();
         if (expression.isEmpty())
@@ -348,8 +353,8 @@ QString ReportFilter::conditionText(const vp::sql::SqlDialect &dialect, const Fi
     }
     if (field.type == FieldType::Boolean) {
         const QString v = first.toString().toLower();
-        const bool on = first.typeId() == QMetaType::Bool ? first.toBool()
-                                                           : (v == u"1"_s || v == u"true"_s);
+        const bool on
+            = first.typeId() == QMetaType::Bool ? first.toBool() : (v == u"1"_s || v == u"true"_s);
         return f + u" = "_s + dialect.booleanLiteral(on);
     }
     if (field.type == FieldType::DateTime) {

@@ -48,14 +48,13 @@ QString ServerModeDataSource::pageSql(int page) const
 {
     const QString orderBy = order();
     if (page == 0)
-        return u"SELECT TOP %1 * FROM (%2) T%3"_s.arg(m_pageSize).arg(m_sql,
-            orderBy.isEmpty() ? QString() : u" ORDER BY "_s + orderBy);
+        return u"SELECT TOP %1 * FROM (%2) T%3"_s.arg(m_pageSize)
+            .arg(m_sql, orderBy.isEmpty() ? QString() : u" ORDER BY "_s + orderBy);
     const qint64 from = qint64(page) * m_pageSize;
     return u"SELECT * FROM (SELECT T.*, ROW_NUMBER() OVER (ORDER BY %1) AS VP_ROW_NO FROM (%2) T) "
-           "P WHERE VP_ROW_NO > %3 AND VP_ROW_NO <= %4 ORDER BY VP_ROW_NO"_s
-        .arg(orderBy, m_sql)
-        .arg(from)
-        .arg(from + m_pageSize);
+           "P WHERE VP_ROW_NO > %3 AND VP_ROW_NO <= %4 ORDER BY VP_ROW_NO"_s.arg(orderBy, m_sql)
+               .arg(from)
+               .arg(from + m_pageSize);
 }
 
 std::unique_ptr<TDDSet> ServerModeDataSource::readPage(int number) const
@@ -198,8 +197,10 @@ void ServerModeDataSource::fetchMore(const QModelIndex &parent)
     TDDSet *p = nullptr;
     try {
         p = page(number);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The view asked from the event loop: the error is shown and scrolling stops there.
         m_atEnd = true;
+        m_module.ui().showMessage(vp::MessageKind::Error, vp::sql::errorMessage(e));
         return;
     }
     const int added = p->recordCount();

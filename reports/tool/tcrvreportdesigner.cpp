@@ -272,8 +272,8 @@ bool TCrvReportDesigner::LoadReport(const QString &guidText, bool withViews)
     bool loaded = false;
     try {
         CheckRight(guidText, ReportRight::Run);
-        QSqlQuery q = list.query(u"--- Rapor yükle toplam 1 kayıt \n"_s
-            + selectText(DatabaseName, withViews, guidText));
+        QSqlQuery q = list.query(
+            u"--- Rapor yükle toplam 1 kayıt \n"_s + selectText(DatabaseName, withViews, guidText));
         if (!q.next()) {
             m_module.ShowMessageForm(NoReportMessage);
         } else {
@@ -326,9 +326,9 @@ void TCrvReportDesigner::SaveReport()
     if (!New)
         CheckRight(guid, ReportRight::Design);
 
-    QStringList columns { u"[GUID]"_s, u"MASTERGUID"_s, u"TITLE"_s, u"KEYFIELDS"_s,
-        u"MODULEID"_s, u"[SQL]"_s, u"REPORTTYPE"_s, u"RPRNAME"_s, u"GRIDDESIGN"_s, u"FRDESIGN"_s,
-        u"PAGEDESIGN"_s, u"PIVOTDESIGN"_s, u"STYLESNAME"_s, u"DEFAULTFORMAT"_s };
+    QStringList columns { u"[GUID]"_s, u"MASTERGUID"_s, u"TITLE"_s, u"KEYFIELDS"_s, u"MODULEID"_s,
+        u"[SQL]"_s, u"REPORTTYPE"_s, u"RPRNAME"_s, u"GRIDDESIGN"_s, u"FRDESIGN"_s, u"PAGEDESIGN"_s,
+        u"PIVOTDESIGN"_s, u"STYLESNAME"_s, u"DEFAULTFORMAT"_s };
     QStringList values { textLiteral(c, guid), textLiteral(c, GuidText(m_masterGuid)),
         textLiteral(c, m_caption), textLiteral(c, m_keyFields), QString::number(ModuleId),
         textLiteral(c, ReportSqlText()), u"1"_s, textLiteral(c, RprName),
@@ -415,8 +415,9 @@ bool TCrvReportDesigner::ExistsOnServer()
 {
     auto central = vp::reporttool::CentralConnection(m_module, u"ReportToolExists"_s);
     central->open();
-    QSqlQuery q = central->query(u"SELECT [GUID] FROM STD_REPORTS..RT_REPORTS WHERE GUID = %1 "_s.arg(
-        vp::sql::quotedSqlText(GuidText(ReportId))));
+    QSqlQuery q
+        = central->query(u"SELECT [GUID] FROM STD_REPORTS..RT_REPORTS WHERE GUID = %1 "_s.arg(
+            vp::sql::quotedSqlText(GuidText(ReportId))));
     return q.next();
 }
 
@@ -586,7 +587,8 @@ QString CentralConnectionString(TFSDM &module)
     ado.setValue(u"User ID"_s, module.ReadConfigValue(section, CentralLoginKey.toString(), {}));
     ado.setValue(u"Password"_s, module.ReadConfigValue(section, CentralPasswordKey.toString(), {}));
     ado.setValue(u"Initial Catalog"_s, u"CORVANAVERITAK"_s);
-    ado.setValue(u"Data Source"_s, module.ReadConfigValue(section, CentralServerKey.toString(), {}));
+    ado.setValue(
+        u"Data Source"_s, module.ReadConfigValue(section, CentralServerKey.toString(), {}));
     return ado.toString();
 }
 
@@ -595,8 +597,8 @@ std::unique_ptr<vp::sql::SqlConnection> CentralConnection(TFSDM &module, const Q
     auto c = std::make_unique<TCorvanaDB>(name);
     c->ConnectionTimeout = 100;
     vp::sql::ServerConfig server = module.ServerConfiguration();
-    const QString host = module.ReadConfigValue(
-        SettingsSection.toString(), CentralServerKey.toString(), {});
+    const QString host
+        = module.ReadConfigValue(SettingsSection.toString(), CentralServerKey.toString(), {});
     if (!host.trimmed().isEmpty())
         server.serverName = host.trimmed();
     c->setServer(server);

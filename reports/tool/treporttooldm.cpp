@@ -124,8 +124,8 @@ struct TfReportToolDM::Build
         Band &b = band(BandKind::ReportTitle, u"ReportTitle"_s, 50);
         b.stretch = true;
         double captionTop = 0;
-        const QString logo = vp::findFileNoCase(
-            vp::findFileNoCase(dm.programFolder, u"logo"_s), u"logo.jpg"_s);
+        const QString logo
+            = vp::findFileNoCase(vp::findFileNoCase(dm.programFolder, u"logo"_s), u"logo.jpg"_s);
         QFile logoFile(logo);
         if (QFileInfo(logo).isFile() && logoFile.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = logoFile.readAll();
@@ -151,8 +151,8 @@ struct TfReportToolDM::Build
         ReportObject &when = memo(b, 0, 0, pageWide, b.height, right);
         when.hAlign = HAlign::Right;
         when.font.bold = true;
-        ReportObject &caption = memo(b, 0, captionTop, pageWide, 32,
-            dm.Definition->ReportCaption(), u"Background"_s);
+        ReportObject &caption
+            = memo(b, 0, captionTop, pageWide, 32, dm.Definition->ReportCaption(), u"Background"_s);
         caption.autoWidth = true;
         caption.align = BandAlign::Center;
         caption.hAlign = HAlign::Center;
@@ -178,7 +178,8 @@ struct TfReportToolDM::Build
         {
             const QString &text;
             HAlign align;
-        } texts[] = { { left, HAlign::Left }, { center, HAlign::Center }, { right, HAlign::Right } };
+        } texts[]
+            = { { left, HAlign::Left }, { center, HAlign::Center }, { right, HAlign::Right } };
         for (const auto &t : texts) {
             if (t.text.isEmpty() || (t.align == HAlign::Right && !printRight))
                 continue;
@@ -225,10 +226,8 @@ struct TfReportToolDM::Build
             link.headerRight = u"[Date] [Time]"_s;
         Band *pageHeader = pageTexts(BandKind::PageHeader, u"PageHeader"_s, link.headerDistance,
             link.headerLeft, link.headerCenter, link.headerRight, false);
-        const double captionTop = pageHeader
-                && (!link.headerLeft.isEmpty() || !link.headerCenter.isEmpty())
-            ? 20
-            : 0;
+        const double captionTop
+            = pageHeader && (!link.headerLeft.isEmpty() || !link.headerCenter.isEmpty()) ? 20 : 0;
 
         const QList<GridColumn *> groups = view.groupedColumns();
         for (const GridColumn *g : groups) {
@@ -272,9 +271,9 @@ struct TfReportToolDM::Build
             cap.frame.bottom = true;
             columnLeft.insert(c.name, double(int(x)));
 
-            ReportObject &data = memo(master, x, 0, width, 20,
-                u"[MasterDataSet.\"%1\"]"_s.arg(c.fieldName),
-                view.style(u"ContentOdd"_s) ? u"ContentOdd"_s : u"Content"_s);
+            ReportObject &data
+                = memo(master, x, 0, width, 20, u"[MasterDataSet.\"%1\"]"_s.arg(c.fieldName),
+                    view.style(u"ContentOdd"_s) ? u"ContentOdd"_s : u"Content"_s);
             if (const vp::report::Style *even = view.style(u"ContentEven"_s)) {
                 data.highlight.condition = u"<Line> mod 2 = 0"_s;
                 data.highlight.hasFont = true;
@@ -282,7 +281,8 @@ struct TfReportToolDM::Build
                 data.highlight.font.size = 8;
                 data.highlight.fill = even->fill;
             }
-            data.hAlign = c.properties.isSet() ? editorAlign(c.properties.alignment) : fieldAlign(c);
+            data.hAlign
+                = c.properties.isSet() ? editorAlign(c.properties.alignment) : fieldAlign(c);
             data.vAlign = VAlign::Center;
             setFormat(data, c, true);
 
@@ -306,9 +306,10 @@ struct TfReportToolDM::Build
                 const int kind = c.summary.groupFooterKind;
                 if (kind < 1 || kind > 5 || !columnLeft.contains(c.name))
                     continue;
-                ReportObject &m = memo(b, columnLeft.value(c.name), 0, usablePx / totalWidth * c.width,
-                    20, summaryText(kind, c.fieldName, u"MasterData1"_s),
-                    u"GroupFooterSortedSummary"_s);
+                ReportObject &m
+                    = memo(b, columnLeft.value(c.name), 0, usablePx / totalWidth * c.width, 20,
+                        summaryText(kind, c.fieldName, u"MasterData1"_s),
+                        u"GroupFooterSortedSummary"_s);
                 m.hAlign = fieldAlign(c);
                 m.font.bold = true;
                 m.frame.top = true;
@@ -365,8 +366,8 @@ void TfReportToolDM::BuildFastReportTemplate(
     if (frontEnd) {
         vp::report::ReportFrontEnd::DesignOptions options;
         options.caption = definition.ReportCaption();
-        options.datasets = { { u"MasterDataSet"_s,
-            View->data() ? View->data()->fieldNames() : QStringList() } };
+        options.datasets
+            = { { u"MasterDataSet"_s, View->data() ? View->data()->fieldNames() : QStringList() } };
         options.folder = programFolder;
         options.save = [this](const vp::report::Report &design, bool saveAs, const QString &) {
             return frxDesigner1SaveReport(design, saveAs);

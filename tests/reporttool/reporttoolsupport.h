@@ -102,8 +102,8 @@ private:
 inline QVariantMap reportRow(
     vp::sql::SqlConnection &c, const QString &database, const QString &guid)
 {
-    QSqlQuery q = c.query(
-        u"SELECT * FROM %1..RT_REPORTS WHERE [GUID] = '%2'"_s.arg(database, guid));
+    QSqlQuery q
+        = c.query(u"SELECT * FROM %1..RT_REPORTS WHERE [GUID] = '%2'"_s.arg(database, guid));
     QVariantMap row;
     if (!q.next())
         return row;

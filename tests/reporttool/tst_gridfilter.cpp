@@ -21,9 +21,12 @@ void createData(vp::sql::SqlConnection &c)
     const auto at = [&c](int day, int h, int m) {
         return c.dialect().dateTimeLiteral(QDateTime(QDate(2024, 3, day), QTime(h, m)));
     };
-    c.execute(u"INSERT INTO GRIDDATA VALUES (1, 'abc', 1.5, %1, %2, 1)"_s.arg(at(1, 0, 0), at(1, 14, 30)));
-    c.execute(u"INSERT INTO GRIDDATA VALUES (2, 'abd', 2, %1, %2, 0)"_s.arg(at(2, 0, 0), at(2, 9, 0)));
-    c.execute(u"INSERT INTO GRIDDATA VALUES (3, 'xyz', 3.25, %1, %2, 1)"_s.arg(at(3, 0, 0), at(3, 14, 30)));
+    c.execute(u"INSERT INTO GRIDDATA VALUES (1, 'abc', 1.5, %1, %2, 1)"_s.arg(
+        at(1, 0, 0), at(1, 14, 30)));
+    c.execute(
+        u"INSERT INTO GRIDDATA VALUES (2, 'abd', 2, %1, %2, 0)"_s.arg(at(2, 0, 0), at(2, 9, 0)));
+    c.execute(u"INSERT INTO GRIDDATA VALUES (3, 'xyz', 3.25, %1, %2, 1)"_s.arg(
+        at(3, 0, 0), at(3, 14, 30)));
 }
 
 GridFilterCondition cond(const QString &field, FieldType type, const QString &op,
@@ -59,8 +62,8 @@ GridFilter filterOf(const QString &name)
     } else if (name == u"date-equal"_s) {
         r.addCondition(cond(u"TARIH"_s, FieldType::DateTime, u"="_s, QDate(2024, 3, 2)));
     } else if (name == u"date-range"_s) {
-        r.addCondition(
-            cond(u"TARIH"_s, FieldType::DateTime, u"BETWEEN"_s, QDate(2024, 3, 2), QDate(2024, 3, 3)));
+        r.addCondition(cond(
+            u"TARIH"_s, FieldType::DateTime, u"BETWEEN"_s, QDate(2024, 3, 2), QDate(2024, 3, 3)));
     } else if (name == u"time"_s || name == u"midnight"_s) {
         GridFilterCondition c = cond(u"SAAT"_s, FieldType::DateTime, u"="_s,
             QDateTime(QDate(2024, 3, 1), name == u"time"_s ? QTime(14, 30) : QTime(0, 0)));
@@ -113,9 +116,8 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QList<int>>("rows");
         for (const QString &e : vp::test::testEngines()) {
-            const auto row = [&e](const char *name) -> QTestData & {
-                return vp::test::newEngineRow(e, name);
-            };
+            const auto row
+                = [&e](const char *name) -> QTestData & { return vp::test::newEngineRow(e, name); };
             row("text-equal") << u" (AD  LIKE  'ab%')"_s << QList<int> { 1, 2 };
             row("text-not-equal") << u" (AD <> 'abc')"_s << QList<int> { 2, 3 };
             row("text-less") << u" (AD < 'abd')"_s << QList<int> { 1 };
@@ -125,15 +127,17 @@ private slots:
             row("date-equal") << u" (TARIH= {d:2024-03-02})"_s << QList<int> { 2 };
             row("date-range") << u" (TARIH BETWEEN {d:2024-03-02} AND {d:2024-03-03})"_s
                               << QList<int> { 2, 3 };
-            row("time") << u" ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)= '14:30') AND  (ID < '3')"_s
-                        << QList<int> { 1 };
+            row("time")
+                << u" ( SUBSTRING(CONVERT(NVARCHAR(10),SAAT,8),1,5)= '14:30') AND  (ID < '3')"_s
+                << QList<int> { 1 };
             row("midnight") << u" (ID < '3')"_s << QList<int> { 1, 2 };
             row("boolean-true") << u" (AKTIF <> 0)"_s << QList<int> { 1, 3 };
             row("boolean-false") << u" (AKTIF = 0)"_s << QList<int> { 2 };
             row("true-typed-by-the-user") << u" (AD <> '= ''True''')"_s << QList<int> { 1, 2, 3 };
             row("or-root") << u" (ID = '1') OR  (ID = '3')"_s << QList<int> { 1, 3 };
             row("not-and-root") << u"NOT ( (ID > '1') AND  (AKTIF <> 0))"_s << QList<int> { 1, 2 };
-            row("nested") << u" (AKTIF <> 0) AND  ( (ID = '1') OR  (ID = '2'))"_s << QList<int> { 1 };
+            row("nested") << u" (AKTIF <> 0) AND  ( (ID = '1') OR  (ID = '2'))"_s
+                          << QList<int> { 1 };
             row("blanks") << u" (AD IS NOT NULL)"_s << QList<int> { 1, 2, 3 };
             row("inactive") << QString() << QList<int> { 1, 2, 3 };
         }

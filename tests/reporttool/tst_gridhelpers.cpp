@@ -61,8 +61,7 @@ private slots:
         QTest::addColumn<QList<int>>("orders");
         QTest::addColumn<QString>("orderBy");
         QTest::newRow("none") << QList<int> { -1, -1 } << QList<int> { 0, 0 } << QString();
-        QTest::newRow("index-0-first")
-            << QList<int> { 1, 0 } << QList<int> { 1, 1 } << u"F1,F0"_s;
+        QTest::newRow("index-0-first") << QList<int> { 1, 0 } << QList<int> { 1, 1 } << u"F1,F0"_s;
         QTest::newRow("descending")
             << QList<int> { 0, 1, 2 } << QList<int> { 1, 2, 1 } << u"F0,F1 DESC ,F2"_s;
         // Sort indexes of ten and more are compared as numbers.
@@ -88,8 +87,9 @@ private slots:
         }
         QCOMPARE(GridSortToOrderBy(view), orderBy);
         QCOMPARE(AddOrderBy(u"SELECT 1"_s, orderBy),
-            orderBy.isEmpty() ? u"SELECT 1"_s
-                              : u"SELECT TOP 100 PERCENT * FROM (SELECT 1) T ORDER BY "_s + orderBy);
+            orderBy.isEmpty()
+                ? u"SELECT 1"_s
+                : u"SELECT TOP 100 PERCENT * FROM (SELECT 1) T ORDER BY "_s + orderBy);
     }
 
     void wrapWithFilter()
@@ -232,9 +232,10 @@ private slots:
 
         // A layout of an imported .rpr: the keys it lacks keep the columns' values; a field the
         // result lacks still gets a column until the open data drops it.
-        d.GridDesign = "\xEF\xBB\xBF[AD]\r\nIndex=1\r\nID=2\r\nCaption=Adı\r\nFieldName=AD\r\n"
-                       "Visible=1\r\n[ESKI]\r\nIndex=7\r\nID=8\r\nCaption=Eski\r\nFieldName=ESKI\r\n"
-                       "Visible=0\r\n";
+        d.GridDesign
+            = "\xEF\xBB\xBF[AD]\r\nIndex=1\r\nID=2\r\nCaption=Adı\r\nFieldName=AD\r\n"
+              "Visible=1\r\n[ESKI]\r\nIndex=7\r\nID=8\r\nCaption=Eski\r\nFieldName=ESKI\r\n"
+              "Visible=0\r\n";
         LoadGridDesign(&view, d);
         QVERIFY(d.SumItems.isEmpty());
         QCOMPARE(view.columnCount(), 3);
@@ -251,7 +252,8 @@ private slots:
         d.GridDesign = "[AD]\r\nCaption=Birinci\r\n[KOD]\r\nProperties=TBilinmeyen\r\n"
                        "Caption=X\r\n[ESKI]\r\nCaption=Y\r\n";
         LoadGridDesign(&view, d);
-        QCOMPARE(m.ui.messages, QStringList { u"Grid tasarım okunurken hata oluştu.\r   Alan : KOD"_s });
+        QCOMPARE(
+            m.ui.messages, QStringList { u"Grid tasarım okunurken hata oluştu.\r   Alan : KOD"_s });
         QCOMPARE(view.columnByField(u"AD"_s)->caption, u"Birinci"_s);
         QVERIFY(!view.columnByField(u"ESKI"_s));
 
@@ -336,7 +338,8 @@ private slots:
         QVERIFY(broken.lookupSource && !broken.lookupSource->isActive());
         QVERIFY(!plain.lookupSource);
         QCOMPARE(fx.ui.messages,
-            QStringList { u"Hatalı için oluşturulan SQL hatalı.\r\n\r\nSELECT * FROM YOK_TABLO"_s });
+            QStringList {
+                u"Hatalı için oluşturulan SQL hatalı.\r\n\r\nSELECT * FROM YOK_TABLO"_s });
     }
 
     void serverModeReadsOnePage_data() { vp::test::engineRows("server-mode"); }
@@ -345,7 +348,8 @@ private slots:
         QFETCH(QString, engine);
         VP_TOOL_FIXTURE(fx, engine);
         auto c = fx.db->connect();
-        c->execute(u"CREATE TABLE BUYUK (ID INT NOT NULL PRIMARY KEY, AD NVARCHAR(20), TUTAR FLOAT)"_s);
+        c->execute(
+            u"CREATE TABLE BUYUK (ID INT NOT NULL PRIMARY KEY, AD NVARCHAR(20), TUTAR FLOAT)"_s);
         const QString fill = c->settings().engine == vp::sql::Engine::SQLite
             ? u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000000) "
               "INSERT INTO BUYUK SELECT I, 'Ad ' || I, I * 0.5 FROM N"_s

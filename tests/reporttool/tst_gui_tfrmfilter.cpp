@@ -40,9 +40,10 @@ private slots:
         VP_VERIFY_SQL(createData(fx.sdm->DB));
         auto d = fx.newDefinition(u"Satış Listesi"_s);
         d->SetReportSqlText(u"SELECT ID, AD, TARIH, AKTIF FROM SATIS"_s);
-        d->GridDesign = "[AD]\r\nCaption=Adı\r\nTag=1\r\n\r\n[TARIH]\r\nTag=1\r\n"
-                        "Properties=TcxDateEditProperties\r\nDefaultValue1=EncodeDate(2024, 1, 30)\r\n\r\n"
-                        "[AKTIF]\r\nProperties=TcxCheckBoxProperties\r\n";
+        d->GridDesign
+            = "[AD]\r\nCaption=Adı\r\nTag=1\r\n\r\n[TARIH]\r\nTag=1\r\n"
+              "Properties=TcxDateEditProperties\r\nDefaultValue1=EncodeDate(2024, 1, 30)\r\n\r\n"
+              "[AKTIF]\r\nProperties=TcxCheckBoxProperties\r\n";
         TfrmFilter frame(*fx.sdm);
         frame.show();
         frame.InitFilter(*d);
@@ -75,8 +76,8 @@ private slots:
         VP_VERIFY_SQL(where = frame.BuildFilterWhere());
         QCOMPARE(where,
             u"  ( 1=1  and (AD like 'Al%')AND (TARIH >= %1 and TARIH < %2)AND (AKTIF = 1) AND "
-            "( OTEL IN('A') ) )"_s.arg(dialect.dateLiteral(QDate(2024, 1, 31)),
-                dialect.dateLiteral(QDate(2024, 2, 1))));
+            "( OTEL IN('A') ) )"_s.arg(
+                dialect.dateLiteral(QDate(2024, 1, 31)), dialect.dateLiteral(QDate(2024, 2, 1))));
 
         // Up and Down in a text editor browse the field's values.
         name->clear();

@@ -170,8 +170,8 @@ private slots:
         QVERIFY(row.value(u"GRIDDESIGN"_s).isNull());
         QCOMPARE(row.value(u"FRDESIGN"_s).toString(), u"1234567890"_s);
         QVERIFY(row.value(u"PAGEDESIGN"_s).isNull());
-        QCOMPARE(row.value(u"MASTERGUID"_s).toString(),
-            u"{00000000-0000-0000-0000-000000000000}"_s);
+        QCOMPARE(
+            row.value(u"MASTERGUID"_s).toString(), u"{00000000-0000-0000-0000-000000000000}"_s);
 
         // An empty MASTERGUID loads as the all-zero GUID.
         fx.sdm->DB.execute(u"UPDATE NEMRASETUP..RT_REPORTS SET MASTERGUID = ''"_s);
@@ -304,7 +304,7 @@ private slots:
         if (rights.isValid())
             fx.sdm->DB.execute(u"INSERT INTO NEMRASETUP..RT_USERRIGHTS (USERCODE, RIGHTS, "
                                "REPORTID) VALUES ('KASA', %1, %2)"_s.arg(rights.toInt())
-                    .arg(reportId));
+                                   .arg(reportId));
 
         TCrvReportDesigner loaded(*fx.sdm);
         loaded.Cnn = loaded.CnnList = &fx.sdm->DB;
@@ -388,8 +388,8 @@ private slots:
         QTest::addColumn<QStringList>("layout");
         QTest::newRow("order-by-and-two-columns")
             << QStringList { u"SELECT AD, TUTAR FROM SATIS ORDER BY AD"_s,
-                   u"  GÜNLÜK SATIŞ RAPORU"_s, u"  Adı      Tutarı"_s,
-                   u"  -------- ----------"_s, u"  [^AD   ] [>TUTAR:2]"_s }
+                   u"  GÜNLÜK SATIŞ RAPORU"_s, u"  Adı      Tutarı"_s, u"  -------- ----------"_s,
+                   u"  [^AD   ] [>TUTAR:2]"_s }
             << u"SELECT AD, TUTAR FROM SATIS "_s << u"GÜNLÜK SATIŞ RAPORU"_s
             << QStringList { u"[AD]"_s, u"Index=1"_s, u"ID=2"_s, u"Caption=Adı"_s,
                    u"FieldName=AD"_s, u"Visible=1"_s, u"[>TUTAR]"_s, u"Index=7"_s, u"ID=8"_s,
@@ -398,8 +398,8 @@ private slots:
             << QStringList { u"SELECT * FROM T"_s, u"KART LISTESI"_s, u"yalnız metin"_s }
             << u"SELECT * FROM T"_s << u"KART LISTESI"_s << QStringList();
         QTest::newRow("blank-under-dashes")
-            << QStringList { u"SELECT 1"_s, u"Başlık"_s, u"-----"_s, u"     "_s }
-            << u"SELECT 1"_s << QString() << QStringList();
+            << QStringList { u"SELECT 1"_s, u"Başlık"_s, u"-----"_s, u"     "_s } << u"SELECT 1"_s
+            << QString() << QStringList();
     }
     void importRpr()
     {
@@ -487,9 +487,8 @@ private slots:
 
         fx.ui.passwordAnswer = u"5817"_s;
         VP_VERIFY_SQL(QVERIFY(d->SendReportToServer()));
-        compareRow(vp::test::reportRow(*central.connection, u"STD_REPORTS"_s,
-                       GuidText(d->ReportId)),
-            *d);
+        compareRow(
+            vp::test::reportRow(*central.connection, u"STD_REPORTS"_s, GuidText(d->ReportId)), *d);
         QVERIFY(d->ExistsOnServer());
         // The definition is the site's again, flags as they were.
         QCOMPARE(d->DatabaseName, Setup);

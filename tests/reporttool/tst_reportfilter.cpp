@@ -15,12 +15,13 @@ namespace {
 
 const QString ReportSql = u"SELECT ID, AD, ADET, TUTAR, TARIH, AKTIF, OTEL FROM RAPORDATA"_s;
 
-const QByteArray Design = "\xEF\xBB\xBF"
-                          "[AD]\r\nCaption=Adı\r\nTag=1\r\n\r\n"
-                          "[TARIH]\r\nCaption=Tarih\r\nTag=1\r\nProperties=TcxDateEditProperties\r\n"
-                          "DefaultValue1=EncodeDate(2024, 1, 31)\r\nDefaultValue2=EncodeDate(2024, 1, 31) + 1\r\n\r\n"
-                          "[TUTAR]\r\nCaption=Tutar\r\nProperties=TcxCurrencyEditProperties\r\n\r\n"
-                          "[AKTIF]\r\nProperties=TcxCheckBoxProperties\r\n\r\n";
+const QByteArray Design
+    = "\xEF\xBB\xBF"
+      "[AD]\r\nCaption=Adı\r\nTag=1\r\n\r\n"
+      "[TARIH]\r\nCaption=Tarih\r\nTag=1\r\nProperties=TcxDateEditProperties\r\n"
+      "DefaultValue1=EncodeDate(2024, 1, 31)\r\nDefaultValue2=EncodeDate(2024, 1, 31) + 1\r\n\r\n"
+      "[TUTAR]\r\nCaption=Tutar\r\nProperties=TcxCurrencyEditProperties\r\n\r\n"
+      "[AKTIF]\r\nProperties=TcxCheckBoxProperties\r\n\r\n";
 
 void createData(vp::sql::SqlConnection &c)
 {
@@ -29,9 +30,12 @@ void createData(vp::sql::SqlConnection &c)
     const auto d = [&c](int y, int m, int day, int h, int min) {
         return c.dialect().dateTimeLiteral(QDateTime(QDate(y, m, day), QTime(h, min)));
     };
-    c.execute(u"INSERT INTO RAPORDATA VALUES (1, 'Ali', 5, 10.5, %1, 1, 'A')"_s.arg(d(2024, 1, 31, 14, 30)));
-    c.execute(u"INSERT INTO RAPORDATA VALUES (2, 'Ayşe', 7, 20.25, %1, 0, 'B')"_s.arg(d(2024, 2, 1, 0, 0)));
-    c.execute(u"INSERT INTO RAPORDATA VALUES (3, 'O''Brien', 5, 2.5, %1, 1, 'C')"_s.arg(d(2024, 2, 15, 9, 0)));
+    c.execute(u"INSERT INTO RAPORDATA VALUES (1, 'Ali', 5, 10.5, %1, 1, 'A')"_s.arg(
+        d(2024, 1, 31, 14, 30)));
+    c.execute(u"INSERT INTO RAPORDATA VALUES (2, 'Ayşe', 7, 20.25, %1, 0, 'B')"_s.arg(
+        d(2024, 2, 1, 0, 0)));
+    c.execute(u"INSERT INTO RAPORDATA VALUES (3, 'O''Brien', 5, 2.5, %1, 1, 'C')"_s.arg(
+        d(2024, 2, 15, 9, 0)));
     c.execute(u"INSERT INTO RAPORDATA (ID, OTEL) VALUES (4, 'A')"_s);
 }
 
@@ -86,47 +90,51 @@ private slots:
         QTest::addColumn<QString>("error");
         using L = QList<Criterion>;
         for (const QString &e : vp::test::testEngines()) {
-            const auto row = [&e](const char *name) -> QTestData & {
-                return vp::test::newEngineRow(e, name);
-            };
+            const auto row
+                = [&e](const char *name) -> QTestData & { return vp::test::newEngineRow(e, name); };
             row("empty") << L {} << QString() << QString() << QString() << QList<int> { 1, 2, 3, 4 }
                          << QString();
             row("text-like") << L { { 0, u"Adı"_s, u"A%"_s } } << QString() << QString()
-                             << u"  ( 1=1  and (AD like 'A%') )"_s << QList<int> { 1, 2 } << QString();
+                             << u"  ( 1=1  and (AD like 'A%') )"_s << QList<int> { 1, 2 }
+                             << QString();
             row("text-quote") << L { { 0, u"Adı"_s, u"O'Brien"_s } } << QString() << QString()
                               << u"  ( 1=1  and (AD like 'O''Brien') )"_s << QList<int> { 3 }
                               << QString();
             row("text-range") << L { { 0, u"Adı"_s, u"A"_s, u"B"_s } } << QString() << QString()
-                              << u"  ( 1=1  and (AD between 'A' and 'B') )"_s
-                              << QList<int> { 1, 2 } << QString();
+                              << u"  ( 1=1  and (AD between 'A' and 'B') )"_s << QList<int> { 1, 2 }
+                              << QString();
             row("integer-typed") << L { { 0, u"ADET"_s, u"5"_s } } << QString() << QString()
-                                 << u"  ( 1=1  and (ADET = 5) )"_s << QList<int> { 1, 3 } << QString();
+                                 << u"  ( 1=1  and (ADET = 5) )"_s << QList<int> { 1, 3 }
+                                 << QString();
             row("integer-range") << L { { 0, u"ADET"_s, u"5"_s, u"6"_s } } << QString() << QString()
                                  << u"  ( 1=1  and (ADET between 5 and 6) )"_s
                                  << QList<int> { 1, 3 } << QString();
-            row("float-decimal-comma") << L { { 0, u"Tutar"_s, u"2,5"_s } } << QString() << QString()
-                                       << u"  ( 1=1  and (TUTAR = 2.5) )"_s << QList<int> { 3 }
-                                       << QString();
+            row("float-decimal-comma")
+                << L { { 0, u"Tutar"_s, u"2,5"_s } } << QString() << QString()
+                << u"  ( 1=1  and (TUTAR = 2.5) )"_s << QList<int> { 3 } << QString();
             row("number-refused") << L { { 0, u"ADET"_s, u"5 OR 1=1"_s } } << QString() << QString()
                                   << QString() << QList<int> {}
                                   << u"ADET alanına bir sayı yazılmalıdır: 5 OR 1=1"_s;
-            row("date-day") << L { { 0, u"Tarih"_s, QDate(2024, 1, 31) } } << QString() << QString()
-                            << u"  ( 1=1  and (TARIH >= {d:2024-01-31} and TARIH < {d:2024-02-01}) )"_s
-                            << QList<int> { 1 } << QString();
-            row("date-range") << L { { 0, u"Tarih"_s, QDate(2024, 1, 31), QDate(2024, 2, 1) } }
-                              << QString() << QString()
-                              << u"  ( 1=1  and (TARIH >= {d:2024-01-31} and TARIH < {d:2024-02-02}) )"_s
-                              << QList<int> { 1, 2 } << QString();
+            row("date-day")
+                << L { { 0, u"Tarih"_s, QDate(2024, 1, 31) } } << QString() << QString()
+                << u"  ( 1=1  and (TARIH >= {d:2024-01-31} and TARIH < {d:2024-02-01}) )"_s
+                << QList<int> { 1 } << QString();
+            row("date-range")
+                << L { { 0, u"Tarih"_s, QDate(2024, 1, 31), QDate(2024, 2, 1) } } << QString()
+                << QString()
+                << u"  ( 1=1  and (TARIH >= {d:2024-01-31} and TARIH < {d:2024-02-02}) )"_s
+                << QList<int> { 1, 2 } << QString();
             row("check-box") << L { { 0, u"AKTIF"_s, true } } << QString() << QString()
                              << u"  ( 1=1  and (AKTIF = 1) )"_s << QList<int> { 1, 3 } << QString();
             row("only-row-3") << L { { 3, u"ADET"_s, 7 } } << QString() << QString()
                               << u"  ( 1=1 AND (ADET = 7) )"_s << QList<int> { 2 } << QString();
-            row("or-connector")
-                << L { { 0, u"Adı"_s, u"Ali"_s }, { 1, u"ADET"_s, 7, {}, u"OR"_s } } << QString()
-                << QString() << u"  ( 1=1  and (AD like 'Ali')OR (ADET = 7) )"_s
-                << QList<int> { 1, 2 } << QString();
-            row("first-value-empty") << L { { 2, u"ADET"_s, QString(), u"5"_s } } << QString()
-                                     << QString() << QString() << QList<int> { 1, 2, 3, 4 } << QString();
+            row("or-connector") << L { { 0, u"Adı"_s, u"Ali"_s }, { 1, u"ADET"_s, 7, {}, u"OR"_s } }
+                                << QString() << QString()
+                                << u"  ( 1=1  and (AD like 'Ali')OR (ADET = 7) )"_s
+                                << QList<int> { 1, 2 } << QString();
+            row("first-value-empty")
+                << L { { 2, u"ADET"_s, QString(), u"5"_s } } << QString() << QString() << QString()
+                << QList<int> { 1, 2, 3, 4 } << QString();
             row("no-such-entry") << L { { 0, u"YOK"_s, u"x"_s } } << QString() << QString()
                                  << QString() << QList<int> { 1, 2, 3, 4 } << QString();
             row("extra-only") << L {} << u"ADET > 5"_s << QString()
@@ -134,18 +142,19 @@ private slots:
             row("extra-after-row") << L { { 0, u"Adı"_s, u"A%"_s } } << u"ADET > 5"_s << QString()
                                    << u"  ( 1=1  and (AD like 'A%') AND (ADET > 5) )"_s
                                    << QList<int> { 2 } << QString();
-            row("extra-breaking-out") << L {} << u"1=1) OR (1=1"_s << QString() << QString()
-                                      << QList<int> {}
-                                      << u"Özel filtre tek bir koşul olmalıdır: 1=1) OR (1=1"_s;
+            row("extra-breaking-out")
+                << L {} << u"1=1) OR (1=1"_s << QString() << QString() << QList<int> {}
+                << u"Özel filtre tek bir koşul olmalıdır: 1=1) OR (1=1"_s;
             row("extra-second-statement")
-                << L {} << u"1=1; DELETE FROM RAPORDATA"_s << QString() << QString() << QList<int> {}
+                << L {} << u"1=1; DELETE FROM RAPORDATA"_s << QString() << QString()
+                << QList<int> {}
                 << u"Özel filtre tek bir koşul olmalıdır: 1=1; DELETE FROM RAPORDATA"_s;
             row("hotels") << L {} << QString() << u"A,C,"_s
                           << u"  ( 1=1  AND ( OTEL IN('A','C') ) )"_s << QList<int> { 1, 3, 4 }
                           << QString();
-            row("hotel-with-quote") << L {} << QString() << u"A',B,"_s
-                                    << u"  ( 1=1  AND ( OTEL IN('A''','B') ) )"_s << QList<int> { 2 }
-                                    << QString();
+            row("hotel-with-quote")
+                << L {} << QString() << u"A',B,"_s << u"  ( 1=1  AND ( OTEL IN('A''','B') ) )"_s
+                << QList<int> { 2 } << QString();
         }
     }
     void whereTexts()
@@ -205,8 +214,8 @@ private slots:
         filter.InitFilter(*d);
         QCOMPARE(filter.reportTitle(), u"Satışlar"_s);
         QCOMPARE(filter.fieldEntries(),
-            (QStringList { u"ID"_s, u"Adı"_s, u"ADET"_s, u"Tutar"_s, u"Tarih"_s, u"AKTIF"_s,
-                u"OTEL"_s }));
+            (QStringList {
+                u"ID"_s, u"Adı"_s, u"ADET"_s, u"Tutar"_s, u"Tarih"_s, u"AKTIF"_s, u"OTEL"_s }));
         // The design's filter fields (tag 1) take the first rows, with their default values.
         QCOMPARE(filter.row(0).chooserText, u"Adı"_s);
         QCOMPARE(filter.row(0).editor, FilterEditorKind::Text);
@@ -221,7 +230,8 @@ private slots:
 
         // The editors by type and column.
         const QList<QPair<QString, FilterEditorKind>> kinds { { u"ID"_s, FilterEditorKind::Text },
-            { u"Tutar"_s, FilterEditorKind::Currency }, { u"AKTIF"_s, FilterEditorKind::CheckBox } };
+            { u"Tutar"_s, FilterEditorKind::Currency },
+            { u"AKTIF"_s, FilterEditorKind::CheckBox } };
         for (const auto &[entry, kind] : kinds) {
             filter.setChooserText(2, entry);
             QCOMPARE(filter.row(2).editor, kind);

@@ -172,7 +172,8 @@ private slots:
         b.column(u"AD"_s).width = 100;
         b.column(u"TUTAR"_s).width = 300;
         b.column(u"TUTAR"_s).caption = u"Tutar"_s;
-        b.column(u"TUTAR"_s).properties = { u"TcxCurrencyEditProperties"_s, {}, {}, u",0.00"_s, -1, 1 };
+        b.column(u"TUTAR"_s).properties
+            = { u"TcxCurrencyEditProperties"_s, {}, {}, u",0.00"_s, -1, 1 };
         b.column(u"TUTAR"_s).summary.footerKind = 1;
         b.column(u"AD"_s).summary.footerKind = 4;
         b.column(u"AD"_s).tag = 1;
