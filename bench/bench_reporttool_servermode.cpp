@@ -91,6 +91,31 @@ void BM_BareSqlFirstPage(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// The user scrolls on: each next page follows the last key of the one before.
+void BM_ServerModeNextPage(benchmark::State &state)
+{
+    Engine *e = engineFor(int(state.range(0)));
+    skipWithout(state, e);
+    if (!e)
+        return;
+    vp::reporttool::ServerModeDataSource source(module());
+    source.setConnection(e->c.get());
+    source.setSql(ReportSql);
+    source.setKeyFieldNames(u"BENCHID"_s);
+    source.setCachedPages(2);
+    source.open();
+    for (auto _ : state) {
+        if (!source.canFetchMore({})) {
+            state.PauseTiming();
+            source.open();
+            state.ResumeTiming();
+        }
+        source.fetchMore({});
+    }
+    state.counters["rows"] = source.rowCount();
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
 // The user drags the scroll bar to the middle: a page far from the start.
 void BM_ServerModeMiddlePage(benchmark::State &state)
 {
@@ -106,7 +131,7 @@ void BM_ServerModeMiddlePage(benchmark::State &state)
     source.open();
     int page = 5000;
     for (auto _ : state)
-        benchmark::DoNotOptimize(source.value(100 * page++, 0));
+        benchmark::DoNotOptimize(source.value(100 * (page += 2), 0));
     state.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -135,6 +160,11 @@ BENCHMARK(BM_ServerModeFirstPage)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqlFirstPage)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerModeNextPage)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerModeMiddlePage)
     ->ArgName("postgres")
     ->Arg(0)

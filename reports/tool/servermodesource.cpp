@@ -57,6 +57,52 @@ QString ServerModeDataSource::pageSql(int page) const
                .arg(from + m_pageSize);
 }
 
+QString ServerModeDataSource::afterSql(const TDDSet &previous) const
+{
+    // Pages in the key's own order follow the last row of the page before them, which the
+    // server finds through the key instead of counting every row up to the page.
+    if (!m_order.isEmpty() || m_keys.isEmpty() || previous.recordCount() < m_pageSize)
+        return {};
+    const int last = previous.recordCount() - 1;
+    const vp::sql::SqlDialect &dialect = m_connection->dialect();
+    QStringList literals;
+    for (const QString &key : m_keys) {
+        TDDField *f = previous.findField(key);
+        if (!f)
+            return {};
+        const QVariant v = previous.valueAt(last, m_fields.indexOf(f->FieldName));
+        if (v.isNull() || !v.isValid())
+            return {};
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            literals << QString::number(v.toLongLong());
+            break;
+        case QMetaType::Double:
+            literals << TFSDM::FloatToSqlStr(v.toDouble());
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            literals << dialect.dateTimeLiteral(v.toDateTime());
+            break;
+        default:
+            literals << dialect.stringLiteral(v.toString(), true);
+        }
+    }
+    QStringList alternatives;
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        QStringList parts;
+        for (qsizetype j = 0; j < i; ++j)
+            parts << m_keys[j] + u" = "_s + literals[j];
+        parts << m_keys[i] + u" > "_s + literals[i];
+        alternatives << u'(' + parts.join(u" AND "_s) + u')';
+    }
+    return u"SELECT TOP %1 * FROM (%2) T WHERE (%3) ORDER BY %4"_s.arg(m_pageSize)
+        .arg(m_sql, alternatives.join(u" OR "_s), m_keys.join(u", "_s));
+}
+
 std::unique_ptr<TDDSet> ServerModeDataSource::readPage(int number) const
 {
     if (!m_connection)
@@ -65,7 +111,13 @@ std::unique_ptr<TDDSet> ServerModeDataSource::readPage(int number) const
     set->setConnection(m_connection);
     // The catalog of the report's own table gives the fields their kinds on SQLite.
     set->eTableName = TDDSet::TableNameFromSql(m_sql);
-    set->setCommandText(pageSql(number));
+    QString sql;
+    if (number > 0) {
+        const auto previous = m_pages.constFind(number - 1);
+        if (previous != m_pages.constEnd())
+            sql = afterSql(*previous.value());
+    }
+    set->setCommandText(sql.isEmpty() ? pageSql(number) : sql);
     set->open();
     ++m_pagesRead;
     return set;
@@ -116,16 +168,17 @@ qint64 ServerModeDataSource::totalCount()
 
 TDDSet *ServerModeDataSource::page(int number) const
 {
-    auto it = m_pages.find(number);
-    if (it == m_pages.end()) {
-        it = m_pages.insert(number, std::shared_ptr<TDDSet>(readPage(number).release()));
+    std::shared_ptr<TDDSet> held = m_pages.value(number);
+    if (!held) {
+        held = std::shared_ptr<TDDSet>(readPage(number).release());
+        m_pages.insert(number, held);
         while (m_pages.size() > m_maxPages && !m_recent.isEmpty())
             m_pages.remove(m_recent.takeFirst());
     } else {
         m_recent.removeOne(number);
     }
     m_recent.append(number);
-    return it.value().get();
+    return held.get();
 }
 
 QVariant ServerModeDataSource::value(int row, int column) const

@@ -70,6 +70,9 @@ public:
 private:
     TDDSet *page(int number) const;
     std::unique_ptr<TDDSet> readPage(int number) const;
+    /// The page after a full page read in the key's order, found from its last key; empty when
+    /// the order is another or a key is NULL.
+    QString afterSql(const TDDSet &previous) const;
     QString order() const;
 
     TFSDM &m_module;

@@ -377,6 +377,9 @@ private slots:
         // The view scrolls: the next page, in the key's order.
         source.fetchMore({});
         QCOMPARE(source.pagesRead(), 2);
+        // It follows the last key of the page before.
+        QVERIFY2(
+            statements.last().contains(u"WHERE ((ID > 100))"_s), qPrintable(statements.last()));
         QCOMPARE(source.rowCount(), 200);
         QCOMPARE(source.value(150, 0).toInt(), 151);
         QCOMPARE(source.headerData(1, Qt::Horizontal).toString(), u"AD"_s);
