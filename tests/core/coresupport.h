@@ -96,6 +96,19 @@ public:
         return true;
     }
 
+    /// The masked password prompt: its captions, answered with passwordAnswer (cancelled when
+    /// there is none).
+    bool askPassword(const QString &caption, QString &typed) override
+    {
+        passwordCaptions << caption;
+        if (!passwordAnswer)
+            return false;
+        typed = *passwordAnswer;
+        return true;
+    }
+
+    QStringList passwordCaptions;
+    std::optional<QString> passwordAnswer;
     QStringList messages;
     /// The kind of each entry of messages, in the same order.
     QList<vp::MessageKind> kinds;
