@@ -556,7 +556,10 @@ void TDDSet::open()
     }
     QList<Row> rows;
     try {
-        QSqlQuery q = c->query(substituteParameters(m_commandText));
+        QSqlQuery plain;
+        QSqlQuery &q = m_commandValues.isEmpty()
+            ? (plain = c->query(substituteParameters(m_commandText)))
+            : c->query(substituteParameters(m_commandText), m_commandValues);
         const QSqlRecord record = q.record();
         buildFields(record);
         // SQLite reports dates and decimals of its result columns as text; the catalog (read
@@ -614,14 +617,17 @@ void TDDSet::close()
     m_current = -1;
     m_eof = m_bof = true;
     m_beforePostBookmark.clear();
-    if (!eNotClrCT)
+    if (!eNotClrCT) {
         m_commandText.clear();
+        m_commandValues.clear();
+    }
     m_inserted.clear();
     m_modified.clear();
     m_deletedKeys.clear();
     m_changedFields.clear();
     m_pendingDeletes.clear();
     m_pendingAudits.clear();
+    m_pendingRows.clear();
     emit rowsReset();
     emit stateChanged();
     if (AfterClose)

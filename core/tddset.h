@@ -171,7 +171,19 @@ public:
 
     // Command text: composed before open when empty.
     QString CommandText() const { return m_commandText; }
-    void setCommandText(const QString &text) { m_commandText = text; }
+    void setCommandText(const QString &text)
+    {
+        m_commandText = text;
+        m_commandValues.clear();
+    }
+    /// A command whose `?` marks take `values` in order: the connection keeps it prepared, so
+    /// a dataset opened again and again on it is planned once. The values go with the text.
+    void setCommandText(const QString &text, const QVariantList &values)
+    {
+        m_commandText = text;
+        m_commandValues = values;
+    }
+    QVariantList CommandValues() const { return m_commandValues; }
     /// The SELECT the properties give, as the open would compose it (T-SQL).
     QString composeSelect() const;
 
@@ -236,6 +248,10 @@ public:
     void cancel();
     /// Deletes the current row.
     void deleteRecord();
+    /// Lets go of the rows held in memory, which stay in the database as they are: a dataset
+    /// that only appends (a posting) keeps none of its earlier rows. Refused while a row is
+    /// being edited or held changes wait for their group.
+    void ForgetRows();
 
     /// The next key of the dataset's table from the counter procedure.
     int NextTableId();
@@ -355,6 +371,8 @@ private:
     void writeUpdate(const Row &row, const QStringList &changed);
     void writeDelete(const QVariant &key);
     QStringList changedDataFields(const Row &row) const;
+    /// Positions of the rows with held posts, in row order.
+    QList<int> pendingRowIndexes() const;
     bool firstFieldTakesKey() const;
     bool firstFieldIsAutoInc() const;
     void applyPendingDeletes();
@@ -368,6 +386,7 @@ private:
     QList<QPointer<TDDSet>> m_details;
     vp::LockType m_lockType = vp::LockType::Optimistic;
     QString m_commandText;
+    QVariantList m_commandValues;
     bool m_filtered = false;
     QString m_filterText;
 
@@ -396,5 +415,7 @@ private:
     QHash<QByteArray, QString> m_changedFields;
     QList<PendingDelete> m_pendingDeletes;
     QHash<int, QString> m_pendingAudits;
+    /// Ids of the rows posted under cached updates and not yet applied, in post order.
+    QList<int> m_pendingRows;
     QByteArray m_beforePostBookmark;
 };

@@ -7,6 +7,8 @@
 #include "platform/sql/sqlconnection.h"
 
 #include <QDateTime>
+#include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -64,11 +66,101 @@ bool isSecretSetting(const QString &section, const QString &key)
 }
 
 // What the catalog says of a table, read once per connection and table: opening stays one
-// statement, and the first change of a dataset reads it.
-QHash<QString, QList<vp::sql::ColumnInfo>> &columnCache()
+// statement, and the first change of a dataset reads it. The names a result has beyond the
+// table's columns (expressions of a query) are noted, so that they do not send the next open
+// to the catalog again; a column added by this program since (or by another one, which a new
+// name in a result shows) does.
+struct TableColumns
 {
-    static QHash<QString, QList<vp::sql::ColumnInfo>> cache;
+    QList<vp::sql::ColumnInfo> columns;
+    QSet<QString> notInTable;
+    quint64 catalogChanges = 0;
+};
+
+QHash<QString, TableColumns> &columnCache()
+{
+    static QHash<QString, TableColumns> cache;
     return cache;
+}
+
+QMutex &columnCacheLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+void forgetColumns(const QString &key)
+{
+    QMutexLocker guard(&columnCacheLock());
+    columnCache().remove(key);
+}
+
+bool sameName(const vp::sql::ColumnInfo &c, const QString &name)
+{
+    return c.name.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+/// Whether two values of a field are one value: compared as values of the field's kind, as the
+/// database keeps them (date-times to the second, as their literals carry them); values that
+/// are not of the kind are compared as their text.
+bool sameValue(const TDDField &f, const QVariant &a, const QVariant &b)
+{
+    const bool nullA = isNull(a);
+    const bool nullB = isNull(b);
+    if (nullA || nullB)
+        return nullA && nullB;
+    const int typeA = a.metaType().id();
+    const int typeB = b.metaType().id();
+    switch (f.kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+    case FieldKind::Guid:
+        if (typeA == QMetaType::QString && typeB == QMetaType::QString)
+            return *static_cast<const QString *>(a.constData())
+                == *static_cast<const QString *>(b.constData());
+        break;
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+    case FieldKind::Int64:
+    case FieldKind::AutoInc: {
+        bool okA = false;
+        bool okB = false;
+        const qint64 x = a.toLongLong(&okA);
+        const qint64 y = b.toLongLong(&okB);
+        if (okA && okB)
+            return x == y;
+        break;
+    }
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::Bcd: {
+        bool okA = false;
+        bool okB = false;
+        const double x = a.toDouble(&okA);
+        const double y = b.toDouble(&okB);
+        if (okA && okB)
+            return x == y;
+        break;
+    }
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+    case FieldKind::Time: {
+        const QDateTime x = toDateTime(a);
+        const QDateTime y = toDateTime(b);
+        if (!x.isValid() || !y.isValid())
+            break;
+        const auto seconds = [](const QTime &t) { return QTime(t.hour(), t.minute(), t.second()); };
+        if (f.kind == FieldKind::Date)
+            return x.date() == y.date();
+        if (f.kind == FieldKind::Time)
+            return seconds(x.time()) == seconds(y.time());
+        return x.date() == y.date() && seconds(x.time()) == seconds(y.time());
+    }
+    default:
+        break;
+    }
+    return f.textOf(a) == f.textOf(b);
 }
 
 QString columnCacheKey(const vp::sql::SqlConnection &c, const QString &table)
@@ -166,27 +258,51 @@ void TDDSet::ensureColumnInfo()
     const QString table = TableNameFind();
     if (!c || !isPlainName(table))
         return;
-    QHash<QString, QList<vp::sql::ColumnInfo>> &cache = columnCache();
     const QString key = columnCacheKey(*c, table);
-    auto it = cache.find(key);
-    auto covers = [this](const QList<vp::sql::ColumnInfo> &columns) {
-        for (const auto &f : m_fields) {
-            if (f->role != FieldRole::Data)
-                continue;
-            const bool found
-                = std::any_of(columns.begin(), columns.end(), [&f](const vp::sql::ColumnInfo &ci) {
-                      return ci.name.compare(f->FieldName, Qt::CaseInsensitive) == 0;
-                  });
-            if (!found)
-                return false;
+    QList<vp::sql::ColumnInfo> columns;
+    {
+        QMutexLocker guard(&columnCacheLock());
+        QHash<QString, TableColumns> &cache = columnCache();
+        auto it = cache.find(key);
+        const quint64 changes = vp::sql::SqlConnection::catalogChanges();
+        auto known = [this](const TableColumns &t) {
+            for (const auto &f : m_fields) {
+                if (f->role != FieldRole::Data || t.notInTable.contains(f->FieldName.toUpper()))
+                    continue;
+                if (std::none_of(t.columns.begin(), t.columns.end(),
+                        [&f](const vp::sql::ColumnInfo &ci) { return sameName(ci, f->FieldName); }))
+                    return false;
+            }
+            return true;
+        };
+        // A table made again with other columns since it was read, or a column added since,
+        // reads the catalog once more.
+        if (it == cache.end() || it->catalogChanges != changes || !known(it.value())) {
+            guard.unlock();
+            TableColumns read;
+            read.columns = c->columnInfo(table);
+            read.catalogChanges = changes;
+            guard.relock();
+            it = cache.find(key);
+            if (it != cache.end() && it->catalogChanges == changes)
+                read.notInTable = it->notInTable;
+            for (const auto &f : m_fields) {
+                if (f->role == FieldRole::Data
+                    && std::none_of(read.columns.begin(), read.columns.end(),
+                        [&f](const vp::sql::ColumnInfo &ci) { return sameName(ci, f->FieldName); }))
+                    read.notInTable.insert(f->FieldName.toUpper());
+            }
+            QSet<QString> gone;
+            for (const QString &name : std::as_const(read.notInTable)) {
+                if (std::any_of(read.columns.begin(), read.columns.end(),
+                        [&name](const vp::sql::ColumnInfo &ci) { return sameName(ci, name); }))
+                    gone.insert(name);
+            }
+            read.notInTable.subtract(gone);
+            it = cache.insert(key, std::move(read));
         }
-        return true;
-    };
-    // A table made again with other columns since it was read (or an expression column of
-    // eColumns) reads the catalog once more.
-    if (it == cache.end() || !covers(it.value()))
-        it = cache.insert(key, c->columnInfo(table));
-    const QList<vp::sql::ColumnInfo> &columns = it.value();
+        columns = it->columns;
+    }
     if (columns.isEmpty())
         return;
     for (auto &f : m_fields) {
@@ -230,9 +346,7 @@ QStringList TDDSet::changedDataFields(const Row &row) const
     for (const auto &f : m_fields) {
         if (f->role != FieldRole::Data || !f->m_inTable || f->kind == FieldKind::AutoInc)
             continue;
-        const QVariant &o = row.old.at(f->m_slot);
-        const QVariant &n = row.values.at(f->m_slot);
-        if (isNull(o) != isNull(n) || f->textOf(o) != f->textOf(n))
+        if (!sameValue(*f, row.old.at(f->m_slot), row.values.at(f->m_slot)))
             names << f->FieldName;
     }
     return names;
@@ -261,9 +375,11 @@ void TDDSet::writeInsert(Row &row)
     const QString sql = columns.isEmpty() ? u"INSERT INTO "_s + quotedTable() + u" DEFAULT VALUES"_s
                                           : u"INSERT INTO "_s + quotedTable() + u" ("_s
             + columns.join(u", "_s) + u") VALUES ("_s + values.join(u", "_s) + u')';
-    c->execute(sql);
     if (autoKey)
-        row.values[autoKey->m_slot] = c->lastInsertedKey(TableNameFind(), autoKey->FieldName);
+        row.values[autoKey->m_slot]
+            = c->insertReturningKey(sql, TableNameFind(), autoKey->FieldName);
+    else
+        c->execute(sql);
 }
 
 void TDDSet::writeUpdate(const Row &row, const QStringList &changed)
@@ -490,7 +606,11 @@ void TDDSet::startRow(bool appendAtEnd)
     const int at = appendAtEnd || m_current < 0 ? int(m_rows.size()) : m_current;
     emit rowAboutToBeInserted(at);
     m_rows.insert(at, r);
-    m_rowIndexValid = false;
+    // A row added at the end moves no other: the index of row positions stays good.
+    if (m_rowIndexValid && at == int(m_rows.size()) - 1)
+        m_rowIndex.insert(r.id, at);
+    else
+        m_rowIndexValid = false;
     m_current = at;
     m_insertedAt = at;
     m_state = DataSetState::Insert;
@@ -647,16 +767,13 @@ void TDDSet::post()
     Row &row = m_rows[m_current];
     const bool cached = m_transaction && m_lockType == vp::LockType::BatchOptimistic;
     QStringList changed;
-    if (m_transaction && m_lockType == vp::LockType::BatchOptimistic) {
+    if (cached) {
         for (const auto &f : m_fields) {
             if (f->role != FieldRole::Data)
                 continue;
-            const QVariant &o = row.old.at(f->m_slot);
-            const QVariant &n = row.values.at(f->m_slot);
-            if ((isNull(o) && !isNull(n)) || f->textOf(o) != f->textOf(n)) {
-                if (!changed.contains(f->FieldName))
-                    changed << f->FieldName;
-            }
+            if (!sameValue(*f, row.old.at(f->m_slot), row.values.at(f->m_slot))
+                && !changed.contains(f->FieldName))
+                changed << f->FieldName;
         }
     }
     // The audit row is written only once the change has reached the server.
@@ -666,6 +783,8 @@ void TDDSet::post()
             row.pendingInsert = true;
         else if (!audit.isEmpty())
             m_pendingAudits.insert(row.id, audit);
+        if (!m_pendingRows.contains(row.id))
+            m_pendingRows << row.id;
     } else if (inserting) {
         writeInsert(row);
         row.old = row.values;
@@ -755,6 +874,7 @@ void TDDSet::deleteRecord()
         if (!row.pendingInsert)
             m_pendingDeletes << PendingDelete { row.old.value(m_fields.front()->m_slot), audit };
         m_pendingAudits.remove(row.id);
+        m_pendingRows.removeAll(row.id);
     } else {
         writeDelete(row.old.value(m_fields.front()->m_slot));
         writeAudit(audit);
@@ -786,13 +906,25 @@ bool TDDSet::hasPendingUpdates() const
 {
     if (!m_pendingDeletes.isEmpty())
         return true;
-    for (const Row &r : m_rows) {
-        if (r.pendingInsert)
-            return true;
-        if (r.old != r.values && !changedDataFields(r).isEmpty())
+    for (int i : pendingRowIndexes()) {
+        const Row &r = m_rows.at(i);
+        if (r.pendingInsert || !changedDataFields(r).isEmpty())
             return true;
     }
     return false;
+}
+
+QList<int> TDDSet::pendingRowIndexes() const
+{
+    QList<int> at;
+    at.reserve(m_pendingRows.size());
+    for (int id : m_pendingRows) {
+        const int i = indexOfRow(id);
+        if (i >= 0)
+            at << i;
+    }
+    std::sort(at.begin(), at.end());
+    return at;
 }
 
 void TDDSet::applyPendingDeletes()
@@ -806,7 +938,10 @@ void TDDSet::applyPendingDeletes()
 
 void TDDSet::applyPending()
 {
-    for (Row &r : m_rows) {
+    // Only the rows posted since the last apply are written: the rows read or applied before
+    // are not looked at again, however many the dataset holds.
+    for (int i : pendingRowIndexes()) {
+        Row &r = m_rows[i];
         if (r.pendingInsert) {
             writeInsert(r);
             continue;
@@ -823,14 +958,35 @@ void TDDSet::applyPending()
 
 void TDDSet::forgetPending()
 {
-    for (Row &r : m_rows) {
+    for (int i : pendingRowIndexes()) {
+        Row &r = m_rows[i];
         r.pendingInsert = false;
         r.old = r.values;
     }
+    m_pendingRows.clear();
     m_pendingDeletes.clear();
     m_pendingAudits.clear();
     emit rowsAboutToBeReset();
     emit rowsReset();
+}
+
+void TDDSet::ForgetRows()
+{
+    checkActive();
+    if (m_state != DataSetState::Browse || hasPendingUpdates())
+        throw SqlError(
+            u"%1: kaydedilmemiş değişiklikler varken kayıtlar bırakılamaz"_s.arg(TableNameFind()));
+    emit rowsAboutToBeReset();
+    m_rows.clear();
+    m_rowIndexValid = false;
+    m_pendingRows.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_inserted.clear();
+    m_modified.clear();
+    m_changedFields.clear();
+    emit rowsReset();
+    emit stateChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -856,7 +1012,7 @@ void TDDSet::WidenColumns()
         }
     }
     if (widened)
-        columnCache().remove(columnCacheKey(*c, eTableName));
+        forgetColumns(columnCacheKey(*c, eTableName));
     m_columnInfoRead = false;
     open();
 }
@@ -920,7 +1076,7 @@ void TDDSet::AddMissingColumns()
         }
         c->addColumn(eTableName, f->FieldName, type);
     }
-    columnCache().remove(columnCacheKey(*c, eTableName));
+    forgetColumns(columnCacheKey(*c, eTableName));
     m_columnInfoRead = false;
     open();
 }

@@ -39,8 +39,7 @@ QString rateColumn(const QString &name)
 
 QString TFDM::gelirGrubuBul(const QString &dept)
 {
-    return m_sdm.DB
-        .scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU="_s + SqlQuote(dept))
+    return m_sdm.DB.scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU=?"_s, { dept })
         .toString();
 }
 
@@ -57,6 +56,11 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
     try {
         if (!f.isActive() && !f.OpenAndUpgrade())
             f.open();
+        // The lines posted before are in the database: the dataset holds the new one only.
+        f.ForgetRows();
+        // The line number and the line are one transaction: a line that is not written gives
+        // its number back, and the park's counter is drawn in the posting's own commit.
+        vp::sql::ScopedTransaction transaction(*f.connection());
         f.append();
         f.fieldByName(u"FOLYONO"_s).setValue(folyo);
         f.fieldByName(u"ILKKNO"_s).setValue(folyo);
@@ -82,6 +86,7 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
         f.fieldByName(u"CARIID"_s).setValue(cariId);
         f.post();
         ApplyBatch(f);
+        transaction.commit();
     } catch (...) {
         // A line that did not reach the database must not go with the next posting: the held
         // rows are dropped with the dataset, which the next posting opens again.
@@ -191,13 +196,24 @@ double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu)
         + SqlTarih(sdm) + u" AND KODU="_s + SqlQuote(doviz));
 }
 
+namespace {
+
+/// Points the postings dataset at the database of the card's folio; it is read again only when
+/// that database changes.
+void postTo(TDDSet &postings, vp::sql::SqlConnection &c)
+{
+    if (postings.connection() == &c)
+        return;
+    postings.close();
+    postings.setConnection(&c);
+}
+
+} // namespace
+
 bool BakiyeBul(TFDM &dm, const QString &kartNo)
 {
     TFSDM &sdm = dm.sdm();
-    const QString card = SqlQuote(kartNo);
-    const QString open = SqlQuote(vp::park::FolyoAcik);
-    dm.tFolyoIsl.close();
-    dm.tFolyoIsl.setConnection(&sdm.DB);
+    const QVariantList card { kartNo, vp::park::FolyoAcik };
 
     TDDSet &b = dm.tBakiye;
     b.eAllowedUpdateKinds = {};
@@ -208,11 +224,13 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
         u"'' AS GKARTNO, K.CITARIHI, K.COUTTARIHI, "_s
         u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.RECID=K.REZKISIID),0) "_s
         u"AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-        u"WHERE K.MKARTNO="_s
-        + card + u" AND R.DURUM="_s + open);
+        u"WHERE K.MKARTNO=? AND R.DURUM=?"_s,
+        card);
     b.open();
-    if (!b.isEmpty())
+    if (!b.isEmpty()) {
+        postTo(dm.tFolyoIsl, sdm.DB);
         return true;
+    }
 
     // A guest of the hotel: the balance of the person's folio, less its credit limit.
     b.close();
@@ -222,13 +240,19 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
         u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.FOLYONO=R.KNO "_s
         u"AND ISNULL(F.KISINO,'')<>'A'),0) - ISNULL(R.HLIMITI,0) AS BAKIYE "_s
         u"FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-        u"WHERE K.MKARTNO="_s
-        + card + u" AND R.DURUM="_s + open);
-    b.open();
-    if (b.isEmpty())
+        u"WHERE K.MKARTNO=? AND R.DURUM=?"_s,
+        card);
+    try {
+        b.open();
+    } catch (...) {
+        postTo(dm.tFolyoIsl, sdm.DB);
+        throw;
+    }
+    if (b.isEmpty()) {
+        postTo(dm.tFolyoIsl, sdm.DB);
         return false;
-    dm.tFolyoIsl.close();
-    dm.tFolyoIsl.setConnection(&sdm.DBEnt);
+    }
+    postTo(dm.tFolyoIsl, sdm.DBEnt);
     sdm.DBEnt.ensureOpen();
     return true;
 }

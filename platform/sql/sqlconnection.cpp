@@ -8,12 +8,17 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +85,12 @@ QString sqliteFile(const QString &folder, const QString &base)
     return dir.filePath(wanted);
 }
 
+std::atomic<quint64> &catalogChangeCount()
+{
+    static std::atomic<quint64> count { 0 };
+    return count;
+}
+
 // Functions that PostgreSQL lacks are installed once per server database and run.
 QSet<QString> &installedPostgresDatabases()
 {
@@ -109,6 +120,25 @@ QString postgresKeyFunction()
            "RETURN v_id; "
            "END $f$; "
            "END $vp$"_s;
+}
+
+// Text between quotes or brackets, in which a question mark is no value mark.
+template<typename Visit> void forEachMark(const QString &tsql, Visit visit)
+{
+    QChar closing;
+    for (qsizetype i = 0; i < tsql.size(); ++i) {
+        const QChar c = tsql.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            closing = c;
+        } else if (c == u'[') {
+            closing = u']';
+        } else if (c == u'?') {
+            visit(i);
+        }
+    }
 }
 
 } // namespace
@@ -156,6 +186,7 @@ SqlConnection::~SqlConnection()
 void SqlConnection::setSettings(const DriverSettings &settings)
 {
     close();
+    m_translations.clear();
     m_settings = settings;
     DatabaseNames names = settings.names;
     // A three-part name of the connection's own SQLite database reads its main file: attaching
@@ -289,8 +320,11 @@ void SqlConnection::open()
         onAfterConnect(*this);
 }
 
+quint64 SqlConnection::catalogChanges() { return catalogChangeCount().load(); }
+
 void SqlConnection::afterOpen()
 {
+    ++m_openCount;
     m_attached.clear();
     m_appliedTimeout = -1;
     m_inTransaction = false;
@@ -299,8 +333,16 @@ void SqlConnection::afterOpen()
     switch (m_settings.engine) {
     case Engine::SQLite: {
         native(u"PRAGMA foreign_keys=ON"_s);
-        if (sqlite3 *h = sqliteHandle(db))
+        if (sqlite3 *h = sqliteHandle(db)) {
             registerSqliteFunctions(h);
+            // Waiting connections try again every millisecond or so: with the default wait,
+            // which sleeps longer the longer it waits, a desk could miss every short gap
+            // between the other desks' postings until its time ran out.
+            m_busy.timeoutMs = 5000;
+            sqlite3_busy_handler(h, &SqlConnection::busyHandler, &m_busy);
+        }
+        if (db.databaseName() != u":memory:"_s)
+            useWriteAheadLog(u"main"_s);
         break;
     }
     case Engine::PostgreSQL: {
@@ -329,6 +371,7 @@ void SqlConnection::afterOpen()
 
 void SqlConnection::close()
 {
+    forgetStatements();
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();
@@ -359,28 +402,31 @@ void SqlConnection::fail(const QSqlError &error, const QString &statement)
     throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : text, code);
 }
 
-QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, const QString &shown)
+void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &values,
+    bool prepared, const QString &shown)
 {
-    QSqlDatabase db = database();
-    QSqlQuery q(db);
     applyTimeout();
     QDeadlineTimer deadline(m_settings.commandTimeoutSeconds > 0
                                 ? qint64(m_settings.commandTimeoutSeconds) * 1000
                                 : -1);
     sqlite3 *handle = nullptr;
     if (m_settings.engine == Engine::SQLite && m_settings.commandTimeoutSeconds > 0) {
-        handle = sqliteHandle(db);
+        handle = sqliteHandle(database());
         if (handle)
             sqlite3_progress_handler(handle, 20000, sqliteProgress, &deadline);
     }
     bool ok;
-    if (values.isEmpty()) {
+    if (prepared) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), boundValue(values.at(i)));
+        ok = q.exec();
+    } else if (values.isEmpty()) {
         ok = q.exec(sql);
     } else {
         ok = q.prepare(sql);
         if (ok) {
             for (const QVariant &v : values)
-                q.addBindValue(v);
+                q.addBindValue(boundValue(v));
             ok = q.exec();
         }
     }
@@ -388,7 +434,158 @@ QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, co
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     if (!ok)
         fail(q.lastError(), shown);
+}
+
+QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, const QString &shown)
+{
+    QSqlQuery q(database());
+    run(q, sql, values, false, shown);
     return q;
+}
+
+QSqlQuery &SqlConnection::execKept(const QString &sql, const QVariantList &values, const QString &shown)
+{
+    // The statements run with bound values are the program's own texts, a set of known size:
+    // each stays prepared until the connection closes.
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto q = std::make_unique<QSqlQuery>(database());
+        q->setForwardOnly(true);
+        applyTimeout();
+        if (!q->prepare(sql))
+            fail(q->lastError(), shown);
+        it = m_statements.emplace(sql, std::move(q)).first;
+    }
+    run(*it->second, sql, values, true, shown);
+    return *it->second;
+}
+
+void SqlConnection::forgetStatements()
+{
+    // Prepared statements belong to the open connection: they go before it closes.
+    m_statements.clear();
+}
+
+QVariant SqlConnection::boundValue(const QVariant &value) const
+{
+    // Dates go as the text the dialect writes for them, so that a bound date compares equal to
+    // what a literal stored (SQLite keeps date-times as text) and PostgreSQL reads them as its
+    // column's type rather than as a time in some time zone.
+    auto unquoted = [](const QString &literal) {
+        return literal == u"NULL"_s ? QVariant(QMetaType::fromType<QString>())
+                                    : QVariant(literal.mid(1, literal.size() - 2));
+    };
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.isNull() ? value : unquoted(m_dialect.dateLiteral(value.toDate()));
+    case QMetaType::QDateTime:
+        return value.isNull() ? value : unquoted(m_dialect.dateTimeLiteral(value.toDateTime()));
+    case QMetaType::QTime:
+        return value.isNull() ? value : unquoted(m_dialect.timeLiteral(value.toTime()));
+    default:
+        return value;
+    }
+}
+
+QString SqlConnection::literalOf(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return u"NULL"_s;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return m_dialect.booleanLiteral(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return m_dialect.dateLiteral(value.toDate());
+    case QMetaType::QDateTime:
+        return m_dialect.dateTimeLiteral(value.toDateTime());
+    case QMetaType::QTime:
+        return m_dialect.timeLiteral(value.toTime());
+    default:
+        return m_dialect.stringLiteral(value.toString(), true);
+    }
+}
+
+const QVariantList &SqlConnection::boundValues() const
+{
+    static const QVariantList none;
+    return m_bound ? *m_bound : none;
+}
+
+QString SqlConnection::statementText(const QString &tsql) const
+{
+    if (!m_bound || m_bound->isEmpty())
+        return tsql;
+    QString text;
+    text.reserve(tsql.size() + 16 * m_bound->size());
+    qsizetype from = 0;
+    int n = 0;
+    forEachMark(tsql, [&](qsizetype at) {
+        text += QStringView(tsql).mid(from, at - from);
+        text += literalOf(m_bound->value(n++));
+        from = at + 1;
+    });
+    text += QStringView(tsql).mid(from);
+    return text;
+}
+
+int SqlConnection::busyHandler(void *wait, int count)
+{
+    auto *w = static_cast<BusyWait *>(wait);
+    if (count == 0)
+        w->since.start();
+    if (w->since.elapsed() >= w->timeoutMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 100 * (count % 8)));
+    return 1;
+}
+
+void SqlConnection::useWriteAheadLog(const QString &schema)
+{
+    // Readers and the writer no longer wait for each other, and a commit writes the log once
+    // instead of a journal and the file; FULL keeps every committed transaction on disk.
+    // A file that cannot change its mode now (another program holds it) keeps its journal.
+    const QString s = u'"' + schema + u'"';
+    try {
+        exec(u"PRAGMA %1.journal_mode=WAL"_s.arg(s), {}, {});
+        exec(u"PRAGMA %1.synchronous=FULL"_s.arg(s), {}, {});
+    } catch (const SqlError &) {
+    }
+}
+
+void SqlConnection::checkOneFileWritten()
+{
+    // In write-ahead-log mode SQLite commits each file of a transaction on its own: a
+    // transaction that wrote the company file and an attached one could be kept in one and lost
+    // in the other. Such a transaction is refused before its commit; the caller rolls it back.
+    sqlite3 *h = sqliteHandle(database());
+    if (!h || m_attached.isEmpty())
+        return;
+    QStringList written;
+    QStringList schemas { u"main"_s };
+    schemas << m_attached;
+    bool wal = false;
+    for (const QString &schema : std::as_const(schemas)) {
+        if (sqlite3_txn_state(h, schema.toUtf8().constData()) != SQLITE_TXN_WRITE)
+            continue;
+        written << schema;
+        QSqlQuery mode(database());
+        if (mode.exec(u"PRAGMA \"%1\".journal_mode"_s.arg(schema)) && mode.next()
+            && mode.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0)
+            wal = true;
+    }
+    if (written.size() > 1 && wal)
+        throw SqlError(u"Bir işlem birden çok veri tabanı dosyasına yazamaz (%1); işlem kaydedilmedi"_s
+                           .arg(written.join(u", "_s)));
 }
 
 QSqlQuery SqlConnection::native(const QString &sql, const QVariantList &values)
@@ -425,6 +622,7 @@ void SqlConnection::ensureAttached(const QString &database)
         throw SqlError(u"Veri tabanı bulunamadı: %1"_s.arg(database));
     exec(u"ATTACH DATABASE ? AS \"%1\""_s.arg(alias), { file }, {});
     m_attached << alias;
+    useWriteAheadLog(alias);
 }
 
 QSqlQuery SqlConnection::runTranslated(const QString &tsql, bool forRows)
@@ -480,6 +678,109 @@ QSqlQuery SqlConnection::query(const QString &tsql)
     return runWithEvents(tsql, true);
 }
 
+const Translation &SqlConnection::translated(const QString &tsql)
+{
+    auto it = m_translations.constFind(tsql);
+    if (it != m_translations.constEnd())
+        return it.value();
+    Translation t = m_settings.engine == Engine::SqlServer ? Translation { tsql, {} }
+                                                           : m_dialect.translate(tsql);
+    return m_translations.insert(tsql, std::move(t)).value();
+}
+
+QSqlQuery &SqlConnection::runBound(const QString &tsql, const QVariantList &values)
+{
+    ensureOpen();
+    struct Bound
+    {
+        const QVariantList *&slot;
+        const QVariantList *saved;
+        ~Bound() { slot = saved; }
+    } bound { m_bound, m_bound };
+    m_bound = &values;
+    if (onWillExecute)
+        onWillExecute(*this, tsql);
+    QSqlQuery *q = nullptr;
+    try {
+        const Translation &t = translated(tsql);
+        for (const QString &db : t.databases)
+            ensureAttached(db);
+        q = &execKept(t.sql, values, tsql);
+    } catch (const SqlError &e) {
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &e);
+        throw;
+    } catch (const DialectError &e) {
+        const SqlError error(e.message());
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &error);
+        throw;
+    }
+    if (onExecuteComplete)
+        onExecuteComplete(*this, tsql, nullptr);
+    return *q;
+}
+
+QSqlQuery &SqlConnection::query(const QString &tsql, const QVariantList &values)
+{
+    return runBound(tsql, values);
+}
+
+int SqlConnection::execute(const QString &tsql, const QVariantList &values)
+{
+    QSqlQuery &q = runBound(tsql, values);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    return changed;
+}
+
+QVariant SqlConnection::scalar(const QString &tsql, const QVariantList &values)
+{
+    QSqlQuery &q = runBound(tsql, values);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    // The kept statement lets go of its rows, so that it holds no read open on the engine.
+    q.finish();
+    return v;
+}
+
+QVariant SqlConnection::insertReturningKey(
+    const QString &tsql, const QString &table, const QString &keyColumn)
+{
+    if (m_settings.engine == Engine::SqlServer) {
+        execute(tsql);
+        return lastInsertedKey(table, keyColumn);
+    }
+    requirePlainName(keyColumn);
+    ensureOpen();
+    if (onWillExecute)
+        onWillExecute(*this, tsql);
+    QVariant key;
+    try {
+        const Translation t = m_dialect.translate(tsql);
+        for (const QString &db : t.databases)
+            ensureAttached(db);
+        QString sql = t.sql.trimmed();
+        while (sql.endsWith(u';'))
+            sql.chop(1);
+        QSqlQuery q = exec(sql + u" RETURNING "_s + m_dialect.quoteName(keyColumn), {}, tsql);
+        if (q.next())
+            key = q.value(0);
+        q.finish();
+    } catch (const SqlError &e) {
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &e);
+        throw;
+    } catch (const DialectError &e) {
+        const SqlError error(e.message());
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &error);
+        throw;
+    }
+    if (onExecuteComplete)
+        onExecuteComplete(*this, tsql, nullptr);
+    return key;
+}
+
 int SqlConnection::execute(const QString &tsql)
 {
     return runWithEvents(tsql, false).numRowsAffected();
@@ -526,8 +827,10 @@ void SqlConnection::beginTransaction()
 void SqlConnection::commit()
 {
     try {
-        if (m_settings.engine == Engine::SQLite)
+        if (m_settings.engine == Engine::SQLite) {
+            checkOneFileWritten();
             exec(u"COMMIT"_s, {}, {});
+        }
         else if (!database().commit())
             fail(database().lastError(), u"COMMIT"_s);
     } catch (const SqlError &e) {
@@ -752,7 +1055,10 @@ void SqlConnection::dropDatabase(const QString &database)
             native(u"DETACH DATABASE \"%1\""_s.arg(target));
             m_attached.removeAll(target);
         }
-        QFile::remove(sqliteFile(m_settings.path, target));
+        const QString file = sqliteFile(m_settings.path, target);
+        QFile::remove(file);
+        QFile::remove(file + u"-wal"_s);
+        QFile::remove(file + u"-shm"_s);
         break;
     }
     case Engine::PostgreSQL:
@@ -769,6 +1075,7 @@ void SqlConnection::addColumn(const QString &table, const QString &column, const
     requirePlainName(table);
     requirePlainName(column);
     runQuiet(u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, m_dialect.quoteName(column), tsqlType), false);
+    ++catalogChangeCount();
 }
 
 QString SqlConnection::keyProcedureSql()
@@ -821,24 +1128,29 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
         return q.value(0).toLongLong();
     }
     case Engine::PostgreSQL: {
-        QSqlQuery q = native(u"SELECT public.spreadid2(?, ?)"_s, { table, field });
-        if (!q.next() || q.isNull(0))
+        ensureOpen();
+        const QString sql = u"SELECT public.spreadid2(?, ?)"_s;
+        QSqlQuery &q = execKept(sql, { table, field }, sql);
+        const QVariant key = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        if (key.isNull())
             throw SqlError(u"SPREADID2 değer döndürmedi"_s);
-        return q.value(0).toLongLong();
+        return key.toLongLong();
     }
     case Engine::SQLite:
         break;
     }
     // The write lock is taken before the counter is read, so the increment, and on the first
     // use of a table the largest key and the new counter row, are one step for every connection.
+    ensureOpen();
     const bool own = !m_inTransaction;
     if (own)
         beginSqliteWrite();
     try {
         qint64 key = 0;
-        QSqlQuery q = native(
-            u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = ? AND SIRANO IS NOT NULL RETURNING SIRANO - 1"_s,
-            { table });
+        const QString next
+            = u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = ? AND SIRANO IS NOT NULL RETURNING SIRANO - 1"_s;
+        QSqlQuery &q = execKept(next, { table }, next);
         if (q.next()) {
             key = q.value(0).toLongLong();
             q.finish();
@@ -940,6 +1252,7 @@ void SqlConnection::widenTextColumn(const QString &table, const QString &column,
         throw SqlError(u"Geçersiz alan uzunluğu: %1"_s.arg(length));
     if (m_settings.engine == Engine::SQLite)
         return;
+    ++catalogChangeCount();
     ColumnInfo info;
     bool found = false;
     for (const ColumnInfo &c : columnInfo(table)) {
