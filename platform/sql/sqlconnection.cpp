@@ -385,6 +385,7 @@ void SqlConnection::applyTimeout()
 {
     const int seconds = m_settings.commandTimeoutSeconds;
     if (m_settings.engine == Engine::PostgreSQL && m_appliedTimeout != seconds) {
+        ++m_calls.calls;
         QSqlQuery q(database());
         if (q.exec(u"SET statement_timeout = %1"_s.arg(qint64(qMax(0, seconds)) * 1000)))
             m_appliedTimeout = seconds;
@@ -416,6 +417,7 @@ void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &va
             sqlite3_progress_handler(handle, 20000, sqliteProgress, &deadline);
     }
     bool ok;
+    ++m_calls.calls;
     if (prepared) {
         for (qsizetype i = 0; i < values.size(); ++i)
             q.bindValue(int(i), boundValue(values.at(i)));
@@ -423,6 +425,8 @@ void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &va
     } else if (values.isEmpty()) {
         ok = q.exec(sql);
     } else {
+        // Prepared for this run only: prepared, run and (on a server) released again.
+        m_calls.calls += m_settings.engine == Engine::SQLite ? 1 : 2;
         ok = q.prepare(sql);
         if (ok) {
             for (const QVariant &v : values)
@@ -452,6 +456,7 @@ QSqlQuery &SqlConnection::execKept(const QString &sql, const QVariantList &value
         auto q = std::make_unique<QSqlQuery>(database());
         q->setForwardOnly(true);
         applyTimeout();
+        ++m_calls.calls;
         if (!q->prepare(sql))
             fail(q->lastError(), shown);
         it = m_statements.emplace(sql, std::move(q)).first;
@@ -816,8 +821,10 @@ void SqlConnection::beginTransaction()
     ensureOpen();
     if (m_settings.engine == Engine::SQLite) {
         beginSqliteWrite();
-    } else if (!database().transaction()) {
-        fail(database().lastError(), u"BEGIN TRANSACTION"_s);
+    } else {
+        ++m_calls.calls;
+        if (!database().transaction())
+            fail(database().lastError(), u"BEGIN TRANSACTION"_s);
     }
     m_inTransaction = true;
     if (onBeginTransComplete)
@@ -830,9 +837,12 @@ void SqlConnection::commit()
         if (m_settings.engine == Engine::SQLite) {
             checkOneFileWritten();
             exec(u"COMMIT"_s, {}, {});
+        } else {
+            ++m_calls.calls;
+            if (!database().commit())
+                fail(database().lastError(), u"COMMIT"_s);
         }
-        else if (!database().commit())
-            fail(database().lastError(), u"COMMIT"_s);
+        ++m_calls.commits;
     } catch (const SqlError &e) {
         if (onCommitTransComplete)
             onCommitTransComplete(*this, &e);
@@ -846,10 +856,13 @@ void SqlConnection::commit()
 void SqlConnection::rollback()
 {
     try {
-        if (m_settings.engine == Engine::SQLite)
+        if (m_settings.engine == Engine::SQLite) {
             exec(u"ROLLBACK"_s, {}, {});
-        else if (!database().rollback())
-            fail(database().lastError(), u"ROLLBACK"_s);
+        } else {
+            ++m_calls.calls;
+            if (!database().rollback())
+                fail(database().lastError(), u"ROLLBACK"_s);
+        }
     } catch (const SqlError &e) {
         m_inTransaction = false;
         if (onRollbackTransComplete)
@@ -1133,6 +1146,9 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
         QSqlQuery &q = execKept(sql, { table, field }, sql);
         const QVariant key = q.next() ? q.value(0) : QVariant();
         q.finish();
+        // Outside a transaction the counter's statement commits on its own.
+        if (!m_inTransaction)
+            ++m_calls.commits;
         if (key.isNull())
             throw SqlError(u"SPREADID2 değer döndürmedi"_s);
         return key.toLongLong();
@@ -1167,8 +1183,10 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
                 native(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?)"_s, { table, seed + 1 });
             key = seed;
         }
-        if (own)
+        if (own) {
             native(u"COMMIT"_s);
+            ++m_calls.commits;
+        }
         return key;
     } catch (...) {
         if (own)

@@ -141,6 +141,16 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    /// What the connection has asked of its engine since it was made: calls (statements run,
+    /// statements prepared and released, transaction commands; each a round trip to a server)
+    /// and commits. What a desk's operation costs is the difference over it.
+    struct Calls
+    {
+        quint64 calls = 0;
+        quint64 commits = 0;
+    };
+    Calls calls() const { return m_calls; }
+
     int commandTimeout() const { return m_settings.commandTimeoutSeconds; }
     void setCommandTimeout(int seconds) { m_settings.commandTimeoutSeconds = seconds; }
 
@@ -246,6 +256,7 @@ private:
         int timeoutMs = 5000;
     };
     BusyWait m_busy;
+    Calls m_calls;
     static int busyHandler(void *wait, int count);
 };
 
