@@ -62,18 +62,29 @@ QString createTableSql(const TableDef &table)
     return sql + u')';
 }
 
+QString createIndexSql(const IndexDef &index)
+{
+    return u"CREATE INDEX "_s + index.name + u" ON "_s + columnName(index.table) + u" ("_s
+        + index.columns.join(u", "_s) + u')';
+}
+
 bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table)
 {
-    if (!connection.tableExists(table.name)) {
+    const bool created = !connection.tableExists(table.name);
+    if (created) {
         connection.runQuiet(createTableSql(table), false);
-        return true;
+    } else {
+        const QStringList existing = connection.tableColumns(table.name);
+        for (const ColumnDef &c : table.columns) {
+            if (!existing.contains(c.name, Qt::CaseInsensitive))
+                connection.addColumn(table.name, c.name, columnTypeSql(c));
+        }
     }
-    const QStringList existing = connection.tableColumns(table.name);
-    for (const ColumnDef &c : table.columns) {
-        if (!existing.contains(c.name, Qt::CaseInsensitive))
-            connection.addColumn(table.name, c.name, columnTypeSql(c));
+    for (const IndexDef &i : table.indexes) {
+        if (created || !connection.indexExists(table.name, i.name))
+            connection.runQuiet(createIndexSql(i), false);
     }
-    return false;
+    return created;
 }
 
 namespace tables {
@@ -87,6 +98,7 @@ TableDef sayaclar()
 
 TableDef config()
 {
+    // The settings editor lists them by section and key; a setting is read by them too.
     return { u"CONFIG"_s,
              { col(u"CONFIGID"_s, ColumnKind::AutoInc),
                text(u"PROGNAME"_s, 50),
@@ -94,7 +106,8 @@ TableDef config()
                text(u"KEYNAME"_s, 200),
                text(u"VALUESTR"_s, 200),
                col(u"TYPES"_s, ColumnKind::SmallInt),
-               text(u"ALTERNATIVES"_s, 255) } };
+               text(u"ALTERNATIVES"_s, 255) },
+             { { u"IX_CONFIG_SECTIONSTR"_s, u"CONFIG"_s, { u"SECTIONSTR"_s, u"KEYNAME"_s } } } };
 }
 
 TableDef subeler()
@@ -167,6 +180,7 @@ TableDef subeler()
 
 TableDef users()
 {
+    // The user list is ordered by code; a login finds the user by it.
     return { u"USER"_s,
              { col(u"USERID"_s, ColumnKind::AutoInc),
                text(u"KODU"_s, 15),
@@ -224,11 +238,13 @@ TableDef users()
                col(u"KVSENTEGRASYON"_s, ColumnKind::SmallInt),
                col(u"KVSSATISPAZARLAMA"_s, ColumnKind::SmallInt),
                text(u"OTELMENU"_s, 250),
-               col(u"PASIF"_s, ColumnKind::Boolean) } };
+               col(u"PASIF"_s, ColumnKind::Boolean) },
+             { { u"IX_USER_KODU"_s, u"USER"_s, { u"KODU"_s } } } };
 }
 
 TableDef userd()
 {
+    // A user's rights are listed by form.
     return { u"USERD"_s,
              { col(u"USERDID"_s, ColumnKind::AutoInc),
                col(u"USERID"_s, ColumnKind::Integer),
@@ -244,7 +260,8 @@ TableDef userd()
                col(u"COGALT"_s, ColumnKind::Boolean),
                col(u"YAZDIR"_s, ColumnKind::Boolean),
                col(u"DETAY"_s, ColumnKind::Boolean),
-               col(u"RAPOR"_s, ColumnKind::Boolean) } };
+               col(u"RAPOR"_s, ColumnKind::Boolean) },
+             { { u"IX_USERD_KODU"_s, u"USERD"_s, { u"KODU"_s, u"FORM"_s } } } };
 }
 
 TableDef doviz()
@@ -258,6 +275,7 @@ TableDef doviz()
 
 TableDef dovizisl()
 {
+    // The rate list is newest first; a rate is looked up by day and currency.
     return { u"DOVIZISL"_s,
              { col(u"ID"_s, ColumnKind::AutoInc),
                col(u"TARIH"_s, ColumnKind::DateTime),
@@ -268,7 +286,8 @@ TableDef dovizisl()
                col(u"KUR4"_s, ColumnKind::Float),
                col(u"MBDOVSATIS"_s, ColumnKind::Float),
                col(u"MBEFALIS"_s, ColumnKind::Float),
-               col(u"MBEFSATIS"_s, ColumnKind::Float) } };
+               col(u"MBEFSATIS"_s, ColumnKind::Float) },
+             { { u"IX_DOVIZISL_TARIH"_s, u"DOVIZISL"_s, { u"TARIH"_s, u"KODU"_s } } } };
 }
 
 TableDef dovizbozisl()
@@ -293,6 +312,7 @@ TableDef dovizbozisl()
 
 TableDef log()
 {
+    // The log viewer lists the newest rows first.
     return { u"LOG"_s,
              { col(u"LOGID"_s, ColumnKind::AutoInc),
                col(u"TARIH"_s, ColumnKind::DateTime),
@@ -302,7 +322,8 @@ TableDef log()
                text(u"TABLE"_s, 50),
                col(u"ICERIK1"_s, ColumnKind::Memo),
                text(u"KAYITNO"_s, 25),
-               text(u"DEGISIKLIK"_s, 100) } };
+               text(u"DEGISIKLIK"_s, 100) },
+             { { u"IX_LOG_TARIH"_s, u"LOG"_s, { u"TARIH"_s, u"SAAT"_s } } } };
 }
 
 TableDef ptarih()
@@ -372,6 +393,7 @@ TableDef takvim()
 
 TableDef depo()
 {
+    // Stores are listed by name.
     return { u"DEPO"_s,
              { col(u"DEPOID"_s, ColumnKind::Integer),
                text(u"DEPOADI"_s, 40),
@@ -384,7 +406,8 @@ TableDef depo()
                col(u"MASMERID"_s, ColumnKind::Integer),
                col(u"SUBEID"_s, ColumnKind::Integer),
                col(u"MASMERID2"_s, ColumnKind::Integer),
-               col(u"MIKTARKONTROL"_s, ColumnKind::Boolean) } };
+               col(u"MIKTARKONTROL"_s, ColumnKind::Boolean) },
+             { { u"IX_DEPO_DEPOADI"_s, u"DEPO"_s, { u"DEPOADI"_s } } } };
 }
 
 TableDef formlar()
@@ -462,6 +485,7 @@ TableDef tblNotlar()
 
 TableDef rehber()
 {
+    // The address book is listed by name.
     return { u"REHBER"_s,
              { col(u"COUNTER"_s, ColumnKind::AutoInc),
                text(u"ADISOYADI"_s, 50),
@@ -498,7 +522,8 @@ TableDef rehber()
                text(u"OzelKod1"_s, 15),
                text(u"OzelKod2"_s, 15),
                text(u"ADRESTUR"_s, 50),
-               col(u"FIRMAID"_s, ColumnKind::Integer) } };
+               col(u"FIRMAID"_s, ColumnKind::Integer) },
+             { { u"IX_REHBER_ADISOYADI"_s, u"REHBER"_s, { u"ADISOYADI"_s } } } };
 }
 
 TableDef erisim()

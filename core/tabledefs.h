@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TCorvanaDB;
 namespace vp::sql {
@@ -22,18 +23,31 @@ struct ColumnDef
     QString defaultSql = {};
 };
 
-/// A table: the first column is its key (NOT NULL, primary key); the others allow NULL.
+/// An index of a table: the columns a list screen orders by or a lookup searches by.
+struct IndexDef
+{
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
+/// A table: the first column is its key (NOT NULL, primary key); the others allow NULL. Its
+/// indexes serve the default order of its list screens and its usual searches.
 struct TableDef
 {
     QString name;
     QList<ColumnDef> columns;
+    QList<IndexDef> indexes = {};
 };
 
 /// The T-SQL type of a column kind (text n -> NVARCHAR(n), memo -> NTEXT, ...).
 QString columnTypeSql(const ColumnDef &column);
 /// The CREATE TABLE statement of a declaration, in T-SQL.
 QString createTableSql(const TableDef &table);
-/// Creates the table when it is missing and adds the columns it lacks; true when it created it.
+/// The T-SQL that creates an index.
+QString createIndexSql(const IndexDef &index);
+/// Creates the table when it is missing and adds the columns and indexes it lacks; true when it
+/// created it.
 bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table);
 
 namespace tables {
