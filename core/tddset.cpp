@@ -325,6 +325,7 @@ TDDField &TDDSet::addField(const QString &name, FieldKind kind, int size)
     f->m_index = int(m_fields.size());
     m_declaredData = true;
     m_fields.push_back(std::move(f));
+    m_fieldIndexValid = false;
     return *m_fields.back();
 }
 
@@ -341,6 +342,7 @@ TDDField &TDDSet::addCalculatedField(const QString &name, FieldKind kind, int si
     f->m_index = int(m_fields.size());
     f->m_slot = m_extraCount++;
     m_fields.push_back(std::move(f));
+    m_fieldIndexValid = false;
     return *m_fields.back();
 }
 
@@ -364,6 +366,17 @@ void TDDSet::addFields(const vp::TableDef &table)
 
 TDDField *TDDSet::findField(const QString &name) const
 {
+    // Names are nearly always written as the fields have them: those are found by hash.
+    if (!m_fieldIndexValid) {
+        m_fieldIndex.clear();
+        for (const auto &f : m_fields) {
+            if (!m_fieldIndex.contains(f->FieldName))
+                m_fieldIndex.insert(f->FieldName, f.get());
+        }
+        m_fieldIndexValid = true;
+    }
+    if (TDDField *f = m_fieldIndex.value(name))
+        return f;
     for (const auto &f : m_fields) {
         if (f->FieldName.compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
@@ -396,7 +409,9 @@ QString TDDSet::TableNameFind() const
 {
     if (!eTableName.isEmpty())
         return eTableName;
-    return TableNameFromSql(m_commandText);
+    if (m_commandText != m_tableOfCommand.first)
+        m_tableOfCommand = { m_commandText, TableNameFromSql(m_commandText) };
+    return m_tableOfCommand.second;
 }
 
 QString TDDSet::composeSelect() const
@@ -514,6 +529,7 @@ void TDDSet::buildFields(const QSqlRecord &record)
         }
         for (auto &f : extra)
             m_fields.push_back(std::move(f));
+        m_fieldIndexValid = false;
         for (int i = 0; i < int(m_fields.size()); ++i)
             m_fields[i]->m_index = i;
         m_declaredData = false;

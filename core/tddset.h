@@ -365,7 +365,7 @@ private:
     bool skipsFieldInAudit(const TDDField &f, const Row &row) const;
     void writeAudit(const QString &sql) const;
     QString literal(const TDDField &f, const QVariant &value) const;
-    QString keyLiteral(const QVariant &key) const;
+    QVariant boundValue(const TDDField &f, const QVariant &value) const;
     QString quotedTable() const;
     void writeInsert(Row &row);
     void writeUpdate(const Row &row, const QStringList &changed);
@@ -387,10 +387,15 @@ private:
     vp::LockType m_lockType = vp::LockType::Optimistic;
     QString m_commandText;
     QVariantList m_commandValues;
+    /// The command text and the table it reads, as TableNameFind found it last.
+    mutable std::pair<QString, QString> m_tableOfCommand;
     bool m_filtered = false;
     QString m_filterText;
 
     std::vector<std::unique_ptr<TDDField>> m_fields;
+    /// Fields by their names as written (a name in other case is looked for field by field).
+    mutable QHash<QString, TDDField *> m_fieldIndex;
+    mutable bool m_fieldIndexValid = false;
     bool m_declaredData = false;
     int m_extraCount = 0;
     QList<Row> m_rows;

@@ -73,6 +73,8 @@ bool isSecretSetting(const QString &section, const QString &key)
 struct TableColumns
 {
     QList<vp::sql::ColumnInfo> columns;
+    /// Upper-case name -> position in columns.
+    QHash<QString, qsizetype> byName;
     QSet<QString> notInTable;
     quint64 catalogChanges = 0;
 };
@@ -93,11 +95,6 @@ void forgetColumns(const QString &key)
 {
     QMutexLocker guard(&columnCacheLock());
     columnCache().remove(key);
-}
-
-bool sameName(const vp::sql::ColumnInfo &c, const QString &name)
-{
-    return c.name.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 /// Whether two values of a field are one value: compared as values of the field's kind, as the
@@ -239,7 +236,69 @@ QString TDDSet::literal(const TDDField &f, const QVariant &value) const
     }
 }
 
-QString TDDSet::keyLiteral(const QVariant &key) const { return literal(*m_fields.front(), key); }
+QVariant TDDSet::boundValue(const TDDField &f, const QVariant &value) const
+{
+    // The value a literal of the field would write, as a value bound to the statement: the
+    // same checks, the same stored form (the connection writes dates as the dialect does).
+    if (isNull(value))
+        return {};
+    auto bad = [&]() -> SqlError {
+        return SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(f.FieldName, value.toString()));
+    };
+    switch (f.kind) {
+    case FieldKind::Boolean: {
+        if (value.metaType().id() == QMetaType::QString) {
+            const QString t = value.toString().trimmed();
+            if (t == u"1"_s || t.compare(u"true"_s, Qt::CaseInsensitive) == 0)
+                return 1;
+            if (t == u"0"_s || t.compare(u"false"_s, Qt::CaseInsensitive) == 0)
+                return 0;
+            throw bad();
+        }
+        return value.toBool() ? 1 : 0;
+    }
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+    case FieldKind::Int64:
+    case FieldKind::AutoInc: {
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok) {
+            const double x = value.toDouble(&ok);
+            if (!ok || x != double(qint64(x)))
+                throw bad();
+            return qint64(x);
+        }
+        return n;
+    }
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::Bcd: {
+        bool ok = false;
+        const double x = value.toDouble(&ok);
+        if (!ok || !qIsFinite(x))
+            throw bad();
+        return x;
+    }
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+    case FieldKind::Time: {
+        const QDateTime dt = toDateTime(value);
+        if (!dt.isValid())
+            throw bad();
+        if (f.kind == FieldKind::Time)
+            return dt.time();
+        if (f.kind == FieldKind::Date || value.metaType().id() == QMetaType::QDate)
+            return dt.date();
+        return dt;
+    }
+    case FieldKind::Blob:
+        throw SqlError(u"%1: ikili alan bu yoldan yazılamaz"_s.arg(f.FieldName));
+    default:
+        return value.toString();
+    }
+}
 
 QString TDDSet::quotedTable() const
 {
@@ -259,21 +318,20 @@ void TDDSet::ensureColumnInfo()
     if (!c || !isPlainName(table))
         return;
     const QString key = columnCacheKey(*c, table);
-    QList<vp::sql::ColumnInfo> columns;
+    QStringList names;
+    names.reserve(qsizetype(m_fields.size()));
+    for (const auto &f : m_fields)
+        names << (f->role == FieldRole::Data ? f->FieldName.toUpper() : QString());
+    TableColumns columns;
     {
         QMutexLocker guard(&columnCacheLock());
         QHash<QString, TableColumns> &cache = columnCache();
         auto it = cache.find(key);
         const quint64 changes = vp::sql::SqlConnection::catalogChanges();
-        auto known = [this](const TableColumns &t) {
-            for (const auto &f : m_fields) {
-                if (f->role != FieldRole::Data || t.notInTable.contains(f->FieldName.toUpper()))
-                    continue;
-                if (std::none_of(t.columns.begin(), t.columns.end(),
-                        [&f](const vp::sql::ColumnInfo &ci) { return sameName(ci, f->FieldName); }))
-                    return false;
-            }
-            return true;
+        auto known = [&names](const TableColumns &t) {
+            return std::all_of(names.begin(), names.end(), [&t](const QString &n) {
+                return n.isEmpty() || t.byName.contains(n) || t.notInTable.contains(n);
+            });
         };
         // A table made again with other columns since it was read, or a column added since,
         // reads the catalog once more.
@@ -282,37 +340,35 @@ void TDDSet::ensureColumnInfo()
             TableColumns read;
             read.columns = c->columnInfo(table);
             read.catalogChanges = changes;
+            for (qsizetype i = 0; i < read.columns.size(); ++i)
+                read.byName.insert(read.columns.at(i).name.toUpper(), i);
             guard.relock();
             it = cache.find(key);
             if (it != cache.end() && it->catalogChanges == changes)
                 read.notInTable = it->notInTable;
-            for (const auto &f : m_fields) {
-                if (f->role == FieldRole::Data
-                    && std::none_of(read.columns.begin(), read.columns.end(),
-                        [&f](const vp::sql::ColumnInfo &ci) { return sameName(ci, f->FieldName); }))
-                    read.notInTable.insert(f->FieldName.toUpper());
+            for (const QString &n : std::as_const(names)) {
+                if (!n.isEmpty() && !read.byName.contains(n))
+                    read.notInTable.insert(n);
             }
             QSet<QString> gone;
-            for (const QString &name : std::as_const(read.notInTable)) {
-                if (std::any_of(read.columns.begin(), read.columns.end(),
-                        [&name](const vp::sql::ColumnInfo &ci) { return sameName(ci, name); }))
-                    gone.insert(name);
+            for (const QString &n : std::as_const(read.notInTable)) {
+                if (read.byName.contains(n))
+                    gone.insert(n);
             }
             read.notInTable.subtract(gone);
             it = cache.insert(key, std::move(read));
         }
-        columns = it->columns;
+        columns = it.value();
     }
-    if (columns.isEmpty())
+    if (columns.columns.isEmpty())
         return;
-    for (auto &f : m_fields) {
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        TDDField *f = m_fields[i].get();
         if (f->role != FieldRole::Data)
             continue;
-        const vp::sql::ColumnInfo *info = nullptr;
-        for (const vp::sql::ColumnInfo &ci : columns) {
-            if (ci.name.compare(f->FieldName, Qt::CaseInsensitive) == 0)
-                info = &ci;
-        }
+        const auto at = columns.byName.constFind(names.at(qsizetype(i)));
+        const vp::sql::ColumnInfo *info
+            = at == columns.byName.constEnd() ? nullptr : &columns.columns.at(at.value());
         f->m_inTable = info != nullptr;
         if (!info)
             continue;
@@ -356,7 +412,7 @@ void TDDSet::writeInsert(Row &row)
 {
     vp::sql::SqlConnection *c = connection();
     QStringList columns;
-    QStringList values;
+    QVariantList values;
     const TDDField *autoKey = nullptr;
     for (const auto &f : m_fields) {
         if (f->role != FieldRole::Data || !f->m_inTable)
@@ -370,16 +426,24 @@ void TDDSet::writeInsert(Row &row)
         if (isNull(v))
             continue;
         columns << u'[' + f->FieldName + u']';
-        values << literal(*f, v);
+        values << boundValue(*f, v);
     }
-    const QString sql = columns.isEmpty() ? u"INSERT INTO "_s + quotedTable() + u" DEFAULT VALUES"_s
-                                          : u"INSERT INTO "_s + quotedTable() + u" ("_s
-            + columns.join(u", "_s) + u") VALUES ("_s + values.join(u", "_s) + u')';
+    // The values are bound: rows of the same columns are one statement, which the connection
+    // keeps prepared.
+    QString sql = u"INSERT INTO "_s + quotedTable();
+    if (columns.isEmpty()) {
+        sql += u" DEFAULT VALUES"_s;
+    } else {
+        sql += u" ("_s + columns.join(u", "_s) + u") VALUES (?"_s;
+        for (qsizetype i = 1; i < values.size(); ++i)
+            sql += u", ?"_s;
+        sql += u')';
+    }
     if (autoKey)
         row.values[autoKey->m_slot]
-            = c->insertReturningKey(sql, TableNameFind(), autoKey->FieldName);
+            = c->insertReturningKey(sql, values, TableNameFind(), autoKey->FieldName);
     else
-        c->execute(sql);
+        c->execute(sql, values);
 }
 
 void TDDSet::writeUpdate(const Row &row, const QStringList &changed)
@@ -390,13 +454,16 @@ void TDDSet::writeUpdate(const Row &row, const QStringList &changed)
         throw SqlError(u"%1: anahtar alanı (%2) boş kayıt güncellenemez"_s.arg(
             TableNameFind(), key.FieldName));
     QStringList sets;
+    QVariantList values;
     for (const QString &name : changed) {
         const TDDField *f = findField(name);
-        sets << u'[' + f->FieldName + u"] = "_s + literal(*f, row.values.at(f->m_slot));
+        sets << u'[' + f->FieldName + u"] = ?"_s;
+        values << boundValue(*f, row.values.at(f->m_slot));
     }
+    values << boundValue(key, oldKey);
     const QString sql = u"UPDATE "_s + quotedTable() + u" SET "_s + sets.join(u", "_s)
-        + u" WHERE ["_s + key.FieldName + u"] = "_s + keyLiteral(oldKey);
-    if (connection()->execute(sql) == 0)
+        + u" WHERE ["_s + key.FieldName + u"] = ?"_s;
+    if (connection()->execute(sql, values) == 0)
         throw SqlError(
             u"Kayıt bulunamadı; başka bir kullanıcı silmiş ya da anahtarını değiştirmiş olabilir (%1 %2)"_s
                 .arg(TableNameFind(), key.textOf(oldKey)));
@@ -408,9 +475,9 @@ void TDDSet::writeDelete(const QVariant &key)
     if (isNull(key))
         throw SqlError(
             u"%1: anahtar alanı (%2) boş kayıt silinemez"_s.arg(TableNameFind(), k.FieldName));
-    const QString sql = u"DELETE FROM "_s + quotedTable() + u" WHERE ["_s + k.FieldName + u"] = "_s
-        + keyLiteral(key);
-    if (connection()->execute(sql) == 0)
+    const QString sql
+        = u"DELETE FROM "_s + quotedTable() + u" WHERE ["_s + k.FieldName + u"] = ?"_s;
+    if (connection()->execute(sql, { boundValue(k, key) }) == 0)
         throw SqlError(
             u"Silinecek kayıt bulunamadı; başka bir kullanıcı silmiş olabilir (%1 %2)"_s.arg(
                 TableNameFind(), k.textOf(key)));

@@ -264,8 +264,9 @@ void TFSDM::wireEvents()
         if (m_transactionLogging)
             copyTransactionCommand(c.statementText(tsql));
         // A statement that writes the program date's table: the kept date is read again.
-        if (m_programDate.isValid() && tsql.contains(u"PTARIH"_s, Qt::CaseInsensitive)
-            && !QStringView(tsql).trimmed().startsWith(u"SELECT"_s, Qt::CaseInsensitive))
+        if (m_programDate.isValid()
+            && !QStringView(tsql).trimmed().startsWith(u"SELECT"_s, Qt::CaseInsensitive)
+            && tsql.contains(u"PTARIH"_s, Qt::CaseInsensitive))
             m_programDate = QDate();
     };
     DB.onBeginTransComplete = [this](vp::sql::SqlConnection &) { transactionBegun(); };

@@ -468,6 +468,8 @@ QSqlQuery &SqlConnection::execKept(const QString &sql, const QVariantList &value
 void SqlConnection::forgetStatements()
 {
     // Prepared statements belong to the open connection: they go before it closes.
+    for (Kept &k : m_translations)
+        k.query = nullptr;
     m_statements.clear();
 }
 
@@ -683,17 +685,25 @@ QSqlQuery SqlConnection::query(const QString &tsql)
     return runWithEvents(tsql, true);
 }
 
-const Translation &SqlConnection::translated(const QString &tsql)
+SqlConnection::Kept &SqlConnection::kept(const QString &tsql, const QString &returning)
 {
-    auto it = m_translations.constFind(tsql);
-    if (it != m_translations.constEnd())
+    const QString key = returning.isEmpty() ? tsql : tsql + u'\x1f' + returning;
+    auto it = m_translations.find(key);
+    if (it != m_translations.end())
         return it.value();
     Translation t = m_settings.engine == Engine::SqlServer ? Translation { tsql, {} }
                                                            : m_dialect.translate(tsql);
-    return m_translations.insert(tsql, std::move(t)).value();
+    if (!returning.isEmpty()) {
+        QString sql = t.sql.trimmed();
+        while (sql.endsWith(u';'))
+            sql.chop(1);
+        t.sql = sql + u" RETURNING "_s + m_dialect.quoteName(returning);
+    }
+    return m_translations.insert(key, Kept { std::move(t), nullptr }).value();
 }
 
-QSqlQuery &SqlConnection::runBound(const QString &tsql, const QVariantList &values)
+QSqlQuery &SqlConnection::runBound(
+    const QString &tsql, const QVariantList &values, const QString &returning)
 {
     ensureOpen();
     struct Bound
@@ -707,10 +717,16 @@ QSqlQuery &SqlConnection::runBound(const QString &tsql, const QVariantList &valu
         onWillExecute(*this, tsql);
     QSqlQuery *q = nullptr;
     try {
-        const Translation &t = translated(tsql);
-        for (const QString &db : t.databases)
+        Kept &k = kept(tsql, returning);
+        for (const QString &db : k.translation.databases)
             ensureAttached(db);
-        q = &execKept(t.sql, values, tsql);
+        if (k.query) {
+            q = k.query;
+            run(*q, k.translation.sql, values, true, tsql);
+        } else {
+            q = &execKept(k.translation.sql, values, tsql);
+            k.query = q;
+        }
     } catch (const SqlError &e) {
         if (onExecuteComplete)
             onExecuteComplete(*this, tsql, &e);
@@ -748,41 +764,17 @@ QVariant SqlConnection::scalar(const QString &tsql, const QVariantList &values)
     return v;
 }
 
-QVariant SqlConnection::insertReturningKey(
-    const QString &tsql, const QString &table, const QString &keyColumn)
+QVariant SqlConnection::insertReturningKey(const QString &tsql, const QVariantList &values,
+    const QString &table, const QString &keyColumn)
 {
     if (m_settings.engine == Engine::SqlServer) {
-        execute(tsql);
+        execute(tsql, values);
         return lastInsertedKey(table, keyColumn);
     }
     requirePlainName(keyColumn);
-    ensureOpen();
-    if (onWillExecute)
-        onWillExecute(*this, tsql);
-    QVariant key;
-    try {
-        const Translation t = m_dialect.translate(tsql);
-        for (const QString &db : t.databases)
-            ensureAttached(db);
-        QString sql = t.sql.trimmed();
-        while (sql.endsWith(u';'))
-            sql.chop(1);
-        QSqlQuery q = exec(sql + u" RETURNING "_s + m_dialect.quoteName(keyColumn), {}, tsql);
-        if (q.next())
-            key = q.value(0);
-        q.finish();
-    } catch (const SqlError &e) {
-        if (onExecuteComplete)
-            onExecuteComplete(*this, tsql, &e);
-        throw;
-    } catch (const DialectError &e) {
-        const SqlError error(e.message());
-        if (onExecuteComplete)
-            onExecuteComplete(*this, tsql, &error);
-        throw;
-    }
-    if (onExecuteComplete)
-        onExecuteComplete(*this, tsql, nullptr);
+    QSqlQuery &q = runBound(tsql, values, keyColumn);
+    const QVariant key = q.next() ? q.value(0) : QVariant();
+    q.finish();
     return key;
 }
 
@@ -804,12 +796,12 @@ void SqlConnection::beginSqliteWrite()
     // attached database (the set-up database that other connections write to).
     // The value is read before BEGIN: a read inside the transaction would make the write that
     // follows fail at once, instead of waiting, while another connection holds the lock.
-    QSqlQuery v = exec(u"PRAGMA main.user_version"_s, {}, {});
+    QSqlQuery &v = execKept(u"PRAGMA main.user_version"_s, {}, {});
     const int version = v.next() ? v.value(0).toInt() : 0;
     v.finish();
-    exec(u"BEGIN"_s, {}, {});
+    execKept(u"BEGIN"_s, {}, {});
     try {
-        exec(u"PRAGMA main.user_version = %1"_s.arg(version), {}, {});
+        execKept(u"PRAGMA main.user_version = %1"_s.arg(version), {}, {});
     } catch (const SqlError &) {
         QSqlQuery(database()).exec(u"ROLLBACK"_s);
         throw;
@@ -836,7 +828,7 @@ void SqlConnection::commit()
     try {
         if (m_settings.engine == Engine::SQLite) {
             checkOneFileWritten();
-            exec(u"COMMIT"_s, {}, {});
+            execKept(u"COMMIT"_s, {}, {});
         } else {
             ++m_calls.calls;
             if (!database().commit())
@@ -857,7 +849,7 @@ void SqlConnection::rollback()
 {
     try {
         if (m_settings.engine == Engine::SQLite) {
-            exec(u"ROLLBACK"_s, {}, {});
+            execKept(u"ROLLBACK"_s, {}, {});
         } else {
             ++m_calls.calls;
             if (!database().rollback())
@@ -1142,10 +1134,19 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
     }
     case Engine::PostgreSQL: {
         ensureOpen();
-        const QString sql = u"SELECT public.spreadid2(?, ?)"_s;
-        QSqlQuery &q = execKept(sql, { table, field }, sql);
-        const QVariant key = q.next() ? q.value(0) : QVariant();
-        q.finish();
+        // The counter row's increment itself; the procedure only for a first use of the table
+        // (or a counter without a number), which it starts from the table's largest key.
+        const QString next = u"UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = ? AND "
+                             u"sirano IS NOT NULL RETURNING sirano - 1"_s;
+        QSqlQuery &n = execKept(next, { table }, next);
+        QVariant key = n.next() ? n.value(0) : QVariant();
+        n.finish();
+        if (key.isNull()) {
+            const QString sql = u"SELECT public.spreadid2(?, ?)"_s;
+            QSqlQuery &q = execKept(sql, { table, field }, sql);
+            key = q.next() ? q.value(0) : QVariant();
+            q.finish();
+        }
         // Outside a transaction the counter's statement commits on its own.
         if (!m_inTransaction)
             ++m_calls.commits;
@@ -1184,7 +1185,7 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
             key = seed;
         }
         if (own) {
-            native(u"COMMIT"_s);
+            execKept(u"COMMIT"_s, {}, {});
             ++m_calls.commits;
         }
         return key;

@@ -125,10 +125,11 @@ public:
     QSqlQuery &query(const QString &tsql, const QVariantList &values);
     int execute(const QString &tsql, const QVariantList &values);
     QVariant scalar(const QString &tsql, const QVariantList &values);
-    /// Runs a T-SQL INSERT with the events and returns the key the server gave the
-    /// auto-increment column `keyColumn` of `table`: on SQLite and PostgreSQL in the same round
-    /// trip (RETURNING).
-    QVariant insertReturningKey(const QString &tsql, const QString &table, const QString &keyColumn);
+    /// Runs a T-SQL INSERT with bound values (kept like the statements above) and the events,
+    /// and returns the key the server gave the auto-increment column `keyColumn` of `table`: on
+    /// SQLite and PostgreSQL in the same round trip (RETURNING).
+    QVariant insertReturningKey(const QString &tsql, const QVariantList &values,
+        const QString &table, const QString &keyColumn);
     /// The values bound to the statement that is running now (for the event handlers); empty
     /// for a statement of plain text.
     const QVariantList &boundValues() const;
@@ -210,16 +211,23 @@ public:
 
 private:
     friend class ConnectionBatchExecutor;
+    /// A bound statement's translation and, once run, its kept prepared statement.
+    struct Kept
+    {
+        Translation translation;
+        QSqlQuery *query = nullptr;
+    };
     QSqlQuery runTranslated(const QString &tsql, bool forRows);
     QSqlQuery runWithEvents(const QString &tsql, bool forRows);
-    QSqlQuery &runBound(const QString &tsql, const QVariantList &values);
+    QSqlQuery &runBound(
+        const QString &tsql, const QVariantList &values, const QString &returning = {});
     QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &shown);
     /// Runs a statement kept prepared on this connection with new values.
     QSqlQuery &execKept(const QString &sql, const QVariantList &values, const QString &shown);
     /// Binds, runs and fails with the driver's error; `prepared`: the query holds the statement.
     void run(QSqlQuery &q, const QString &sql, const QVariantList &values, bool prepared,
         const QString &shown);
-    const Translation &translated(const QString &tsql);
+    Kept &kept(const QString &tsql, const QString &returning);
     QVariant boundValue(const QVariant &value) const;
     QString literalOf(const QVariant &value) const;
     void forgetStatements();
@@ -247,7 +255,7 @@ private:
     bool m_keyProcedureChecked = false;
     /// Prepared statements and translations kept for the statements run with bound values.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
-    QHash<QString, Translation> m_translations;
+    QHash<QString, Kept> m_translations;
     const QVariantList *m_bound = nullptr;
     /// SQLite: a statement waiting for another connection's lock, and for how long it may.
     struct BusyWait

@@ -337,10 +337,10 @@ private slots:
         QCOMPARE(rows.recordCount(), 300);
 
         QStringList writes;
-        sdm.DB.onWillExecute = [&writes](vp::sql::SqlConnection &, const QString &tsql) {
+        sdm.DB.onWillExecute = [&writes](vp::sql::SqlConnection &c, const QString &tsql) {
             const QString head = tsql.trimmed().left(6).toUpper();
             if (head == u"INSERT"_s || head == u"UPDATE"_s || head == u"DELETE"_s)
-                writes << tsql.section(u'(', 0, 0).trimmed();
+                writes << c.statementText(tsql).section(u'(', 0, 0).trimmed();
         };
         rows.setCurrentRow(9);
         rows.fieldByName(u"TUTAR"_s).setValue(u"15"_s);

@@ -139,13 +139,14 @@ private slots:
         };
         for (int expected = 1; expected <= 3; ++expected) {
             QVariant key;
-            VP_VERIFY_SQL(key = c->insertReturningKey(
-                              u"INSERT INTO [SATIR] ([NOTE]) VALUES (N'a')"_s, u"SATIR"_s, u"COUNTER"_s));
+            VP_VERIFY_SQL(key = c->insertReturningKey(u"INSERT INTO [SATIR] ([NOTE]) VALUES (?)"_s,
+                              { u"a%1"_s.arg(expected) }, u"SATIR"_s, u"COUNTER"_s));
             QCOMPARE(key.toInt(), expected);
         }
         QCOMPARE(c->scalar(u"SELECT MAX(COUNTER) FROM SATIR"_s).toInt(), 3);
+        QCOMPARE(c->scalar(u"SELECT NOTE FROM SATIR WHERE COUNTER=2"_s).toString(), u"a2"_s);
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
-            c->insertReturningKey(u"INSERT INTO [SATIR] ([YOK]) VALUES (1)"_s, u"SATIR"_s,
+            c->insertReturningKey(u"INSERT INTO [SATIR] ([YOK]) VALUES (?)"_s, { 1 }, u"SATIR"_s,
                 u"COUNTER"_s));
         QCOMPARE(failures.size(), 1);
     }
