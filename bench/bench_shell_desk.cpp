@@ -330,9 +330,12 @@ void BM_BareCreditPosting(benchmark::State &state)
     counter.prepare(
         u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = 'FOLYOISL' RETURNING SIRANO - 1"_s);
     QSqlQuery line(db);
-    line.prepare(u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, ENO, SAAT, IT, YETKILI, DEPT, "
-                 u"NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, RECID, CARIID) VALUES (1, 1, ?, "
-                 u"?, ?, 1, 'KASA1', '92', 'Kredi Yükleme', -10, 'TL', -10, ?, ?, 0)"_s);
+    // The row the park module writes: every column it fills, the zeros of its amounts too.
+    line.prepare(u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, SAAT, ENO, RECID, CARIID, DEPT, "
+                 u"NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, IT, YETKILI, ADISYON, YIYECEK, "
+                 u"ICECEK, INDTUTAR, IKSSURE, IPTAL, YAZDIR, ADET, STOKADET) VALUES (1, 1, ?, ?, ?, "
+                 u"?, 0, '92', 'Kredi Yükleme', -10, 'TL', -10, ?, 1, 'KASA1', 0, 0, 0, 0, 0, 0, 0, "
+                 u"0, 0)"_s);
     QSqlQuery begin(db);
     begin.prepare(u"BEGIN IMMEDIATE"_s);
     QSqlQuery commit(db);
@@ -352,10 +355,10 @@ void BM_BareCreditPosting(benchmark::State &state)
         const QString eno = counter.next() ? counter.value(0).toString() : QString();
         counter.finish();
         line.bindValue(0, day);
-        line.bindValue(1, eno);
-        line.bindValue(2, u"1899-12-30 10:00:00"_s);
-        line.bindValue(3, income);
-        line.bindValue(4, 1 + n++ % Persons);
+        line.bindValue(1, u"1899-12-30 10:00:00"_s);
+        line.bindValue(2, eno);
+        line.bindValue(3, 1 + n++ % Persons);
+        line.bindValue(4, income);
         if (!line.exec())
             throw vp::sql::SqlError(line.lastError().text());
         if (p->pg)

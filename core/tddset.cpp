@@ -369,19 +369,20 @@ TDDField *TDDSet::findField(const QString &name) const
     // Names are nearly always written as the fields have them: those are found by hash.
     if (!m_fieldIndexValid) {
         m_fieldIndex.clear();
+        m_fieldIndexFolded.clear();
         for (const auto &f : m_fields) {
             if (!m_fieldIndex.contains(f->FieldName))
                 m_fieldIndex.insert(f->FieldName, f.get());
+            const QString folded = f->FieldName.toCaseFolded();
+            if (!m_fieldIndexFolded.contains(folded))
+                m_fieldIndexFolded.insert(folded, f.get());
         }
         m_fieldIndexValid = true;
     }
     if (TDDField *f = m_fieldIndex.value(name))
         return f;
-    for (const auto &f : m_fields) {
-        if (f->FieldName.compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    }
-    return nullptr;
+    // Names that differ in case only, compared as a case-blind comparison compares them.
+    return m_fieldIndexFolded.value(name.toCaseFolded());
 }
 
 TDDField &TDDSet::fieldByName(const QString &name)
@@ -576,13 +577,25 @@ void TDDSet::open()
         QSqlQuery &q = m_commandValues.isEmpty()
             ? (plain = c->query(substituteParameters(m_commandText)))
             : c->query(substituteParameters(m_commandText), m_commandValues);
-        const QSqlRecord record = q.record();
-        buildFields(record);
-        // SQLite reports dates and decimals of its result columns as text; the catalog (read
-        // once per table) gives the fields their kinds before anyone reads them.
-        if (c->settings().engine == vp::sql::Engine::SQLite)
-            ensureColumnInfo();
-        const int columns = record.count();
+        // A kept statement gives the columns it gave last time while its text, the connection
+        // and the catalog stay: the fields built then are this open's fields.
+        const bool kept = !m_commandValues.isEmpty() && !m_declaredData;
+        const Shape shape { c, c->openCount(), vp::sql::SqlConnection::catalogChanges(),
+            m_commandText, 0 };
+        int columns = 0;
+        if (kept && !m_fields.empty() && m_shape.sameAs(shape)) {
+            columns = m_shape.columns;
+        } else {
+            const QSqlRecord record = q.record();
+            buildFields(record);
+            // SQLite reports dates and decimals of its result columns as text; the catalog
+            // (read once per table) gives the fields their kinds before anyone reads them.
+            if (c->settings().engine == vp::sql::Engine::SQLite)
+                ensureColumnInfo();
+            columns = record.count();
+            m_shape = kept ? shape : Shape();
+            m_shape.columns = columns;
+        }
         bool topOk = false;
         const int top = eTop.trimmed().toInt(&topOk);
         if (topOk && top > 0)

@@ -389,12 +389,28 @@ private:
     QVariantList m_commandValues;
     /// The command text and the table it reads, as TableNameFind found it last.
     mutable std::pair<QString, QString> m_tableOfCommand;
+    /// What the fields were built from last (for a command with bound values).
+    struct Shape
+    {
+        const vp::sql::SqlConnection *connection = nullptr;
+        int opened = -1;
+        quint64 catalogChanges = 0;
+        QString command;
+        int columns = 0;
+        bool sameAs(const Shape &o) const
+        {
+            return connection && connection == o.connection && opened == o.opened
+                && catalogChanges == o.catalogChanges && command == o.command;
+        }
+    };
+    Shape m_shape;
     bool m_filtered = false;
     QString m_filterText;
 
     std::vector<std::unique_ptr<TDDField>> m_fields;
     /// Fields by their names as written (a name in other case is looked for field by field).
     mutable QHash<QString, TDDField *> m_fieldIndex;
+    mutable QHash<QString, TDDField *> m_fieldIndexFolded;
     mutable bool m_fieldIndexValid = false;
     bool m_declaredData = false;
     int m_extraCount = 0;

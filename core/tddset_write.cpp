@@ -838,8 +838,7 @@ void TDDSet::post()
         for (const auto &f : m_fields) {
             if (f->role != FieldRole::Data)
                 continue;
-            if (!sameValue(*f, row.old.at(f->m_slot), row.values.at(f->m_slot))
-                && !changed.contains(f->FieldName))
+            if (!sameValue(*f, row.old.at(f->m_slot), row.values.at(f->m_slot)))
                 changed << f->FieldName;
         }
     }

@@ -179,6 +179,7 @@ SqlConnection::SqlConnection(const QString &name)
 SqlConnection::~SqlConnection()
 {
     close();
+    m_db = QSqlDatabase();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 }
@@ -205,12 +206,13 @@ void SqlConnection::clearSettings()
 
 QSqlDatabase SqlConnection::database() const
 {
-    return QSqlDatabase::database(m_name, false);
+    // The connection holds its Qt connection once made: asking Qt for it by name takes a lock.
+    return m_db.isValid() ? m_db : QSqlDatabase::database(m_name, false);
 }
 
 bool SqlConnection::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && database().isOpen();
+    return m_db.isValid() && m_db.isOpen();
 }
 
 void SqlConnection::ensureOpen()
@@ -257,10 +259,13 @@ void SqlConnection::open()
         driver = u"QODBC"_s;
         break;
     }
-    if (QSqlDatabase::contains(m_name) && database().driverName() != driver)
+    if (QSqlDatabase::contains(m_name) && database().driverName() != driver) {
+        m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+    }
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? database()
                                                      : QSqlDatabase::addDatabase(driver, m_name);
+    m_db = db;
     QString where;
     switch (s.engine) {
     case Engine::SQLite: {
@@ -333,7 +338,8 @@ void SqlConnection::afterOpen()
     switch (m_settings.engine) {
     case Engine::SQLite: {
         native(u"PRAGMA foreign_keys=ON"_s);
-        if (sqlite3 *h = sqliteHandle(db)) {
+        m_sqlite = sqliteHandle(db);
+        if (sqlite3 *h = m_sqlite) {
             registerSqliteFunctions(h);
             // Waiting connections try again every millisecond or so: with the default wait,
             // which sleeps longer the longer it waits, a desk could miss every short gap
@@ -372,7 +378,8 @@ void SqlConnection::afterOpen()
 void SqlConnection::close()
 {
     forgetStatements();
-    if (!QSqlDatabase::contains(m_name))
+    m_sqlite = nullptr;
+    if (!m_db.isValid() && !QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();
     if (db.isOpen())
@@ -412,7 +419,7 @@ void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &va
                                 : -1);
     sqlite3 *handle = nullptr;
     if (m_settings.engine == Engine::SQLite && m_settings.commandTimeoutSeconds > 0) {
-        handle = sqliteHandle(database());
+        handle = m_sqlite;
         if (handle)
             sqlite3_progress_handler(handle, 20000, sqliteProgress, &deadline);
     }
@@ -574,7 +581,7 @@ void SqlConnection::checkOneFileWritten()
     // In write-ahead-log mode SQLite commits each file of a transaction on its own: a
     // transaction that wrote the company file and an attached one could be kept in one and lost
     // in the other. Such a transaction is refused before its commit; the caller rolls it back.
-    sqlite3 *h = sqliteHandle(database());
+    sqlite3 *h = m_sqlite;
     if (!h || m_attached.isEmpty())
         return;
     QStringList written;
@@ -796,6 +803,11 @@ void SqlConnection::beginSqliteWrite()
     // attached database (the set-up database that other connections write to).
     // The value is read before BEGIN: a read inside the transaction would make the write that
     // follows fail at once, instead of waiting, while another connection holds the lock.
+    // Nothing attached: the main file's lock is the transaction's only one.
+    if (m_attached.isEmpty()) {
+        execKept(u"BEGIN IMMEDIATE"_s, {}, {});
+        return;
+    }
     QSqlQuery &v = execKept(u"PRAGMA main.user_version"_s, {}, {});
     const int version = v.next() ? v.value(0).toInt() : 0;
     v.finish();

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+struct sqlite3;
+
 namespace vp::sql {
 
 /// What a connection needs to reach its database on one engine.
@@ -265,6 +267,10 @@ private:
     };
     BusyWait m_busy;
     Calls m_calls;
+    /// SQLite: the engine's handle of the open connection.
+    ::sqlite3 *m_sqlite = nullptr;
+    /// The Qt connection of this one, once it is made.
+    QSqlDatabase m_db;
     static int busyHandler(void *wait, int count);
 };
 

@@ -145,10 +145,12 @@ namespace desk {
                 counter.prepare(u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = "
                                 u"'FOLYOISL' RETURNING SIRANO - 1"_s);
                 line = QSqlQuery(bare->database());
+                // The row the park module writes: every column it fills.
                 line.prepare(u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, ENO, SAAT, IT, YETKILI, "
-                             u"DEPT, NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, RECID, CARIID) "
-                             u"VALUES (1, 1, ?, ?, ?, 1, ?, '92', 'Kredi Yükleme', ?, 'TL', ?, "
-                             u"'KR', ?, 0)"_s);
+                             u"DEPT, NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, RECID, CARIID, "
+                             u"ADISYON, YIYECEK, ICECEK, INDTUTAR, IKSSURE, IPTAL, YAZDIR, ADET, "
+                             u"STOKADET) VALUES (1, 1, ?, ?, ?, 1, ?, '92', 'Kredi Yükleme', ?, "
+                             u"'TL', ?, 'KR', ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"_s);
             } else {
                 dm = std::make_unique<TFDM>(sdm);
             }
