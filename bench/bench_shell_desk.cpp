@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,7 +30,9 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using vp::bench::PeakMemory;
@@ -42,7 +45,7 @@ constexpr int EntryCards = 1000000;
 constexpr int Contacts = 3000000;
 constexpr int Folios = 2000;
 // Marks the files made with this content; a new content makes them anew.
-const QString DataVersion = u"park-3m-v1"_s;
+const QString DataVersion = u"park-3m-v2"_s;
 
 QString cacheFolder()
 {
@@ -115,6 +118,11 @@ struct ParkData
             Contacts);
         db.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('FOLYOISL', %1)"_s.arg(
             FolioLines + 1));
+        db.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('RES', %1)"_s.arg(Folios + 1));
+        // Persons were given their keys here: the server's own numbering goes on above them.
+        if (pg)
+            db.native(u"SELECT setval(pg_get_serial_sequence('rezkisi', 'rezkisiid'), %1)"_s.arg(
+                Persons));
     }
 
     /// Today's working day: the program date, no setting left to be written by a desk.
@@ -484,6 +492,9 @@ void starts(benchmark::State &state, const QString &role)
         for (const vp::TableDef &t : { vp::tables::transactionLog(), vp::tables::transactionSqls() })
             vp::ensureTable(c, t);
     }
+    // The day is prepared already, as at any start but the day's first.
+    vp::park::ensureParkViews(p->sdm());
+    p->dm->GunlukHazirlik();
     const QString file = p->pg ? QString()
                                : QDir(s.path).filePath(s.database + u".sqlite"_s);
     for (auto _ : state) {
@@ -503,17 +514,19 @@ void starts(benchmark::State &state, const QString &role)
         t.start();
         child.start(QCoreApplication::applicationFilePath(), {});
         QByteArray out;
-        while (!out.contains("SHOWN") && t.elapsed() < 60000
+        while (!out.contains("SHOWN") && !out.contains("WINDOWS") && t.elapsed() < 60000
             && child.state() != QProcess::NotRunning) {
             child.waitForReadyRead(20);
             out += child.readAllStandardOutput();
         }
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const bool ended = child.state() == QProcess::NotRunning;
         child.kill();
         child.waitForFinished();
         if (!out.contains("SHOWN")) {
-            state.SkipWithError(qPrintable(u"no window: "_s + QString::fromUtf8(out)
-                + QString::fromUtf8(child.readAllStandardError()).left(400)));
+            state.SkipWithError(qPrintable(u"no window (%1): "_s.arg(ended ? child.exitCode() : -1)
+                + QString::fromUtf8(out)
+                + QString::fromUtf8(child.readAllStandardError()).right(1500)));
             return;
         }
     }
@@ -532,6 +545,25 @@ int runStart(int argc, char **argv)
         std::_Exit(0);
     };
     if (role == u"program"_s) {
+        // A start that stops at some other window names what it shows.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(15));
+            QMetaObject::invokeMethod(qApp, [] {
+                QStringList shown;
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (w->isVisible()) {
+                        QStringList texts;
+                        for (QLabel *l : w->findChildren<QLabel *>())
+                            texts << l->text();
+                        shown << QString::fromLatin1(w->metaObject()->className()) + u" ("_s
+                                + texts.join(u" | "_s) + u')';
+                    }
+                }
+                std::fputs(qPrintable(u"WINDOWS "_s + shown.join(u", "_s) + u'\n'), stdout);
+                std::fflush(stdout);
+                std::_Exit(2);
+            }, Qt::QueuedConnection);
+        }).detach();
         vp::gui::ProgramHooks hooks;
         hooks.loginShown = [&shown](vp::gui::TFLogin2 &) { shown(); };
         hooks.databaseChoiceShown = [&shown](vp::gui::TFDYSec &) { shown(); };
