@@ -106,19 +106,22 @@ void BM_BareSqlEditOneRow(benchmark::State &state)
     QSqlQuery update(e->c->database());
     update.prepare(u"UPDATE TBENCH SET TUTAR = ? WHERE BENCHID = ?"_s);
     QSqlQuery audit(e->c->database());
-    audit.prepare(u"INSERT INTO LOG (TARIH, SAAT, %1, ISLEM, %2, KAYITNO, DEGISIKLIK, ICERIK1) "
-                  "VALUES (CURRENT_TIMESTAMP, '10:00:00', 'BENCH', 'YENILE', 'TBENCH', ?, ?, ?)"_s
-                      .arg(e->c->dialect().quoteName(u"USER"_s), e->c->dialect().quoteName(u"TABLE"_s)));
+    audit.prepare(
+        u"INSERT INTO LOG (TARIH, SAAT, %1, ISLEM, %2, KAYITNO, DEGISIKLIK, ICERIK1) "
+        "VALUES (CURRENT_TIMESTAMP, '10:00:00', 'BENCH', 'YENILE', 'TBENCH', ?, ?, ?)"_s.arg(
+            e->c->dialect().quoteName(u"USER"_s), e->c->dialect().quoteName(u"TABLE"_s)));
     int i = 0;
     for (auto _ : state) {
         ++i;
         update.bindValue(0, nextAmount());
         update.bindValue(1, (i % 1000) + 1);
         update.exec();
+        update.finish();
         audit.bindValue(0, QString::number((i % 1000) + 1));
         audit.bindValue(1, u"BP : TUTAR:1->2 / "_s);
         audit.bindValue(2, u"TUTAR       : 1\t--> 2\r"_s);
         audit.exec();
+        audit.finish();
     }
 }
 

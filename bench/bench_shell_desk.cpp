@@ -78,9 +78,9 @@ struct ParkData
     void tables()
     {
         TCorvanaDB &db = sdm().DB;
-        for (const vp::TableDef &t : { vp::tables::sayaclar(), vp::tables::users(),
-                 vp::tables::depo(), vp::tables::formlar(), vp::tables::userd(),
-                 vp::tables::rehber() })
+        for (const vp::TableDef &t :
+            { vp::tables::sayaclar(), vp::tables::users(), vp::tables::depo(),
+                vp::tables::formlar(), vp::tables::userd(), vp::tables::rehber() })
             vp::ensureTable(db, t);
         vp::ensureTable(sdm().DBSetup, vp::tables::setup::efaturaFirma());
         vp::park::ensureParkTables(db);
@@ -118,7 +118,8 @@ struct ParkData
             Contacts);
         db.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('FOLYOISL', %1)"_s.arg(
             FolioLines + 1));
-        db.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('RES', %1)"_s.arg(Folios + 1));
+        db.execute(
+            u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('RES', %1)"_s.arg(Folios + 1));
         // Persons were given their keys here: the server's own numbering goes on above them.
         if (pg)
             db.native(u"SELECT setval(pg_get_serial_sequence('rezkisi', 'rezkisiid'), %1)"_s.arg(
@@ -266,8 +267,9 @@ void BM_BareCardCheckAndBalance(benchmark::State &state)
         u"K.CITARIHI, K.COUTTARIHI, COALESCE((SELECT SUM(F.BORC) FROM FOLYOISL F WHERE "
         u"F.RECID=K.REZKISIID),0) AS BAKIYE FROM REZKISI K INNER JOIN RES R ON R.KNO=K.KNO "
         u"WHERE K.MKARTNO=? AND R.DURUM=? LIMIT 1"_s);
-    const QVariant today = p->pg ? QVariant(QDate::currentDate())
-                                 : QVariant(QDate::currentDate().toString(u"yyyy-MM-dd 00:00:00"_s));
+    const QVariant today = p->pg
+        ? QVariant(QDate::currentDate())
+        : QVariant(QDate::currentDate().toString(u"yyyy-MM-dd 00:00:00"_s));
     auto first = [](QSqlQuery &q, const QVariantList &values) {
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
@@ -339,11 +341,12 @@ void BM_BareCreditPosting(benchmark::State &state)
         u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = 'FOLYOISL' RETURNING SIRANO - 1"_s);
     QSqlQuery line(db);
     // The row the park module writes: every column it fills, the zeros of its amounts too.
-    line.prepare(u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, SAAT, ENO, RECID, CARIID, DEPT, "
-                 u"NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, IT, YETKILI, ADISYON, YIYECEK, "
-                 u"ICECEK, INDTUTAR, IKSSURE, IPTAL, YAZDIR, ADET, STOKADET) VALUES (1, 1, ?, ?, ?, "
-                 u"?, 0, '92', 'Kredi Yükleme', -10, 'TL', -10, ?, 1, 'KASA1', 0, 0, 0, 0, 0, 0, 0, "
-                 u"0, 0)"_s);
+    line.prepare(
+        u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, SAAT, ENO, RECID, CARIID, DEPT, "
+        u"NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, IT, YETKILI, ADISYON, YIYECEK, "
+        u"ICECEK, INDTUTAR, IKSSURE, IPTAL, YAZDIR, ADET, STOKADET) VALUES (1, 1, ?, ?, ?, "
+        u"?, 0, '92', 'Kredi Yükleme', -10, 'TL', -10, ?, 1, 'KASA1', 0, 0, 0, 0, 0, 0, 0, "
+        u"0, 0)"_s);
     QSqlQuery begin(db);
     begin.prepare(u"BEGIN IMMEDIATE"_s);
     QSqlQuery commit(db);
@@ -489,14 +492,15 @@ void starts(benchmark::State &state, const QString &role)
         c.open();
         for (const vp::TableDef &t : vp::tables::setup::all())
             vp::ensureTable(c, t);
-        for (const vp::TableDef &t : { vp::tables::transactionLog(), vp::tables::transactionSqls() })
+        for (const vp::TableDef &t :
+            { vp::tables::transactionLog(), vp::tables::transactionSqls() })
             vp::ensureTable(c, t);
     }
     // The day is prepared already, as at any start but the day's first.
     vp::park::ensureParkViews(p->sdm());
+    dmState().SonHazirlikTarihi = QDate();
     p->dm->GunlukHazirlik();
-    const QString file = p->pg ? QString()
-                               : QDir(s.path).filePath(s.database + u".sqlite"_s);
+    const QString file = p->pg ? QString() : QDir(s.path).filePath(s.database + u".sqlite"_s);
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -548,21 +552,24 @@ int runStart(int argc, char **argv)
         // A start that stops at some other window names what it shows.
         std::thread([] {
             std::this_thread::sleep_for(std::chrono::seconds(15));
-            QMetaObject::invokeMethod(qApp, [] {
-                QStringList shown;
-                for (QWidget *w : QApplication::topLevelWidgets()) {
-                    if (w->isVisible()) {
-                        QStringList texts;
-                        for (QLabel *l : w->findChildren<QLabel *>())
-                            texts << l->text();
-                        shown << QString::fromLatin1(w->metaObject()->className()) + u" ("_s
-                                + texts.join(u" | "_s) + u')';
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    QStringList shown;
+                    for (QWidget *w : QApplication::topLevelWidgets()) {
+                        if (w->isVisible()) {
+                            QStringList texts;
+                            for (QLabel *l : w->findChildren<QLabel *>())
+                                texts << l->text();
+                            shown << QString::fromLatin1(w->metaObject()->className()) + u" ("_s
+                                    + texts.join(u" | "_s) + u')';
+                        }
                     }
-                }
-                std::fputs(qPrintable(u"WINDOWS "_s + shown.join(u", "_s) + u'\n'), stdout);
-                std::fflush(stdout);
-                std::_Exit(2);
-            }, Qt::QueuedConnection);
+                    std::fputs(qPrintable(u"WINDOWS "_s + shown.join(u", "_s) + u'\n'), stdout);
+                    std::fflush(stdout);
+                    std::_Exit(2);
+                },
+                Qt::QueuedConnection);
         }).detach();
         vp::gui::ProgramHooks hooks;
         hooks.loginShown = [&shown](vp::gui::TFLogin2 &) { shown(); };
@@ -578,7 +585,8 @@ int runStart(int argc, char **argv)
         db.setPort(qEnvironmentVariableIntValue("VP_BENCH_PORT"));
         db.setDatabaseName(qEnvironmentVariable("VP_BENCH_DATABASE"));
         db.setUserName(qEnvironmentVariable("VP_BENCH_USER"));
-        db.setConnectOptions(u"options='-c search_path=%1'"_s.arg(qEnvironmentVariable("VP_BENCH_SCHEMA")));
+        db.setConnectOptions(
+            u"options='-c search_path=%1'"_s.arg(qEnvironmentVariable("VP_BENCH_SCHEMA")));
     } else {
         db.setDatabaseName(file);
     }

@@ -160,7 +160,7 @@ private:
 };
 
 /// What a connection has asked of its engine so far (calls, commits), where it counts them.
-template<typename Connection> std::pair<double, double> callsOf(const Connection &c)
+template <typename Connection> std::pair<double, double> callsOf(const Connection &c)
 {
     if constexpr (requires { c.calls(); })
         return { double(c.calls().calls), double(c.calls().commits) };

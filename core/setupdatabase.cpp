@@ -146,10 +146,12 @@ namespace tables::setup {
     TableDef locations()
     {
         // Each level lists the places under one place, by name.
-        return { u"LOCATIONS"_s,
+        return {
+            u"LOCATIONS"_s,
             { col(u"ID"_s, ColumnKind::AutoInc), text(u"NAME"_s, 50),
                 col(u"REFID"_s, ColumnKind::Integer), col(u"REFTYPE"_s, ColumnKind::SmallInt) },
-            { { u"IX_LOCATIONS_REFID"_s, u"LOCATIONS"_s, { u"REFTYPE"_s, u"REFID"_s, u"NAME"_s } } } };
+            { { u"IX_LOCATIONS_REFID"_s, u"LOCATIONS"_s, { u"REFTYPE"_s, u"REFID"_s, u"NAME"_s } } }
+        };
     }
 
     QList<TableDef> all()

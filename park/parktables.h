@@ -95,8 +95,8 @@ inline const QString AquaLogYenile = QStringLiteral("YENILE");
 inline const QString AquaLogIptal = QStringLiteral("IPTAL");
 
 /// An index the park's lookups need (card numbers, folios, persons) or a list screen orders by.
-using vp::IndexDef;
 using vp::createIndexSql;
+using vp::IndexDef;
 
 namespace tables {
     TableDef giris();

@@ -39,7 +39,8 @@ QString rateColumn(const QString &name)
 
 QString TFDM::gelirGrubuBul(const QString &dept)
 {
-    return m_sdm.DB.scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU=?"_s, { dept })
+    return m_sdm.DB
+        .scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU=?"_s, { dept })
         .toString();
 }
 
@@ -58,17 +59,12 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
             f.open();
         // The lines posted before are in the database: the dataset holds the new one only.
         f.ForgetRows();
-        // The line number and the line are one transaction: a line that is not written gives
-        // its number back, and the park's counter is drawn in the posting's own commit.
-        vp::sql::ScopedTransaction transaction(*f.connection());
         f.append();
         f.fieldByName(u"FOLYONO"_s).setValue(folyo);
         f.fieldByName(u"ILKKNO"_s).setValue(folyo);
         if (s.AktifFatId > 0)
             f.fieldByName(u"FATID"_s).setValue(s.AktifFatId);
         f.fieldByName(u"TARIH"_s).setValue(m_sdm.ProgramDate().startOfDay());
-        f.fieldByName(u"ENO"_s).setValue(
-            QString::number(m_sdm.NextCounterValue(vp::park::SayacFolyoIsl)));
         // A time of day, on the day the date-time numbering starts from.
         f.fieldByName(u"SAAT"_s).setValue(QDateTime(QDate(1899, 12, 30), QTime::currentTime()));
         f.fieldByName(u"IT"_s).setValue(s.AktifIslemTuru);
@@ -84,6 +80,12 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
         f.fieldByName(u"GELIRGRUBU"_s).setValue(gelirGrubu);
         f.fieldByName(u"RECID"_s).setValue(s.AktifKisiId);
         f.fieldByName(u"CARIID"_s).setValue(cariId);
+        // The line number and the line are one transaction: a line that is not written gives
+        // its number back. It begins once the line is filled, so that the counter is held
+        // (against the other desks) for the line's own write only.
+        vp::sql::ScopedTransaction transaction(*f.connection());
+        f.fieldByName(u"ENO"_s).setValue(
+            QString::number(m_sdm.NextCounterValue(vp::park::SayacFolyoIsl)));
         f.post();
         ApplyBatch(f);
         transaction.commit();

@@ -101,14 +101,16 @@ bool TFDM::KartKontrol(const QString &kartNo)
     }
     return runCardCheck({ u"Kart Kontrol sırasında HATA oluştu"_s },
         u"Method = TFDM.KartKontrol( kartNo: String ): Boolean;"_s, [&] {
-            if (cardLookup(u"SELECT TOP 1 KARTLARID FROM KARTLAR WITH(NOLOCK) WHERE "_s + BoundRange,
+            if (cardLookup(
+                    u"SELECT TOP 1 KARTLARID FROM KARTLAR WITH(NOLOCK) WHERE "_s + BoundRange,
                     { kartNo, kartNo })
                     .toInt()
                 == 0) {
                 m_sdm.ShowMessageForm(kartNo + u" no'lu Kart Tanımlı Değil"_s);
                 return true;
             }
-            if (cardLookup(u"SELECT COUNT(*) FROM KAYIPKART WITH(NOLOCK) WHERE KARTNO=?"_s, { kartNo })
+            if (cardLookup(
+                    u"SELECT COUNT(*) FROM KAYIPKART WITH(NOLOCK) WHERE KARTNO=?"_s, { kartNo })
                     .toInt()
                 > 0) {
                 m_sdm.ShowMessageForm(kartNo + u" no'lu Kart KAYIP Kart olarak işaretlenmiş"_s);

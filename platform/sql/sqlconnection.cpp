@@ -4,8 +4,8 @@
 #include "platform/sql/sqlitefunctions.h"
 #include "platform/sql/tsqlbatch.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,10 +14,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include <sqlite3.h>
-
 #include <atomic>
 #include <chrono>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -123,7 +122,7 @@ QString postgresKeyFunction()
 }
 
 // Text between quotes or brackets, in which a question mark is no value mark.
-template<typename Visit> void forEachMark(const QString &tsql, Visit visit)
+template <typename Visit> void forEachMark(const QString &tsql, Visit visit)
 {
     QChar closing;
     for (qsizetype i = 0; i < tsql.size(); ++i) {
@@ -210,10 +209,7 @@ QSqlDatabase SqlConnection::database() const
     return m_db.isValid() ? m_db : QSqlDatabase::database(m_name, false);
 }
 
-bool SqlConnection::isOpen() const
-{
-    return m_db.isValid() && m_db.isOpen();
-}
+bool SqlConnection::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
 
 void SqlConnection::ensureOpen()
 {
@@ -410,8 +406,8 @@ void SqlConnection::fail(const QSqlError &error, const QString &statement)
     throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : text, code);
 }
 
-void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &values,
-    bool prepared, const QString &shown)
+void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &values, bool prepared,
+    const QString &shown)
 {
     applyTimeout();
     QDeadlineTimer deadline(m_settings.commandTimeoutSeconds > 0
@@ -454,7 +450,8 @@ QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, co
     return q;
 }
 
-QSqlQuery &SqlConnection::execKept(const QString &sql, const QVariantList &values, const QString &shown)
+QSqlQuery &SqlConnection::execKept(
+    const QString &sql, const QVariantList &values, const QString &shown)
 {
     // The statements run with bound values are the program's own texts, a set of known size:
     // each stays prepared until the connection closes.
@@ -598,8 +595,9 @@ void SqlConnection::checkOneFileWritten()
             wal = true;
     }
     if (written.size() > 1 && wal)
-        throw SqlError(u"Bir işlem birden çok veri tabanı dosyasına yazamaz (%1); işlem kaydedilmedi"_s
-                           .arg(written.join(u", "_s)));
+        throw SqlError(
+            u"Bir işlem birden çok veri tabanı dosyasına yazamaz (%1); işlem kaydedilmedi"_s.arg(
+                written.join(u", "_s)));
 }
 
 QSqlQuery SqlConnection::native(const QString &sql, const QVariantList &values)
@@ -771,8 +769,8 @@ QVariant SqlConnection::scalar(const QString &tsql, const QVariantList &values)
     return v;
 }
 
-QVariant SqlConnection::insertReturningKey(const QString &tsql, const QVariantList &values,
-    const QString &table, const QString &keyColumn)
+QVariant SqlConnection::insertReturningKey(
+    const QString &tsql, const QVariantList &values, const QString &table, const QString &keyColumn)
 {
     if (m_settings.engine == Engine::SqlServer) {
         execute(tsql, values);

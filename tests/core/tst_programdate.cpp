@@ -95,7 +95,8 @@ private slots:
         auto other = fx.db->connect();
         const auto store = [](vp::sql::SqlConnection &c, const QDate &day) {
             c.execute(u"DELETE FROM PTARIH"_s);
-            c.execute(u"INSERT INTO PTARIH (TARIH) VALUES ("_s + c.dialect().dateLiteral(day) + u")"_s);
+            c.execute(
+                u"INSERT INTO PTARIH (TARIH) VALUES ("_s + c.dialect().dateLiteral(day) + u")"_s);
         };
         VP_VERIFY_SQL(store(*other, open));
         const auto callsOf = [&sdm](QDate &day) {
@@ -108,7 +109,8 @@ private slots:
         QCOMPARE(day, open);
         QVERIFY(callsOf(day) > 0);
         // Another workstation closes the day.
-        VP_VERIFY_SQL(other->execute(u"UPDATE PTARIH SET TARIH="_s + other->dialect().dateLiteral(today)));
+        VP_VERIFY_SQL(
+            other->execute(u"UPDATE PTARIH SET TARIH="_s + other->dialect().dateLiteral(today)));
         QVERIFY(callsOf(day) > 0);
         QCOMPARE(day, today);
         QCOMPARE(callsOf(day), 0u);

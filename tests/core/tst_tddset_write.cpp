@@ -316,12 +316,14 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::sayaclar()));
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE TSATIR (SATIRID INT NOT NULL PRIMARY KEY, "
-                                     u"TUTAR FLOAT NULL, TARIH DATETIME NULL, NOTE NVARCHAR(20) NULL)"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"CREATE TABLE TSATIR (SATIRID INT NOT NULL PRIMARY KEY, "
+                           u"TUTAR FLOAT NULL, TARIH DATETIME NULL, NOTE NVARCHAR(20) NULL)"_s));
         const QDateTime at(QDate(2026, 7, 1), QTime(10, 15, 30));
         sdm.DB.beginTransaction();
         for (int i = 1; i <= 300; ++i)
-            sdm.DB.execute(u"INSERT INTO TSATIR (SATIRID, TUTAR, TARIH, NOTE) VALUES (%1, %2, %3, 'n')"_s
+            sdm.DB.execute(
+                u"INSERT INTO TSATIR (SATIRID, TUTAR, TARIH, NOTE) VALUES (%1, %2, %3, 'n')"_s
                     .arg(i)
                     .arg(i * 1.5)
                     .arg(sdm.DB.dialect().dateTimeLiteral(at)));
@@ -381,7 +383,8 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         const vp::TableDef table { u"TKISI"_s,
-            { { u"KISIID"_s, vp::ColumnKind::Integer, 0 }, { u"AD"_s, vp::ColumnKind::Text, 20 } } };
+            { { u"KISIID"_s, vp::ColumnKind::Integer, 0 },
+                { u"AD"_s, vp::ColumnKind::Text, 20 } } };
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, table));
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKISI (KISIID, AD) VALUES (1, 'Ali')"_s));
         TDDSet set(nullptr, &sdm);

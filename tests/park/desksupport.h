@@ -92,8 +92,8 @@ namespace desk {
         TFDMState &s = dmState();
         s.AktifKisiId = person;
         s.AktifIslemTuru = vp::park::IslemIlkKredi;
-        dm.FolyoIslemEkle(0, QString(), 1, u"92"_s, u"Kredi Yükleme"_s, QString(), -amount,
-            u"TL"_s, -amount);
+        dm.FolyoIslemEkle(
+            0, QString(), 1, u"92"_s, u"Kredi Yükleme"_s, QString(), -amount, u"TL"_s, -amount);
     }
 
     /// The desk's work with the program's own code: its module from the connection file of
@@ -146,11 +146,12 @@ namespace desk {
                                 u"'FOLYOISL' RETURNING SIRANO - 1"_s);
                 line = QSqlQuery(bare->database());
                 // The row the park module writes: every column it fills.
-                line.prepare(u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, ENO, SAAT, IT, YETKILI, "
-                             u"DEPT, NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, RECID, CARIID, "
-                             u"ADISYON, YIYECEK, ICECEK, INDTUTAR, IKSSURE, IPTAL, YAZDIR, ADET, "
-                             u"STOKADET) VALUES (1, 1, ?, ?, ?, 1, ?, '92', 'Kredi Yükleme', ?, "
-                             u"'TL', ?, 'KR', ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"_s);
+                line.prepare(
+                    u"INSERT INTO FOLYOISL (FOLYONO, ILKKNO, TARIH, ENO, SAAT, IT, YETKILI, "
+                    u"DEPT, NOTE, BORC, DOVIZKODU, DOVIZTUTAR, GELIRGRUBU, RECID, CARIID, "
+                    u"ADISYON, YIYECEK, ICECEK, INDTUTAR, IKSSURE, IPTAL, YAZDIR, ADET, "
+                    u"STOKADET) VALUES (1, 1, ?, ?, ?, 1, ?, '92', 'Kredi Yükleme', ?, "
+                    u"'TL', ?, 'KR', ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"_s);
             } else {
                 dm = std::make_unique<TFDM>(sdm);
             }
@@ -289,7 +290,8 @@ inline DeskRun runDesks(CoreFixture &fx, const QString &role, int desks, int pos
             }
         }
         if (role != u"killed"_s && processes[size_t(d)]->exitCode() != 0 && run.errors.isEmpty())
-            run.errors << u"desk %1 ended with %2"_s.arg(d + 1).arg(processes[size_t(d)]->exitCode());
+            run.errors << u"desk %1 ended with %2"_s.arg(d + 1).arg(
+                processes[size_t(d)]->exitCode());
     }
     run.seconds = (last - first) / 1000.0;
     return run;

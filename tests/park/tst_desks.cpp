@@ -95,8 +95,9 @@ private slots:
         vp::loginState().userCode = u"KASA2"_s;
         VP_VERIFY_SQL(vp::test::desk::postCredit(*px.dm, 7, 50));
         QCOMPARE(px.value(u"SELECT ENO FROM FOLYOISL"_s).toString(), u"1"_s);
-        QCOMPARE(px.sdm().DBSetup.scalar(
-                     u"SELECT COUNT(*) FROM TRANSACTION_LOG WHERE SONUC='Commit'"_s).toInt(),
+        QCOMPARE(px.sdm()
+                     .DBSetup.scalar(u"SELECT COUNT(*) FROM TRANSACTION_LOG WHERE SONUC='Commit'"_s)
+                     .toInt(),
             1);
     }
 };

@@ -254,8 +254,7 @@ private slots:
         QTest::newRow("places") << vp::tables::setup::locations() << u"REFTYPE=2 AND REFID=7"_s
                                 << u"NAME"_s;
         QTest::newRow("departments") << vp::park::tables::depart() << QString() << u"KODU"_s;
-        QTest::newRow("locker keys") << vp::park::tables::pAnahtar() << QString()
-                                     << u"ANAHTARNO"_s;
+        QTest::newRow("locker keys") << vp::park::tables::pAnahtar() << QString() << u"ANAHTARNO"_s;
     }
     void listOrdersUseIndexes()
     {

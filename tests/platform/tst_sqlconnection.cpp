@@ -4,8 +4,11 @@
 #include "platform/sql/sqlconnection.h"
 #include "tests/support/testdatabase.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using vp::sql::Engine;
@@ -24,10 +27,12 @@ void fillCards(vp::sql::SqlConnection &c)
     c.execute(u"CREATE TABLE KART (KARTID INT NOT NULL PRIMARY KEY, KARTNO NVARCHAR(25) NULL, "
               u"TARIH DATETIME NULL, TUTAR FLOAT NULL)"_s);
     const vp::sql::SqlDialect &d = c.dialect();
-    c.execute(u"INSERT INTO KART (KARTID, KARTNO, TARIH, TUTAR) VALUES (1, N'10000001', %1, 12.5)"_s
-            .arg(d.dateLiteral(QDate(2026, 7, 1))));
-    c.execute(u"INSERT INTO KART (KARTID, KARTNO, TARIH, TUTAR) VALUES (2, N'Çınar''ın', %1, -3)"_s
-            .arg(d.dateTimeLiteral(QDateTime(QDate(2026, 7, 1), QTime(14, 30, 5)))));
+    c.execute(
+        u"INSERT INTO KART (KARTID, KARTNO, TARIH, TUTAR) VALUES (1, N'10000001', %1, 12.5)"_s.arg(
+            d.dateLiteral(QDate(2026, 7, 1))));
+    c.execute(
+        u"INSERT INTO KART (KARTID, KARTNO, TARIH, TUTAR) VALUES (2, N'Çınar''ın', %1, -3)"_s.arg(
+            d.dateTimeLiteral(QDateTime(QDate(2026, 7, 1), QTime(14, 30, 5)))));
 }
 
 } // namespace
@@ -46,21 +51,22 @@ private slots:
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<int>("found");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "text") << u"KARTNO=?"_s << QVariantList { u"10000001"_s } << 1;
+            vp::test::newEngineRow(e, "text")
+                << u"KARTNO=?"_s << QVariantList { u"10000001"_s } << 1;
             vp::test::newEngineRow(e, "quote and letters")
                 << u"KARTNO=?"_s << QVariantList { u"Çınar'ın"_s } << 2;
             vp::test::newEngineRow(e, "text that is SQL")
                 << u"KARTNO=?"_s << QVariantList { u"1' OR '1'='1"_s } << 0;
             vp::test::newEngineRow(e, "number") << u"TUTAR<?"_s << QVariantList { 0 } << 2;
-            vp::test::newEngineRow(e, "day") << u"TARIH=?"_s << QVariantList { QDate(2026, 7, 1) }
-                                            << 1;
+            vp::test::newEngineRow(e, "day")
+                << u"TARIH=?"_s << QVariantList { QDate(2026, 7, 1) } << 1;
             vp::test::newEngineRow(e, "date-time")
                 << u"TARIH=?"_s << QVariantList { QDateTime(QDate(2026, 7, 1), QTime(14, 30, 5)) }
                 << 2;
             vp::test::newEngineRow(e, "mark in a literal")
                 << u"KARTNO<>'?' AND KARTID=?"_s << QVariantList { 1 } << 1;
-            vp::test::newEngineRow(e, "null") << u"ISNULL(TUTAR, 0)=ISNULL(?, 0)"_s
-                                             << QVariantList { QVariant() } << 0;
+            vp::test::newEngineRow(e, "null")
+                << u"ISNULL(TUTAR, 0)=ISNULL(?, 0)"_s << QVariantList { QVariant() } << 0;
         }
     }
     void boundValues()
@@ -73,8 +79,9 @@ private slots:
         auto c = db->connect();
         VP_VERIFY_SQL(fillCards(*c));
         QVariant id;
-        VP_VERIFY_SQL(id = c->scalar(
-                          u"SELECT TOP 1 KARTID FROM KART WITH(NOLOCK) WHERE "_s + condition, values));
+        VP_VERIFY_SQL(
+            id = c->scalar(
+                u"SELECT TOP 1 KARTID FROM KART WITH(NOLOCK) WHERE "_s + condition, values));
         QCOMPARE(id.toInt(), found);
     }
 
@@ -100,8 +107,8 @@ private slots:
         QCOMPARE(seen, QStringList { sql });
         QCOMPARE(shown.first(),
             u"SELECT COUNT(*) FROM KART WITH(NOLOCK) WHERE KARTNO="_s
-                + c->dialect().stringLiteral(u"Çınar'ın"_s, true)
-                + u" AND TARIH>="_s + c->dialect().dateLiteral(day));
+                + c->dialect().stringLiteral(u"Çınar'ın"_s, true) + u" AND TARIH>="_s
+                + c->dialect().dateLiteral(day));
         QVERIFY(c->boundValues().isEmpty());
         for (int i = 0; i < 20; ++i) {
             const quint64 before = c->calls().calls;
@@ -112,6 +119,22 @@ private slots:
             QSqlQuery q = c->native(u"SELECT COUNT(*) FROM pg_prepared_statements"_s);
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), 1);
+        }
+        // A result read to its end holds nothing open on the engine: a write of the connection
+        // that follows cannot meet an old read of its own.
+        {
+            QSqlQuery &rows = c->query(u"SELECT KARTID FROM KART WHERE TUTAR<>?"_s, { 1000 });
+            int n = 0;
+            while (rows.next())
+                ++n;
+            QCOMPARE(n, 2);
+        }
+        if (c->settings().engine == Engine::SQLite) {
+            const QVariant handle = c->database().driver()->handle();
+            sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+            for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st;
+                 st = sqlite3_next_stmt(h, st))
+                QVERIFY2(!sqlite3_stmt_busy(st), sqlite3_sql(st));
         }
         c->close();
         VP_VERIFY_SQL(c->open());
@@ -132,11 +155,11 @@ private slots:
         VP_VERIFY_SQL(c->execute(u"CREATE TABLE SATIR (COUNTER INT IDENTITY(1,1) NOT NULL PRIMARY "
                                  u"KEY, NOTE NVARCHAR(20) NULL)"_s));
         QStringList failures;
-        c->onExecuteComplete = [&](vp::sql::SqlConnection &, const QString &tsql,
-                                   const vp::sql::SqlError *error) {
-            if (error)
-                failures << tsql;
-        };
+        c->onExecuteComplete
+            = [&](vp::sql::SqlConnection &, const QString &tsql, const vp::sql::SqlError *error) {
+                  if (error)
+                      failures << tsql;
+              };
         for (int expected = 1; expected <= 3; ++expected) {
             QVariant key;
             VP_VERIFY_SQL(key = c->insertReturningKey(u"INSERT INTO [SATIR] ([NOTE]) VALUES (?)"_s,
@@ -146,8 +169,8 @@ private slots:
         QCOMPARE(c->scalar(u"SELECT MAX(COUNTER) FROM SATIR"_s).toInt(), 3);
         QCOMPARE(c->scalar(u"SELECT NOTE FROM SATIR WHERE COUNTER=2"_s).toString(), u"a2"_s);
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
-            c->insertReturningKey(u"INSERT INTO [SATIR] ([YOK]) VALUES (?)"_s, { 1 }, u"SATIR"_s,
-                u"COUNTER"_s));
+            c->insertReturningKey(
+                u"INSERT INTO [SATIR] ([YOK]) VALUES (?)"_s, { 1 }, u"SATIR"_s, u"COUNTER"_s));
         QCOMPARE(failures.size(), 1);
     }
 
