@@ -49,15 +49,6 @@ QString serverConnectionString(
 
 namespace {
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *s = dynamic_cast<const SqlError *>(&e))
-        return s->message();
-    if (const auto *d = dynamic_cast<const vp::sql::DialectError *>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 QString sqlValue(const std::optional<int> &value)
 {
     return value ? QString::number(*value) : u"NULL"_s;
@@ -104,7 +95,7 @@ void TFSDM::CreateModuleTables(const QList<vp::TableDef> &tables, TCorvanaDB &co
             if (table.name.compare(u"SAYACLAR"_s, Qt::CaseInsensitive) == 0)
                 RecreateKeyProcedure(connection);
         } catch (const std::exception &e) {
-            const QString text = errorText(e);
+            const QString text = vp::sql::errorMessage(e);
             if (!text.contains(u"expecting:"_s, Qt::CaseInsensitive))
                 ShowMessageForm(text);
         }

@@ -111,7 +111,9 @@ QStringList DatabaseChoice::localFiles() const
     folder.setNameFilters({ u"*.sqlite"_s });
     folder.setFilter(QDir::Files);
     folder.setSorting(QDir::Name | QDir::IgnoreCase);
-    return folder.entryList();
+    QStringList files = folder.entryList();
+    files.removeIf([this](const QString &file) { return IsSetupDatabase(m_module, file); });
+    return files;
 }
 
 std::optional<QStringList> DatabaseChoice::listDatabases(
@@ -147,7 +149,8 @@ std::optional<QStringList> DatabaseChoice::listDatabases(
             serverConnectionString(server.engine, login.server, login.user, login.password));
         m_connection.open();
         for (const QString &name : m_connection.databases()) {
-            if (!containsNoCase(systemDatabases, name))
+            // The set-up database holds no company.
+            if (!containsNoCase(systemDatabases, name) && !IsSetupDatabase(m, name))
                 m_list << name;
             if (m_list.size() == ListLimit)
                 break;
@@ -267,7 +270,7 @@ DatabaseChoiceResult DatabaseChoice::create(
     if (name.isEmpty())
         return refuse(m.TranslateText(u"Please Enter New Database Name"_s, true),
             DatabaseChoiceField::NewName);
-    if (containsNoCase(m_list, name) || name.compare(u"NEMRASETUP"_s, Qt::CaseInsensitive) == 0) {
+    if (containsNoCase(m_list, name) || IsSetupDatabase(m, name)) {
         DatabaseChoiceResult r
             = refuse(m.TranslateText(u"Please Enter A Different Database Name"_s, true),
                 DatabaseChoiceField::NewName);
@@ -317,14 +320,16 @@ bool DatabaseChoice::recheckUser(const UserRecheck &recheck)
     LoginState &s = loginState();
     if (s.userCode.isEmpty() || !recheck.verify)
         return false;
+    QString typed = recheck.typedPassword;
+    if (recheck.askPassword && !recheck.askPassword(typed))
+        return false;
     try {
         QSqlQuery q = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + SqlQuote(s.userCode));
         while (q.next()) {
             const QSqlRecord row = q.record();
             const QString stored = fieldOf(row, u"SIFRESI"_s).toString();
             if (stored.isEmpty()
-                || !recheck.verify(
-                    stored, fieldOf(row, u"SIFRESIFRELI"_s).toInt() != 0, recheck.typedPassword))
+                || !recheck.verify(stored, fieldOf(row, u"SIFRESIFRELI"_s).toInt() != 0, typed))
                 continue;
             const QString group = fieldOf(row, u"GRUBU"_s).toString().trimmed();
             s.rightsCode = group.isEmpty() ? s.userCode : group;

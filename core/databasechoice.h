@@ -67,6 +67,9 @@ struct UserRecheck
     QString typedPassword;
     /// Whether a row's stored password (SIFRESI, with SIFRESIFRELI) accepts the typed one.
     std::function<bool(const QString &stored, bool scrambled, const QString &typed)> verify;
+    /// When set, asks the password at the recheck itself (after the choice was confirmed and
+    /// the database opened); false when the user gave it up.
+    std::function<bool(QString &typed)> askPassword;
 };
 
 class DatabaseChoice

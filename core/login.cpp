@@ -214,12 +214,16 @@ QString Login::normalisedLanguage(const QString &code)
     return language.left(2);
 }
 
-void Login::ensureFirstUser()
+void Login::ensureFirstUser(const QString &chosenLanguage)
 {
     TFSDM &m = m_module;
     if (m.DB.scalar(u"SELECT COUNT(*) FROM [USER] "_s).toInt() != 0)
         return;
-    const QString language = m_turkish ? u"TR"_s : u"EN"_s;
+    // The language chosen at this login is the user's; without one the system's.
+    const QString chosen = chosenLanguage.trimmed().isEmpty()
+        ? QString()
+        : normalisedLanguage(chosenLanguage).toUpper();
+    const QString language = !chosen.isEmpty() ? chosen : m_turkish ? u"TR"_s : u"EN"_s;
     QStringList flagColumns;
     for (const QString &c : { u"ONBURO"_s, u"POS"_s, u"KVS"_s, u"HALVEXA"_s, u"PERSONEL"_s })
         if (m.ColumnExists(u"USER"_s, c))
@@ -259,10 +263,24 @@ LoginResult Login::check(const LoginAttempt &attempt)
         if (!cs.contains(u"Password"_s) && !cs.value(u"User ID"_s).isEmpty()
             && !m.Settings.Password.isEmpty())
             cs.setValue(u"Password"_s, m.Settings.Password);
+        const QString before = m.CompanyConnectionString;
         m.CompanyConnectionString = cs.toString();
         m.DB.close();
         m.DB.SetConnectionString(QString());
-        m.DB.ensureOpen();
+        try {
+            m.DB.ensureOpen();
+        } catch (...) {
+            // The login stays open for another try: the database in use before comes back.
+            m.CompanyConnectionString = before;
+            m.DB.close();
+            m.DB.SetConnectionString(QString());
+            try {
+                m.DB.ensureOpen();
+            } catch (const std::exception &) {
+                // What the next statement meets; the first error is the one to show.
+            }
+            throw;
+        }
         s.companyName = attempt.company.name;
     }
 
@@ -278,7 +296,7 @@ LoginResult Login::check(const LoginAttempt &attempt)
     }
     m.AddColumnOnce(u"USER"_s, u"MASRAFMERKEZLERI"_s, u"NVARCHAR(500)"_s);
     m.AddColumnOnce(u"USER"_s, u"OZELKODLAR"_s, u"NVARCHAR(500)"_s);
-    ensureFirstUser();
+    ensureFirstUser(attempt.language);
 
     QSqlQuery userQuery = m.DB.query(
         u"SELECT * FROM [USER] WHERE ((YGRUBU IS NULL) OR (YGRUBU=0)) AND KODU="_s + quotedN(code));
@@ -318,7 +336,8 @@ LoginResult Login::check(const LoginAttempt &attempt)
         rightsCode = userCode;
     QSqlQuery rightsQuery
         = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + quotedN(rightsCode));
-    QSqlRecord rights = rightsQuery.next() ? rightsQuery.record() : user;
+    // A group whose row is gone grants nothing (no entry flag, level 0).
+    QSqlRecord rights = rightsQuery.next() ? rightsQuery.record() : QSqlRecord();
     if (isOne(m.ReadConfigValue(Yetki, u"Modul Bazinda Giris Sinirlamasi Devrede"_s, u"0"_s))) {
         prepareEntryFlags();
         QSqlQuery again = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + quotedN(rightsCode));

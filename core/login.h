@@ -121,7 +121,7 @@ public:
 private:
     QString text(const char *turkish, const char *english) const;
     LoginResult stop(const QString &message, LoginField focus);
-    void ensureFirstUser();
+    void ensureFirstUser(const QString &chosenLanguage);
     void prepareEntryFlags();
     void prepareModuleLevels();
     void readBranch(const QString &subeId, const QString &userCode);

@@ -2,8 +2,8 @@
 
 #include "core/settingseditor.h"
 #include "core/sqlquote.h"
-#include "core/sqlsecrets.h"
 #include "core/tfsdm.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -273,7 +273,7 @@ QString maskedLogText(const QString &table, const QString &text, const QString &
                 key = value;
         }
     }
-    const bool maskedRow = config && isMaskedSetting(section, key);
+    const bool maskedRow = config && vp::sql::isSecretSetting(section, key);
     for (QString &line : lines) {
         const qsizetype colon = line.indexOf(u':');
         if (colon <= 0)
@@ -304,7 +304,7 @@ QString maskedLogText(const QString &table, const QString &text, const QString &
         }
         shown = out + shown.mid(last);
     }
-    return vp::maskSecrets(shown);
+    return vp::sql::maskSecrets(shown);
 }
 
 } // namespace vp

@@ -40,14 +40,4 @@ void settingsRowPosted(TFSDM &module, const QString &oldSection, const QString &
     module.CacheConfigValue(section, key, value);
 }
 
-bool isMaskedSetting(const QString &section, const QString &key)
-{
-    if (isSecretSetting(section, key))
-        return true;
-    // Operation passwords whose titles do not name a password.
-    static const QStringList operationTitles
-        = { u"SQL Goster"_s, u"ViroDora Kontrol"_s, u"Liste Çıktı Tasarımı"_s };
-    return section == u"Sistem"_s && operationTitles.contains(key);
-}
-
 } // namespace vp

@@ -19,10 +19,6 @@ QString computerSettingsFilter(const QString &programName, const QString &comput
 void settingsRowPosted(TFSDM &module, const QString &oldSection, const QString &oldKey,
     const QString &section, const QString &key, const QString &value);
 
-/// Settings whose values the editor shows masked: passwords and codes (isSecretSetting) and the
-/// operation passwords of section "Sistem", whose keys are the operations' titles.
-bool isMaskedSetting(const QString &section, const QString &key);
-
 /// The text that stands for a masked value.
 inline constexpr QStringView MaskedValueText = u"***";
 

@@ -5,6 +5,7 @@
 #include "core/tfsdm.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using vp::sql::Engine;
@@ -18,15 +19,6 @@ namespace {
 
     ColumnDef text(const QString &name, int length) { return { name, ColumnKind::Text, length }; }
     ColumnDef col(const QString &name, ColumnKind kind) { return { name, kind, 0 }; }
-
-    QString errorText(const std::exception &e)
-    {
-        if (const auto *s = dynamic_cast<const SqlError *>(&e))
-            return s->message();
-        if (const auto *d = dynamic_cast<const vp::sql::DialectError *>(&e))
-            return d->message();
-        return QString::fromUtf8(e.what());
-    }
 
     // The set-up database is reached through DBSetup, which configures itself in server mode.
     bool openSetup(TFSDM &m)
@@ -209,7 +201,7 @@ bool CreateSetupDatabase(TFSDM &m)
             }
         }
     } catch (const std::exception &e) {
-        m.ShowMessageForm(u"Can not create NEMRASETUP Database. "_s + errorText(e));
+        m.ShowMessageForm(u"Can not create NEMRASETUP Database. "_s + vp::sql::errorMessage(e));
     }
     m.ADODB.close();
 
@@ -217,7 +209,7 @@ bool CreateSetupDatabase(TFSDM &m)
         openSetup(m);
         m.CreateTableFromDefinition(tables::sayaclar(), m.DBSetup);
     } catch (const std::exception &e) {
-        m.ShowMessageForm(errorText(e));
+        m.ShowMessageForm(vp::sql::errorMessage(e));
         return false;
     }
     m.CreateModuleTables(tables::setup::all(), m.DBSetup);
@@ -251,7 +243,7 @@ bool PrepareLanguageTables(TFSDM &m)
     } catch (const std::exception &e) {
         // Rows that already repeat a key keep the index from being made; the dictionary works
         // without it.
-        m.AddSqlTrace(errorText(e));
+        m.AddSqlTrace(vp::sql::errorMessage(e));
     }
     try {
         if (c.scalar(u"SELECT COUNT(*) FROM LANGCODE"_s).toInt() == 0) {
@@ -267,9 +259,23 @@ bool PrepareLanguageTables(TFSDM &m)
             }
         }
     } catch (const std::exception &e) {
-        m.AddSqlTrace(errorText(e));
+        m.AddSqlTrace(vp::sql::errorMessage(e));
     }
     return true;
+}
+
+bool IsSetupDatabase(const TFSDM &m, const QString &name)
+{
+    QString base = QFileInfo(QString(name).replace(u'\\', u'/').trimmed()).fileName();
+    if (base.endsWith(u".sqlite"_s, Qt::CaseInsensitive))
+        base.chop(7);
+    if (base.isEmpty())
+        return false;
+    const vp::sql::ServerConfig server = m.ServerConfiguration();
+    const QString target
+        = server.names.target(SetupName, server.engine == vp::sql::Engine::PostgreSQL);
+    return base.compare(SetupName, Qt::CaseInsensitive) == 0
+        || base.compare(target, Qt::CaseInsensitive) == 0;
 }
 
 bool CreateCompanyTable(TFSDM &m)
@@ -284,7 +290,7 @@ bool CreateCompanyTable(TFSDM &m)
             + SqlQuote(connectionStringWithoutSecret(m.DB.ConnectionString())) + u")"_s);
         return true;
     } catch (const std::exception &e) {
-        m.ShowMessageForm(errorText(e));
+        m.ShowMessageForm(vp::sql::errorMessage(e));
         return false;
     }
 }

@@ -47,6 +47,10 @@ bool PrepareLanguageTables(TFSDM &module);
 /// shown. True when the company row was written.
 bool CreateCompanyTable(TFSDM &module);
 
+/// Whether a database name, or the name of a database file with its folder and extension, is
+/// the set-up database of the configured server: it is never offered or opened as a company.
+bool IsSetupDatabase(const TFSDM &module, const QString &name);
+
 /// A main connection string as a shared table or a list may show it: without its password.
 QString connectionStringWithoutSecret(const QString &connectionString);
 

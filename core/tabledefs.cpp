@@ -2,6 +2,8 @@
 
 #include "platform/sql/sqlconnection.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vp {
@@ -74,10 +76,18 @@ bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table)
     if (created) {
         connection.runQuiet(createTableSql(table), false);
     } else {
-        const QStringList existing = connection.tableColumns(table.name);
+        const QList<vp::sql::ColumnInfo> existing = connection.columnInfo(table.name);
         for (const ColumnDef &c : table.columns) {
-            if (!existing.contains(c.name, Qt::CaseInsensitive))
+            const auto found = std::find_if(
+                existing.begin(), existing.end(), [&c](const vp::sql::ColumnInfo &i) {
+                    return i.name.compare(c.name, Qt::CaseInsensitive) == 0;
+                });
+            if (found == existing.end())
                 connection.addColumn(table.name, c.name, columnTypeSql(c));
+            else if (c.kind == ColumnKind::Text && found->length > 0 && found->length < c.length)
+                // A database made with an older, narrower declaration takes the values the
+                // declaration now allows; a column is never narrowed.
+                connection.widenTextColumn(table.name, c.name, c.length);
         }
     }
     for (const IndexDef &i : table.indexes) {

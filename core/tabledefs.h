@@ -46,8 +46,8 @@ QString columnTypeSql(const ColumnDef &column);
 QString createTableSql(const TableDef &table);
 /// The T-SQL that creates an index.
 QString createIndexSql(const IndexDef &index);
-/// Creates the table when it is missing and adds the columns and indexes it lacks; true when it
-/// created it.
+/// Creates the table when it is missing, adds the columns and indexes it lacks and widens text
+/// columns narrower than declared; true when it created it.
 bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table);
 
 namespace tables {

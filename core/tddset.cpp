@@ -4,6 +4,7 @@
 #include "core/tcorvanadb.h"
 #include "core/tddset_p.h"
 #include "core/tddtransaction.h"
+#include "core/textutils.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
 #include "platform/sql/sqlconnection.h"
@@ -16,6 +17,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using vp::DataSetState;
@@ -115,6 +117,55 @@ void TDDField::setValue(const QVariant &value)
     if (!m_set)
         return;
     m_set->setCurrentValue(*this, value);
+}
+
+namespace {
+
+bool isWholeNumberKind(FieldKind kind)
+{
+    return kind == FieldKind::SmallInt || kind == FieldKind::Integer || kind == FieldKind::Word
+        || kind == FieldKind::Int64 || kind == FieldKind::AutoInc;
+}
+
+bool isDecimalKind(FieldKind kind)
+{
+    return kind == FieldKind::Float || kind == FieldKind::Currency || kind == FieldKind::Bcd;
+}
+
+} // namespace
+
+bool TDDField::isNumber() const { return isWholeNumberKind(kind) || isDecimalKind(kind); }
+
+bool TDDField::hasDecimals() const { return isDecimalKind(kind); }
+
+void TDDField::setTypedText(const QString &text)
+{
+    if (text.trimmed().isEmpty() && isNumber()) {
+        setValue(QVariant());
+        return;
+    }
+    if (isNumber()) {
+        const std::optional<double> number = ParseTypedNumber(text);
+        const bool whole = number && *number == std::trunc(*number);
+        if (!number || (isWholeNumberKind(kind) && !whole)) {
+            const QString label = m_set ? m_set->displayLabel(FieldName) : FieldName;
+            throw vp::sql::SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(label, text));
+        }
+        setValue(isWholeNumberKind(kind) ? QVariant(qint64(*number)) : QVariant(*number));
+        return;
+    }
+    setValue(text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+QString TDDField::typedText() const
+{
+    if (hasDecimals() && !IsNull()) {
+        bool ok = false;
+        const double number = Value().toDouble(&ok);
+        if (ok)
+            return TypedNumberText(number);
+    }
+    return AsString();
 }
 
 bool TDDField::isNumeric() const

@@ -100,12 +100,22 @@ public:
     QDateTime AsDateTime() const;
     /// Sets the value of the current row; a browsing dataset with AutoEdit goes into edit first.
     void setValue(const QVariant &value);
+    /// The value as a user typed it into a field: a number read with a comma or a point as
+    /// the decimal sign (ParseTypedNumber), an empty text as NULL. Text that is no number of
+    /// the field's kind throws vp::sql::SqlError naming the field's label.
+    void setTypedText(const QString &text);
+    /// The value as a field shows it for typing: numbers with the program's decimal sign.
+    QString typedText() const;
     void Clear() { setValue(QVariant()); }
 
     bool isDataField() const { return role == vp::FieldRole::Data; }
     /// False for result columns the table lacks (expressions of eColumns): they cannot be written.
     bool isInTable() const { return m_inTable; }
     bool isNumeric() const;
+    /// A whole number or a number with decimals (no Boolean).
+    bool isNumber() const;
+    /// A number with decimals (float, currency, BCD).
+    bool hasDecimals() const;
     bool isText() const;
     /// The value's text as the audit and comparisons see it.
     QString textOf(const QVariant &value) const;

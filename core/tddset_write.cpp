@@ -5,6 +5,7 @@
 #include "core/tddtransaction.h"
 #include "core/userinteraction.h"
 #include "platform/sql/sqlconnection.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -32,38 +33,6 @@ constexpr int LogTimeWidth = 11;
 using vp::detail::isPlainName;
 bool isNull(const QVariant &v) { return vp::detail::isNullValue(v); }
 using vp::detail::toDateTime;
-
-QString foldedUpper(const QString &text)
-{
-    QString s = text;
-    static const QString from = u"ÇçŞşĞğÖöÜüİı"_s;
-    static const QString to = u"CCSSGGOOUUII"_s;
-    for (QChar &c : s) {
-        const qsizetype i = from.indexOf(c);
-        if (i >= 0)
-            c = to.at(i);
-    }
-    return s.toUpper();
-}
-
-// Columns that hold passwords, named as the trace's masking names them.
-bool isSecretColumn(const QString &name)
-{
-    const QString n = name.toUpper();
-    return n == u"SIFRESI"_s || n == u"SIFRE"_s || n.endsWith(u"PAROLA"_s)
-        || n.contains(u"PASSWORD"_s) || n.contains(u"PSWD"_s);
-}
-
-// Settings that hold passwords or access codes: the operation passwords of section "Sistem" and
-// every key that names a password.
-bool isSecretSetting(const QString &section, const QString &key)
-{
-    if (section.trimmed().compare(u"Sistem"_s, Qt::CaseInsensitive) == 0)
-        return true;
-    const QString k = foldedUpper(key);
-    return k.contains(u"SIFRE"_s) || k.contains(u"PAROLA"_s) || k.contains(u"PASSWORD"_s)
-        || k.contains(u"PSWD"_s);
-}
 
 // What the catalog says of a table, read once per connection and table: opening stays one
 // statement, and the first change of a dataset reads it. The names a result has beyond the
@@ -179,7 +148,8 @@ QString TDDSet::literal(const TDDField &f, const QVariant &value) const
         return u"NULL"_s;
     const vp::sql::SqlDialect &d = connection()->dialect();
     auto bad = [&]() -> SqlError {
-        return SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(f.FieldName, value.toString()));
+        return SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(
+            displayLabel(f.FieldName), value.toString()));
     };
     switch (f.kind) {
     case FieldKind::Boolean: {
@@ -490,7 +460,7 @@ bool TDDSet::skipsFieldInAudit(const TDDField &f, const Row &row) const
 {
     if (f.role != FieldRole::Data || f.kind == FieldKind::Blob || f.kind == FieldKind::Memo)
         return true;
-    if (isSecretColumn(f.FieldName))
+    if (vp::sql::isSecretColumn(f.FieldName))
         return true;
     const QString table = TableNameFind();
     if (table.compare(u"QFO4_REZKREDIKARTI"_s, Qt::CaseInsensitive) == 0)
@@ -507,8 +477,8 @@ bool TDDSet::skipsFieldInAudit(const TDDField &f, const Row &row) const
         // Without the setting's name the value cannot be shown to be harmless.
         if (!section || !key)
             return true;
-        return isSecretSetting(text(section, false), text(key, false))
-            || isSecretSetting(text(section, true), text(key, true));
+        return vp::sql::mayHoldSecret(text(section, false), text(key, false))
+            || vp::sql::mayHoldSecret(text(section, true), text(key, true));
     }
     return false;
 }

@@ -1,10 +1,17 @@
 #include "core/tddsetmodel.h"
 
 #include "core/tddset.h"
+#include "core/textutils.h"
 #include "core/userinteraction.h"
 #include "platform/sql/sqlconnection.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+} // namespace
 
 TDDSetModel::TDDSetModel(TDDSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent)
@@ -44,11 +51,15 @@ QVariant TDDSetModel::data(const QModelIndex &index, int role) const
     if (!m_set || !index.isValid() || index.column() >= m_columns)
         return {};
     const QVariant v = m_set->valueAt(index.row(), index.column());
+    const TDDField &f = m_set->field(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return m_set->field(index.column()).textOf(v);
+        // Numbers with decimals as a user writes them: the program's decimal sign.
+        return f.hasDecimals() && !isNull(v) ? TypedNumberText(v.toDouble()) : f.textOf(v);
     case Qt::EditRole:
-        return v;
+        // Typed as text, so that the editor takes a comma or a point and every digit.
+        return f.hasDecimals() ? QVariant(isNull(v) ? QString() : TypedNumberText(v.toDouble()))
+                               : v;
     default:
         return {};
     }
@@ -61,7 +72,11 @@ bool TDDSetModel::setData(const QModelIndex &index, const QVariant &value, int r
     try {
         if (m_set->currentRow() != index.row())
             m_set->setCurrentRow(index.row());
-        m_set->field(index.column()).setValue(value);
+        TDDField &f = m_set->field(index.column());
+        if (f.isNumber() && value.metaType().id() == QMetaType::QString)
+            f.setTypedText(value.toString());
+        else
+            f.setValue(value);
         return true;
     } catch (const vp::SilentAbort &) {
         return false;

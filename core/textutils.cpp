@@ -1,6 +1,7 @@
 #include "core/textutils.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cfenv>
 #include <cmath>
@@ -206,4 +207,64 @@ QString FormatWithArgs(const QString &format, const QVariantList &args)
         i = j;
     }
     return out;
+}
+
+QString UpperCaseAsTyped(const QString &text)
+{
+    return QLocale::system().language() == QLocale::Turkish
+        ? QLocale(QLocale::Turkish).toUpper(text)
+        : text.toUpper();
+}
+
+std::optional<double> ParseTypedNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const qsizetype comma = t.lastIndexOf(u',');
+    const qsizetype point = t.lastIndexOf(u'.');
+    QChar decimal;
+    QChar thousands;
+    if (comma >= 0 && point >= 0) {
+        decimal = comma > point ? u',' : u'.';
+        thousands = comma > point ? u'.' : u',';
+    } else if (comma >= 0 || point >= 0) {
+        const QChar sign = comma >= 0 ? u',' : u'.';
+        if (t.count(sign) == 1)
+            decimal = sign;
+        else
+            thousands = sign;
+    }
+    if (!thousands.isNull()) {
+        // Thousands come before the decimal sign only.
+        const qsizetype at = decimal.isNull() ? t.size() : t.lastIndexOf(decimal);
+        if (t.indexOf(thousands, at) >= 0)
+            return std::nullopt;
+        // ... in groups of three digits.
+        const QStringList groups = t.left(at).split(thousands);
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            if (groups.at(i).size() != 3)
+                return std::nullopt;
+        t.remove(thousands);
+    }
+    if (!decimal.isNull()) {
+        if (t.count(decimal) != 1)
+            return std::nullopt;
+        t.replace(decimal, u'.');
+    }
+    static const QRegularExpression form(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"_s);
+    if (!form.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString TypedNumberText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
 }

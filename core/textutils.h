@@ -1,9 +1,12 @@
-// Amounts in Turkish words, rounding, Base64, message formats and the folding of Turkish letters.
+// Amounts in Turkish words, rounding, Base64, message formats, the folding of Turkish letters,
+// typed capitals and typed numbers.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
+
+#include <optional>
 
 /// The whole part of a positive amount in Turkish words, with its leading blank; empty for
 /// zero or a negative amount ("Bin ikiyüz elli" for 1250).
@@ -22,3 +25,13 @@ QString FoldTurkishLetters(const QString &text);
 /// %n (thousands separated), %e, %g with optional "-", width and ".precision", and %% for a
 /// percent sign. A specifier without an argument stays in the text as it is.
 QString FormatWithArgs(const QString &format, const QVariantList &args);
+/// Typed letters in capitals as the system writes them: a Turkish system gives "İ" for "i".
+/// User codes and passwords are typed this way in every field that takes them.
+QString UpperCaseAsTyped(const QString &text);
+/// A number as a user types it into a field: a comma or a point is the decimal sign; when both
+/// appear, the last one is, and the other separates thousands (as does a sign that appears more
+/// than once). None for an empty text or one that is no number.
+std::optional<double> ParseTypedNumber(const QString &text);
+/// A number as a field shows it: the decimal sign of the program's locale, no thousands
+/// separators, as many decimals as the value needs.
+QString TypedNumberText(double value);

@@ -4,9 +4,10 @@
 #include "core/passwordscramble.h"
 #include "core/programfolders.h"
 #include "core/programidentity.h"
-#include "core/sqlsecrets.h"
+#include "core/setupdatabase.h"
 #include "core/sqlquote.h"
 #include "platform/ini/inifile.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QDir>
 #include <QLocale>
@@ -250,6 +251,13 @@ void TFSDM::PrepareMainConnection(TCorvanaDB &connection)
     }
     LoadConnectionSettings();
     const QString database = DatabaseNameOverride.isEmpty() ? Settings.DatabaseName : DatabaseNameOverride;
+    // The set-up database named as the company is no company: the choice opens as for none.
+    if (vp::IsSetupDatabase(*this, database)) {
+        connection.close();
+        connection.SetConnectionString(QString());
+        m_ui.chooseDatabase();
+        return;
+    }
     if (!ConfigureConnection(connection, database))
         m_ui.chooseDatabase();
 }
@@ -310,6 +318,22 @@ void TFSDM::wireEvents()
     };
 }
 
+bool TFSDM::HotelConnectionConfigured()
+{
+    if (DBEnt.isOpen())
+        return true;
+    const QString branch = vp::loginState().branchId.trimmed();
+    bool numeric = false;
+    branch.toLongLong(&numeric);
+    // No branch table, or none with that column: no hotel either.
+    if (!numeric || !ColumnExists(u"SUBELER"_s, u"HOTELCONNSTR"_s))
+        return false;
+    return !DB.scalar(u"SELECT HOTELCONNSTR FROM SUBELER WHERE SUBEID=0"_s + branch)
+                .toString()
+                .trimmed()
+                .isEmpty();
+}
+
 void TFSDM::configureEntConnection()
 {
     const QString branch = vp::loginState().branchId.trimmed();
@@ -334,16 +358,18 @@ void TFSDM::configureEntConnection()
 void TFSDM::traceCommand(const vp::sql::SqlConnection &c, const QString &tsql)
 {
     if (vp::loginState().rightLevel > 5 && SqlPanelOpen)
-        AddSqlTrace(vp::maskSecrets(c.statementText(tsql)));
+        AddSqlTrace(vp::sql::maskSecrets(c.statementText(tsql)));
 }
 
 void TFSDM::AddSqlTrace(const QString &line)
 {
-    SqlTrace.append(line);
+    // Whatever wrote the line, a secret in it stays out of the trace.
+    const QString masked = vp::sql::maskSecrets(line);
+    SqlTrace.append(masked);
     if (SqlTrace.size() > TraceLineLimit)
         SqlTrace.erase(SqlTrace.begin(), SqlTrace.begin() + (SqlTrace.size() - TraceLineLimit));
     // The SQL panel shows the same lines while it is open.
-    AddSqlTrace(line, false);
+    AddSqlTrace(masked, false);
 }
 
 void TFSDM::writeTransactionLog(const QString &sql)
@@ -372,8 +398,9 @@ void TFSDM::transactionBegun()
 
 void TFSDM::copyTransactionCommand(const QString &tsql)
 {
-    const QString sql = u"INSERT INTO TRANSACTION_SQLS (UUID, [SQL]) VALUES ("_s + SqlQuote(u'{' + m_transactionGuid + u'}')
-        + u", "_s + SqlQuote(vp::maskSecrets(tsql)) + u")"_s;
+    const QString sql = u"INSERT INTO TRANSACTION_SQLS (UUID, [SQL]) VALUES ("_s
+        + SqlQuote(u'{' + m_transactionGuid + u'}') + u", "_s + SqlQuote(vp::sql::maskSecrets(tsql))
+        + u")"_s;
     writeTransactionLog(sql);
 }
 
@@ -421,10 +448,10 @@ void TFSDM::longCommandFinished(const QString &tsql)
         return;
     // The set-up database has no LOG table: the row goes to the company database's.
     if (!DB.isOpen()) {
-        AddSqlTrace(u"SQL Loga Kaydedilemedi; "_s + vp::maskSecrets(tsql));
+        AddSqlTrace(u"SQL Loga Kaydedilemedi; "_s + vp::sql::maskSecrets(tsql));
         return;
     }
-    QString content = vp::maskSecrets(tsql);
+    QString content = vp::sql::maskSecrets(tsql);
     content.replace(u'\'', u'"');
     const QString sql = u"INSERT INTO LOG (TARIH, SAAT, [USER], ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1) VALUES ("_s
         + DB.dialect().dateLiteral(QDate::currentDate()) + u", "_s
@@ -434,8 +461,10 @@ void TFSDM::longCommandFinished(const QString &tsql)
     try {
         DB.execute(sql);
     } catch (const SqlError &e) {
-        AddSqlTrace(u"SQL Loga Kaydedilemedi; "_s + vp::maskSecrets(sql) + u"\r"_s + e.message());
+        AddSqlTrace(
+            u"SQL Loga Kaydedilemedi; "_s + vp::sql::maskSecrets(sql) + u"\r"_s + e.message());
     } catch (const vp::sql::DialectError &e) {
-        AddSqlTrace(u"SQL Loga Kaydedilemedi; "_s + vp::maskSecrets(sql) + u"\r"_s + e.message());
+        AddSqlTrace(
+            u"SQL Loga Kaydedilemedi; "_s + vp::sql::maskSecrets(sql) + u"\r"_s + e.message());
     }
 }

@@ -72,6 +72,9 @@ public:
     QString BuildSqlConnectionString(const QString &databaseName);
     bool ConfigureConnection(TCorvanaDB &connection, const QString &databaseName);
     void PrepareMainConnection(TCorvanaDB &connection);
+    /// Whether the hotel's database can be reached through DBEnt: it is open, or the user's
+    /// branch names a hotel connection (SUBELER.HOTELCONNSTR).
+    bool HotelConnectionConfigured();
     void FinishTransactionLog(const QString &result, const vp::sql::SqlError *error);
 
     /// The configured server: engine, server name and the data folder, as the connections use it.
@@ -332,8 +335,6 @@ private:
     vp::UserInteraction &m_ui;
     vp::sql::DatabaseNames m_names;
     void traceConfigValue(const QString &section, const QString &key, const QString &value);
-    void runConfigInsert(
-        const QString &head, const QString &value, const QString &section, const QString &key);
     bool startProgram(const QString &section, const QString &key, const QString &defaultProgram,
         const QStringList &arguments);
     QString iniFilePath(const QString &baseName) const;
@@ -727,9 +728,6 @@ public:
 private:
     QString m_message;
 };
-
-/// True for CONFIG settings that hold a password or a code: their values never reach a trace.
-bool isSecretSetting(const QString &section, const QString &key);
 
 /// The text editor and calculator programs the Windows names stand for on this system: a Windows
 /// name is mapped to the first installed program of its kind; any other text names the program

@@ -2,8 +2,8 @@
 #include "core/loginstate.h"
 #include "core/programidentity.h"
 #include "core/sqlquote.h"
-#include "core/sqlsecrets.h"
 #include "core/tfsdm.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QLocale>
 
@@ -41,7 +41,7 @@ void TFSDM::WriteLogRow(const QString &table, const QString &recordKey, const QS
 {
     // Statements logged as changes keep no password: masked while their quotes still mark the
     // values.
-    QString change = vp::maskSecrets(description);
+    QString change = vp::sql::maskSecrets(description);
     change.remove(u'\'');
     change.remove(u'"');
     const QString sql
@@ -55,9 +55,9 @@ void TFSDM::WriteLogRow(const QString &table, const QString &recordKey, const QS
     try {
         DB.execute(sql);
     } catch (const vp::sql::SqlError &e) {
-        ShowInfoMessage(e.message() + u" ("_s + vp::maskSecrets(sql) + u')');
+        ShowInfoMessage(e.message() + u" ("_s + vp::sql::maskSecrets(sql) + u')');
     } catch (const vp::sql::DialectError &e) {
-        ShowInfoMessage(e.message() + u" ("_s + vp::maskSecrets(sql) + u')');
+        ShowInfoMessage(e.message() + u" ("_s + vp::sql::maskSecrets(sql) + u')');
     }
 }
 

@@ -98,12 +98,19 @@ QDate TFSDM::LastDayOfYear(const QDate &date) { return QDate(date.year(), 12, 31
 QString TFSDM::StatusLineText()
 {
     const vp::LoginState &login = vp::loginState();
-    QString branch = login.branchName.isEmpty() ? u" All Branches "_s
-                                                : u" Branch : "_s + login.branchName + u' ';
+    // The line speaks the language of the login: Turkish for a Turkish one.
+    const bool turkish = login.language.trimmed().compare(u"tr"_s, Qt::CaseInsensitive) == 0;
+    const auto words = [turkish](const char16_t *english, const char16_t *turkishText) {
+        return QString::fromUtf16(turkish ? turkishText : english);
+    };
+    QString branch = login.branchName.isEmpty()
+        ? words(u" All Branches ", u" Tüm Şubeler ")
+        : words(u" Branch : ", u" Şube : ") + login.branchName + u' ';
     if (!login.allowedBranchCodes.isEmpty())
-        branch += u" Branches : "_s + login.allowedBranchCodes;
+        branch += words(u" Branches : ", u" Şubeler : ") + login.allowedBranchCodes;
     const QString head = ProgramDate().toString(ShortDateFormat) + u" : "_s + login.userCode
-        + u" ("_s + QString::number(login.rightLevel) + u") Logged In "_s;
+        + u" ("_s + QString::number(login.rightLevel) + u')'
+        + words(u" Logged In ", u" Giriş Yaptı ");
     const QString currency = ReadConfigValue(u"TL"_s, u"Ana Para Birimi"_s, u"TL"_s);
     if (!login.companyName.isEmpty())
         return head + login.companyName + branch + currency + u' ' + login.language;

@@ -1,6 +1,7 @@
 // The message and confirmation procedures of the data module and the SQL panel's trace.
 #include "core/programidentity.h"
 #include "core/tfsdm.h"
+#include "platform/sql/sqlsecrets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,5 +47,5 @@ void TFSDM::AddSqlTrace(const QString &text, bool error)
 {
     if (!SqlPanelOpen)
         return;
-    SqlPanel.add(text, error, QTime::currentTime());
+    SqlPanel.add(vp::sql::maskSecrets(text), error, QTime::currentTime());
 }

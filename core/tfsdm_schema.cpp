@@ -227,7 +227,7 @@ QString TFSDM::tableScript(const QString &table)
                 values << SqlDateLiteral(v.toDate());
                 break;
             default:
-                values << u'\'' + DoubleQuotes(v.toString()) + u'\'';
+                values << SqlQuote(v.toString());
             }
         }
         const QString list = u"SELECT "_s + values.join(u',');
@@ -268,8 +268,9 @@ void TFSDM::ExportLangSentScript()
 
 QString TFSDM::DoubleQuotes(const QString &text)
 {
-    QString s = text;
-    return s.replace(u'\'', u"''"_s);
+    // The inside of the one quoting routine's literal.
+    const QString quoted = SqlQuote(text);
+    return quoted.mid(1, quoted.size() - 2);
 }
 
 QString TFSDM::SystemLanguageName()

@@ -1,9 +1,9 @@
 #include "core/programfolders.h"
 #include "core/programidentity.h"
 #include "core/sqlquote.h"
-#include "core/sqlsecrets.h"
 #include "core/tfsdm.h"
 #include "platform/ini/inifile.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QDir>
 #include <QLocale>
@@ -26,17 +26,6 @@ QString runningProgram(const QString &programName)
     return programName.isEmpty() ? vp::programIdentity().programName : programName;
 }
 
-// Turkish letters folded to ASCII capitals, so that "Şifre", "ŞİFRE" and "Sifre" look alike.
-QString foldedUpper(const QString &text)
-{
-    QString t = QLocale(QLocale::Turkish).toUpper(text);
-    static const QList<QPair<QChar, QChar>> letters = { { u'Ş', u'S' }, { u'İ', u'I' },
-        { u'Ğ', u'G' }, { u'Ü', u'U' }, { u'Ö', u'O' }, { u'Ç', u'C' } };
-    for (const auto &[from, to] : letters)
-        t.replace(from, to);
-    return t;
-}
-
 } // namespace
 
 QString ReadConfigValue(const QString &section, const QString &key, const QString &defaultValue)
@@ -45,23 +34,6 @@ QString ReadConfigValue(const QString &section, const QString &key, const QStrin
         return {};
     return FSDM->ReadConfigValue(section, key, defaultValue);
 }
-
-namespace vp {
-
-bool isSecretSetting(const QString &section, const QString &key)
-{
-    static const QStringList words
-        = { u"SIFRE"_s, u"PAROLA"_s, u"PASSWORD"_s, u"PASSWD"_s, u"PSWD"_s, u"SERVIS KODU"_s,
-              u"GUVENLIK KODU"_s, u"LISANS KODU"_s, u"TOKEN"_s, u"API KEY"_s, u"APP ID"_s };
-    const QString text = foldedUpper(section) + u' ' + foldedUpper(key);
-    for (const QString &word : words) {
-        if (text.contains(word))
-            return true;
-    }
-    return false;
-}
-
-} // namespace vp
 
 QString TFSDM::ReadConfigValue(const QString &section, const QString &key,
     const QString &defaultValue, const QString &programName)
@@ -91,7 +63,7 @@ QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key
                 = u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s
                 + SqlQuote(program) + u","_s + SqlQuote(section) + u","_s + SqlQuote(key) + u","_s;
             try {
-                runConfigInsert(head, defaultValue, section, key);
+                DB.execute(head + SqlQuote(defaultValue) + u")"_s);
             } catch (const SqlError &e) {
                 m_ui.setStatusText(u"Config tablosuna yazilamadi: "_s + e.message());
             } catch (const vp::sql::DialectError &e) {
@@ -141,10 +113,10 @@ void TFSDM::WriteProgramConfigValue(
         DB.execute(u"DELETE FROM [CONFIG] WHERE PROGNAME="_s + SqlQuote(program)
             + u" AND SECTIONSTR="_s + SqlQuote(section) + u" AND KEYNAME="_s + SqlQuote(key));
         RemoveConfigCacheEntry(section, key);
-        runConfigInsert(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s
-                + SqlQuote(program) + u" , "_s + SqlQuote(section) + u", "_s + SqlQuote(key)
-                + u", "_s,
-            value, section, key);
+        // The copies of the statement (trace, transaction log, error texts) mask a secret value.
+        DB.execute(u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ("_s
+            + SqlQuote(program) + u" , "_s + SqlQuote(section) + u", "_s + SqlQuote(key) + u", "_s
+            + SqlQuote(value) + u")"_s);
         if (own)
             DB.commit();
     } catch (const SqlError &e) {
@@ -157,36 +129,12 @@ void TFSDM::WriteProgramConfigValue(
     CacheConfigValue(section, key, value);
 }
 
-void TFSDM::runConfigInsert(
-    const QString &head, const QString &value, const QString &section, const QString &key)
-{
-    const QString tsql = head + SqlQuote(value) + u")"_s;
-    if (!vp::isSecretSetting(section, key)) {
-        DB.execute(tsql);
-        return;
-    }
-    // The connection's events (trace, transaction copy) see the statement with its value masked.
-    const QString shown = head + u"'***')"_s;
-    DB.ensureOpen();
-    if (DB.onWillExecute)
-        DB.onWillExecute(DB, shown);
-    try {
-        DB.runQuiet(tsql, false);
-    } catch (const SqlError &e) {
-        if (DB.onExecuteComplete)
-            DB.onExecuteComplete(DB, shown, &e);
-        throw;
-    }
-    if (DB.onExecuteComplete)
-        DB.onExecuteComplete(DB, shown, nullptr);
-}
-
 void TFSDM::traceConfigValue(const QString &section, const QString &key, const QString &value)
 {
     if (!SqlPanelOpen || !m_traceConfigValues)
         return;
     AddSqlTrace(section + u" : "_s + key + u" : "_s
-        + (vp::isSecretSetting(section, key) ? u"***"_s : value));
+        + (vp::sql::isSecretSetting(section, key) ? u"***"_s : value));
 }
 
 QString TFSDM::ComputerSection(const QString &section)

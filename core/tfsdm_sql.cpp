@@ -4,10 +4,10 @@
 #include "core/loginstate.h"
 #include "core/programidentity.h"
 #include "core/sqlquote.h"
-#include "core/sqlsecrets.h"
 #include "core/textutils.h"
 #include "core/tfsdm.h"
 #include "platform/sql/sqldialect.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -191,7 +191,7 @@ bool TFSDM::RunSqlWithTimeout(const QString &text, SqlConnection *connection)
     }
     const auto error = failureOf([&] { c.execute(text); });
     if (error)
-        HandleErrorMessage(*error + u' ' + vp::maskSecrets(text));
+        HandleErrorMessage(*error + u' ' + vp::sql::maskSecrets(text));
     return !error;
 }
 
@@ -214,7 +214,7 @@ bool TFSDM::OpenLookupQuery(const QString &text, SqlConnection *connection)
     SqlConnection &c = connection ? *connection : DB;
     const auto error = failureOf([&] { c.execute(text); });
     if (error)
-        HandleErrorMessage(*error + u' ' + vp::maskSecrets(text));
+        HandleErrorMessage(*error + u' ' + vp::sql::maskSecrets(text));
     return !error;
 }
 
@@ -227,8 +227,8 @@ bool TFSDM::RunSql(const QString &text, SqlConnection *connection)
     SqlConnection &c = connection ? *connection : DB;
     const auto error = failureOf([&] { c.execute(text); });
     if (error)
-        AddSqlTrace(
-            u"***********************          Hata : "_s + *error + u'\r' + vp::maskSecrets(text));
+        AddSqlTrace(u"***********************          Hata : "_s + *error + u'\r'
+            + vp::sql::maskSecrets(text));
     return !error;
 }
 
@@ -540,8 +540,10 @@ QString TFSDM::MainDataSourceName() const
     return end < 0 ? QString() : cs.mid(start, end - start);
 }
 
-void TFSDM::HandleErrorMessage(const QString &text)
+void TFSDM::HandleErrorMessage(const QString &message)
 {
+    // Error texts carry statements: a secret in one is neither shown nor filed.
+    const QString text = vp::sql::maskSecrets(message);
     // A setting that cannot be read (the database may be what failed) counts as its default,
     // so that the error is still shown rather than lost.
     auto on = [this](const QString &key) {
@@ -557,7 +559,7 @@ void TFSDM::HandleErrorMessage(const QString &text)
 void TFSDM::WriteErrorLog(const QString &text)
 {
     vp::writeErrorLogAt(
-        vp::maskSecrets(text), vp::loginState().userCode, QDateTime::currentDateTime());
+        vp::sql::maskSecrets(text), vp::loginState().userCode, QDateTime::currentDateTime());
 }
 
 void TFSDM::AbortWithMessage(const QString &text)

@@ -2,6 +2,7 @@
 // local database file and the prompts that guard sensitive operations.
 #include "core/loadingstate.h"
 #include "core/programfolders.h"
+#include "core/sqlquote.h"
 #include "core/tfsdm.h"
 
 #include <QDir>
@@ -26,11 +27,6 @@ const QString noRight = u"Bu İşlemi Yapmak İçin Yetkiniz Yok !"_s;
 QString versionKey(const QString &name, const QString &version)
 {
     return name + u' ' + version + u" Olusturuldu"_s;
-}
-
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
 }
 
 /// Copies the open database of `source` into `targetFile` page by page with SQLite's backup
@@ -122,11 +118,11 @@ bool TFSDM::recreateObject(const QString &kind, const QString &version, const QS
     if (engine == Engine::SqlServer) {
         if (isView) {
             drop = u"IF  EXISTS (SELECT * FROM sys.views WHERE object_id = OBJECT_ID(N"_s
-                + quoted(name) + u")) \r DROP VIEW "_s + name;
+                + SqlQuote(name) + u")) \r DROP VIEW "_s + name;
             create = u" CREATE VIEW "_s + name + u" AS \r\n"_s + text;
         } else if (kind == u"FUNCTION"_s) {
             if (dropFirst)
-                drop = u" IF (SELECT COUNT(*) FROM SYSOBJECTS WHERE name="_s + quoted(name)
+                drop = u" IF (SELECT COUNT(*) FROM SYSOBJECTS WHERE name="_s + SqlQuote(name)
                     + u")=1 \r DROP FUNCTION "_s + name;
             create = u" CREATE FUNCTION "_s + name + u" \r\n"_s + text;
         } else {
@@ -145,16 +141,20 @@ bool TFSDM::recreateObject(const QString &kind, const QString &version, const QS
         || ReadComputerConfigValue(
                u"Database Islemleri"_s, u"Teknik Hata Mesajlarini Uyar"_s, u"0"_s)
             == u"1"_s;
-    // The function routine closes its wait form also when the error routine stops the operation.
+    // The wait form closes when the object is made, also when the error routine stops the
+    // operation; the function routine ends the wait cursor with it.
     struct HideAtEnd
     {
-        TFSDM *sdm;
+        TFSDM &sdm;
+        bool function;
         ~HideAtEnd()
         {
-            if (sdm)
-                sdm->HideWaitForm();
+            if (function)
+                sdm.HideWaitForm();
+            else
+                sdm.m_ui.hideWaitForm();
         }
-    } hideAtEnd { kind == u"FUNCTION"_s ? this : nullptr };
+    } hideAtEnd { *this, kind == u"FUNCTION"_s };
     const bool created = report ? RunSqlWithTimeout(create, &c) : RunSql(create, &c);
     if (created)
         WriteConfigValue(u"Guncelleme"_s, versionKey(name, version), u"1"_s);

@@ -121,6 +121,15 @@ public:
         Q_UNUSED(typed);
         return false;
     }
+    /// Asks for a user's own login password: what is typed comes in capitals, as the login's
+    /// password field takes it (UpperCaseAsTyped).
+    virtual bool askUserPassword(const QString &caption, QString &typed)
+    {
+        if (!askPassword(caption, typed))
+            return false;
+        typed = UpperCaseAsTyped(typed);
+        return true;
+    }
     /// The mail form: recipients, copy recipients, subject and text of a mail; true with the
     /// typed fields when the user sent it.
     virtual bool composeMail(MailDraft &draft)

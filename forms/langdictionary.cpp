@@ -222,34 +222,11 @@ int importDictionaryRows(TFSDM &module, vp::sql::SqlConnection &connection, cons
     return written;
 }
 
-QString engCapitalFunctionBody()
-{
-    // The letters are compared in a binary collation, so that each maps only to its own
-    // replacement.
-    return u"(@VERI NVARCHAR(1000))\r\nRETURNS NVARCHAR(1000)\r\nAS\r\nBEGIN\r\n"
-           "  DECLARE @S NVARCHAR(1000)\r\n"
-           "  SET @S = @VERI\r\n"
-           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ç', N'C')\r\n  SET @S = REPLACE(@S "
-           "COLLATE Latin1_General_BIN, N'ç', N'C')\r\n"
-           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ş', N'S')\r\n  SET @S = REPLACE(@S "
-           "COLLATE Latin1_General_BIN, N'ş', N'S')\r\n"
-           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ğ', N'G')\r\n  SET @S = REPLACE(@S "
-           "COLLATE Latin1_General_BIN, N'ğ', N'G')\r\n"
-           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ö', N'O')\r\n  SET @S = REPLACE(@S "
-           "COLLATE Latin1_General_BIN, N'ö', N'O')\r\n"
-           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ü', N'U')\r\n  SET @S = REPLACE(@S "
-           "COLLATE Latin1_General_BIN, N'ü', N'U')\r\n"
-           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'İ', N'I')\r\n  SET @S = REPLACE(@S "
-           "COLLATE Latin1_General_BIN, N'ı', N'I')\r\n"
-           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'i', N'I')\r\n  SET @S = REPLACE(@S "
-           "COLLATE Latin1_General_BIN, N'&', N'')\r\n"
-           "  RETURN UPPER(@S COLLATE Latin1_General_BIN)\r\nEND"_s;
-}
-
 int fixDictionary(TFSDM &module)
 {
     TCorvanaDB &c = module.DBSetup;
-    module.RecreateDbFunction(u"1"_s, u"ENGCAPITAL"_s, engCapitalFunctionBody(), &c, true);
+    module.RecreateDbFunction(
+        u"1"_s, u"ENGCAPITAL"_s, vp::sql::SqlConnection::engCapitalFunctionBody(), &c, true);
 
     // Every column but the key and the grouping ones keeps the greatest value of its group, so
     // no language and no note is lost.
@@ -316,8 +293,7 @@ QString constantsSection(const QString &dataSetName, const QString &fieldName)
 
 QString constantsCondition(const QString &section)
 {
-    return u"SECTION = '%1' AND ACTIVE = 1 AND DELETED = 0"_s.arg(
-        QString(section).replace(u'\'', u"''"_s));
+    return u"SECTION = %1 AND ACTIVE = 1 AND DELETED = 0"_s.arg(SqlQuote(section));
 }
 
 void stampConstant(TDDSet &set, const QString &section, const QDateTime &now)

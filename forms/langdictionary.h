@@ -67,9 +67,6 @@ int importDictionaryRows(TFSDM &module, vp::sql::SqlConnection &connection, cons
 /// Returns the number of rows left.
 int fixDictionary(TFSDM &module);
 
-/// The server function ENGCAPITAL as SQL Server gets it (the other engines carry their own).
-QString engCapitalFunctionBody();
-
 // ---------------------------------------------------------------------------------------------
 // Constants
 

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace vp {
@@ -119,7 +121,8 @@ namespace {
         } else {
             d = v.toDouble(&ok);
         }
-        if (!ok)
+        // "inf" and "nan" parse as numbers but are none in SQL.
+        if (!ok || !std::isfinite(d))
             badValue(f.name, v, u"sayı"_s);
         return TFSDM::FloatToSqlStr(d);
     }
@@ -270,6 +273,9 @@ namespace {
                 && !value.startsWith(u'%'))
                 value.prepend(u'%');
 
+            if (textField && likeOp)
+                checkSearchLength(f.name, value);
+
             if (lookup) {
                 // Three brackets opened, three closed.
                 return u'(' + bracketedList(f.keyFields) + u" IN "_s + u"(SELECT "_s
@@ -389,6 +395,15 @@ namespace {
 
 } // namespace
 
+void checkSearchLength(const QString &fieldName, const QString &text)
+{
+    if (text.size() > MaxSearchLength)
+        throw SearchTooLongError(
+            u"\"%1\" alanında aranan metin çok uzun; en fazla %2 karakter aranabilir."_s
+                .arg(fieldName)
+                .arg(MaxSearchLength));
+}
+
 QList<FilterField> filterFieldsOf(const TDDSet &dataSet)
 {
     QList<FilterField> fields;
@@ -463,10 +478,11 @@ QString tabCondition(const QString &caption, const QString &groupField, const Sq
         return groupField + u'=' + literals.date(dateOf(f, text));
     }
     if (caption.contains(u"::"_s)) {
-        // A number stays a number; anything else is quoted, whatever the caption says.
-        bool ok = false;
-        QLocale::c().toDouble(text.trimmed(), &ok);
-        if (ok)
+        // A number written as SQL writes one stays a number ("inf", "nan" and "1,5" do not);
+        // anything else is quoted, whatever the caption says.
+        static const QRegularExpression number(
+            u"^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"_s);
+        if (number.match(text.trimmed()).hasMatch())
             return groupField + u'=' + text.trimmed();
     }
     return groupField + u'=' + SqlQuote(text);

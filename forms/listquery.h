@@ -35,6 +35,21 @@ private:
     QString m_message;
 };
 
+/// A typed search longer than the engines take as a LIKE pattern; the search is refused, not
+/// left out, whatever else the filter holds.
+class SearchTooLongError : public ListQueryError
+{
+public:
+    using ListQueryError::ListQueryError;
+};
+
+/// The longest text a LIKE search may hold: SQL Server's limit on a pattern (8000 bytes of
+/// NVARCHAR), which PostgreSQL and SQLite take too.
+constexpr int MaxSearchLength = 4000;
+
+/// Throws SearchTooLongError, naming the field, for a search text longer than MaxSearchLength.
+void checkSearchLength(const QString &fieldName, const QString &text);
+
 /// What the translation needs to know of a grid column.
 struct FilterField
 {

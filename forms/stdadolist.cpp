@@ -237,6 +237,8 @@ QString filterCellCondition(
     }
 
     const bool like = op.isEmpty();
+    if (like)
+        checkSearchLength(f.name, t + u'%');
     if (like && f.name.compare(u"MADI1"_s, Qt::CaseInsensitive) == 0 && options.searchBothNames) {
         // Either person's name, anywhere in it.
         const QString pattern = SqlQuote(u'%' + t + u'%');
@@ -268,6 +270,8 @@ QString filterRowWhere(const QList<FilterCell> &cells, const QList<FilterField> 
         QString piece;
         try {
             piece = filterCellCondition(c, fields, options);
+        } catch (const SearchTooLongError &) {
+            throw;
         } catch (const ListQueryError &) {
             // A value that does not fit its column is left out; the others still apply.
             piece.clear();

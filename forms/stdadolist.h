@@ -71,7 +71,8 @@ struct FilterRowOptions
 /// is then left out). A leading ">=", "<=", "<>", "<", "=" or ">" is the operator.
 QString filterCellCondition(
     const FilterCell &cell, const QList<FilterField> &fields, const FilterRowOptions &options);
-/// The conditions of the filter row joined by AND.
+/// The conditions of the filter row joined by AND. A search longer than the engines take throws
+/// SearchTooLongError instead of being left out.
 QString filterRowWhere(const QList<FilterCell> &cells, const QList<FilterField> &fields,
     const FilterRowOptions &options);
 

@@ -5,23 +5,62 @@
 #include "park/parktables.h"
 #include "park/tfdm.h"
 
+#include <QSqlQuery>
+
 using namespace Qt::StringLiterals;
 
 namespace vp::park {
 
 namespace {
 
-    /// Sets the key's holder and branch when the key is in the expected state; a key another
-    /// desk sold or returned meanwhile stops the operation.
+    const QString KeyChanged = u"Anahtar Durumu Değişmiş."_s;
+
+    QString saleNote(const QString &anahtarNo) { return anahtarNo + u" Dolap Anahtar Alimi"_s; }
+    QString refundNote(const QString &anahtarNo) { return anahtarNo + u" Dolap Anahtari Iadesi"_s; }
+
+    /// The key's holder and branch; 0 and 0 when it is free.
+    struct Holder
+    {
+        int kisiId = 0;
+        int sube = 0;
+    };
+    Holder holderOf(vp::sql::SqlConnection &db, int anahtarId)
+    {
+        QSqlQuery q = db.query(u"SELECT ISNULL(REZKISIID,0), ISNULL(PSUBEID,0) FROM PANAHTAR "_s
+                               u"WHERE PANAHTARID="_s
+            + QString::number(anahtarId));
+        if (!q.next())
+            throw vp::sql::SqlError(KeyChanged);
+        const int kisi = q.value(0).toInt();
+        return { kisi, kisi == 0 ? 0 : q.value(1).toInt() };
+    }
+
+    /// Gives the key to the person when it is free, or frees it when the person holds it on
+    /// that branch; a key another desk sold or returned meanwhile stops the operation.
     void setHolder(vp::sql::SqlConnection &db, int anahtarId, int kisiId, int sube, bool sale)
     {
-        const QString guard
-            = sale ? u" AND ISNULL(REZKISIID,0)=0"_s : u" AND ISNULL(REZKISIID,0)<>0"_s;
-        const int changed = db.execute(u"UPDATE PANAHTAR SET REZKISIID="_s + QString::number(kisiId)
-            + u", PSUBEID="_s + QString::number(sube) + u" WHERE PANAHTARID="_s
-            + QString::number(anahtarId) + guard);
+        const QString guard = sale ? u" AND ISNULL(REZKISIID,0)=0"_s
+                                   : u" AND REZKISIID="_s + QString::number(kisiId)
+                + u" AND PSUBEID="_s + QString::number(sube);
+        const int changed
+            = db.execute(u"UPDATE PANAHTAR SET REZKISIID="_s + QString::number(sale ? kisiId : 0)
+                + u", PSUBEID="_s + QString::number(sale ? sube : 0) + u" WHERE PANAHTARID="_s
+                + QString::number(anahtarId) + guard);
         if (changed != 1)
-            throw vp::sql::SqlError(u"Anahtar Durumu Değişmiş."_s);
+            throw vp::sql::SqlError(KeyChanged);
+    }
+
+    /// Whether the person's deposit for the key stands charged where the postings go: the
+    /// person's last deposit or refund line of that key is a deposit. The hotel database has
+    /// no column of ours, so the note that names the key is what tells; the last line decides,
+    /// so that an old pair of lines that do not cancel out is no reason to charge or refund
+    /// again. Read without NOLOCK, under the balance lock.
+    bool depositCharged(vp::sql::SqlConnection &postings, const QString &anahtarNo, int kisiId)
+    {
+        const QVariant last = postings.scalar(u"SELECT TOP 1 NOTE FROM FOLYOISL WHERE RECID="_s
+            + QString::number(kisiId) + u" AND NOTE IN ("_s + SqlQuote(saleNote(anahtarNo))
+            + u", "_s + SqlQuote(refundNote(anahtarNo)) + u") ORDER BY COUNTER DESC"_s);
+        return last.toString() == saleNote(anahtarNo);
     }
 
 } // namespace
@@ -46,10 +85,7 @@ QString TAnahtarIslem::KisiAnahtarSql(int kisiId, int sube)
         + u" AND PSUBEID="_s + QString::number(sube) + u" ORDER BY ANAHTARNO"_s;
 }
 
-double TAnahtarIslem::Depozito() const
-{
-    return m_dm.state().Ayarlar.AnahtarDepozitoUcreti.trimmed().toDouble();
-}
+double TAnahtarIslem::Depozito() const { return m_dm.state().Ayarlar.keyDeposit(); }
 
 AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
     const QString &islem, int anahtarId, const QString &anahtarNo, const QString &kartNo)
@@ -66,7 +102,6 @@ AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
     s.AktifKisiId = b.fieldByName(u"REZKISIID"_s).AsInteger();
     m_folyoNo = b.fieldByName(u"KNO"_s).AsInteger();
     s.AnahtarSubeId = b.fieldByName(u"PSUBEID"_s).AsInteger();
-    const double bakiye = b.fieldByName(u"BAKIYE"_s).AsFloat();
 
     // The postings go back to the park database whatever happened here.
     auto restore = [this] {
@@ -80,28 +115,45 @@ AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
     }
 
     const double d = Depozito();
-    if (Yuvarla2(d + bakiye) > 0) {
-        restore();
-        sdm.ShowMessageForm(u"Bakiye Yetersiz! Lütfen Önce Kredi Yükletiniz."_s);
-        return AnahtarVerSonuc::BakiyeYetersiz;
-    }
+    vp::sql::SqlConnection &postings = BakiyeBaglantisi(sdm, s.AnahtarSubeId);
 
-    // The key and its deposit change together: the key is taken in the park database's
-    // transaction, the deposit is posted where the card lives (its own transaction when that is
-    // the hotel database), and the key is kept only when the posting was written.
+    // The key row is written in the park database, the deposit where the card lives. For a hotel
+    // guest these are two transactions: the key's is committed first, so that a key is never
+    // free while its deposit stands charged. A sale that stopped in between (the key held by
+    // the person, no deposit) is finished by the next sale of the key to the same card, or
+    // undone by its return; the deposit is never posted twice.
+    AnahtarVerSonuc result = AnahtarVerSonuc::Verildi;
     try {
         vp::sql::ScopedTransaction keys(sdm.DB);
-        setHolder(sdm.DB, anahtarId, s.AktifKisiId, s.AnahtarSubeId, true);
-        s.AktifFatId = -1;
-        m_dm.FolyoIslemEkle(-1, u"1"_s, m_folyoNo, s.Ayarlar.DepartmanKoduDolapAnahtari,
-            anahtarNo + u" Dolap Anahtar Alimi"_s, QString(), d, DovizTL, d);
+        vp::sql::ScopedTransaction deposit(postings);
+        const double bakiye = BakiyeKilitle(m_dm, s.AnahtarSubeId, s.AktifKisiId, m_folyoNo);
+        const Holder holder = holderOf(sdm.DB, anahtarId);
+        const bool held = holder.kisiId == s.AktifKisiId && holder.sube == s.AnahtarSubeId;
+        if (holder.kisiId != 0 && !held)
+            throw vp::sql::SqlError(KeyChanged);
+        if (!held || !depositCharged(postings, anahtarNo, s.AktifKisiId)) {
+            if (!BakiyeYeterli(bakiye, d)) {
+                if (held)
+                    setHolder(sdm.DB, anahtarId, s.AktifKisiId, s.AnahtarSubeId, false);
+                result = AnahtarVerSonuc::BakiyeYetersiz;
+            } else {
+                if (!held)
+                    setHolder(sdm.DB, anahtarId, s.AktifKisiId, s.AnahtarSubeId, true);
+                s.AktifFatId = -1;
+                m_dm.FolyoIslemEkle(-1, u"1"_s, m_folyoNo, s.Ayarlar.DepartmanKoduDolapAnahtari,
+                    saleNote(anahtarNo), QString(), d, DovizTL, d);
+            }
+        }
         keys.commit();
+        deposit.commit();
     } catch (...) {
         restore();
         throw;
     }
     restore();
-    return AnahtarVerSonuc::Verildi;
+    if (result == AnahtarVerSonuc::BakiyeYetersiz)
+        sdm.ShowMessageForm(u"Bakiye Yetersiz! Lütfen Önce Kredi Yükletiniz."_s);
+    return result;
 }
 
 bool TAnahtarIslem::AnahtarIade(int anahtarId, const QString &anahtarNo, int folyoNo)
@@ -113,26 +165,34 @@ bool TAnahtarIslem::AnahtarIade(int anahtarId, const QString &anahtarNo, int fol
         return false;
     const double d = Depozito();
     // The refund goes where the deposit went: the hotel database for a hotel guest's key.
-    vp::sql::SqlConnection &postings = s.AnahtarSubeId == SubeOtel ? sdm.DBEnt : sdm.DB;
+    vp::sql::SqlConnection &postings = BakiyeBaglantisi(sdm, s.AnahtarSubeId);
     m_dm.tFolyoIsl.close();
     m_dm.tFolyoIsl.setConnection(&postings);
     s.AktifFatId = -1;
     s.AktifIslemTuru = IslemIlkKredi;
-    try {
-        vp::sql::ScopedTransaction keys(sdm.DB);
-        setHolder(sdm.DB, anahtarId, 0, 0, false);
-        m_dm.FolyoIslemEkle(0, u"1"_s, folyo, s.Ayarlar.DepartmanKoduDolapAnahtari,
-            anahtarNo + u" Dolap Anahtari Iadesi"_s, IadeIsareti, -d, DovizTL, -d);
-        keys.commit();
-    } catch (...) {
+    auto restore = [&] {
         s.AktifIslemTuru = IslemYok;
         m_dm.tFolyoIsl.close();
         m_dm.tFolyoIsl.setConnection(&sdm.DB);
+    };
+    // For a hotel guest the refund is committed before the key is freed: a return that stopped
+    // in between leaves the key held without a deposit, and the next return frees it without a
+    // second refund.
+    try {
+        vp::sql::ScopedTransaction keys(sdm.DB);
+        vp::sql::ScopedTransaction refund(postings);
+        BakiyeKilitle(m_dm, s.AnahtarSubeId, s.AktifKisiId, folyo);
+        setHolder(sdm.DB, anahtarId, s.AktifKisiId, s.AnahtarSubeId, false);
+        if (depositCharged(postings, anahtarNo, s.AktifKisiId))
+            m_dm.FolyoIslemEkle(0, u"1"_s, folyo, s.Ayarlar.DepartmanKoduDolapAnahtari,
+                refundNote(anahtarNo), IadeIsareti, -d, DovizTL, -d);
+        refund.commit();
+        keys.commit();
+    } catch (...) {
+        restore();
         throw;
     }
-    s.AktifIslemTuru = IslemYok;
-    m_dm.tFolyoIsl.close();
-    m_dm.tFolyoIsl.setConnection(&sdm.DB);
+    restore();
     return true;
 }
 

@@ -36,18 +36,23 @@ public:
     /// The keys a person holds on a branch (1 park, 2 hotel database).
     static QString KisiAnahtarSql(int kisiId, int sube);
 
-    /// The deposit of the setting "Anahtar Depozito Ucreti".
+    /// The deposit of the setting "Anahtar Depozito Ucreti" (decimal comma or point).
     double Depozito() const;
 
     /// "Ver" sells the key to the card's person, "Iade" finds the person for the return form.
-    /// The card's person becomes the current person, its branch the key branch.
+    /// The card's person becomes the current person, its branch the key branch. The balance is
+    /// checked under its lock in the sale's transaction (BakiyeKilitle). A key the person
+    /// already holds is a sale done again: its deposit is charged only when it is not charged
+    /// yet (a sale that stopped between the two databases of a hotel guest).
     AnahtarVerSonuc AnahtarVer(
         const QString &islem, int anahtarId, const QString &anahtarNo, const QString &kartNo);
     /// The folio of the last card found.
     int FolyoNo() const { return m_folyoNo; }
 
-    /// Returns a held key after the question: the refund is posted on the folio (the daily park
-    /// folio when 0) and the key becomes free, together or not at all. True when returned.
+    /// Returns a key the current person holds on the key branch after the question: the refund
+    /// is posted on the folio (the daily park folio when 0) and the key becomes free, together
+    /// or not at all. A deposit that no longer stands charged (refunded by a return that
+    /// stopped before the key was freed) is not refunded again. True when returned.
     bool AnahtarIade(int anahtarId, const QString &anahtarNo, int folyoNo);
 
     /// SATILABILIR of every row of the key list, saved row by row.

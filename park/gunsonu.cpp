@@ -39,21 +39,28 @@ bool CloseDay(TFDM &dm)
     }
 
     // The daily folio is closed and the date moved together: a day is never left closed on the
-    // old date, nor moved on with its folio still open.
+    // old date, nor moved on with its folio still open. One desk closes the day: another that
+    // asked its questions at the same time waits here, then finds the date moved and is refused
+    // like any desk on a day that is not over, rather than closing the folio the first one has
+    // just opened for the new day.
     const QString room
         = dm.state().GunlukOdaKodu.isEmpty() ? GunlukOdaKoduText : dm.state().GunlukOdaKodu;
-    m.DB.beginTransaction();
-    try {
-        if (!m.RunSqlWithTimeout(
-                u"UPDATE RES SET DURUM='O' WHERE ODANO="_s + SqlQuote(room) + u" AND DURUM='I' "_s)
-            || !m.RunSqlWithTimeout(u"UPDATE PTARIH SET TARIH="_s + m.SqlDateLiteral(today))) {
-            m.DB.rollback();
-            return false;
+    bool closedMeanwhile = false;
+    {
+        vp::sql::ScopedTransaction transaction(m.DB);
+        m.DB.lockUntilTransactionEnds(GunIslemiKilidi);
+        closedMeanwhile = m.ProgramDate() >= today;
+        if (!closedMeanwhile) {
+            if (!m.RunSqlWithTimeout(u"UPDATE RES SET DURUM='O' WHERE ODANO="_s + SqlQuote(room)
+                    + u" AND DURUM='I' "_s)
+                || !m.RunSqlWithTimeout(u"UPDATE PTARIH SET TARIH="_s + m.SqlDateLiteral(today)))
+                return false;
+            transaction.commit();
         }
-        m.DB.commit();
-    } catch (...) {
-        m.DB.rollback();
-        throw;
+    }
+    if (closedMeanwhile) {
+        m.ShowMessageForm(u"Saat 24.00 dan önce Gün Kapatılamaz !"_s);
+        return false;
     }
     m.ShowMessageForm(u"Gün Kapatıldı."_s);
     dm.GunlukHazirlik();

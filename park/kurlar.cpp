@@ -23,10 +23,16 @@ namespace {
 
     QString dayText(const QDate &d) { return d.toString(u"dd.MM.yyyy"_s); }
 
-    /// Runs the statements of one change in a transaction of the main connection: all or none.
+    /// The lock under which one desk at a time changes the currencies and the day's rates.
+    const QString RatesLock = u"DOVIZISL"_s;
+    const QString KurZatenVar = u"Bu Tarihte Kur Zaten Var Öncelikle Bu Kayıtları Siliniz!"_s;
+
+    /// Runs the statements of one change in a transaction of the main connection, one desk at a
+    /// time: all or none.
     template <typename Body> void inTransaction(TFSDM &sdm, Body body)
     {
         vp::sql::ScopedTransaction transaction(sdm.DB);
+        sdm.DB.lockUntilTransactionEnds(RatesLock);
         body();
         transaction.commit();
     }
@@ -534,15 +540,16 @@ KurKaydedici::KurKaydedici(TFSDM &sdm)
 
 QString KurKaydedici::euroKoduHazirla()
 {
-    const QString found = m_sdm.DB.scalar(u"SELECT MIN(KODU) FROM DOVIZ WHERE KODU LIKE 'EUR%'"_s)
-                              .toString()
-                              .trimmed();
-    if (!found.isEmpty()) {
-        m_euro = found;
-        return m_euro;
-    }
-    m_sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI, TCMBKODU) VALUES ('EURO', 'EURO', 'EUR')"_s);
-    m_euro = u"EURO"_s;
+    inTransaction(m_sdm, [&] {
+        m_euro = m_sdm.DB.scalar(u"SELECT MIN(KODU) FROM DOVIZ WHERE KODU LIKE 'EUR%'"_s)
+                     .toString()
+                     .trimmed();
+        if (!m_euro.isEmpty())
+            return;
+        m_sdm.DB.execute(
+            u"INSERT INTO DOVIZ (KODU, ADI, TCMBKODU) VALUES ('EURO', 'EURO', 'EUR')"_s);
+        m_euro = u"EURO"_s;
+    });
     return m_euro;
 }
 
@@ -558,7 +565,7 @@ bool KurKaydedici::kurVar(const QDate &day)
 bool KurKaydedici::tcmbKaydet(const QDate &day, const KurTablosu &rates)
 {
     if (kurVar(day)) {
-        m_sdm.ShowMessageForm(u"Bu Tarihte Kur Zaten Var Öncelikle Bu Kayıtları Siliniz!"_s);
+        m_sdm.ShowMessageForm(KurZatenVar);
         return false;
     }
     if (!m_sdm.ConfirmMessage(dayText(day)
@@ -598,7 +605,7 @@ bool KurKaydedici::tcmbKaydet(const QDate &day, const KurTablosu &rates)
         std::copy(std::begin(values), std::end(values), s.kur);
         rows << s;
     }
-    if (!yaz(day, rows, true))
+    if (!yaz(day, rows, true, true))
         return false;
     anaParaBirimiHazirla();
     dovizListeleriniYenile();
@@ -629,6 +636,10 @@ bool KurKaydedici::kktcKaydet(const QDate &day, const QList<KktcKuru> &rates)
         }
         double r[4] {};
         for (int i = 0; i < 4; ++i) {
+            // An empty field is 0, as in the Turkish bank's file: the bank leaves the banknote
+            // rates of some currencies empty.
+            if (rate.kurlar[i].trimmed().isEmpty())
+                continue;
             const std::optional<double> v = KurMetniSayiyaCevir(rate.kurlar[i]);
             if (!v || *v < 0) {
                 m_sdm.ShowMessageForm(u"'"_s + rate.kurlar[i] + u"' geçerli bir kur değil ("_s
@@ -650,12 +661,19 @@ bool KurKaydedici::kktcKaydet(const QDate &day, const QList<KktcKuru> &rates)
     return true;
 }
 
-bool KurKaydedici::yaz(const QDate &day, const QList<Satir> &rows, bool kur3Yerine)
+bool KurKaydedici::yaz(
+    const QDate &day, const QList<Satir> &rows, bool kur3Yerine, bool gunBosOlmali)
 {
     const QString date = m_sdm.SqlDateLiteral(day);
     const KomisyonAyarlari k = KomisyonAyarlari::read(m_sdm);
+    // Another desk may have stored the day while this one asked its question: under the lock
+    // it is seen, and refused as before the question.
+    bool stored = false;
     try {
         inTransaction(m_sdm, [&] {
+            stored = gunBosOlmali && kurVar(day);
+            if (stored)
+                return;
             for (const Satir &s : rows) {
                 QString code = s.kodu;
                 QString name = s.adi.isEmpty() ? code : s.adi;
@@ -694,6 +712,10 @@ bool KurKaydedici::yaz(const QDate &day, const QList<Satir> &rows, bool kur3Yeri
         m_sdm.ShowMessageForm(e.message());
         return false;
     }
+    if (stored) {
+        m_sdm.ShowMessageForm(KurZatenVar);
+        return false;
+    }
     return true;
 }
 
@@ -701,18 +723,20 @@ void KurKaydedici::anaParaBirimiHazirla()
 {
     const QString code = SqlQuote(m_sdm.ReadConfigValue(u"TL"_s, u"Ana Para Birimi"_s, u"TL"_s));
     try {
-        if (m_sdm.DB.scalar(u"SELECT COUNT(*) FROM DOVIZ WHERE KODU="_s + code).toInt() == 0)
-            m_sdm.DB.execute(
-                u"INSERT INTO DOVIZ (KODU, ADI) VALUES ("_s + code + u", N'Türk Lirası')"_s);
-        const QString date = m_sdm.SqlDateLiteral(m_sdm.ProgramDate());
-        if (m_sdm.DB
-                .scalar(
-                    u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + date + u" AND KODU="_s + code)
-                .toInt()
-            == 0)
-            m_sdm.DB.execute(
-                u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4) VALUES ("_s + date
-                + u", "_s + code + u", 1, 1, 1, 1)"_s);
+        inTransaction(m_sdm, [&] {
+            if (m_sdm.DB.scalar(u"SELECT COUNT(*) FROM DOVIZ WHERE KODU="_s + code).toInt() == 0)
+                m_sdm.DB.execute(
+                    u"INSERT INTO DOVIZ (KODU, ADI) VALUES ("_s + code + u", N'Türk Lirası')"_s);
+            const QString date = m_sdm.SqlDateLiteral(m_sdm.ProgramDate());
+            if (m_sdm.DB
+                    .scalar(u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + date + u" AND KODU="_s
+                        + code)
+                    .toInt()
+                == 0)
+                m_sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4) "_s
+                                 u"VALUES ("_s
+                    + date + u", "_s + code + u", 1, 1, 1, 1)"_s);
+        });
     } catch (const vp::sql::SqlError &e) {
         m_sdm.ShowMessageForm(e.message());
     }

@@ -219,7 +219,10 @@ private:
         /// False for a currency whose DOVIZ row is made sure of without a rate to store.
         bool kurlu = true;
     };
-    bool yaz(const QDate &day, const QList<Satir> &rows, bool kur3Yerine);
+    /// `gunBosOlmali`: refused, with the message of a day that has rates, when another desk has
+    /// stored the day's rates meanwhile.
+    bool yaz(
+        const QDate &day, const QList<Satir> &rows, bool kur3Yerine, bool gunBosOlmali = false);
     QString m_euro;
     TFSDM &m_sdm;
 };

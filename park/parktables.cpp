@@ -46,20 +46,21 @@ namespace tables {
             { integer(u"GIRISID"_s), text(u"DURUM"_s, 15), integer(u"GIRISTURID"_s),
                 integer(u"ACENTAID"_s), date(u"ILKTARIH"_s), date(u"SONTARIH"_s), date(u"SAAT"_s),
                 text(u"AD"_s, 50), text(u"SOYAD"_s, 50), text(u"SEHIR"_s, 50), text(u"UYRUK"_s, 5),
-                integer(u"ULKEID"_s), text(u"VATNO"_s, 11), text(u"ADRES"_s, 200),
-                text(u"VOUCHER"_s, 15), integer(u"TKISI"_s), integer(u"TCCK"_s),
-                integer(u"TKISIM"_s), integer(u"TCCKM"_s), integer(u"TFREEKISI"_s),
-                integer(u"TFREECCK"_s), integer(u"TFREEKISIM"_s), integer(u"TFREECCKM"_s),
-                integer(u"TOPKISI"_s), integer(u"TOPCCK"_s), small(u"TKISIKART"_s),
-                small(u"TCCKKART"_s), small(u"TKISIKARTM"_s), small(u"TCCKKARTM"_s),
-                money(u"FKISI"_s), money(u"FCCK"_s), money(u"FKISIM"_s), money(u"FCCKM"_s),
-                money(u"TKISITUTAR"_s), money(u"TCCKTUTAR"_s), money(u"TKISIMENU"_s),
-                money(u"TCCKMENU"_s), money(u"DTUTAR"_s), money(u"KISIIND"_s), money(u"CCKIND"_s),
-                money(u"TDTUTAR"_s), text(u"DOVIZ"_s, 5), money(u"KUR"_s), money(u"TTUTAR"_s),
-                money(u"TUTAR"_s), money(u"VPARA"_s), text(u"VDOVIZ"_s, 5), money(u"VKUR"_s),
-                money(u"PUSTU"_s), text(u"PDOVIZ"_s, 5), text(u"MENUDOVIZ"_s, 15),
-                money(u"MENUKUR"_s), text(u"YETKILI"_s, 15), integer(u"FATID"_s),
-                date(u"EDIT_DATE"_s), integer(u"EDIT_USERID"_s) } };
+                integer(u"ULKEID"_s),
+                // An online ticket's passport number and code are kept here as well.
+                text(u"VATNO"_s, 20), text(u"ADRES"_s, 200), text(u"VOUCHER"_s, 50),
+                integer(u"TKISI"_s), integer(u"TCCK"_s), integer(u"TKISIM"_s), integer(u"TCCKM"_s),
+                integer(u"TFREEKISI"_s), integer(u"TFREECCK"_s), integer(u"TFREEKISIM"_s),
+                integer(u"TFREECCKM"_s), integer(u"TOPKISI"_s), integer(u"TOPCCK"_s),
+                small(u"TKISIKART"_s), small(u"TCCKKART"_s), small(u"TKISIKARTM"_s),
+                small(u"TCCKKARTM"_s), money(u"FKISI"_s), money(u"FCCK"_s), money(u"FKISIM"_s),
+                money(u"FCCKM"_s), money(u"TKISITUTAR"_s), money(u"TCCKTUTAR"_s),
+                money(u"TKISIMENU"_s), money(u"TCCKMENU"_s), money(u"DTUTAR"_s),
+                money(u"KISIIND"_s), money(u"CCKIND"_s), money(u"TDTUTAR"_s), text(u"DOVIZ"_s, 5),
+                money(u"KUR"_s), money(u"TTUTAR"_s), money(u"TUTAR"_s), money(u"VPARA"_s),
+                text(u"VDOVIZ"_s, 5), money(u"VKUR"_s), money(u"PUSTU"_s), text(u"PDOVIZ"_s, 5),
+                text(u"MENUDOVIZ"_s, 15), money(u"MENUKUR"_s), text(u"YETKILI"_s, 15),
+                integer(u"FATID"_s), date(u"EDIT_DATE"_s), integer(u"EDIT_USERID"_s) } };
     }
 
     TableDef girisKart()
@@ -119,7 +120,7 @@ namespace tables {
                 col(u"RECID"_s, ColumnKind::Float), text(u"KISINO"_s, 1), integer(u"CARIID"_s),
                 text(u"DEPT"_s, 5), text(u"GELIRGRUBU"_s, 5), text(u"NOTE"_s, 60), money(u"BORC"_s),
                 text(u"DOVIZKODU"_s, 5), money(u"DOVIZTUTAR"_s), text(u"IADE"_s, 1),
-                integer(u"IT"_s), integer(u"FATID"_s), text(u"YETKILI"_s, 10),
+                integer(u"IT"_s), integer(u"FATID"_s), text(u"YETKILI"_s, 15),
                 col(u"ADISYON"_s, ColumnKind::Float),
                 // Columns of the shared folio model that the park code does not write.
                 money(u"YIYECEK"_s), money(u"ICECEK"_s), date(u"TTARIH"_s), date(u"TSAAT"_s),
@@ -345,13 +346,30 @@ namespace tables {
                 date(u"VERTARIH"_s), integer(u"REZKISIID"_s), small(u"PSUBEID"_s) } };
     }
 
+    TableDef pMislTur()
+    {
+        return { u"PMISLTUR"_s,
+            { integer(u"PMISLTURID"_s), text(u"KODU"_s, 15), text(u"ACIKLAMA"_s, 50) } };
+    }
+
+    TableDef pMenu()
+    {
+        return { u"PMENU"_s, { integer(u"PMENUID"_s), text(u"KODU"_s, 25), text(u"ADI"_s, 100) } };
+    }
+
+    TableDef piknikMenu()
+    {
+        return { u"PIKNIKMENU"_s,
+            { integer(u"PIKNIKMENUID"_s), text(u"KODU"_s, 25), text(u"ADI"_s, 100) } };
+    }
+
     QList<TableDef> parkTables()
     {
         return { giris(), girisKart(), res(), rezKisi(), rezKisiVirodora(), folyoIsl(),
             otelFatura(), otelFatIsl(), kartlar(), kayipKart(), pKartTip(), pAcenta(), depart(),
             gelirGrup(), onlineBilet(), webOrders(), girisProm(), promosyon(), pUyeGrup(),
             pUyeFiyat(), pUyem(), pUye(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur(),
-            pAnahtar() };
+            pAnahtar(), pMislTur(), pMenu(), piknikMenu() };
     }
 
     QList<IndexDef> parkIndexes()
@@ -415,7 +433,9 @@ QString girisKartViewSql()
            u"CASE WHEN A.ACENTAID IS NULL THEN CONVERT(NVARCHAR(15), K.PUYENO) ELSE A.KODU END AS ACENTEKODU, "_s
            u"CASE WHEN A.ACENTAID IS NULL THEN ISNULL(P.ADI, '') + ISNULL(P.SOYADI, '') "_s
            u"ELSE A.UNVANI END AS ACENTEUNVANI, "_s
-           u"CASE WHEN A.ISMUNF = 1 OR A.UNVANI LIKE '%MUNFERIT%' OR A.UNVANI LIKE N'%MÜNFERİT%' "_s
+           // Walk-in agencies are named in any case and with or without Turkish letters: the
+           // name is folded as the program folds keys before it is compared.
+           u"CASE WHEN A.ISMUNF = 1 OR dbo.ENGCAPITAL(A.UNVANI) LIKE '%MUNFERIT%' "_s
            u"THEN 1 ELSE 0 END AS ISMUNF, "_s
            u"CASE K.KISITIP WHEN 1 THEN 'Kisi' WHEN 2 THEN 'Cocuk' WHEN 3 THEN 'Kisi Menulu' "_s
            u"WHEN 4 THEN 'Cocuk Menulu' WHEN 5 THEN 'Free Kisi' WHEN 6 THEN 'Free Cocuk' "_s
@@ -451,11 +471,27 @@ QString anahtarDurumViewSql()
         + u" AS BOS FROM PANAHTAR WITH(NOLOCK) GROUP BY BLOK"_s;
 }
 
+QString girisPromViewSql()
+{
+    return u"SELECT P.GIRISPROMID, P.GIRISPROMKODU, P.GIRISID, P.KULTARIH, P.ORAN, "_s
+           u"P.KULGIRISID, P.ONLINEBILETID, P.WEBORDERSID, V.AD AS VERAD, V.SOYAD AS VERSOYAD, "_s
+           u"V.ILKTARIH AS VERTARIH, K.AD AS KULLAD, K.SOYAD AS KULLSOYAD, "_s
+           u"K.ILKTARIH AS KULLTARIH FROM GIRISPROM P WITH(NOLOCK) "_s
+           u"INNER JOIN GIRIS V WITH(NOLOCK) ON V.GIRISID = P.GIRISID "_s
+           u"LEFT OUTER JOIN GIRIS K WITH(NOLOCK) ON K.GIRISID = P.KULGIRISID"_s;
+}
+
 void ensureParkViews(TFSDM &sdm)
 {
-    sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISKART"_s, girisKartViewSql());
+    // The entry-card view folds names with the server's ENGCAPITAL, which SQL Server keeps in
+    // each database that calls it; the version names the connection, as the counter
+    // procedure's does, so that the set-up database's copy keeps its own mark.
+    sdm.RecreateDbFunction(u"1 "_s + sdm.DB.name(), u"ENGCAPITAL"_s,
+        vp::sql::SqlConnection::engCapitalFunctionBody(), &sdm.DB, true);
+    sdm.RecreateDbView(u"2"_s, u"QAQ_GIRISKART"_s, girisKartViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_ONLINEBILET"_s, onlineBiletViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_PANAHTAR_DURUM"_s, anahtarDurumViewSql());
+    sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISPROM"_s, girisPromViewSql());
 }
 
 } // namespace vp::park

@@ -127,6 +127,11 @@ namespace tables {
     TableDef pFatTur();
     TableDef pFolyoTur();
     TableDef pAnahtar();
+    /// The folio posting kinds, the agencies' menu products and their picnic menu products:
+    /// definition lists that only their screens read (key, code and name).
+    TableDef pMislTur();
+    TableDef pMenu();
+    TableDef piknikMenu();
     /// Every park table, in the order a database creates them.
     QList<TableDef> parkTables();
     /// The indexes of the park tables.
@@ -142,6 +147,10 @@ QString girisKartViewSql();
 QString onlineBiletViewSql();
 /// The body of the locker block summary view QAQ_PANAHTAR_DURUM.
 QString anahtarDurumViewSql();
+/// The body of the promotion code list's view QAQ_GIRISPROM: every GIRISPROM row with the name
+/// and day of the entry that issued it and of the entry that used it (VERAD, VERSOYAD,
+/// VERTARIH; KULLAD, KULLSOYAD, KULLTARIH).
+QString girisPromViewSql();
 /// Creates the park views on the main connection once per version (marks in CONFIG).
 void ensureParkViews(TFSDM &sdm);
 

@@ -4,6 +4,7 @@
 #include "core/sqlquote.h"
 #include "core/textutils.h"
 #include "core/tfsdm.h"
+#include "park/kurlar.h"
 #include "park/parktables.h"
 
 #include <QDateTime>
@@ -185,7 +186,38 @@ int wholeNumber(const QString &section, const QString &key, const QString &value
     return n;
 }
 
+const QString AnahtarAyarlari = u"Anahtar"_s;
+const QString DepozitoAyari = u"Anahtar Depozito Ucreti"_s;
+const QString KayipAnahtarAyari = u"Kayip Anahtar Ucreti"_s;
+const QString KartAyarlari = u"Kart"_s;
+const QString KayipKartAyari = u"Kayip Kart Ucreti"_s;
+
 } // namespace
+
+double vp::park::settingAmount(const QString &section, const QString &key, const QString &value)
+{
+    const std::optional<double> amount = vp::park::KurMetniSayiyaCevir(value);
+    if (!amount || *amount < 0)
+        throw std::invalid_argument((u"\""_s + section + u"\" / \""_s + key + u"\": '"_s + value
+            + u"' geçerli bir tutar değil"_s)
+                                        .toStdString());
+    return *amount;
+}
+
+double TParkSettings::keyDeposit() const
+{
+    return vp::park::settingAmount(AnahtarAyarlari, DepozitoAyari, AnahtarDepozitoUcreti);
+}
+
+double TParkSettings::lostKeyFee() const
+{
+    return vp::park::settingAmount(AnahtarAyarlari, KayipAnahtarAyari, KayipAnahtarUcreti);
+}
+
+double TParkSettings::lostCardFee() const
+{
+    return vp::park::settingAmount(KartAyarlari, KayipKartAyari, KayipKartUcreti);
+}
 
 void TFDM::ReadParkPercentages()
 {
@@ -233,10 +265,13 @@ void TFDM::ReadDepartmentCodesAndFees()
     a.DepartmanKoduMunferitPark = code(u"Departman Kodu Munferit Park"_s, u"72"_s);
     a.DepartmanKoduYMunferitGiris = code(u"Departman Kodu Y. Munferit Giris"_s, u"74"_s);
     a.DepartmanKoduYMunferitPark = code(u"Departman Kodu Y. Munferit Park"_s, u"75"_s);
-    a.AnahtarDepozitoUcreti
-        = m_sdm.ReadConfigValue(u"Anahtar"_s, u"Anahtar Depozito Ucreti"_s, u"10"_s);
-    a.KayipAnahtarUcreti = m_sdm.ReadConfigValue(u"Anahtar"_s, u"Kayip Anahtar Ucreti"_s, u"5"_s);
-    a.KayipKartUcreti = m_sdm.ReadConfigValue(u"Kart"_s, u"Kayip Kart Ucreti"_s, u"5"_s);
+    a.AnahtarDepozitoUcreti = m_sdm.ReadConfigValue(AnahtarAyarlari, DepozitoAyari, u"10"_s);
+    a.KayipAnahtarUcreti = m_sdm.ReadConfigValue(AnahtarAyarlari, KayipAnahtarAyari, u"5"_s);
+    a.KayipKartUcreti = m_sdm.ReadConfigValue(KartAyarlari, KayipKartAyari, u"5"_s);
+    // A fee that is no amount stops here, before any desk charges it as nothing.
+    a.keyDeposit();
+    a.lostKeyFee();
+    a.lostCardFee();
 }
 
 bool TFDM::ParkYuzdeKontrol()
@@ -278,7 +313,8 @@ double Yuvarla2(double x) { return RoundDecimals(2, x); }
 int GunlukFolyoBul(TFSDM &sdm, const QDate &date)
 {
     return sdm.SqlScalarInt(u"SELECT TOP 1 KNO FROM RES WITH(NOLOCK) WHERE CITARIHI="_s
-        + sdm.SqlDateLiteral(date) + u" AND ODANO="_s + SqlQuote(dmState().GunlukOdaKodu));
+        + sdm.SqlDateLiteral(date) + u" AND ODANO="_s + SqlQuote(dmState().GunlukOdaKodu)
+        + u" ORDER BY KNO"_s);
 }
 
 int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date)
@@ -286,7 +322,7 @@ int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date)
     return sdm.SqlScalarInt(u"SELECT TOP 1 REZKISIID FROM REZKISI WITH(NOLOCK) WHERE KNO="_s
         + QString::number(dmState().GunlukFolyoKno) + u" AND CITARIHI="_s + sdm.SqlDateLiteral(date)
         + u" AND AD="_s + SqlQuote(vp::park::GunlukKisiAdi) + u" AND SOYAD="_s
-        + SqlQuote(vp::park::GunlukKisiSoyadi));
+        + SqlQuote(vp::park::GunlukKisiSoyadi) + u" ORDER BY REZKISIID"_s);
 }
 
 int KartRezKisiBul(TFSDM &sdm, const QString &kartNo)

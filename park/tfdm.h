@@ -2,6 +2,7 @@
 // screen uses.
 #pragma once
 
+#include "core/invoicetotals.h"
 #include "core/tddset.h"
 #include "core/tddtransaction.h"
 
@@ -14,7 +15,8 @@
 class TFSDM;
 
 /// The park settings of CONFIG, read by the daily preparation (a missing one is stored with its
-/// default). Department codes, fees, the season end and the walk-in agency ids stay text.
+/// default). Department codes, fees, the season end and the walk-in agency ids stay text as
+/// read; the fees are checked as amounts when read and converted where they are charged.
 struct TParkSettings
 {
     int ParkKullanimYuzdesi = 0;
@@ -46,6 +48,55 @@ struct TParkSettings
     QString AnahtarDepozitoUcreti;
     QString KayipAnahtarUcreti;
     QString KayipKartUcreti;
+
+    // The fees as amounts (vp::park::settingAmount); a fee that is no amount throws
+    // std::invalid_argument naming its setting.
+    /// "Anahtar" / "Anahtar Depozito Ucreti".
+    double keyDeposit() const;
+    /// "Anahtar" / "Kayip Anahtar Ucreti".
+    double lostKeyFee() const;
+    /// "Kart" / "Kayip Kart Ucreti".
+    double lostCardFee() const;
+};
+
+namespace vp::park {
+/// The amount a park setting holds, written with the decimal comma or the point ("10,50",
+/// "10.50"); a text that is no amount, or a negative one, throws std::invalid_argument with a
+/// message that names the setting.
+double settingAmount(const QString &section, const QString &key, const QString &value);
+} // namespace vp::park
+
+/// The header of a park invoice as its writers give it (UNVANI ... PFATTURID).
+struct ParkInvoiceHeader
+{
+    QString unvani = {};
+    QString adres1 = {};
+    /// VADE; null for none.
+    QDate vade = {};
+    QString adres2 = {};
+    QString vd = {};
+    QString vdNo = {};
+    QString aciklama = {};
+    QString email = {};
+    int girisId = 0;
+    int acentaId = 0;
+    int uyemId = 0;
+    int cariId = 0;
+    int fatTurId = 0;
+};
+
+/// One line of a park invoice: the amount in TL is gross (VAT included); the line keeps its net.
+struct ParkInvoiceLine
+{
+    QString aciklama = {};
+    QString dept = {};
+    /// VAT rate in percent.
+    int kdv = 0;
+    double brutTutar = 0;
+    /// DTUTAR, the amount in the currency.
+    double dovizTutar = 0;
+    double kur = 1;
+    QString doviz = QStringLiteral("TL");
 };
 
 /// The values the park module keeps for the run, shared by every screen. They live beside the
@@ -157,7 +208,8 @@ public:
     bool ParkYuzdeKontrol();
 
     // The daily preparation (run by the creation, the end of day and the park menu commands);
-    // tfdm_hazirlik.cpp.
+    // tfdm_hazirlik.cpp. One desk at a time prepares the day, under the lock GunIslemiKilidi;
+    // the others wait for it and find the day prepared.
     void GunlukHazirlik();
 
     // Card checks (tfdm_kart.cpp): true when the card is refused, after its reason was shown
@@ -177,11 +229,12 @@ public:
     void FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
         const QString &note, const QString &iade, double borc, const QString &doviz,
         double dovizTutar);
-    void FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
-        const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,
-        const QString &email, int girisId, int acentaId, int uyemId, int cariId, int fatTurId);
-    void FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv, double brutTutar,
-        double dovizTutar, double kur, const QString &doviz);
+    /// Writes a park invoice: its header (FaturaBaslikEkle), its lines (FaturaSatirEkle) and
+    /// the header's totals from the lines' gross amounts, in one transaction (the caller's when
+    /// one is open, so that links written after it go with it). Sets AktifFatId to the new
+    /// invoice and returns it; when anything fails nothing is kept, not even the invoice number,
+    /// and AktifFatId keeps its value.
+    int writeInvoice(const ParkInvoiceHeader &header, const QList<ParkInvoiceLine> &lines);
 
     /// Runs the file-based report of that name when the level check does not refuse.
     /// The runner brings the report file up to date and shows its query form; the reports
@@ -199,12 +252,24 @@ private:
     int blockedCount(const QString &kartNo);
     /// DEPART.STDGELIRGRUBU of a department; an SQL error raises.
     QString gelirGrubuBul(const QString &dept);
+    // The steps of writeInvoice, inside its transaction.
+    void FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
+        const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,
+        const QString &email, int girisId, int acentaId, int uyemId, int cariId, int fatTurId);
+    void FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv, double brutTutar,
+        double dovizTutar, double kur, const QString &doviz);
+    /// The totals of the invoice AktifFatId: TOPLAM, KDV and GTOPLAM from the gross amounts,
+    /// the others summed from its lines.
+    void faturaToplamlari(const QList<vp::VatLine> &brutler);
 
     TFSDM &m_sdm;
 };
 
 /// The park data module of the running program (set by the program only).
 extern TFDM *FDM;
+
+/// The lock under which the daily preparation and the end of day change the business day.
+inline const QString GunIslemiKilidi = QStringLiteral("GUN ISLEMI");
 
 // Unit-level routines of the park module; they work on FDM's shared module.
 /// The file-based report through RaporHazirla with version "1.0", after YetkiSeviyeKontrol.
@@ -215,7 +280,8 @@ bool YetkiSeviyeKontrol(TFSDM &sdm);
 QString SqlTarih(TFSDM &sdm);
 /// The amount rounded to cents, ties to the even neighbour.
 double Yuvarla2(double x);
-/// KNO of the first daily folio (ODANO GunlukOdaKodu) of that day; 0 when none.
+/// KNO of the first daily folio (ODANO GunlukOdaKodu) of that day, the lowest KNO when there
+/// are several; 0 when none.
 int GunlukFolyoBul(TFSDM &sdm, const QDate &date);
 /// REZKISIID of the collective person PARK GUNLUK of the daily folio on that day; 0 when none.
 int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date);
@@ -231,3 +297,15 @@ void AlanDegeriKopyala(TDDField &target, const TDDField &source);
 double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu);
 /// Finds the card holder and balance in the park or the hotel database into tBakiye.
 bool BakiyeBul(TFDM &dm, const QString &kartNo);
+/// The connection a card holder's postings go to: the hotel database for branch 2 (a hotel
+/// guest), the park database otherwise.
+vp::sql::SqlConnection &BakiyeBaglantisi(TFSDM &sdm, int sube);
+/// The balance every operation that spends from a card checks, read as BakiyeBul reads it (the
+/// park person's lines, or the hotel folio's lines less its credit limit) after taking that
+/// balance's lock. Call it inside a transaction on BakiyeBaglantisi(sube), before the check
+/// and the postings: until the transaction ends every other desk that spends from or refunds
+/// to the same balance waits, so two desks never both pass a check of the same credit.
+double BakiyeKilitle(TFDM &dm, int sube, int kisiId, int folyoNo);
+/// True when `tutar` can be spent from `bakiye` (credit is negative): tutar + bakiye, rounded to
+/// cents, is not above 0.
+bool BakiyeYeterli(double bakiye, double tutar);

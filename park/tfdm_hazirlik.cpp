@@ -10,9 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-// The daily preparation turns the park over to a new business day. Every step is one set-based
-// statement (or a few in one transaction) guarded by the rows already there, so a second run on
-// the same day, or two workstations at once, add nothing more.
+// The daily preparation turns the park over to a new business day. It runs in one transaction
+// under the lock of the day's work: a second workstation that prepares the same day waits for
+// the first and then finds every row of the day there. Each step is also guarded by the rows
+// already there, so a second run on the same day adds nothing more.
 
 namespace {
 
@@ -58,59 +59,57 @@ void TFDM::GunlukHazirlik()
 
     const QString user = SqlQuote(vp::loginState().userCode);
     const QString today = m.SqlDateLiteral(programDate);
+    // Shown once the transaction is over: a message box never holds the other desks up.
+    QStringList made;
+
+    vp::sql::ScopedTransaction transaction(m.DB);
+    m.DB.lockUntilTransactionEnds(GunIslemiKilidi);
     const QDate stored = storedDate(m);
 
     // The day just before the stored date is turned over as a whole: its unreturned cards are
     // filed as lost, the older entries archived, its member cards carried forward and the old
-    // daily folios closed, or none of it.
-    {
-        vp::sql::ScopedTransaction transaction(m.DB);
-        if (stored.isValid()) {
-            const QDate previous = stored.addDays(-1);
-            m.DB.execute(u"INSERT INTO KAYIPKART (KARTNO, TARIH, SAAT, YETKILI) "_s
-                         u"SELECT K.KARTNO, GETDATE(), GETDATE(), "_s
-                + user
-                + u" FROM GIRISKART K INNER JOIN GIRIS G ON G.GIRISID=K.GIRISID "_s
-                  u"WHERE "_s
-                + onDay(m, u"K.ILKTARIH"_s, previous)
-                + u" AND K.CIKTI=0 AND K.PUYENO=0 AND G.DURUM="_s
-                + SqlQuote(vp::park::GirisDurumGiris)
-                + u" AND NOT EXISTS (SELECT 1 FROM KAYIPKART L WHERE L.KARTNO=K.KARTNO)"_s);
-        }
-        m.DB.execute(u"UPDATE GIRIS SET DURUM="_s + SqlQuote(vp::park::GirisDurumArsiv)
-            + u" WHERE DURUM="_s + SqlQuote(vp::park::GirisDurumGiris) + u" AND ILKTARIH<"_s
-            + today);
-        if (stored.isValid()) {
-            const QDate previous = stored.addDays(-1);
-            m.DB.execute(
-                u"INSERT INTO GIRISKART (ILKTARIH, SONTARIH, GIRISID, KARTNO, GIRDI, CIKTI, KISI, "_s
-                u"CCK, PUYENO) SELECT "_s
-                + m.SqlDateLiteral(stored) + u", "_s + today
-                + u", 0, K.KARTNO, 0, 0, K.KISI, K.CCK, K.PUYENO FROM GIRISKART K WHERE "_s
-                  u"K.PUYENO>0 AND "_s
-                + onDay(m, u"K.ILKTARIH"_s, previous)
-                + u" AND NOT EXISTS (SELECT 1 FROM GIRISKART N WHERE N.PUYENO=K.PUYENO AND "_s
-                + onDay(m, u"N.ILKTARIH"_s, stored) + u")"_s);
-            m.DB.execute(u"UPDATE RES SET DURUM="_s + SqlQuote(vp::park::FolyoKapali)
-                + u" WHERE DURUM="_s + SqlQuote(vp::park::FolyoAcik) + u" AND ODANO="_s
-                + SqlQuote(vp::park::GunlukOdaKoduText) + u" AND CITARIHI<"_s
-                + m.SqlDateLiteral(stored));
-        }
-        transaction.commit();
+    // daily folios closed.
+    if (stored.isValid()) {
+        const QDate previous = stored.addDays(-1);
+        m.DB.execute(u"INSERT INTO KAYIPKART (KARTNO, TARIH, SAAT, YETKILI) "_s
+                     u"SELECT K.KARTNO, GETDATE(), GETDATE(), "_s
+            + user
+            + u" FROM GIRISKART K INNER JOIN GIRIS G ON G.GIRISID=K.GIRISID "_s
+              u"WHERE "_s
+            + onDay(m, u"K.ILKTARIH"_s, previous) + u" AND K.CIKTI=0 AND K.PUYENO=0 AND G.DURUM="_s
+            + SqlQuote(vp::park::GirisDurumGiris)
+            + u" AND NOT EXISTS (SELECT 1 FROM KAYIPKART L WHERE L.KARTNO=K.KARTNO)"_s);
+    }
+    m.DB.execute(u"UPDATE GIRIS SET DURUM="_s + SqlQuote(vp::park::GirisDurumArsiv)
+        + u" WHERE DURUM="_s + SqlQuote(vp::park::GirisDurumGiris) + u" AND ILKTARIH<"_s + today);
+    if (stored.isValid()) {
+        const QDate previous = stored.addDays(-1);
+        m.DB.execute(
+            u"INSERT INTO GIRISKART (ILKTARIH, SONTARIH, GIRISID, KARTNO, GIRDI, CIKTI, KISI, "_s
+            u"CCK, PUYENO) SELECT "_s
+            + m.SqlDateLiteral(stored) + u", "_s + today
+            + u", 0, K.KARTNO, 0, 0, K.KISI, K.CCK, K.PUYENO FROM GIRISKART K WHERE "_s
+              u"K.PUYENO>0 AND "_s
+            + onDay(m, u"K.ILKTARIH"_s, previous)
+            + u" AND NOT EXISTS (SELECT 1 FROM GIRISKART N WHERE N.PUYENO=K.PUYENO AND "_s
+            + onDay(m, u"N.ILKTARIH"_s, stored) + u")"_s);
+        m.DB.execute(u"UPDATE RES SET DURUM="_s + SqlQuote(vp::park::FolyoKapali)
+            + u" WHERE DURUM="_s + SqlQuote(vp::park::FolyoAcik) + u" AND ODANO="_s
+            + SqlQuote(vp::park::GunlukOdaKoduText) + u" AND CITARIHI<"_s
+            + m.SqlDateLiteral(stored));
     }
 
     s.SezonOdaKodu = vp::park::SezonOdaKoduText;
     s.GunlukOdaKodu = vp::park::GunlukOdaKoduText;
 
     ReadParkPercentages();
-    ParkYuzdeKontrol();
     ReadSeasonAndRateSettings();
 
     // The day's folio of the walk-in guests.
     s.GunlukFolyoKno = GunlukFolyoBul(m, programDate);
     if (s.GunlukFolyoKno == 0) {
         const qint64 kno = m.NextCounterValue(vp::park::SayacRes);
-        m.DB.execute(
+        const int added = m.DB.execute(
             u"INSERT INTO RES (KNO, KTARIHI, DURUM, ACENTAID, CITARIHI, COUTTARIHI, KISI, "_s
             u"PAN, ODANO, FIYATKODU, DOVIZKURU, KONAKLAMA, KYAPAN, FTIPI, ODA, MADI1, "_s
             u"FIYATTIPIID) SELECT "_s
@@ -120,18 +119,20 @@ void TFDM::GunlukHazirlik()
             + u", 1, 0, 'PARK GUNLUK', 1 WHERE NOT EXISTS (SELECT 1 FROM RES WHERE ODANO="_s
             + SqlQuote(vp::park::GunlukOdaKoduText) + u" AND DURUM="_s
             + SqlQuote(vp::park::FolyoAcik) + u" AND CITARIHI="_s + today + u")"_s);
-        m.ShowMessageForm(u"GUNLUK FOLYO Oluşturuldu."_s);
+        if (added > 0)
+            made << u"GUNLUK FOLYO Oluşturuldu."_s;
         s.GunlukFolyoKno = GunlukFolyoBul(m, programDate);
     }
 
     // The season folio: one open folio for the whole season.
     const QString seasonQuery = u"SELECT TOP 1 KNO FROM RES WITH(NOLOCK) WHERE ODANO="_s
-        + SqlQuote(vp::park::SezonOdaKoduText) + u" AND DURUM="_s + SqlQuote(vp::park::FolyoAcik);
+        + SqlQuote(vp::park::SezonOdaKoduText) + u" AND DURUM="_s + SqlQuote(vp::park::FolyoAcik)
+        + u" ORDER BY KNO"_s;
     s.SezonFolyoKno = m.DB.scalar(seasonQuery).toInt();
     if (s.SezonFolyoKno == 0) {
         const QDate end = seasonEnd(s.Ayarlar.SezonSonuTarihi);
         const qint64 kno = m.NextCounterValue(vp::park::SayacRes);
-        m.DB.execute(
+        const int added = m.DB.execute(
             u"INSERT INTO RES (KNO, KTARIHI, FOLYOIND, DURUM, ACENTAID, CITARIHI, COUTTARIHI, "_s
             u"KISI, PAN, ODANO, FIYATKODU, DOVIZKURU, KONAKLAMA, KYAPAN, FTIPI, ODA, MADI1, "_s
             u"FIYATTIPIID) SELECT "_s
@@ -143,7 +144,8 @@ void TFDM::GunlukHazirlik()
             + SqlQuote(vp::park::SezonOdaKoduText) + u" AND DURUM="_s
             + SqlQuote(vp::park::FolyoAcik) + u")"_s);
         s.SezonFolyoKno = m.DB.scalar(seasonQuery).toInt();
-        m.ShowMessageForm(u"SEZONLUK FOLYO Oluşturuldu."_s);
+        if (added > 0)
+            made << u"SEZONLUK FOLYO Oluşturuldu."_s;
     }
 
     // The collective person of the daily folio.
@@ -176,6 +178,11 @@ void TFDM::GunlukHazirlik()
                  u"SELECT T.PKARTTIPID, T.KARTTIPID, T.KARTTIPADI FROM ("_s
         + types
         + u") T WHERE NOT EXISTS (SELECT 1 FROM PKARTTIP P WHERE P.KARTTIPID=T.KARTTIPID)"_s);
+    transaction.commit();
+
+    ParkYuzdeKontrol();
+    for (const QString &text : std::as_const(made))
+        m.ShowMessageForm(text);
 
     // The day counts as prepared only once every step is done: a step that failed runs again
     // at the next call rather than leaving the day without its folio for the rest of the run.

@@ -99,91 +99,106 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
     f.eTop.clear();
 }
 
+int TFDM::writeInvoice(const ParkInvoiceHeader &header, const QList<ParkInvoiceLine> &lines)
+{
+    TFDMState &s = state();
+    const int before = s.AktifFatId;
+    // The number, the header and its lines are kept together or not at all: a header alone
+    // would use up its number and stand as an empty invoice.
+    vp::sql::ScopedTransaction transaction(m_sdm.DB);
+    try {
+        FaturaBaslikEkle(header.unvani, header.adres1, header.vade, header.adres2, header.vd,
+            header.vdNo, header.aciklama, header.email, header.girisId, header.acentaId,
+            header.uyemId, header.cariId, header.fatTurId);
+        QList<vp::VatLine> brutler;
+        for (const ParkInvoiceLine &l : lines) {
+            FaturaSatirEkle(l.aciklama, l.dept, l.kdv, l.brutTutar, l.dovizTutar, l.kur, l.doviz);
+            brutler << vp::VatLine { double(l.kdv), l.brutTutar, 0 };
+        }
+        faturaToplamlari(brutler);
+        transaction.commit();
+    } catch (...) {
+        s.AktifFatId = before;
+        // The rows the datasets hold may be gone with the rollback: they are read again next
+        // time.
+        for (TDDSet *set : { &tOtel_Fatura, &tOtel_FatIsl }) {
+            dropUnsentRow(*set);
+            set->close();
+        }
+        throw;
+    }
+    return s.AktifFatId;
+}
+
 void TFDM::FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
     const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,
     const QString &email, int girisId, int acentaId, int uyemId, int cariId, int fatTurId)
 {
     TDDSet &f = tOtel_Fatura;
-    try {
-        if (!f.isActive())
-            f.open();
-        f.append();
-        f.fieldByName(u"CARIID"_s).setValue(cariId);
-        f.fieldByName(u"VADE"_s).setValue(
-            vade.isValid() ? QVariant(vade.startOfDay()) : QVariant());
-        f.fieldByName(u"PFATTURID"_s).setValue(fatTurId);
-        f.fieldByName(u"UNVANI"_s).setValue(unvani);
-        f.fieldByName(u"ADRES1"_s).setValue(adres1);
-        f.fieldByName(u"ADRES2"_s).setValue(adres2);
-        f.fieldByName(u"VD"_s).setValue(vd);
-        f.fieldByName(u"VDNO"_s).setValue(vdNo);
-        f.fieldByName(u"ACIKLAMA"_s).setValue(aciklama);
-        f.fieldByName(u"PGIRISID"_s).setValue(girisId);
-        f.fieldByName(u"PACENTAID"_s).setValue(acentaId);
-        f.fieldByName(u"PUYEMID"_s).setValue(uyemId);
-        f.fieldByName(u"YETKILI"_s).setValue(vp::loginState().userCode);
-        f.fieldByName(u"EMAIL"_s).setValue(email);
-        // Registered e-invoice users get e-invoices, everyone else e-archive invoices.
-        const int registered
-            = m_sdm.DBSetup
-                  .scalar(u"SELECT COUNT(*) FROM EFATURA_FIRMA WITH(NOLOCK) WHERE VDNO="_s
-                      + SqlQuote(vdNo))
-                  .toInt();
-        f.fieldByName(u"EDEVLETDURUM"_s).setValue(registered > 0 ? 1 : 2);
-        f.fieldByName(u"EFATURADURUM"_s).setValue(1);
-        f.post();
-    } catch (...) {
-        dropUnsentRow(f);
-        throw;
-    }
+    if (!f.isActive())
+        f.open();
+    f.append();
+    f.fieldByName(u"CARIID"_s).setValue(cariId);
+    f.fieldByName(u"VADE"_s).setValue(vade.isValid() ? QVariant(vade.startOfDay()) : QVariant());
+    f.fieldByName(u"PFATTURID"_s).setValue(fatTurId);
+    f.fieldByName(u"UNVANI"_s).setValue(unvani);
+    f.fieldByName(u"ADRES1"_s).setValue(adres1);
+    f.fieldByName(u"ADRES2"_s).setValue(adres2);
+    f.fieldByName(u"VD"_s).setValue(vd);
+    f.fieldByName(u"VDNO"_s).setValue(vdNo);
+    f.fieldByName(u"ACIKLAMA"_s).setValue(aciklama);
+    f.fieldByName(u"PGIRISID"_s).setValue(girisId);
+    f.fieldByName(u"PACENTAID"_s).setValue(acentaId);
+    f.fieldByName(u"PUYEMID"_s).setValue(uyemId);
+    f.fieldByName(u"YETKILI"_s).setValue(vp::loginState().userCode);
+    f.fieldByName(u"EMAIL"_s).setValue(email);
+    // Registered e-invoice users get e-invoices, everyone else e-archive invoices.
+    const int registered
+        = m_sdm.DBSetup
+              .scalar(
+                  u"SELECT COUNT(*) FROM EFATURA_FIRMA WITH(NOLOCK) WHERE VDNO="_s + SqlQuote(vdNo))
+              .toInt();
+    f.fieldByName(u"EDEVLETDURUM"_s).setValue(registered > 0 ? 1 : 2);
+    f.fieldByName(u"EFATURADURUM"_s).setValue(1);
+    f.post();
     state().AktifFatId = f.fieldByName(u"FATID"_s).AsInteger();
 }
 
 void TFDM::FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv, double brutTutar,
     double dovizTutar, double kur, const QString &doviz)
 {
-    const int fatId = state().AktifFatId;
     const QString gelirGrubu = gelirGrubuBul(dept);
     const double net = Yuvarla2(brutTutar / (kdv / 100.0 + 1));
 
     TDDSet &l = tOtel_FatIsl;
-    // The line and the header's new totals are written together or not at all.
-    vp::sql::ScopedTransaction transaction(m_sdm.DB);
-    try {
-        if (!l.isActive())
-            l.open();
-        l.append();
-        l.fieldByName(u"FATID"_s).setValue(fatId);
-        l.fieldByName(u"ACIKLAMA"_s).setValue(aciklama);
-        l.fieldByName(u"DEPT"_s).setValue(dept);
-        l.fieldByName(u"GELIRGRUP"_s).setValue(gelirGrubu);
-        l.fieldByName(u"KDV"_s).setValue(kdv);
-        l.fieldByName(u"TUTAR"_s).setValue(net);
-        l.fieldByName(u"DOVIZ"_s).setValue(doviz);
-        l.fieldByName(u"KUR"_s).setValue(kur);
-        l.fieldByName(u"DTUTAR"_s).setValue(dovizTutar);
-        l.post();
+    if (!l.isActive())
+        l.open();
+    l.append();
+    l.fieldByName(u"FATID"_s).setValue(state().AktifFatId);
+    l.fieldByName(u"ACIKLAMA"_s).setValue(aciklama);
+    l.fieldByName(u"DEPT"_s).setValue(dept);
+    l.fieldByName(u"GELIRGRUP"_s).setValue(gelirGrubu);
+    l.fieldByName(u"KDV"_s).setValue(kdv);
+    l.fieldByName(u"TUTAR"_s).setValue(net);
+    l.fieldByName(u"DOVIZ"_s).setValue(doviz);
+    l.fieldByName(u"KUR"_s).setValue(kur);
+    l.fieldByName(u"DTUTAR"_s).setValue(dovizTutar);
+    l.post();
+}
 
-        const QString lines = u" FROM OTEL_FATISL WHERE FATID="_s + QString::number(fatId);
-        const QString toplam = u"(SELECT ISNULL(SUM(TUTAR),0)"_s + lines + u')';
-        // One VAT amount per rate: the net of the rate's lines times the rate.
-        const QString kdvToplam
-            = u"(SELECT ISNULL(SUM(ORANKDV),0) FROM (SELECT SUM(TUTAR)*ISNULL(KDV,0)/100.0 AS ORANKDV"_s
-            + lines + u" GROUP BY KDV) ORANLAR)"_s;
-        m_sdm.DB.execute(u"UPDATE OTEL_FATURA SET DGTOPLAM=(SELECT ISNULL(SUM(DTUTAR),0)"_s + lines
-            + u"), TOPLAM="_s + toplam + u", KDV="_s + kdvToplam + u", GTOPLAM="_s + toplam + u'+'
-            + kdvToplam + u", SATIRIND=(SELECT ISNULL(SUM(INDIRIM),0)"_s + lines
-            + u"), KUR=(SELECT MAX(KUR)"_s + lines + u"), DOVIZ=(SELECT MAX(DOVIZ)"_s + lines
-            + u"), INDORAN=ISNULL(INDORAN,0) WHERE FATID="_s + QString::number(fatId));
-        transaction.commit();
-    } catch (...) {
-        dropUnsentRow(l);
-        // The line may have been posted before the totals failed: the dataset is read again so
-        // that it does not show a row the rollback took away.
-        if (l.isActive())
-            l.close();
-        throw;
-    }
+void TFDM::faturaToplamlari(const QList<vp::VatLine> &brutler)
+{
+    const QString fatId = QString::number(state().AktifFatId);
+    // The VAT is figured from what was collected, per rate, and rounded to cents; the line nets
+    // are rounded one by one, so their sum may differ from TOPLAM by a cent.
+    const vp::InvoiceTotals t = vp::invoiceTotalsFromGross(brutler);
+    const QString lines = u" FROM OTEL_FATISL WHERE FATID="_s + fatId;
+    m_sdm.DB.execute(u"UPDATE OTEL_FATURA SET DGTOPLAM=(SELECT ISNULL(SUM(DTUTAR),0)"_s + lines
+        + u"), TOPLAM="_s + TFSDM::FloatToSqlStr(t.toplam) + u", KDV="_s
+        + TFSDM::FloatToSqlStr(t.kdv) + u", GTOPLAM="_s + TFSDM::FloatToSqlStr(t.gtoplam)
+        + u", SATIRIND=(SELECT ISNULL(SUM(INDIRIM),0)"_s + lines + u"), KUR=(SELECT MAX(KUR)"_s
+        + lines + u"), DOVIZ=(SELECT MAX(DOVIZ)"_s + lines
+        + u"), INDORAN=ISNULL(INDORAN,0) WHERE FATID="_s + fatId);
 }
 
 double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu)
@@ -210,51 +225,82 @@ void postTo(TDDSet &postings, vp::sql::SqlConnection &c)
     postings.setConnection(&c);
 }
 
+/// A park person's balance: the sum of the person's lines.
+QString parkBakiyesi(const QString &kisi, const QString &hint)
+{
+    return u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F"_s + hint + u" WHERE F.RECID="_s + kisi
+        + u"),0)"_s;
+}
+
+/// A hotel guest's balance: the lines of the folio `res` (entries aside), less its credit limit.
+QString otelBakiyesi(const QString &res, const QString &hint)
+{
+    return u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F"_s + hint + u" WHERE F.FOLYONO="_s + res
+        + u".KNO AND ISNULL(F.KISINO,'')<>'A'),0) - ISNULL("_s + res + u".HLIMITI,0)"_s;
+}
+
+const QString NoLock = u" WITH(NOLOCK)"_s;
+
 } // namespace
 
 bool BakiyeBul(TFDM &dm, const QString &kartNo)
 {
     TFSDM &sdm = dm.sdm();
     const QVariantList card { kartNo, vp::park::FolyoAcik };
+    // The card's postings go to the park's database unless the card is found as a hotel guest's.
+    postTo(dm.tFolyoIsl, sdm.DB);
 
     TDDSet &b = dm.tBakiye;
     b.eAllowedUpdateKinds = {};
     b.close();
     b.setConnection(&sdm.DB);
-    b.setCommandText(
-        u"SELECT TOP 1 K.REZKISIID, 1 AS PSUBEID, R.KNO, K.AD, K.SOYAD, K.MKARTNO, "_s
-        u"'' AS GKARTNO, K.CITARIHI, K.COUTTARIHI, "_s
-        u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.RECID=K.REZKISIID),0) "_s
-        u"AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-        u"WHERE K.MKARTNO=? AND R.DURUM=?"_s,
+    b.setCommandText(u"SELECT TOP 1 K.REZKISIID, 1 AS PSUBEID, R.KNO, K.AD, K.SOYAD, K.MKARTNO, "_s
+                     u"'' AS GKARTNO, K.CITARIHI, K.COUTTARIHI, "_s
+            + parkBakiyesi(u"K.REZKISIID"_s, NoLock)
+            + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) "_s
+              u"ON R.KNO=K.KNO WHERE K.MKARTNO=? AND R.DURUM=?"_s,
         card);
     b.open();
-    if (!b.isEmpty()) {
-        postTo(dm.tFolyoIsl, sdm.DB);
+    if (!b.isEmpty())
         return true;
-    }
 
+    // A park without a hotel knows only its own folios: the card is unknown.
+    if (!sdm.HotelConnectionConfigured())
+        return false;
     // A guest of the hotel: the balance of the person's folio, less its credit limit.
     b.close();
     b.setConnection(&sdm.DBEnt);
-    b.setCommandText(
-        u"SELECT TOP 1 K.REZKISIID, 2 AS PSUBEID, R.KNO, K.AD, K.SOYAD, R.ODANO, "_s
-        u"ISNULL((SELECT SUM(F.BORC) FROM FOLYOISL F WITH(NOLOCK) WHERE F.FOLYONO=R.KNO "_s
-        u"AND ISNULL(F.KISINO,'')<>'A'),0) - ISNULL(R.HLIMITI,0) AS BAKIYE "_s
-        u"FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-        u"WHERE K.MKARTNO=? AND R.DURUM=?"_s,
+    b.setCommandText(u"SELECT TOP 1 K.REZKISIID, 2 AS PSUBEID, R.KNO, K.AD, K.SOYAD, R.ODANO, "_s
+            + otelBakiyesi(u"R"_s, NoLock)
+            + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) "_s
+              u"ON R.KNO=K.KNO WHERE K.MKARTNO=? AND R.DURUM=?"_s,
         card);
-    try {
-        b.open();
-    } catch (...) {
-        postTo(dm.tFolyoIsl, sdm.DB);
-        throw;
-    }
-    if (b.isEmpty()) {
-        postTo(dm.tFolyoIsl, sdm.DB);
+    b.open();
+    if (b.isEmpty())
         return false;
-    }
     postTo(dm.tFolyoIsl, sdm.DBEnt);
     sdm.DBEnt.ensureOpen();
     return true;
 }
+
+vp::sql::SqlConnection &BakiyeBaglantisi(TFSDM &sdm, int sube)
+{
+    return sube == vp::park::SubeOtel ? sdm.DBEnt : sdm.DB;
+}
+
+double BakiyeKilitle(TFDM &dm, int sube, int kisiId, int folyoNo)
+{
+    vp::sql::SqlConnection &c = BakiyeBaglantisi(dm.sdm(), sube);
+    const bool otel = sube == vp::park::SubeOtel;
+    // A hotel guest spends from the folio, a park guest from the person.
+    c.lockUntilTransactionEnds(otel ? u"BAKIYE RES "_s + QString::number(folyoNo)
+                                    : u"BAKIYE REZKISI "_s + QString::number(kisiId));
+    // Read without NOLOCK: under the lock the value is the committed one the postings follow.
+    const QVariant v = otel
+        ? c.scalar(u"SELECT "_s + otelBakiyesi(u"R"_s, QString()) + u" FROM RES R WHERE R.KNO=?"_s,
+            { folyoNo })
+        : c.scalar(u"SELECT "_s + parkBakiyesi(u"?"_s, QString()), { kisiId });
+    return v.toDouble();
+}
+
+bool BakiyeYeterli(double bakiye, double tutar) { return Yuvarla2(tutar + bakiye) <= 0; }

@@ -31,6 +31,8 @@ struct ReportState
     QString ReportCriteriaText;
     /// The query form's criteria as an SQL condition, joined into the SQL a layout hands over.
     QString ReportCriteriaCondition;
+    /// The heading a report chooser or query form gives a design's "Baslik" memo.
+    QString ReportHeadingText;
     /// The two layout lines above the last detail band, repeated on every printed page.
     QString PageHeaderLine1;
     QString PageHeaderLine2;

@@ -39,6 +39,15 @@ namespace {
         return n;
     }
 
+    /// A band field number of a computed field: two digits name one of the band's fields.
+    int operandOrThrow(const QString &text)
+    {
+        const int n = toIntOrThrow(text);
+        if (n < 0 || n > MaxBandFields)
+            throw ReportError(u"Alan numarası sınırların dışında (%1)"_s.arg(n));
+        return n;
+    }
+
     /// Cut to the width, aligned, brackets blanked: fields never move the text around them.
     QString fitField(QString value, int width, bool right, bool centre)
     {
@@ -544,14 +553,14 @@ void DetailBand::parseFields()
         } else if (p3 == u'&') {
             if (charAt(3) == u'&') {
                 f.running = true;
-                f.a = toIntOrThrow(s.mid(4, 2));
+                f.a = operandOrThrow(s.mid(4, 2));
                 f.op = charAt(6);
-                f.b = toIntOrThrow(s.mid(7, 2));
+                f.b = operandOrThrow(s.mid(7, 2));
             } else {
                 f.computed = true;
-                f.a = toIntOrThrow(s.mid(3, 2));
+                f.a = operandOrThrow(s.mid(3, 2));
                 f.op = charAt(5);
-                f.b = toIntOrThrow(s.mid(6, 2));
+                f.b = operandOrThrow(s.mid(6, 2));
             }
             f.balanceMark = s.contains(u"BA"_s);
         }
@@ -860,6 +869,9 @@ void TextLayoutRun::ProcessLayoutLine(QStringList &lines, int &index)
 {
     QString band = lines.at(index);
     const qsizetype close = band.indexOf(u'}');
+    // The row template stands between "{" and the "}" after it.
+    if (close < band.indexOf(u'{'))
+        throw ReportError(u"Detay Satırı Hatalı; Formatı {[ALAN1][ALAN2]} Şeklinde Olmalı"_s);
     int minimumRows = 0;
     if (band.size() - close - 1 >= 2) {
         bool ok = false;

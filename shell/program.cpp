@@ -15,6 +15,7 @@
 #include "forms/translationengine.h"
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
+#include "park/gui/girisscreens.h"
 #include "park/gui/parksetupscreens.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
@@ -88,8 +89,28 @@ void ProgramInteraction::hideHint()
 
 bool ProgramInteraction::chooseDatabase()
 {
+    // Given up once, the choice is not put again by the next statement of the start.
+    if (m_choiceGivenUp)
+        return false;
     m_choiceAsked = true;
-    return WidgetInteraction::chooseDatabase();
+    const bool chosen = WidgetInteraction::chooseDatabase();
+    m_choiceGivenUp = !chosen;
+    return chosen;
+}
+
+void registerProgramScreens(FormRegistry &registry)
+{
+    registerAddressBook(registry);
+    registerReportScreens(registry);
+    registerCompanyList(registry);
+    registerLanguageScreens(registry);
+    registerLanguageToolScreens(registry);
+    registerSettingsScreens(registry);
+    registerUserScreens(registry);
+    registerParkSetupScreens(registry);
+    registerCurrencyScreens(registry);
+    registerLockerScreens(registry);
+    registerEntryScreens(registry);
 }
 
 int runProgram(int argc, char **argv, const ProgramHooks &hooks)
@@ -102,8 +123,18 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
     // message box happened to be the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     installLoadingForm();
+    if (hooks.applicationStarted)
+        hooks.applicationStarted();
 
     ProgramInteraction ui;
+    // An error that no handler caught is shown in the program's message dialog.
+    app.setErrorDisplay(
+        [&ui](const QString &message) { ui.showMessage(vp::MessageKind::Error, message); });
+    struct ErrorDisplayEnd
+    {
+        vp::Application &app;
+        ~ErrorDisplayEnd() { app.setErrorDisplay({}); }
+    } errorDisplayEnd { app };
     int exitCode = 0;
     try {
         TFSDM sdm(ui);
@@ -134,27 +165,33 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
                     0, &choice, [&choice, &hooks] { hooks.databaseChoiceShown(choice); });
             return choice.exec() == QDialog::Accepted;
         });
-        registerAddressBook(formRegistry());
-        registerReportScreens(formRegistry());
-        registerCompanyList(formRegistry());
+        registerProgramScreens(formRegistry());
         installHelpWindow();
-        registerLanguageScreens(formRegistry());
-        registerLanguageToolScreens(formRegistry());
-        registerSettingsScreens(formRegistry());
-        registerUserScreens(formRegistry());
-        registerParkSetupScreens(formRegistry());
-        registerCurrencyScreens(formRegistry());
-        registerLockerScreens(formRegistry());
         installFormOpenHook(sdm);
 
         // The creation's first use of the main connection configures it, or asks for the
         // database choice.
-        try {
-            sdm.DataModuleCreate();
-        } catch (const vp::sql::SqlError &e) {
-            if (!ui.databaseChoiceAsked())
-                ui.showMessage(vp::MessageKind::Error, e.message());
+        QString failure;
+        const auto create = [&sdm, &failure] {
+            failure.clear();
+            try {
+                sdm.DataModuleCreate();
+            } catch (const vp::sql::SqlError &e) {
+                failure = e.message();
+            }
+        };
+        create();
+        // A configured database that cannot be opened (its file gone, its server away) is no
+        // dead end: the reason is shown and the database choice offered.
+        if (!sdm.DB.isOpen() && !ui.databaseChoiceAsked()) {
+            if (!failure.isEmpty())
+                ui.showMessage(vp::MessageKind::Error, failure);
+            failure.clear();
+            if (ui.chooseDatabase())
+                create();
         }
+        if (!failure.isEmpty() && sdm.DB.isOpen())
+            ui.showMessage(vp::MessageKind::Error, failure);
         // A database choice given up ends the program as asked; a connection that failed
         // otherwise has shown its error and is a failed start.
         if (!sdm.DB.isOpen()) {

@@ -11,6 +11,7 @@ class QLabel;
 
 namespace vp::gui {
 
+class FormRegistry;
 class TFDYSec;
 class TFLogin2;
 class TFMain;
@@ -33,6 +34,7 @@ public:
     void showHint(const QPoint &at, const QString &caption, int maxWidth, const QString &text) override;
     void hideHint() override;
     /// Records that the database choice was asked for; WidgetInteraction opens it when it has one.
+    /// Once the user gave it up, it is not opened again.
     bool chooseDatabase() override;
 
     bool databaseChoiceAsked() const { return m_choiceAsked; }
@@ -41,18 +43,25 @@ private:
     QPointer<TFMain> m_mainWindow;
     QPointer<QLabel> m_hint;
     bool m_choiceAsked = false;
+    bool m_choiceGivenUp = false;
 };
 
 /// Where a caller may look into a run of the program; the shipped program sets none.
 struct ProgramHooks
 {
-    /// The database choice is shown (no company database is configured yet).
+    /// The application exists; nothing of the program yet.
+    std::function<void()> applicationStarted;
+    /// The database choice is shown (no company database is configured yet, or the configured
+    /// one cannot be opened).
     std::function<void(TFDYSec &choice)> databaseChoiceShown;
     /// A login window is shown and waits for its user.
     std::function<void(TFLogin2 &login)> loginShown;
     /// The main window is shown and set up after the first login.
     std::function<void(TFMain &window)> mainWindowReady;
 };
+
+/// Registers every screen of the program in `registry`.
+void registerProgramScreens(FormRegistry &registry);
 
 /// The whole run: the application, the identity, the data module's creation, the version guard,
 /// then TFMain maximised until the program ends. The process's exit code.

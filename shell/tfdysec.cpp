@@ -165,12 +165,11 @@ vp::UserRecheck TFDYSec::recheck()
     r.verify = [](const QString &stored, bool scrambled, const QString &typed) {
         return vp::verifyUserPassword(stored, scrambled, typed);
     };
-    // The new database keeps its own password hash: a logged-in user types the password again.
-    if (!vp::loginState().userCode.isEmpty()) {
-        QString typed;
-        if (module()->ui().askPassword(module()->TranslateText(u"Şifre Giriş"_s), typed))
-            r.typedPassword = typed;
-    }
+    // The new database keeps its own password hash: a logged-in user types the password again,
+    // once the choice is confirmed and the database open.
+    r.askPassword = [this](QString &typed) {
+        return module()->ui().askUserPassword(module()->TranslateText(u"Şifre Giriş"_s), typed);
+    };
     return r;
 }
 

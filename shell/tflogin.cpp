@@ -3,6 +3,8 @@
 #include "core/loginstate.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "forms/gui/uppercaseedit.h"
+#include "platform/sql/sqlconnection.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -12,30 +14,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace vp::gui {
-
-namespace {
-
-// Typed letters become capitals as the system writes them (a Turkish system gives "İ" for "i").
-void upperCaseAsTyped(QLineEdit *edit, bool turkish)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, turkish](const QString &text) {
-        const QString upper = turkish ? QLocale(QLocale::Turkish).toUpper(text) : text.toUpper();
-        if (upper == text)
-            return;
-        const int at = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(at);
-    });
-}
-
-} // namespace
 
 TFLogin::TFLogin(TFSDM *module, vp::TranslationEngine *dictionary, QWidget *parent)
     : TFormML(module, dictionary, parent)
@@ -52,11 +36,11 @@ TFLogin::TFLogin(TFSDM *module, vp::TranslationEngine *dictionary, QWidget *pare
     m_userCode = new QLineEdit(this);
     m_userCode->setObjectName(u"edKodu"_s);
     m_userCode->setMaxLength(15);
-    upperCaseAsTyped(m_userCode, turkish);
+    upperCaseAsTyped(m_userCode);
     m_password = new QLineEdit(this);
     m_password->setObjectName(u"edSifre"_s);
     m_password->setEchoMode(QLineEdit::Password);
-    upperCaseAsTyped(m_password, turkish);
+    upperCaseAsTyped(m_password);
     m_language = new QComboBox(this);
     m_language->setObjectName(u"cbDil"_s);
     m_languageLabel = new QLabel(turkish ? u"Dil"_s : u"Lang"_s, this);
@@ -92,6 +76,7 @@ void TFLogin::FormCreate()
 void TFLogin::FormShow()
 {
     TFormML::FormShow();
+    m_languageChosen = false;
     showCompanies();
     m_userCode->setText(m_login.beginShow(m_userCode->text()));
     m_password->clear();
@@ -120,19 +105,27 @@ void TFLogin::chooseUserLanguage()
 {
     if (!m_language->isVisible() && !module()->Settings.SqlServerMode)
         return;
+    // A language the user has chosen on this login holds.
+    if (m_languageChosen)
+        return;
     const QString code = m_userCode->text().trimmed();
     if (code.isEmpty())
         return;
     const QString language = m_login.languageOfUser(code);
     const int at = m_language->findData(language, Qt::UserRole, Qt::MatchFixedString);
-    if (at >= 0)
+    if (at >= 0) {
+        m_proposing = true;
         m_language->setCurrentIndex(at);
+        m_proposing = false;
+    }
 }
 
 void TFLogin::languageChanged()
 {
     if (m_filling)
         return;
+    if (!m_proposing)
+        m_languageChosen = true;
     vp::LoginState &s = vp::loginState();
     s.language = vp::Login::normalisedLanguage(m_language->currentData().toString());
     s.notTurkish = s.language != u"tr"_s;
@@ -156,9 +149,9 @@ bool TFLogin::askFirstPassword(vp::LoginAttempt &attempt)
                                     : u"Please set a password for the user."_s);
     QString first;
     QString again;
-    if (!ui.askPassword(module()->TranslateText(u"Yeni Şifre"_s), first))
+    if (!ui.askUserPassword(module()->TranslateText(u"Yeni Şifre"_s), first))
         return false;
-    if (!ui.askPassword(module()->TranslateText(u"Yeni Şifre Tekrar"_s), again))
+    if (!ui.askUserPassword(module()->TranslateText(u"Yeni Şifre Tekrar"_s), again))
         return false;
     attempt.password = first;
     const vp::LoginResult r = m_login.setFirstPassword(attempt, again);
@@ -176,13 +169,22 @@ bool TFLogin::tryLogin()
     attempt.userCodeFocused = m_userCode->hasFocus();
     vp::LoginResult result;
     bool loggedIn = false;
-    vp::runAbortable([&] {
-        result = m_login.check(attempt);
-        if (result.outcome == vp::LoginResult::MustSetPassword)
-            loggedIn = askFirstPassword(attempt);
-        else
-            loggedIn = result.outcome == vp::LoginResult::LoggedIn;
-    });
+    // A database that cannot be reached is told with the server's words; the login stays open.
+    const auto refused = [&](const QString &message) {
+        module()->ui().showMessage(vp::MessageKind::Error, message);
+        loggedIn = false;
+    };
+    try {
+        vp::runAbortable([&] {
+            result = m_login.check(attempt);
+            if (result.outcome == vp::LoginResult::MustSetPassword)
+                loggedIn = askFirstPassword(attempt);
+            else
+                loggedIn = result.outcome == vp::LoginResult::LoggedIn;
+        });
+    } catch (const std::exception &e) {
+        refused(vp::sql::errorMessage(e));
+    }
     if (!loggedIn) {
         focusField(result.focus);
         return false;

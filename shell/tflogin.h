@@ -65,6 +65,10 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     bool m_filling = false;
+    /// The chooser is set to the user's stored language (not the user's own choice).
+    bool m_proposing = false;
+    /// The user chose a language on this showing of the login.
+    bool m_languageChosen = false;
 };
 
 /// The login of the main window: stays on top and lets the user choose the company.

@@ -8,7 +8,9 @@
 #include "forms/gui/formtranslator.h"
 #include "forms/gui/languagemenu.h"
 #include "forms/translationengine.h"
+#include "park/girissatis.h"
 #include "park/gunsonu.h"
+#include "park/parktables.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
 #include "shell/tflogin.h"
@@ -40,9 +42,17 @@ namespace {
     // The design caption of a menu entry; translation always starts again from it.
     constexpr char DesignCaption[] = "vpDesignCaption";
 
+    // A "&" before a blank belongs to the caption ("Anahtar Al & Ver"); any other marks the
+    // letter of the shortcut.
+    QString menuText(const QString &caption)
+    {
+        QString text = caption;
+        return text.replace(u"& "_s, u"&& "_s);
+    }
+
     QAction *command(QMenu *menu, const QString &caption, const QKeySequence &key = {})
     {
-        QAction *a = menu->addAction(caption);
+        QAction *a = menu->addAction(menuText(caption));
         a->setProperty(DesignCaption, caption);
         if (!key.isEmpty())
             a->setShortcut(key);
@@ -53,7 +63,7 @@ namespace {
 
     QMenu *subMenu(QWidget *parent, const QString &title)
     {
-        auto *menu = new QMenu(title, parent);
+        auto *menu = new QMenu(menuText(title), parent);
         menu->menuAction()->setProperty(DesignCaption, title);
         return menu;
     }
@@ -304,9 +314,17 @@ void TFMain::buildMenu()
         fillLanguageMenu(subMenu(sistem, u"Dil Tanımları"_s), *opener);
 
     QMenu *aqua = topMenu(u"Aqua Girişleri"_s);
-    command(aqua, u"Acenta Aqua Giriş"_s, QKeySequence(Qt::Key_F2));
-    command(aqua, u"Münferit Giriş"_s, QKeySequence(Qt::Key_F3));
-    command(aqua, u"Yabancı Münferit Giriş"_s, QKeySequence(Qt::Key_F4));
+    // The entry sale of a kind: after the day's preparation, with the day's EURO rate.
+    const auto entrySale = [this, enable](QAction *action, int kind) {
+        if (formRegistry().contains(u"TFAquaGirisKarti"_s))
+            enable(action, [this, kind] { OpenEntrySale(kind); });
+    };
+    entrySale(
+        command(aqua, u"Acenta Aqua Giriş"_s, QKeySequence(Qt::Key_F2)), vp::park::GirisAcenta);
+    entrySale(
+        command(aqua, u"Münferit Giriş"_s, QKeySequence(Qt::Key_F3)), vp::park::GirisYerliMunferit);
+    entrySale(command(aqua, u"Yabancı Münferit Giriş"_s, QKeySequence(Qt::Key_F4)),
+        vp::park::GirisYabanciMunferit);
     command(aqua, u"Aqua Giriş Listesi"_s)->setVisible(false);
     command(aqua, u"Giriş Kart Listesi "_s, QKeySequence(u"Ctrl+K"_s));
     listScreen(command(aqua, u"Acente Listesi"_s, QKeySequence(u"Ctrl+A"_s)), u"TFParkAcenta"_s);
@@ -388,16 +406,24 @@ void TFMain::buildToolBar()
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto button = [this](const QString &caption) {
-        QAction *a = m_toolBar->addAction(caption);
+        QAction *a = m_toolBar->addAction(menuText(caption));
         a->setProperty(DesignCaption, caption);
         a->setEnabled(false);
         return a;
     };
     // The keys shown on the buttons belong to the menu commands of the same kind; only F7 has
     // no menu command, so only its button carries the key (two actions on one key fire neither).
-    button(u"F2: Acenta Girişi"_s);
-    button(u"F3:Münferit Girişi"_s);
-    button(u"F4:Yab. Mün. Girişi"_s);
+    const auto entrySale = [this, button](const QString &caption, int kind) {
+        QAction *a = button(caption);
+        if (!formRegistry().contains(u"TFAquaGirisKarti"_s))
+            return;
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this,
+            [this, kind] { guarded(m_module, [this, kind] { OpenEntrySale(kind); }); });
+    };
+    entrySale(u"F2: Acenta Girişi"_s, vp::park::GirisAcenta);
+    entrySale(u"F3:Münferit Girişi"_s, vp::park::GirisYerliMunferit);
+    entrySale(u"F4:Yab. Mün. Girişi"_s, vp::park::GirisYabanciMunferit);
     button(u"Park Folyo"_s);
     button(u"F8:Fatura Listesi"_s);
     button(u"F5: Harcama Kartı"_s);
@@ -494,6 +520,23 @@ void TFMain::buildStatusBar()
         m_panels << panel;
     }
     m_panels.at(3)->setVisible(false);
+}
+
+void TFMain::OpenEntrySale(int girisTuru)
+{
+    if (FDM)
+        FDM->GunlukHazirlik();
+    FormOpener *opener = FormOpener::current();
+    if (!opener)
+        return;
+    if (!vp::park::GirisKuruVar(m_module)) {
+        m_module.ShowMessageForm(u"Döviz Kurları Girilmemiş"_s);
+        opener->OpenForm(u"TFKurGir2"_s, m_screens[u"TFKurGir2"_s], 0, this);
+        return;
+    }
+    // The opener's filter names the entry kind of the screen; it is shown modally.
+    QPointer<TFormML> screen;
+    opener->OpenForm(u"TFAquaGirisKarti"_s, screen, 0, this, true, QString::number(girisTuru));
 }
 
 void TFMain::setPasswordChange(std::function<void()> change)
@@ -616,6 +659,20 @@ void TFMain::closeOtherForms()
             continue;
         w->hide();
         w->deleteLater();
+        if (m_formTabs)
+            m_formTabs->RemoveFormTab(w);
+    }
+    // A screen kept hidden for its next opening was the previous user's too: it goes with its
+    // tab, so the next user neither sees nor reopens it.
+    if (!m_formTabs)
+        return;
+    for (int i = m_formTabs->count() - 1; i >= 0; --i) {
+        QWidget *form = m_formTabs->formAt(i);
+        if (!form || form == this || qobject_cast<TFLogin *>(form))
+            continue;
+        m_formTabs->RemoveFormTab(form);
+        form->hide();
+        form->deleteLater();
     }
 }
 
@@ -625,7 +682,7 @@ void TFMain::translateMenus()
     for (QAction *a : actions) {
         const QVariant caption = a->property(DesignCaption);
         if (caption.isValid())
-            a->setText(m_module.TranslateText(caption.toString()));
+            a->setText(menuText(m_module.TranslateText(caption.toString())));
     }
     if (m_dictionary)
         TranslateForm(*m_dictionary, this);

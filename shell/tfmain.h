@@ -77,6 +77,9 @@ protected:
 
 private:
     void FormShow();
+    /// The entry sale screen of the kind (vp::park::GirisTuru), or the daily rates when the
+    /// day has no EURO rate.
+    void OpenEntrySale(int girisTuru);
     void buildMenu();
     void buildToolBar();
     void buildPages();

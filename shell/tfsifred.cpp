@@ -1,39 +1,25 @@
 #include "shell/tfsifred.h"
 
 #include "core/loginstate.h"
+#include "forms/gui/uppercaseedit.h"
 
 #include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Typed letters become capitals as the login writes them (a Turkish system gives "İ" for "i"),
-// so a password typed here matches the one typed at the login.
-void upperCaseAsTyped(QLineEdit *edit, bool turkish)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, turkish](const QString &text) {
-        const QString upper = turkish ? QLocale(QLocale::Turkish).toUpper(text) : text.toUpper();
-        if (upper == text)
-            return;
-        const int at = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(at);
-    });
-}
-
-QLineEdit *field(QWidget *parent, const QString &name, bool masked, bool turkish)
+QLineEdit *field(QWidget *parent, const QString &name, bool masked)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
-    upperCaseAsTyped(edit, turkish);
+    vp::gui::upperCaseAsTyped(edit);
     return edit;
 }
 
@@ -43,17 +29,16 @@ TFSifreD::TFSifreD(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     : TFSimple(&module, dictionary, parent)
     , m_login(module)
 {
-    const bool turkish = vp::Login::defaultTurkish();
     setObjectName(u"FSifreD"_s);
     setWindowTitle(u"Şifre Değiştirme"_s);
     resize(360, 240);
     BtnPost->setText(u"&Değiştir"_s);
 
-    EdKodu = field(Panel3, u"EdKodu"_s, false, turkish);
+    EdKodu = field(Panel3, u"EdKodu"_s, false);
     EdKodu->setMaxLength(15);
-    EdEskiSifre = field(Panel3, u"EdEskiSifre"_s, true, turkish);
-    EdYeniSifre = field(Panel3, u"EdYeniSifre"_s, true, turkish);
-    EdYeniSifreTekrar = field(Panel3, u"EdYeniSifreTekrar"_s, true, turkish);
+    EdEskiSifre = field(Panel3, u"EdEskiSifre"_s, true);
+    EdYeniSifre = field(Panel3, u"EdYeniSifre"_s, true);
+    EdYeniSifreTekrar = field(Panel3, u"EdYeniSifreTekrar"_s, true);
     auto *form = new QFormLayout(Panel3);
     form->addRow(new QLabel(u"Kullanıcı Kodu"_s, Panel3), EdKodu);
     form->addRow(new QLabel(u"Eski Şifre"_s, Panel3), EdEskiSifre);

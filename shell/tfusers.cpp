@@ -6,6 +6,7 @@
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
 #include "forms/gui/maskedcolumndelegate.h"
+#include "forms/gui/uppercaseedit.h"
 #include "platform/grid/listgrid.h"
 #include "platform/sql/sqlconnection.h"
 
@@ -20,7 +21,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -59,6 +59,18 @@ QString withOpenerFilter(const QString &own, const QString &opener)
 }
 
 /// The stored password's column: hidden, and masked should it be shown.
+// The captions of the [USER] columns that users and groups share.
+void setSharedUserLabels(TFStdDev &form)
+{
+    for (const auto &[field, label] : { std::pair { u"YETKISI"_s, UserLevelLabel },
+             std::pair { u"SKODU"_s, u"Çalışabildiği Şubeler"_s },
+             std::pair { u"TAKVIMKAYNAK"_s, u"Takvim Kaynağı"_s },
+             std::pair { u"COKLUCALISMA"_s, u"Çoklu Çalışma Modu"_s },
+             std::pair { u"GELIRLERIGOREMEZ"_s, u"Gelirleri Göremez"_s },
+             std::pair { u"PASIF"_s, u"Sisteme Girişi KAPALI"_s } })
+        form.setFieldLabel(field, label);
+}
+
 void maskPasswordColumn(vp::ListGrid *grid, TDDSet &set)
 {
     for (int i = 0; i < set.fieldCount(); ++i) {
@@ -87,20 +99,6 @@ QString fieldText(TDDSet &set, const QString &field)
 {
     TDDField *f = set.isActive() && set.currentRow() >= 0 ? set.findField(field) : nullptr;
     return f ? f->AsString() : QString();
-}
-
-void upperCaseAsTyped(QLineEdit *edit)
-{
-    const bool turkish = vp::Login::defaultTurkish();
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, turkish](const QString &text) {
-        const QString upper
-            = turkish ? QLocale(QLocale::Turkish, QLocale::Turkey).toUpper(text) : text.toUpper();
-        if (upper == text)
-            return;
-        const int at = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(at);
-    });
 }
 
 /// Puts a browsing dataset into edit for a change made outside its bound editors.
@@ -208,14 +206,12 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
         const char16_t *field;
         const char16_t *label;
     } labels[] = { { u"KODU", u"Kodu" }, { u"ADI", u"Adı" }, { u"SIFRESI", u"Şifresi" },
-        { u"YETKISI", u"Yetki Seviyesi" }, { u"GRUBU", u"Grubu" }, { u"GOREVI", u"Görevi" },
-        { u"SATGOREV", u"Satış Görevi" }, { u"DEPT", u"Departman" }, { u"EMAIL", u"E-Mail" },
-        { u"DIL", u"Dil" }, { u"SUBEID", u"Şube" }, { u"SKODU", u"Çalışabildiği Şubeler" },
-        { u"DEPOID", u"Depo" }, { u"TAKVIMKAYNAK", u"Takvim Kaynağı" },
-        { u"COKLUCALISMA", u"Çoklu Çalışma Modu" }, { u"GELIRLERIGOREMEZ", u"Gelirleri Göremez" },
-        { u"PASIF", u"Sisteme Girişi KAPALI" } };
+        { u"GRUBU", u"Grubu" }, { u"GOREVI", u"Görevi" }, { u"SATGOREV", u"Satış Görevi" },
+        { u"DEPT", u"Departman" }, { u"EMAIL", u"E-Mail" }, { u"DIL", u"Dil" },
+        { u"SUBEID", u"Şube" }, { u"DEPOID", u"Depo" } };
     for (const auto &l : labels)
         setFieldLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
+    setSharedUserLabels(*this);
 
     auto *columns = new QWidget(LC);
     auto *columnsLayout = new QHBoxLayout(columns);
@@ -228,7 +224,7 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
         bindEditor(editor, field);
     };
     QLineEdit *code = lineEditor(u"KODU"_s, 15);
-    upperCaseAsTyped(code);
+    vp::gui::upperCaseAsTyped(code);
     addRow(u"KODU"_s, code);
     addRow(u"ADI"_s, lineEditor(u"ADI"_s, 30));
 
@@ -236,7 +232,7 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
     DBSifre->setObjectName(u"DBSIFRESI"_s);
     DBSifre->setEchoMode(QLineEdit::Password);
     DBSifre->setMaxLength(15);
-    upperCaseAsTyped(DBSifre);
+    vp::gui::upperCaseAsTyped(DBSifre);
     connect(DBSifre, &QLineEdit::textEdited, this, [this] {
         runAction([this] {
             if (tDBG.state() == DataSetState::Browse && tDBG.AutoEdit)
@@ -253,7 +249,7 @@ TFUser::TFUser(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
     auto *groupLayout = new QHBoxLayout(groupRow);
     groupLayout->setContentsMargins(0, 0, 0, 0);
     QLineEdit *group = lineEditor(u"GRUBU"_s, 15);
-    upperCaseAsTyped(group);
+    vp::gui::upperCaseAsTyped(group);
     groupLayout->addWidget(group, 1);
     BtnGrup = new QPushButton(u"Grup"_s, groupRow);
     BtnGrup->setObjectName(u"BtnGrup"_s);
@@ -611,7 +607,7 @@ TFUserGrup::TFUserGrup(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     copyExclusions << u"USERID"_s << u"SIFRESI"_s << u"SIFRESIFRELI"_s;
     setFieldLabel(u"KODU"_s, u"Grup Kodu"_s);
     setFieldLabel(u"ADI"_s, u"Grup Adı"_s);
-    setFieldLabel(u"YETKISI"_s, u"Yetki Seviyesi"_s);
+    setSharedUserLabels(*this);
 
     tRights.eTableName = u"USERD"_s;
     tRights.addFields(vp::tables::userd());
@@ -665,7 +661,7 @@ TFUserGrup::TFUserGrup(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     general->setObjectName(u"GBGrup"_s);
     auto *form = new QFormLayout(general);
     QLineEdit *code = lineEditor(u"KODU"_s, 15);
-    upperCaseAsTyped(code);
+    vp::gui::upperCaseAsTyped(code);
     form->addRow(fieldLabel(u"KODU"_s), code);
     bindEditor(code, u"KODU"_s);
     QLineEdit *name = lineEditor(u"ADI"_s, 30);

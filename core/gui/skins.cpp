@@ -42,6 +42,13 @@ namespace {
         p.setColor(QPalette::HighlightedText, Qt::white);
         p.setColor(QPalette::ToolTipBase, QColor(c.base));
         p.setColor(QPalette::ToolTipText, Qt::black);
+        // A command that cannot be used is drawn greyed in the skin's own tone.
+        const QColor disabledText = QColor(c.window).darker(210);
+        for (QPalette::ColorRole role :
+            { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
+            p.setColor(QPalette::Disabled, role, disabledText);
+        p.setColor(QPalette::Disabled, QPalette::Base, QColor(c.window));
+        p.setColor(QPalette::Disabled, QPalette::HighlightedText, disabledText.lighter(160));
         return p;
     }
 

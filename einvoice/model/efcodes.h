@@ -32,6 +32,8 @@ enum class TEFBirimCins : int {};
 namespace vp {
 
 inline constexpr int kDovizCinsCount = 167;
+/// The currency of an invoice that was never given one: no valid value.
+inline constexpr TEFDovizCins kNoCurrency = static_cast<TEFDovizCins>(-1);
 
 /// The currency's name ("TRL" for the lira); empty for a value outside the enumeration.
 QString dovizName(TEFDovizCins value);

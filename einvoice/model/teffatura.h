@@ -183,7 +183,9 @@ public:
     int EDevletDurum = 0;
     QString IletimYontemi;
     TEFaturaDurum Durum = TEFaturaDurum::efdrmNormal;
-    TEFDovizCins Doviz {};
+    /// Without a valid value until it is set, so that an invoice whose currency was never given
+    /// is not taken for one in the enumeration's first currency.
+    TEFDovizCins Doviz = vp::kNoCurrency;
     double Toplam = 0;
     double Indirim = 0;
     double DipIskonto = 0;

@@ -60,12 +60,17 @@ namespace {
         }
         void party(const QString &name, const TEFFirmaBilgi &party)
         {
+            const QString number = ublTaxNumber(party);
             start(name);
-            identification(ublTaxNumber(party));
+            identification(number);
             start(u"cac:PartyName"_s);
             text(u"cbc:Name"_s, party.Unvani);
             end();
             writeUblPostalAddress(m_xml, party);
+            // A party with a personal number is named as a person too; the answer is refused
+            // without it.
+            if (ublIsPerson(number))
+                writeUblPerson(m_xml, party);
             end();
         }
         void response(const QString &code, const QString &description)
@@ -154,6 +159,15 @@ namespace {
 
 EfXmlDocument BuildApplicationResponse(const TEFFatura &invoice)
 {
+    // The revenue administration's rules take an answer only with one of the three codes, and
+    // only to a commercial invoice: the other profiles expect none.
+    if (responseCode(invoice.UygulamaYaniti().YanitKodu).isEmpty())
+        throw EfError(u"Uygulama yanıtı oluşturulamadı: yanıt kodu yok; yanıt KABUL, RED veya "
+                      "IADE olmalı."_s);
+    if (invoice.FaturaTuru != TEFFaturaTur::TICARIFATURA)
+        throw EfError(
+            u"Uygulama yanıtı oluşturulamadı: %1 senaryosundaki faturaya yanıt "
+            "verilemez; yalnız TICARIFATURA yanıtlanır."_s.arg(enumName(invoice.FaturaTuru)));
     Writer writer(invoice);
     QString text = writer.write();
     if (writer.failed())

@@ -3,6 +3,7 @@
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/xml/receivedxml.h"
+#include "einvoice/xml/ublcommon.h"
 #include "einvoice/xml/ublreaders.h"
 
 #include <QDateTime>
@@ -128,7 +129,8 @@ EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilg
     party(xml, u"sh:Receiver"_s, receiver);
     xml.writeStartElement(u"sh:DocumentIdentification"_s);
     xml.writeTextElement(u"sh:Standard"_s, QString());
-    xml.writeTextElement(u"sh:TypeVersion"_s, u"1.0"_s);
+    // The revenue administration takes envelopes of version 1.2 only.
+    xml.writeTextElement(u"sh:TypeVersion"_s, u"1.2"_s);
     xml.writeTextElement(u"sh:InstanceIdentifier"_s, instanceId);
     xml.writeTextElement(u"sh:Type"_s, envelopeType);
     xml.writeTextElement(u"sh:CreationDateAndTime"_s,
@@ -147,20 +149,22 @@ EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilg
     if (xml.hasError())
         throw EfError(u"Zarf oluşturulamadı: metinlerde XML'de yer alamayan karakterler var."_s);
     text.replace(u"<ElementList/>"_s, u"<ElementList>"_s + body + u"</ElementList>"_s);
-    parseReceivedXml(text);
+    checkReceivedXml(text);
     return EfXmlDocument(std::move(text));
 }
 
 namespace {
 
-    // The XML texts of the children of the envelope's element list, from the first while their
-    // name is exactly the given one. Each is the child's own text from the envelope (so that a
-    // signature over it still holds), with the namespaces it takes from the envelope declared on
-    // it when it cannot stand alone without them.
-    QStringList envelopeElementTexts(const QString &envelopeXml, const QString &name)
+    // The XML texts of the child elements of the envelope's element list, from the first while
+    // they are elements of the given namespace and local name; comments, processing instructions
+    // and blanks between them are passed over. Each is the child's own text from the envelope (so
+    // that a signature over it still holds), with the namespaces it takes from the envelope
+    // declared on it when it cannot stand alone without them.
+    QStringList envelopeElementTexts(
+        const QString &envelopeXml, const QString &ns, const QString &name)
     {
         // The whole envelope must be sound before any part of it is handed on.
-        parseReceivedXml(envelopeXml);
+        checkReceivedXml(envelopeXml);
         QStringList texts;
         QXmlStreamReader reader(envelopeXml);
         // The document element, then the package's element list below it.
@@ -182,9 +186,12 @@ namespace {
         }
         while (!reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
-            if (token == QXmlStreamReader::Characters && reader.isWhitespace())
+            if ((token == QXmlStreamReader::Characters && reader.isWhitespace())
+                || token == QXmlStreamReader::Comment
+                || token == QXmlStreamReader::ProcessingInstruction)
                 continue;
-            if (token != QXmlStreamReader::StartElement || reader.qualifiedName() != name)
+            if (token != QXmlStreamReader::StartElement || reader.name() != name
+                || reader.namespaceUri() != ns)
                 break;
             const qint64 before = startOfTag(envelopeXml, reader);
             QXmlStreamNamespaceDeclarations inherited;
@@ -209,7 +216,8 @@ namespace {
 std::vector<std::unique_ptr<TEFFatura>> ReadEnvelopeInvoices(const EfXmlDocument &envelope)
 {
     std::vector<std::unique_ptr<TEFFatura>> invoices;
-    for (const QString &text : envelopeElementTexts(envelope.text(), u"Invoice"_s)) {
+    for (const QString &text :
+        envelopeElementTexts(envelope.text(), kUblInvoiceNamespace, u"Invoice"_s)) {
         auto invoice = ReadUblInvoice(text);
         invoice->OzgunXML = text;
         invoices.push_back(std::move(invoice));
@@ -219,7 +227,7 @@ std::vector<std::unique_ptr<TEFFatura>> ReadEnvelopeInvoices(const EfXmlDocument
 
 std::unique_ptr<TEFFatura> ReadEnvelopeFirstInvoice(const QString &envelopeXml)
 {
-    const QStringList texts = envelopeElementTexts(envelopeXml, u"Invoice"_s);
+    const QStringList texts = envelopeElementTexts(envelopeXml, kUblInvoiceNamespace, u"Invoice"_s);
     if (texts.isEmpty())
         return nullptr;
     auto invoice = ReadUblInvoice(texts.first());
@@ -230,7 +238,8 @@ std::unique_ptr<TEFFatura> ReadEnvelopeFirstInvoice(const QString &envelopeXml)
 QList<TEFUygulamaYanit> ReadEnvelopeResponses(const EfXmlDocument &envelope)
 {
     QList<TEFUygulamaYanit> answers;
-    for (const QString &text : envelopeElementTexts(envelope.text(), u"ApplicationResponse"_s))
+    for (const QString &text : envelopeElementTexts(
+             envelope.text(), kUblApplicationResponseNamespace, u"ApplicationResponse"_s))
         answers.append(ReadApplicationResponse(text));
     return answers;
 }

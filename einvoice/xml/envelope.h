@@ -31,14 +31,15 @@ EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilg
     const QString &elementType, const EfXmlDocument &payload, const QString &instanceId,
     const QString &envelopeType);
 
-/// The invoices of the envelope's element list, read from the first child while the children are
-/// unprefixed Invoice elements; each keeps its own text in OzgunXML. An envelope without the list
-/// gives none. Raises EfError for XML that is not well-formed and for an invoice the reader
-/// refuses.
+/// The invoices of the envelope's element list, read from the first child element while the
+/// elements are UBL invoices (namespace and local name, whatever the prefix; comments between
+/// them are passed over); each keeps its own text in OzgunXML. An envelope without the list gives
+/// none. Raises EfError for text that a received document may not be (see checkReceivedXml) and
+/// for an invoice the reader refuses.
 std::vector<std::unique_ptr<TEFFatura>> ReadEnvelopeInvoices(const EfXmlDocument &envelope);
 
-/// The envelope's first invoice, none when the element list's first child is not an unprefixed
-/// Invoice element.
+/// The envelope's first invoice, none when the element list's first element is not a UBL
+/// invoice.
 std::unique_ptr<TEFFatura> ReadEnvelopeFirstInvoice(const QString &envelopeXml);
 
 /// The application responses of the envelope's element list, read as the invoices are.

@@ -9,20 +9,80 @@ using namespace Qt::StringLiterals;
 
 namespace vp {
 
-QDomDocument parseReceivedXml(const QString &text)
+namespace {
+
+    [[noreturn]] void refuse(const QString &why)
+    {
+        throw EfError(u"XML belgesi okunamadı: "_s + why);
+    }
+
+    // Counts the attributes of every start tag on the raw text: a "=" outside quotes stands for
+    // one. Comments, character data sections and processing instructions are stepped over as the
+    // parser steps over them; where the text stops being well-formed the parser stops too, so the
+    // count stops there.
+    void checkAttributeCounts(QStringView text)
+    {
+        const qsizetype size = text.size();
+        qsizetype at = 0;
+        const auto skipPast = [&](QStringView end, qsizetype from) {
+            const qsizetype found = text.indexOf(end, from);
+            return found < 0 ? size : found + end.size();
+        };
+        while ((at = text.indexOf(u'<', at)) >= 0 && at + 1 < size) {
+            const QStringView rest = text.sliced(at);
+            if (rest.startsWith(u"<!--")) {
+                at = skipPast(u"-->", at + 4);
+            } else if (rest.startsWith(u"<![CDATA[")) {
+                at = skipPast(u"]]>", at + 9);
+            } else if (rest.startsWith(u"<?")) {
+                at = skipPast(u"?>", at + 2);
+            } else if (rest[1] == u'!' || rest[1] == u'/') {
+                at += 2;
+            } else {
+                int attributes = 0;
+                QChar quote;
+                for (++at; at < size; ++at) {
+                    const QChar c = text[at];
+                    if (!quote.isNull()) {
+                        if (c == quote)
+                            quote = QChar();
+                        else if (c == u'<')
+                            return;
+                    } else if (c == u'"' || c == u'\'') {
+                        quote = c;
+                    } else if (c == u'=') {
+                        if (++attributes > kReceivedXmlMaxAttributes)
+                            refuse(u"bir öğede en çok %1 nitelik olabilir."_s.arg(
+                                kReceivedXmlMaxAttributes));
+                    } else if (c == u'>' || c == u'<') {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+} // namespace
+
+void checkReceivedXml(const QString &text)
 {
-    // No e-invoice document comes near this depth; a deeper one is refused before a tree is built
-    // for it.
-    constexpr int kMaxDepth = 256;
+    if (text.size() > kReceivedXmlMaxSize) {
+        refuse(u"belge çok büyük (%1 karakter; en çok %2 karakter okunur)."_s.arg(text.size())
+                   .arg(kReceivedXmlMaxSize));
+    }
+    checkAttributeCounts(text);
     QXmlStreamReader reader(text);
     int depth = 0;
+    int elements = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            throw EfError(u"XML belgesi okunamadı: belge tipi tanımı (DOCTYPE) kabul edilmiyor."_s);
+            refuse(u"belge tipi tanımı (DOCTYPE) kabul edilmiyor."_s);
         case QXmlStreamReader::StartElement:
-            if (++depth > kMaxDepth)
-                throw EfError(u"XML belgesi okunamadı: öğeler çok derin iç içe."_s);
+            if (++depth > kReceivedXmlMaxDepth)
+                refuse(u"öğeler çok derin iç içe."_s);
+            if (++elements > kReceivedXmlMaxElements)
+                refuse(u"belgede en çok %1 öğe olabilir."_s.arg(kReceivedXmlMaxElements));
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -32,18 +92,21 @@ QDomDocument parseReceivedXml(const QString &text)
         }
     }
     if (reader.hasError()) {
-        throw EfError(u"XML belgesi okunamadı: %1 (satır %2, sütun %3)"_s.arg(reader.errorString())
-                          .arg(reader.lineNumber())
-                          .arg(reader.columnNumber()));
+        refuse(u"%1 (satır %2, sütun %3)"_s.arg(reader.errorString())
+                   .arg(reader.lineNumber())
+                   .arg(reader.columnNumber()));
     }
+}
+
+QDomDocument parseReceivedXml(const QString &text)
+{
+    checkReceivedXml(text);
     QDomDocument doc;
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(text, true, &message, &line, &column) || doc.documentElement().isNull()) {
-        throw EfError(
-            u"XML belgesi okunamadı: %1 (satır %2, sütun %3)"_s.arg(message).arg(line).arg(column));
-    }
+    if (!doc.setContent(text, true, &message, &line, &column) || doc.documentElement().isNull())
+        refuse(u"%1 (satır %2, sütun %3)"_s.arg(message).arg(line).arg(column));
     return doc;
 }
 

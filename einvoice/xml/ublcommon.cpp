@@ -22,19 +22,35 @@ QString ublScheme(const QString &taxNumber)
     return ublIsPerson(taxNumber) ? u"TCKN"_s : u"VKN"_s;
 }
 
+UblPersonName ublPersonName(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    const qsizetype blank = trimmed.lastIndexOf(u' ');
+    if (blank < 0)
+        return { trimmed, trimmed };
+    return { trimmed.first(blank).trimmed(), trimmed.sliced(blank + 1) };
+}
+
+void writeUblPerson(QXmlStreamWriter &xml, const TEFFirmaBilgi &party)
+{
+    const UblPersonName name = ublPersonName(party.Unvani);
+    xml.writeStartElement(u"cac:Person"_s);
+    xml.writeTextElement(u"cbc:FirstName"_s, name.first);
+    xml.writeTextElement(u"cbc:FamilyName"_s, name.family);
+    xml.writeEndElement();
+}
+
 void writeUblRootAttributes(
     QXmlStreamWriter &xml, const QString &defaultNamespace, const QString &schemaLocation)
 {
     xml.writeAttribute(u"xmlns:n4"_s, u"http://www.example.com/samplexml/other-namespace"_s);
     xml.writeAttribute(u"xsi:schemaLocation"_s, schemaLocation);
-    xml.writeAttribute(
-        u"xmlns:cbc"_s, u"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"_s);
+    xml.writeAttribute(u"xmlns:cbc"_s, kUblCbcNamespace);
     xml.writeAttribute(u"xmlns:xades"_s, u"http://uri.etsi.org/01903/v1.3.2#"_s);
     xml.writeAttribute(u"xmlns:ds"_s, u"http://www.w3.org/2000/09/xmldsig#"_s);
     xml.writeAttribute(u"xmlns:ext"_s,
         u"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2"_s);
-    xml.writeAttribute(u"xmlns:cac"_s,
-        u"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"_s);
+    xml.writeAttribute(u"xmlns:cac"_s, kUblCacNamespace);
     xml.writeAttribute(u"xmlns:xsi"_s, u"http://www.w3.org/2001/XMLSchema-instance"_s);
     xml.writeAttribute(u"xmlns"_s, defaultNamespace);
 }

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace vp {
@@ -22,23 +24,8 @@ namespace {
     constexpr auto kAmount7 = u"###0.00#####";
     constexpr auto kAmount9 = u"###0.00#######";
     constexpr auto kPercent = u"###0.##";
-
-    struct PersonName
-    {
-        QString first;
-        QString family;
-    };
-
-    // The family name is the title's last word; a one-word title is used for both names, since an
-    // empty first name is refused by the receiving side.
-    PersonName personName(const QString &title)
-    {
-        const QString trimmed = title.trimmed();
-        const qsizetype blank = trimmed.lastIndexOf(u' ');
-        if (blank < 0)
-            return { trimmed, trimmed };
-        return { trimmed.first(blank).trimmed(), trimmed.sliced(blank + 1) };
-    }
+    // A quantity keeps the decimals it has, so that quantity times price is the line's amount.
+    constexpr auto kQuantity = u"###0.########";
 
     QString taxNumber(const TEFFirmaBilgi &party) { return ublTaxNumber(party); }
 
@@ -51,8 +38,9 @@ namespace {
     class Writer
     {
     public:
-        Writer(const TEFFatura &invoice)
+        Writer(const TEFFatura &invoice, const TEF_ArrayOfKdvDetay &taxes)
             : m_inv(invoice)
+            , m_taxes(taxes)
             , m_xml(&m_text)
         {
             QString code = invoice.DovizKodu();
@@ -99,6 +87,8 @@ namespace {
         void line(const TEFFaturaDetay &line, int position);
 
         const TEFFatura &m_inv;
+        // The invoice's tax subtotals, merged from the lines once for the checks and the writing.
+        const TEF_ArrayOfKdvDetay &m_taxes;
         QString m_text;
         QXmlStreamWriter m_xml;
         QString m_currency;
@@ -127,8 +117,9 @@ namespace {
         text(u"cbc:UUID"_s, inv.UUID());
         text(u"cbc:IssueDate"_s, efDateText(inv.Tarih));
         text(u"cbc:IssueTime"_s, efTimeText(inv.Saat));
-        text(u"cbc:InvoiceTypeCode"_s,
-            inv.FaturaTipi == TEFFaturaTip::IHRACKAYITLI ? u"SATIS"_s : enumName(inv.FaturaTipi));
+        // Export-registered sales carry their own type: their exemption codes (701 to 703) are
+        // refused under any other.
+        text(u"cbc:InvoiceTypeCode"_s, enumName(inv.FaturaTipi));
 
         static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
         if (!inv.Aciklama.isEmpty()) {
@@ -240,7 +231,7 @@ namespace {
             }
         }
 
-        const TEF_ArrayOfKdvDetay taxes = inv.KdvDetay();
+        const TEF_ArrayOfKdvDetay &taxes = m_taxes;
         start(u"cac:TaxTotal"_s);
         // The document's tax total may carry two decimals only.
         amount(u"cbc:TaxAmount"_s, inv.KdvTutar, kAmount2);
@@ -254,10 +245,14 @@ namespace {
             end();
         }
 
+        // The host's own totals, rounded once where they were made: the amount without VAT, the
+        // amount with the whole VAT, and the payable amount after withholding, which is also the
+        // amount in words.
+        const double withheld = inv.TevkifatTutar > 0 ? inv.TevkifatTutar : 0;
         start(u"cac:LegalMonetaryTotal"_s);
         amount(u"cbc:LineExtensionAmount"_s, inv.Toplam, kAmount2);
-        amount(u"cbc:TaxExclusiveAmount"_s, inv.GenelToplam - inv.KdvTutar, kAmount2);
-        amount(u"cbc:TaxInclusiveAmount"_s, inv.GenelToplam, kAmount2);
+        amount(u"cbc:TaxExclusiveAmount"_s, inv.NetToplam, kAmount2);
+        amount(u"cbc:TaxInclusiveAmount"_s, inv.GenelToplam + withheld, kAmount2);
         amount(u"cbc:AllowanceTotalAmount"_s, inv.Indirim, kAmount2);
         amount(u"cbc:PayableAmount"_s, inv.GenelToplam, kAmount2);
         end();
@@ -307,13 +302,8 @@ namespace {
         end();
         end();
         contact(party);
-        if (isPerson(number)) {
-            const PersonName name = personName(party.Unvani);
-            start(u"cac:Person"_s);
-            text(u"cbc:FirstName"_s, name.first);
-            text(u"cbc:FamilyName"_s, name.family);
-            end();
-        }
+        if (isPerson(number))
+            writeUblPerson(m_xml, party);
         if (supplier && !m_inv.SubeKodu.isEmpty()) {
             start(u"cac:AgentParty"_s);
             identification(u"SUBENO"_s, m_inv.SubeKodu);
@@ -368,9 +358,9 @@ namespace {
             // The exemption of the total (the invoice's or the line's) is what applies to the
             // entry; empty exemption elements are refused, so each is written only with a value.
             if (!(entry.KdvTutar > 0)) {
-                if (!code.isEmpty())
+                if (!code.trimmed().isEmpty())
                     text(u"cbc:TaxExemptionReasonCode"_s, code);
-                if (!reason.isEmpty())
+                if (!reason.trimmed().isEmpty())
                     text(u"cbc:TaxExemptionReason"_s, reason);
             }
             start(u"cac:TaxScheme"_s);
@@ -388,7 +378,7 @@ namespace {
         text(u"cbc:ID"_s, QString::number(position));
         start(u"cbc:InvoicedQuantity"_s);
         m_xml.writeAttribute(u"unitCode"_s, l.BirimKodu().remove(u'_'));
-        m_xml.writeCharacters(formatFloat(l.Adet, u"###0.##"));
+        m_xml.writeCharacters(formatFloat(l.Adet, kQuantity));
         end();
         amount(u"cbc:LineExtensionAmount"_s, l.AraToplam, kAmount4);
 
@@ -402,8 +392,10 @@ namespace {
         amount(u"cbc:BaseAmount"_s, gross, kAmount4);
         end();
 
+        // The line's tax total is the whole tax of its subtotals; what is withheld of it stands in
+        // the withholding total.
         start(u"cac:TaxTotal"_s);
-        amount(u"cbc:TaxAmount"_s, l.KdvTutar + l.KdvTutar2 - l.TevkifatTutar, kAmount2);
+        amount(u"cbc:TaxAmount"_s, l.KdvTutar + l.KdvTutar2, kAmount2);
         subtotals(l.KdvDagilim, SubtotalKind::Vat, l.KdvsizlikKodu, l.KdvsizlikNedeni);
         end();
         if (l.TevkifatTutar > 0) {
@@ -421,13 +413,58 @@ namespace {
         end();
     }
 
+    [[noreturn]] void refuse(const QString &why)
+    {
+        throw EfError(u"UBL belgesi oluşturulamadı: "_s + why);
+    }
+
+    // What the revenue administration's rules refuse in an invoice that goes out, said before
+    // anything is written. A received invoice is written only to be shown, as it came.
+    void checkOutgoing(const TEFFatura &inv, const TEF_ArrayOfKdvDetay &taxes)
+    {
+        if (inv.FaturaDetaylari().isEmpty())
+            refuse(u"faturada satır yok."_s);
+        if (inv.FaturaTipi == TEFFaturaTip::ALIS)
+            refuse(u"ALIS tipindeki fatura gönderilemez; giden fatura SATIS, IADE, TEVKIFAT, "
+                   "ISTISNA, OZELMATRAH veya IHRACKAYITLI tipinde olmalı."_s);
+        if (inv.FaturaTipi == TEFFaturaTip::IADE && inv.FaturaTuru != TEFFaturaTur::TEMELFATURA
+            && inv.FaturaTuru != TEFFaturaTur::EARSIVFATURA)
+            refuse(u"IADE tipindeki fatura %1 senaryosunda gönderilemez; yalnız TEMELFATURA veya "
+                   "EARSIVFATURA senaryosunda olabilir."_s.arg(enumName(inv.FaturaTuru)));
+        if (inv.FaturaTuru == TEFFaturaTur::YOLCUBERABERFATURA)
+            refuse(u"YOLCUBERABERFATURA senaryosu yolcunun pasaport ve uyruk bilgilerini ve aracı "
+                   "kurumun bilgilerini ister; faturada bu bilgiler yok."_s);
+        if (!isValid(inv.Doviz))
+            refuse(u"faturanın para birimi belirtilmemiş."_s);
+        if (inv.Doviz != TEFDovizCins::TRL && !(inv.DovizKuru > 0))
+            refuse(u"%1 faturasında döviz kuru girilmemiş."_s.arg(inv.DovizKodu()));
+        // A zero VAT needs its exemption, except for the types whose exemption is the type itself;
+        // an exemption reason needs its code.
+        const bool typeExempts = inv.FaturaTipi == TEFFaturaTip::IADE
+            || inv.FaturaTipi == TEFFaturaTip::IHRACKAYITLI
+            || inv.FaturaTipi == TEFFaturaTip::OZELMATRAH;
+        const bool hasReason = !inv.KdvsizlikNedeni.trimmed().isEmpty();
+        for (const TEFKdvDetay &entry : taxes) {
+            if (entry.Tevkifat != 0 || entry.KdvTutar > 0)
+                continue;
+            if (entry.Kodu == u"0015" && std::abs(entry.KdvTutar) < 0.5e-9 && !typeExempts
+                && !hasReason)
+                refuse(u"KDV'si sıfır olan faturada KDV muafiyet sebebi girilmeli."_s);
+            if (hasReason && inv.KdvsizlikKodu.trimmed().isEmpty())
+                refuse(u"KDV muafiyet sebebi girilen faturada muafiyet kodu da girilmeli."_s);
+        }
+    }
+
 } // namespace
 
 EfXmlDocument BuildUblInvoice(const TEFFatura &invoice, bool withExtensions, bool eArsivReference)
 {
     if (enumName(invoice.FaturaTipi).isEmpty())
         throw EfError(u"Fatura Tipi Tip listesi dışında"_s);
-    Writer writer(invoice);
+    const TEF_ArrayOfKdvDetay taxes = invoice.KdvDetay();
+    if (invoice.Yon == TEFaturaYon::GIDEN)
+        checkOutgoing(invoice, taxes);
+    Writer writer(invoice, taxes);
     QString text = writer.write(withExtensions, eArsivReference);
     // The XML writer drops characters that XML cannot carry (control characters from a database
     // field); a document that silently lost part of a text is refused instead of being handed on.

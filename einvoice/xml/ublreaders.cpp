@@ -5,7 +5,7 @@
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
 #include "einvoice/xml/receivedxml.h"
-#include "einvoice/xml/xmlpath.h"
+#include "einvoice/xml/ublcommon.h"
 
 #include <QDomElement>
 
@@ -18,49 +18,103 @@ namespace vp {
 
 namespace {
 
-    double number(const QString &text, const QString &what)
+    // The steps of the reader's paths carry the usual UBL prefixes, which stand for the
+    // namespaces themselves: an element is found by its namespace and local name, whatever prefix
+    // the document gives it, and elements of other namespaces are never taken for UBL ones.
+    bool isStep(const QDomNode &node, QStringView step)
+    {
+        if (!node.isElement())
+            return false;
+        const qsizetype colon = step.indexOf(u':');
+        const QStringView prefix = step.first(colon);
+        const QString &ns = prefix == u"cac" ? kUblCacNamespace : kUblCbcNamespace;
+        return node.localName() == step.sliced(colon + 1) && node.namespaceURI() == ns;
+    }
+
+    QDomElement child(const QDomNode &parent, QStringView step)
+    {
+        for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            if (isStep(node, step))
+                return node.toElement();
+        }
+        return QDomElement();
+    }
+
+    // Every child of the step's name, in order; comments and other nodes between them do not end
+    // the list.
+    QList<QDomElement> children(const QDomNode &parent, QStringView step)
+    {
+        QList<QDomElement> list;
+        for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            if (isStep(node, step))
+                list.append(node.toElement());
+        }
+        return list;
+    }
+
+    // The element at the "/"-separated path of prefixed steps, the first child of each name
+    // counting; a null element when a step finds nothing.
+    QDomElement at(const QDomNode &node, QStringView path)
+    {
+        QDomElement current = node.toElement();
+        for (const QStringView step : path.tokenize(u'/')) {
+            current = child(current, step);
+            if (current.isNull())
+                break;
+        }
+        return current;
+    }
+
+    QString textAt(const QDomNode &node, QStringView path) { return at(node, path).text(); }
+
+    QString stepName(QStringView path)
+    {
+        return path.sliced(path.lastIndexOf(u':') + 1).toString();
+    }
+
+    double number(const QString &text, QStringView what)
     {
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(value))
-            throw EfError(u"UBL belgesinde %1 sayı değil: \"%2\""_s.arg(what, text));
+            throw EfError(u"UBL belgesinde %1 sayı değil: \"%2\""_s.arg(stepName(what), text));
         return value;
     }
 
-    QDateTime date(const QString &text, const QString &what)
+    QDateTime date(const QString &text, QStringView what)
     {
         const QDate value = QDate::fromString(text.trimmed(), u"yyyy-MM-dd"_s);
         if (!value.isValid())
-            throw EfError(u"UBL belgesinde %1 tarih değil: \"%2\""_s.arg(what, text));
+            throw EfError(u"UBL belgesinde %1 tarih değil: \"%2\""_s.arg(stepName(what), text));
         return QDateTime(value, QTime(0, 0));
     }
 
     // Number and date of an element that may be missing: the property keeps its value then.
-    void numberIfPresent(const QDomNode &node, const QString &path, double &target)
+    void numberIfPresent(const QDomNode &node, QStringView path, double &target)
     {
-        const QDomNode found = FindXmlNodeByPath(node, path);
+        const QDomElement found = at(node, path);
         if (!found.isNull())
-            target = number(xmlText(found), path);
+            target = number(found.text(), path);
     }
 
-    void textIfPresent(const QDomNode &node, const QString &path, QString &target)
+    void textIfPresent(const QDomNode &node, QStringView path, QString &target)
     {
-        const QDomNode found = FindXmlNodeByPath(node, path);
+        const QDomElement found = at(node, path);
         if (!found.isNull())
-            target = xmlText(found);
+            target = found.text();
     }
 
-    void dateIfPresent(const QDomNode &node, const QString &path, QDateTime &target)
+    void dateIfPresent(const QDomNode &node, QStringView path, QDateTime &target)
     {
-        const QDomNode found = FindXmlNodeByPath(node, path);
+        const QDomElement found = at(node, path);
         if (!found.isNull())
-            target = date(xmlText(found), path);
+            target = date(found.text(), path);
     }
 
     // A total that an empty element leaves as it is.
-    void numberIfNotEmpty(const QDomNode &node, const QString &path, double &target)
+    void numberIfNotEmpty(const QDomNode &node, QStringView path, double &target)
     {
-        const QString text = xmlTextAt(node, path);
+        const QString text = textAt(node, path);
         if (!text.isEmpty())
             target = number(text, path);
     }
@@ -81,23 +135,22 @@ namespace {
     TEF_ArrayOfKdvDetay subtotals(const QDomNode &parent)
     {
         TEF_ArrayOfKdvDetay list;
-        QDomNode node = FindChildNode(FindChildNode(parent, u"TaxTotal"_s), u"TaxSubtotal"_s);
-        for (; !node.isNull() && xmlLocalName(node) == u"TaxSubtotal"; node = node.nextSibling()) {
+        for (const QDomElement &node :
+            children(child(parent, u"cac:TaxTotal"), u"cac:TaxSubtotal")) {
             TEFKdvDetay entry;
-            numberIfPresent(node, u"TaxableAmount"_s, entry.Tutar);
-            numberIfPresent(node, u"TaxAmount"_s, entry.KdvTutar);
-            const QDomNode sequence = FindChildNode(node, u"CalculationSequenceNumeric"_s);
+            numberIfPresent(node, u"cbc:TaxableAmount", entry.Tutar);
+            numberIfPresent(node, u"cbc:TaxAmount", entry.KdvTutar);
+            const QDomElement sequence = child(node, u"cbc:CalculationSequenceNumeric");
             if (!sequence.isNull())
-                entry.SiraNo = sequenceNumber(xmlText(sequence));
-            numberIfPresent(node, u"Percent"_s, entry.KdvOran);
-            textIfPresent(node, u"TaxCategory/TaxScheme/Name"_s, entry.Adi);
-            textIfPresent(node, u"TaxCategory/TaxScheme/TaxTypeCode"_s, entry.Kodu);
+                entry.SiraNo = sequenceNumber(sequence.text());
+            numberIfPresent(node, u"cbc:Percent", entry.KdvOran);
+            textIfPresent(node, u"cac:TaxCategory/cac:TaxScheme/cbc:Name", entry.Adi);
+            textIfPresent(node, u"cac:TaxCategory/cac:TaxScheme/cbc:TaxTypeCode", entry.Kodu);
             list.append(entry);
         }
         return list;
     }
 
-    // The exact prefix counts in these walks: they follow the names that UBL-TR documents use.
     struct Identification
     {
         QString scheme;
@@ -107,10 +160,8 @@ namespace {
     QList<Identification> identifications(const QDomNode &party)
     {
         QList<Identification> list;
-        for (QDomNode child = party.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (child.nodeName() != u"cac:PartyIdentification")
-                continue;
-            const QDomElement id = child.firstChildElement();
+        for (const QDomElement &identification : children(party, u"cac:PartyIdentification")) {
+            const QDomElement id = child(identification, u"cbc:ID");
             if (id.isNull() || !id.hasAttribute(u"schemeID"_s))
                 continue;
             list.append({ id.attribute(u"schemeID"_s), id.text() });
@@ -120,34 +171,31 @@ namespace {
 
     void readParty(const QDomNode &party, TEFFirmaBilgi &target)
     {
-        target.WebAdres = xmlTextAt(party, u"WebsiteURI"_s);
-        target.KapiNo = xmlTextAt(party, u"PostalAddress/Room"_s);
-        target.Cadde = xmlTextAt(party, u"PostalAddress/StreetName"_s);
-        target.Bina = xmlTextAt(party, u"PostalAddress/BuildingName"_s);
-        target.BinaNo = xmlTextAt(party, u"PostalAddress/BuildingNumber"_s);
-        target.Ilce = xmlTextAt(party, u"PostalAddress/CitySubdivisionName"_s);
-        target.Sehir = xmlTextAt(party, u"PostalAddress/CityName"_s);
-        target.PostaKodu = xmlTextAt(party, u"PostalAddress/PostalZone"_s);
-        target.Bolge = xmlTextAt(party, u"PostalAddress/Region"_s);
-        target.Ulke = xmlTextAt(party, u"PostalAddress/Country/Name"_s);
-        target.VergiDairesi = xmlTextAt(party, u"PartyTaxScheme/TaxScheme/Name"_s);
-        target.Telefon = xmlTextAt(party, u"Contact/Telephone"_s);
-        target.Faks = xmlTextAt(party, u"Contact/Telefax"_s);
-        target.EMail = xmlTextAt(party, u"Contact/ElectronicMail"_s);
+        target.WebAdres = textAt(party, u"cbc:WebsiteURI");
+        target.KapiNo = textAt(party, u"cac:PostalAddress/cbc:Room");
+        target.Cadde = textAt(party, u"cac:PostalAddress/cbc:StreetName");
+        target.Bina = textAt(party, u"cac:PostalAddress/cbc:BuildingName");
+        target.BinaNo = textAt(party, u"cac:PostalAddress/cbc:BuildingNumber");
+        target.Ilce = textAt(party, u"cac:PostalAddress/cbc:CitySubdivisionName");
+        target.Sehir = textAt(party, u"cac:PostalAddress/cbc:CityName");
+        target.PostaKodu = textAt(party, u"cac:PostalAddress/cbc:PostalZone");
+        target.Bolge = textAt(party, u"cac:PostalAddress/cbc:Region");
+        target.Ulke = textAt(party, u"cac:PostalAddress/cac:Country/cbc:Name");
+        target.VergiDairesi = textAt(party, u"cac:PartyTaxScheme/cac:TaxScheme/cbc:Name");
+        target.Telefon = textAt(party, u"cac:Contact/cbc:Telephone");
+        target.Faks = textAt(party, u"cac:Contact/cbc:Telefax");
+        target.EMail = textAt(party, u"cac:Contact/cbc:ElectronicMail");
         if (target.VergiNosu().size() == 11)
-            target.Unvani = xmlTextAt(party, u"Person/FirstName"_s) + u' '
-                + xmlTextAt(party, u"Person/FamilyName"_s);
+            target.Unvani = textAt(party, u"cac:Person/cbc:FirstName") + u' '
+                + textAt(party, u"cac:Person/cbc:FamilyName");
         else
-            target.Unvani = xmlTextAt(party, u"PartyName/Name"_s);
+            target.Unvani = textAt(party, u"cac:PartyName/cbc:Name");
     }
 
     QString styleSheet(const QDomElement &root, QString current)
     {
-        QDomNode node = FindChildNode(root, u"AdditionalDocumentReference"_s);
-        for (; !node.isNull() && node.nodeName() == u"cac:AdditionalDocumentReference";
-             node = node.nextSibling()) {
-            const QDomElement object
-                = FindXmlNodeByPath(node, u"Attachment/EmbeddedDocumentBinaryObject"_s).toElement();
+        for (const QDomElement &node : children(root, u"cac:AdditionalDocumentReference")) {
+            const QDomElement object = at(node, u"cac:Attachment/cbc:EmbeddedDocumentBinaryObject");
             if (object.isNull() || !object.attribute(u"filename"_s).toLower().endsWith(u".xslt"_s))
                 continue;
             QByteArray base64 = object.text().toLatin1();
@@ -186,28 +234,29 @@ namespace {
         return TEFFaturaTur::TEMELFATURA;
     }
 
-    TEFFaturaDetay readLine(const QDomNode &node)
+    TEFFaturaDetay readLine(const QDomElement &node)
     {
         TEFFaturaDetay line;
-        const QDomElement quantity = FindChildNode(node, u"InvoicedQuantity"_s).toElement();
+        const QDomElement quantity = child(node, u"cbc:InvoicedQuantity");
         if (!quantity.isNull()) {
             line.Birim = static_cast<TEFBirimCins>(
                 TEFFaturaDetay::BirimFromText(quantity.attribute(u"unitCode"_s)));
-            line.Adet = number(quantity.text(), u"InvoicedQuantity"_s);
+            line.Adet = number(quantity.text(), u"cbc:InvoicedQuantity");
         }
-        textIfPresent(node, u"Item/Name"_s, line.UrunAdi);
-        textIfPresent(node, u"Item/BrandName"_s, line.Marka);
-        textIfPresent(node, u"Item/ModelName"_s, line.Model);
-        textIfPresent(node, u"Item/BuyersItemIdentification/ID"_s, line.AliciKodu);
-        textIfPresent(node, u"Item/SellersItemIdentification/ID"_s, line.SaticiKodu);
-        textIfPresent(node, u"Item/ManufacturersItemIdentification/ID"_s, line.UreticiKodu);
-        textIfPresent(node, u"Item/Description"_s, line.Aciklama);
-        numberIfPresent(node, u"Price/PriceAmount"_s, line.BirimFiyat);
-        const QDomNode factor
-            = FindXmlNodeByPath(node, u"AllowanceCharge/MultiplierFactorNumeric"_s);
-        if (!factor.isNull() && xmlTextAt(node, u"AllowanceCharge/ChargeIndicator"_s) == u"false")
-            line.IndirimOran = number(xmlText(factor), u"MultiplierFactorNumeric"_s) * 100;
-        numberIfPresent(node, u"LineExtensionAmount"_s, line.AraToplam);
+        textIfPresent(node, u"cac:Item/cbc:Name", line.UrunAdi);
+        textIfPresent(node, u"cac:Item/cbc:BrandName", line.Marka);
+        textIfPresent(node, u"cac:Item/cbc:ModelName", line.Model);
+        textIfPresent(node, u"cac:Item/cac:BuyersItemIdentification/cbc:ID", line.AliciKodu);
+        textIfPresent(node, u"cac:Item/cac:SellersItemIdentification/cbc:ID", line.SaticiKodu);
+        textIfPresent(
+            node, u"cac:Item/cac:ManufacturersItemIdentification/cbc:ID", line.UreticiKodu);
+        textIfPresent(node, u"cac:Item/cbc:Description", line.Aciklama);
+        numberIfPresent(node, u"cac:Price/cbc:PriceAmount", line.BirimFiyat);
+        const QDomElement factor = at(node, u"cac:AllowanceCharge/cbc:MultiplierFactorNumeric");
+        if (!factor.isNull()
+            && textAt(node, u"cac:AllowanceCharge/cbc:ChargeIndicator") == u"false")
+            line.IndirimOran = number(factor.text(), u"cbc:MultiplierFactorNumeric") * 100;
+        numberIfPresent(node, u"cbc:LineExtensionAmount", line.AraToplam);
         line.KdvDagilim = subtotals(node);
         if (const TEFKdvDetay *vat = line.FindKdvDetay(u"0015")) {
             line.KdvTutar = vat->KdvTutar;
@@ -216,12 +265,20 @@ namespace {
         return line;
     }
 
+    void requireRoot(
+        const QDomElement &root, const QString &name, const QString &ns, const QString &what)
+    {
+        if (root.localName() != name || root.namespaceURI() != ns)
+            throw EfError(u"%1 okunamadı: belgenin kök öğesi %2 (%3) değil, \"%4\"."_s.arg(
+                what, name, ns, root.tagName()));
+    }
+
     void requireElements(const QDomElement &root)
     {
-        for (const QString &name : { u"ProfileID"_s, u"UUID"_s, u"DocumentCurrencyCode"_s, u"ID"_s,
-                 u"IssueDate"_s, u"InvoiceTypeCode"_s }) {
-            if (FindChildNode(root, name).isNull())
-                throw EfError(u"UBL faturasında %1 bilgisi yok."_s.arg(name));
+        for (const QStringView name : { u"cbc:ProfileID", u"cbc:UUID", u"cbc:DocumentCurrencyCode",
+                 u"cbc:ID", u"cbc:IssueDate", u"cbc:InvoiceTypeCode" }) {
+            if (child(root, name).isNull())
+                throw EfError(u"UBL faturasında %1 bilgisi yok."_s.arg(stepName(name)));
         }
     }
 
@@ -243,28 +300,34 @@ std::unique_ptr<TEFFatura> ReadUblInvoice(const QString &xml)
 {
     const QDomDocument doc = parseReceivedXml(xml);
     const QDomElement root = doc.documentElement();
+    requireRoot(root, u"Invoice"_s, kUblInvoiceNamespace, u"UBL faturası"_s);
     requireElements(root);
 
     auto inv = std::make_unique<TEFFatura>();
-    inv->FaturaTuru = profile(xmlTextAt(root, u"ProfileID"_s));
-    inv->setUUID(xmlTextAt(root, u"UUID"_s));
+    inv->FaturaTuru = profile(textAt(root, u"cbc:ProfileID"));
+    inv->setUUID(textAt(root, u"cbc:UUID"));
     inv->EntRefNo = inv->UUID();
-    const QString currency = xmlTextAt(root, u"DocumentCurrencyCode"_s);
-    inv->Doviz = currency == u"TRY" ? TEFDovizCins::TRL
-                                    : static_cast<TEFDovizCins>(TEFFatura::DovizFromText(currency));
-    inv->EFaturaNo = xmlTextAt(root, u"ID"_s);
-    inv->Tarih = date(xmlTextAt(root, u"IssueDate"_s), u"IssueDate"_s);
-    textIfPresent(root, u"DespatchDocumentReference/ID"_s, inv->IrsaliyeNo);
-    dateIfPresent(root, u"DespatchDocumentReference/IssueDate"_s, inv->IrsaliyeTarih);
-    textIfPresent(root, u"OrderReference/ID"_s, inv->SiparisNo);
-    dateIfPresent(root, u"OrderReference/IssueDate"_s, inv->SiparisTarih);
+    // A currency the engine does not know is refused: read as the lira, every amount would be
+    // taken for lira.
+    const QString currency = textAt(root, u"cbc:DocumentCurrencyCode");
+    const int doviz
+        = currency == u"TRY" ? int(TEFDovizCins::TRL) : TEFFatura::DovizFromText(currency);
+    if (doviz < 0)
+        throw EfError(u"UBL faturasının para birimi tanınmıyor: \"%1\""_s.arg(currency));
+    inv->Doviz = static_cast<TEFDovizCins>(doviz);
+    inv->EFaturaNo = textAt(root, u"cbc:ID");
+    inv->Tarih = date(textAt(root, u"cbc:IssueDate"), u"cbc:IssueDate");
+    textIfPresent(root, u"cac:DespatchDocumentReference/cbc:ID", inv->IrsaliyeNo);
+    dateIfPresent(root, u"cac:DespatchDocumentReference/cbc:IssueDate", inv->IrsaliyeTarih);
+    textIfPresent(root, u"cac:OrderReference/cbc:ID", inv->SiparisNo);
+    dateIfPresent(root, u"cac:OrderReference/cbc:IssueDate", inv->SiparisTarih);
     // A due date in another form is no due date; it is not worth refusing the invoice for.
     const QDate due = QDate::fromString(
-        xmlTextAt(root, u"PaymentMeans/PaymentDueDate"_s).trimmed(), u"yyyy-MM-dd"_s);
+        textAt(root, u"cac:PaymentMeans/cbc:PaymentDueDate").trimmed(), u"yyyy-MM-dd"_s);
     inv->Vade = due.isValid() ? QDateTime(due, QTime(0, 0)) : QDateTime();
-    inv->FaturaTipi = invoiceType(xmlTextAt(root, u"InvoiceTypeCode"_s));
+    inv->FaturaTipi = invoiceType(textAt(root, u"cbc:InvoiceTypeCode"));
 
-    const QDomNode supplier = FindXmlNodeByPath(root, u"AccountingSupplierParty/Party"_s);
+    const QDomElement supplier = at(root, u"cac:AccountingSupplierParty/cac:Party");
     for (const Identification &id : identifications(supplier)) {
         if (id.scheme == u"VKN" || id.scheme == u"TCKN")
             inv->GonderenFirma.setVergiNosu(id.value);
@@ -275,7 +338,7 @@ std::unique_ptr<TEFFatura> ReadUblInvoice(const QString &xml)
     }
     readParty(supplier, inv->GonderenFirma);
 
-    const QDomNode customer = FindXmlNodeByPath(root, u"AccountingCustomerParty/Party"_s);
+    const QDomElement customer = at(root, u"cac:AccountingCustomerParty/cac:Party");
     for (const Identification &id : identifications(customer)) {
         if (id.scheme == u"VKN" || id.scheme == u"TCKN") {
             inv->AliciFirma.setVergiNosu(id.value);
@@ -286,16 +349,26 @@ std::unique_ptr<TEFFatura> ReadUblInvoice(const QString &xml)
 
     inv->XSLT = styleSheet(root, inv->XSLT);
 
-    numberIfNotEmpty(root, u"LegalMonetaryTotal/LineExtensionAmount"_s, inv->Toplam);
-    numberIfNotEmpty(root, u"LegalMonetaryTotal/AllowanceTotalAmount"_s, inv->DipIskonto);
+    numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:LineExtensionAmount", inv->Toplam);
+    numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:AllowanceTotalAmount", inv->DipIskonto);
     inv->setKdvDetay(subtotals(root));
-    numberIfNotEmpty(root, u"LegalMonetaryTotal/PayableAmount"_s, inv->GenelToplam);
-    numberIfNotEmpty(root, u"LegalMonetaryTotal/TaxExclusiveAmount"_s, inv->NetToplam);
+    numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:PayableAmount", inv->GenelToplam);
+    numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount", inv->NetToplam);
     inv->Indirim = inv->Toplam - inv->NetToplam;
 
-    QDomNode line = FindChildNode(root, u"InvoiceLine"_s);
-    for (; !line.isNull() && line.nodeName() == u"cac:InvoiceLine"; line = line.nextSibling())
+    for (const QDomElement &line : children(root, u"cac:InvoiceLine"))
         inv->AddFaturaDetay(readLine(line));
+    // Fewer lines than the document counts means lines were lost on the way (or stand where the
+    // reader cannot see them): the document is not taken in part. A count short of the lines
+    // loses nothing; older documents of the official samples carry one.
+    const QDomElement count = child(root, u"cbc:LineCountNumeric");
+    if (!count.isNull()) {
+        const double expected = number(count.text(), u"cbc:LineCountNumeric");
+        if (expected > double(inv->FaturaDetaylari().size()))
+            throw EfError(u"UBL faturasının satır sayısı tutmuyor: LineCountNumeric \"%1\", "
+                          "okunan satır %2."_s.arg(count.text())
+                              .arg(inv->FaturaDetaylari().size()));
+    }
 
     const QString copy = efProgramFolder() + u"Actions_EFatura/Fatura_"_s
         + efSafeFileNamePart(inv->EFaturaNo) + u'_' + inv->Tarih.date().toString(u"yyyyMMdd"_s)
@@ -308,12 +381,17 @@ TEFUygulamaYanit ReadApplicationResponse(const QString &xml)
 {
     const QDomDocument doc = parseReceivedXml(xml);
     const QDomElement root = doc.documentElement();
+    requireRoot(
+        root, u"ApplicationResponse"_s, kUblApplicationResponseNamespace, u"Uygulama yanıtı"_s);
+    const QString code = textAt(root, u"cac:DocumentResponse/cac:Response/cbc:ResponseCode");
+    if (code.trimmed().isEmpty())
+        throw EfError(u"Uygulama yanıtı okunamadı: yanıt kodu (ResponseCode) yok."_s);
     TEFUygulamaYanit answer;
-    answer.UygulamaYanitiNo = xmlTextAt(root, u"ID"_s);
-    answer.UygulamaYanitiUUID = xmlTextAt(root, u"UUID"_s);
-    answer.UygulamaYanitiNotu = xmlTextAt(root, u"Note"_s);
+    answer.UygulamaYanitiNo = textAt(root, u"cbc:ID");
+    answer.UygulamaYanitiUUID = textAt(root, u"cbc:UUID");
+    answer.UygulamaYanitiNotu = textAt(root, u"cbc:Note");
     const QString moment
-        = (xmlTextAt(root, u"IssueDate"_s) + u' ' + xmlTextAt(root, u"IssueTime"_s)).trimmed();
+        = (textAt(root, u"cbc:IssueDate") + u' ' + textAt(root, u"cbc:IssueTime")).trimmed();
     if (!moment.isEmpty()) {
         QDateTime value = QDateTime::fromString(moment, u"yyyy-MM-dd HH:mm:ss"_s);
         if (!value.isValid())
@@ -322,12 +400,12 @@ TEFUygulamaYanit ReadApplicationResponse(const QString &xml)
             throw EfError(u"Uygulama yanıtının tarihi okunamadı: \"%1\""_s.arg(moment));
         answer.YanitTarihi = value;
     }
-    const QString code = xmlTextAt(root, u"DocumentResponse/Response/ResponseCode"_s);
     answer.YanitKodu = code == u"KABUL" ? TEFUygulamaYaniti::KABUL
         : code == u"RED"                ? TEFUygulamaYaniti::RET
         : code == u"IADE"               ? TEFUygulamaYaniti::IADE
                                         : TEFUygulamaYaniti::CEVAPSIZ;
-    answer.UygulamaYanitiAciklama = xmlTextAt(root, u"DocumentResponse/Response/Description"_s);
+    answer.UygulamaYanitiAciklama
+        = textAt(root, u"cac:DocumentResponse/cac:Response/cbc:Description");
     return answer;
 }
 

@@ -121,6 +121,13 @@ void FormRegistry::add(const QString &className, FormFactory factory)
 
 void FormRegistry::remove(const QString &className) { m_factories.remove(className); }
 
+QStringList FormRegistry::classNames() const
+{
+    QStringList names = m_factories.keys();
+    names.sort();
+    return names;
+}
+
 TFormML *FormRegistry::create(
     const QString &className, TFSDM *module, vp::TranslationEngine *dictionary) const
 {

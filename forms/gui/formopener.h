@@ -78,6 +78,8 @@ public:
     void add(const QString &className, FormFactory factory);
     void remove(const QString &className);
     bool contains(const QString &className) const { return m_factories.contains(className); }
+    /// Every registered class name, sorted.
+    QStringList classNames() const;
     /// A new form of the class, without parent; null for a class nobody registered.
     TFormML *create(
         const QString &className, TFSDM *module, vp::TranslationEngine *dictionary) const;

@@ -231,6 +231,11 @@ bool vp::gui::TFDownloadLangs::run(TFSDM &module, vp::sql::SqlConnection &centra
     } catch (const vp::sql::DialectError &e) {
         module.ui().showMessage(vp::MessageKind::Error, e.message());
     }
+    // A download that failed has told why: its window goes, and the idle timer runs again.
+    if (!done) {
+        close();
+        return false;
+    }
     btnKapat->setVisible(true);
     return done;
 }

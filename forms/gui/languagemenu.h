@@ -70,8 +70,8 @@ class TFDownloadLangs : public QWidget
 public:
     explicit TFDownloadLangs(QWidget *mainWindow = nullptr);
 
-    /// Copies the tables; an error is shown through the module and "Kapat" appears. True when the
-    /// copy ended.
+    /// Copies the tables; then "Kapat" appears. An error is shown through the module and the
+    /// window closes. True when the copy ended.
     bool run(TFSDM &module, vp::sql::SqlConnection &central);
 
     QLabel *lbDurum = nullptr;

@@ -5,6 +5,7 @@
 #include "core/tfsdm.h"
 #include "forms/gui/maskedcolumndelegate.h"
 #include "platform/grid/listgrid.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -90,7 +91,8 @@ TFConfig::TFConfig(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
 
 bool TFConfig::rowMasked(int row) const
 {
-    return vp::isMaskedSetting(textAt(tDBG, row, u"SECTIONSTR"_s), textAt(tDBG, row, u"KEYNAME"_s));
+    return vp::sql::isSecretSetting(
+        textAt(tDBG, row, u"SECTIONSTR"_s), textAt(tDBG, row, u"KEYNAME"_s));
 }
 
 void TFConfig::hideKeyColumns()
@@ -104,7 +106,7 @@ void TFConfig::hideKeyColumns()
 
 void TFConfig::updateValueEcho()
 {
-    const bool masked = vp::isMaskedSetting(DBSECTIONSTR->text(), DBKEYNAME->text());
+    const bool masked = vp::sql::isSecretSetting(DBSECTIONSTR->text(), DBKEYNAME->text());
     DBVALUESTR->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
 }
 

@@ -1,5 +1,7 @@
 #include "forms/gui/tfsifregir.h"
 
+#include "forms/gui/uppercaseedit.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,10 +28,12 @@ TFSifreGir::TFSifreGir(TFSDM *module, vp::TranslationEngine *dictionary, QWidget
 }
 
 bool TFSifreGir::ask(TFSDM *module, vp::TranslationEngine *dictionary, const QString &caption,
-    QString &typed, QWidget *parent)
+    QString &typed, QWidget *parent, bool upperCase)
 {
     TFSifreGir form(module, dictionary, parent);
     form.modalFlag = true;
+    if (upperCase)
+        vp::gui::upperCaseAsTyped(form.EdSifre);
     if (!caption.isEmpty())
         form.setWindowTitle(caption);
     form.exec();

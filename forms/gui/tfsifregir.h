@@ -15,9 +15,10 @@ public:
     TFSifreGir(TFSDM *module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
 
     /// Shows the prompt modally under `caption` (the dialog's own caption when empty); true with
-    /// the typed text when the user saved, false with an empty text otherwise.
+    /// the typed text when the user saved, false with an empty text otherwise. With
+    /// `upperCase` typed letters become capitals, as for a user's login password.
     static bool ask(TFSDM *module, vp::TranslationEngine *dictionary, const QString &caption,
-        QString &typed, QWidget *parent = nullptr);
+        QString &typed, QWidget *parent = nullptr, bool upperCase = false);
 
     bool confirmed() const { return m_confirmed; }
     QString typedText() const { return m_confirmed ? m_typed : QString(); }

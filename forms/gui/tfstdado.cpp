@@ -919,7 +919,12 @@ void TFStdAdo::OpenList()
             filterFields.push_back(f);
         }
     }
-    QString conditions = vp::stdado::filterRowWhere(cells, filterFields, options);
+    QString conditions;
+    try {
+        conditions = vp::stdado::filterRowWhere(cells, filterFields, options);
+    } catch (const vp::ListQueryError &e) {
+        m_sdm.ShowMessageAndAbort(e.message());
+    }
     if (!m_tabFilter.isEmpty())
         conditions = conditions.isEmpty() ? m_tabFilter : conditions + u" AND "_s + m_tabFilter;
     m_fullFilter = vp::stdado::fullFilter(set->eFilter, conditions, m_extraFilter);

@@ -250,7 +250,7 @@ void TFStdDev::buildActions()
     addAction(u"ATumBirak"_s, u"Tüm Seçimleri Kaldır"_s, &F::ATumBirakExecute);
     addAction(u"AOtoKolonGenis"_s, u"Otomatik Kolon Genişliği Ver"_s, &F::AOtoKolonGenisExecute);
     addAction(u"AKolonTasSifirla"_s, u"Kolon Tasarımını Sil"_s, &F::AKolonTasSifirlaExecute);
-    addAction(u"ARecSatirSil"_s, u"Satyr Sil"_s, nullptr);
+    addAction(u"ARecSatirSil"_s, u"Satır Sil"_s, &F::ARecSatirSilExecute);
     addAction(u"AKaydet"_s, u"&Kaydet"_s, &F::AKaydetExecute);
     addAction(u"AEkranaSig"_s, u"Tüm Kolonları Ekrana Sığdır"_s, &F::AEkranaSigExecute)
         ->setCheckable(true);
@@ -427,6 +427,9 @@ void TFStdDev::buildLayout()
     RDBD->setObjectName(u"RDBD"_s);
     RDBD->setFilterRowVisible(false);
     RDBD->hide();
+    // The record grid's own command, on its context menu.
+    RDBD->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    RDBD->view()->addAction(action(u"ARecSatirSil"_s));
     recordLayout->addWidget(RDBD, 1);
     PC->addTab(TSR, u"Kayit"_s);
 
@@ -611,7 +614,7 @@ void TFStdDev::loadEditors()
         if (!b.editor)
             continue;
         TDDField *f = row ? tDBG.findField(b.field) : nullptr;
-        const QString text = f ? f->AsString() : QString();
+        const QString text = f ? f->typedText() : QString();
         const QSignalBlocker block(b.editor);
         if (auto *e = qobject_cast<QLineEdit *>(b.editor)) {
             e->setText(text);
@@ -658,8 +661,15 @@ void TFStdDev::postEditors()
             text = e->currentText();
         else
             continue;
-        if (text != f->AsString())
-            f->setValue(text.isEmpty() ? QVariant() : QVariant(text));
+        if (text == f->typedText())
+            continue;
+        try {
+            f->setTypedText(text);
+        } catch (const vp::sql::SqlError &) {
+            // What cannot be read stays in its editor to be put right.
+            b.editor->setFocus();
+            throw;
+        }
     }
 }
 
@@ -1286,6 +1296,9 @@ void TFStdDev::updateActions()
         (m_rights[6] && row && kinds.testFlag(ukInsert) && browsing)
             || (kinds.testFlag(ukModify) && recordGrid));
     set(u"AKaydet", editing || (batch && page == 1));
+    set(u"ARecSatirSil",
+        kinds.testFlag(ukModify) && recordGrid && m_recordSet->isActive()
+            && !m_recordSet->isEmpty());
     set(u"ADetay", m_rights[9] && page != 2 && hasPage(TSD));
     set(u"AGor", row);
     set(u"AOnceki", row && current > 0);
@@ -1535,9 +1548,22 @@ void TFStdDev::ASilExecute()
             reportDeleteError(e, names, values);
         }
     }
-    if (tDBG.lockType() == vp::LockType::BatchOptimistic && tDBG.eTransaction())
-        tDBG.eTransaction()->applyUpdates();
+    writeBatch(tDBG);
     RecordNoShow();
+}
+
+void TFStdDev::ARecSatirSilExecute()
+{
+    if (!m_recordSet || !RDBD->dataSet() || !m_recordSet->isActive())
+        return;
+    const QModelIndex at = RDBD->view()->currentIndex();
+    if (at.isValid() && at.row() < m_recordSet->recordCount())
+        m_recordSet->setCurrentRow(at.row());
+    if (m_recordSet->currentRow() < 0)
+        return;
+    if (!m_sdm.ConfirmMessage(u"Seçili Satır Silinecektir ; Emin misiniz ?"_s))
+        return;
+    m_recordSet->deleteRecord();
 }
 
 QStringList TFStdDev::relatedTables(const QVariantList &keyValues, const QStringList &keyFields)
@@ -1652,13 +1678,18 @@ void TFStdDev::saveRecord(bool navigating)
             tDBGPostError(tDBG, e.message());
         }
     }
+    if (tDBG.isActive())
+        writeBatch(tDBG);
     if (m_recordSet && m_recordSet->isActive()) {
         if (m_recordSet->state() != DataSetState::Browse)
             m_recordSet->post();
+        // A group member is never filtered in memory, so nothing is switched off for the write.
+        writeBatch(*m_recordSet);
         if (!m_printing)
             m_recordSet->close();
     }
     DoAfterSave();
+    RecordNoShow();
     if (!m_printing) {
         if (m_startPage == 1 || navigating) {
             m_chosenKey = hasRow() ? tDBG.field(0).AsString() : QString();
@@ -1674,6 +1705,20 @@ void TFStdDev::saveRecord(bool navigating)
     m_printing = false;
 }
 
+void TFStdDev::writeBatch(TDDSet &set)
+{
+    if (set.lockType() == vp::LockType::BatchOptimistic && set.eTransaction())
+        set.eTransaction()->applyUpdates();
+}
+
+void TFStdDev::cancelBatch(TDDSet &set)
+{
+    if (set.state() != DataSetState::Browse)
+        set.cancel();
+    if (set.lockType() == vp::LockType::BatchOptimistic && set.eTransaction())
+        set.eTransaction()->cancelUpdates();
+}
+
 void TFStdDev::AKaydetExecute() { saveRecord(false); }
 
 void TFStdDev::BtnVazgecClick()
@@ -1683,11 +1728,12 @@ void TFStdDev::BtnVazgecClick()
         && !m_sdm.ConfirmMessage(u"Yaptığınız değişiklikler kaydedilmeyecek ! Emin misiniz ?"_s))
         throw vp::SilentAbort();
     if (m_recordSet && m_recordSet->isActive()) {
-        m_recordSet->cancel();
+        cancelBatch(*m_recordSet);
         m_recordSet->close();
     }
-    if (tDBG.isActive() && tDBG.state() != DataSetState::Browse)
-        tDBG.cancel();
+    if (tDBG.isActive())
+        cancelBatch(tDBG);
+    RecordNoShow();
     if (m_startPage == 1) {
         closeForm(QDialog::Rejected);
         return;
@@ -2043,7 +2089,7 @@ vp::GridTable gridTable(vp::ListGrid *grid, const QList<int> &rows)
         QStringList texts;
         for (int c : std::as_const(columns)) {
             const QModelIndex index = model->index(r, c);
-            values << model->data(index, Qt::EditRole);
+            values << set->valueAt(r, c);
             texts << model->data(index, Qt::DisplayRole).toString();
         }
         table.values << values;

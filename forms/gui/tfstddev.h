@@ -176,6 +176,8 @@ public:
     void ASecExecute();
     void ACogaltExecute();
     void ASilExecute();
+    /// The record grid's "delete the current row", after its question.
+    void ARecSatirSilExecute();
     void AKaydetExecute();
     void KapatExecute();
     void ADgeriExecute();
@@ -282,6 +284,10 @@ private:
     bool listModified() const;
     void requireRight(int digit);
     void saveRecord(bool navigating);
+    /// Writes the changes a batch-optimistic dataset holds (its group's batch).
+    static void writeBatch(TDDSet &set);
+    /// Cancels the row being edited and, for a batch-optimistic dataset, every held change.
+    static void cancelBatch(TDDSet &set);
     void navigate(void (TDDSet::*move)());
     void openListOrThrow();
     void reportDeleteError(const vp::sql::SqlError &error, const QStringList &keyFields,

@@ -132,6 +132,12 @@ bool WidgetInteraction::askPassword(const QString &caption, QString &typed)
     return TFSifreGir::ask(m_module, m_dictionary, caption, typed, QApplication::activeWindow());
 }
 
+bool WidgetInteraction::askUserPassword(const QString &caption, QString &typed)
+{
+    return TFSifreGir::ask(
+        m_module, m_dictionary, caption, typed, QApplication::activeWindow(), true);
+}
+
 bool WidgetInteraction::askText(const QString &caption, const QString &label, QString &text)
 {
     // Without a label the caption is the question; with one, the label is and the caption

@@ -44,6 +44,8 @@ public:
     void hideWaitForm() override;
     /// The password prompt TFSifreGir under the caption.
     bool askPassword(const QString &caption, QString &typed) override;
+    /// The same prompt with a field that turns typed letters into capitals.
+    bool askUserPassword(const QString &caption, QString &typed) override;
     /// The question TFBilgiSor: the label is the question (the caption when there is none).
     bool askText(const QString &caption, const QString &label, QString &text) override;
     /// The mail form TFMailForm with the draft's subject and text filled in.

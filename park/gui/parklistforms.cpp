@@ -51,8 +51,8 @@ TFPFolyoTur::TFPFolyoTur(TFSDM &module, vp::TranslationEngine *dictionary, QWidg
 }
 
 TFMISLTUR::TFMISLTUR(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
-    : TFParkTableList(
-        module, dictionary, u"FMISLTUR"_s, u"Folyo İşlem Türleri"_s, u"PMISLTUR"_s, {}, parent)
+    : TFParkTableList(module, dictionary, u"FMISLTUR"_s, u"Folyo İşlem Türleri"_s, u"PMISLTUR"_s,
+        vp::park::tables::pMislTur(), parent)
 {
 }
 
@@ -87,14 +87,14 @@ TFPromTanim::TFPromTanim(TFSDM &module, vp::TranslationEngine *dictionary, QWidg
 }
 
 TFAcMenu::TFAcMenu(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
-    : TFParkTableList(
-        module, dictionary, u"FAcMenu"_s, u"Acenta Menu Tanımları"_s, u"PMENU"_s, {}, parent)
+    : TFParkTableList(module, dictionary, u"FAcMenu"_s, u"Acenta Menu Tanımları"_s, u"PMENU"_s,
+        vp::park::tables::pMenu(), parent)
 {
 }
 
 TFAcPiknikMenu::TFAcPiknikMenu(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
     : TFParkTableList(module, dictionary, u"FAcPiknikMenu"_s, u"Acenta Piknik Ürün Tanımları"_s,
-        u"PIKNIKMENU"_s, {}, parent)
+        u"PIKNIKMENU"_s, vp::park::tables::piknikMenu(), parent)
 {
 }
 

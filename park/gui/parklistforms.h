@@ -40,8 +40,7 @@ public:
     TFPFolyoTur(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
 };
 
-/// "Folyo İşlem Türleri" on PMISLTUR, a table of the company database whose columns the list
-/// takes as they are.
+/// "Folyo İşlem Türleri" on PMISLTUR.
 class TFMISLTUR : public TFParkTableList
 {
     Q_OBJECT
@@ -89,8 +88,7 @@ public:
     TFPromTanim(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
 };
 
-/// "Acenta Menu Tanımları" on PMENU, a table of the company database whose columns the list takes
-/// as they are.
+/// "Acenta Menu Tanımları" on PMENU.
 class TFAcMenu : public TFParkTableList
 {
     Q_OBJECT
@@ -98,8 +96,7 @@ public:
     TFAcMenu(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
 };
 
-/// "Acenta Piknik Ürün Tanımları" on PIKNIKMENU, a table of the company database whose columns the
-/// list takes as they are.
+/// "Acenta Piknik Ürün Tanımları" on PIKNIKMENU.
 class TFAcPiknikMenu : public TFParkTableList
 {
     Q_OBJECT

@@ -268,6 +268,143 @@ std::optional<bool> parseXsdBoolean(QStringView text)
 
 QByteArray parseXsdBase64(QStringView text) { return QByteArray::fromBase64(text.toLatin1()); }
 
+namespace {
+
+    const QByteArray Asterisks = "********";
+
+    bool isSecretName(QStringView qualified, const QStringList &names)
+    {
+        const QStringView local = qualified.mid(qualified.lastIndexOf(u':') + 1);
+        for (const QString &n : names) {
+            const QStringView wanted = QStringView(n).mid(n.lastIndexOf(u':') + 1);
+            if (!wanted.isEmpty() && local.contains(wanted, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+    bool isNameEnd(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>' || c == '='
+            || c == '<';
+    }
+
+    bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    /// The byte ranges of secret attribute values and, with `texts`, of secret elements' texts up
+    /// to the next tag, found on the text alone (it need not be well-formed).
+    QList<std::pair<qsizetype, qsizetype>> markupSecrets(
+        const QByteArray &x, const QStringList &names, bool texts)
+    {
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+        const qsizetype n = x.size();
+        auto skipTo = [&](qsizetype from, const char *end) {
+            const qsizetype at = x.indexOf(end, from);
+            return at < 0 ? n : at + qsizetype(qstrlen(end));
+        };
+        qsizetype i = 0;
+        while (i < n) {
+            if (x.at(i) != '<') {
+                ++i;
+                continue;
+            }
+            if (x.mid(i, 4) == "<!--") {
+                i = skipTo(i + 4, "-->");
+                continue;
+            }
+            if (x.mid(i, 9) == "<![CDATA[") {
+                i = skipTo(i + 9, "]]>");
+                continue;
+            }
+            if (i + 1 < n && (x.at(i + 1) == '?' || x.at(i + 1) == '!' || x.at(i + 1) == '/')) {
+                i = skipTo(i + 1, ">");
+                continue;
+            }
+            // A start tag: its name, its attributes, and where it closes.
+            qsizetype k = i + 1;
+            while (k < n && !isNameEnd(x.at(k)))
+                ++k;
+            const bool secretElement
+                = k > i + 1 && isSecretName(QString::fromUtf8(x.mid(i + 1, k - i - 1)), names);
+            bool closed = false;
+            bool empty = false;
+            while (k < n) {
+                const char c = x.at(k);
+                if (isBlank(c)) {
+                    ++k;
+                } else if (c == '>') {
+                    closed = true;
+                    ++k;
+                    break;
+                } else if (c == '/' && k + 1 < n && x.at(k + 1) == '>') {
+                    closed = empty = true;
+                    k += 2;
+                    break;
+                } else if (c == '<') {
+                    break; // a tag cut short
+                } else {
+                    const qsizetype nameStart = k;
+                    while (k < n && !isNameEnd(x.at(k)))
+                        ++k;
+                    if (k == nameStart) {
+                        ++k; // a stray character
+                        continue;
+                    }
+                    const bool secret
+                        = isSecretName(QString::fromUtf8(x.mid(nameStart, k - nameStart)), names);
+                    while (k < n && isBlank(x.at(k)))
+                        ++k;
+                    if (k >= n || x.at(k) != '=')
+                        continue;
+                    ++k;
+                    while (k < n && isBlank(x.at(k)))
+                        ++k;
+                    qsizetype from = k, to = k;
+                    if (k < n && (x.at(k) == '"' || x.at(k) == '\'')) {
+                        const char quote = x.at(k);
+                        from = k + 1;
+                        const qsizetype close = x.indexOf(quote, from);
+                        to = close < 0 ? n : close;
+                        k = close < 0 ? n : close + 1;
+                    } else {
+                        while (k < n && !isBlank(x.at(k)) && x.at(k) != '>' && x.at(k) != '<')
+                            ++k;
+                        to = k;
+                    }
+                    if (secret && to > from)
+                        ranges.append({ from, to });
+                }
+            }
+            if (texts && secretElement && closed && !empty) {
+                qsizetype from = k;
+                qsizetype to = -1;
+                if (x.mid(from, 9) == "<![CDATA[") {
+                    from += 9;
+                    to = x.indexOf("]]>", from);
+                } else {
+                    to = x.indexOf('<', from);
+                }
+                if (to < 0)
+                    to = n;
+                if (to > from)
+                    ranges.append({ from, to });
+            }
+            i = k;
+        }
+        return ranges;
+    }
+
+    QByteArray maskRanges(QByteArray x, QList<std::pair<qsizetype, qsizetype>> ranges)
+    {
+        std::sort(ranges.begin(), ranges.end(),
+            [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[from, to] : ranges)
+            x.replace(from, to - from, Asterisks);
+        return x;
+    }
+
+} // namespace
+
 QByteArray maskElementTexts(const QByteArray &xml, const QStringList &names)
 {
     if (names.isEmpty())
@@ -285,8 +422,7 @@ QByteArray maskElementTexts(const QByteArray &xml, const QStringList &names)
     while (!r.atEnd()) {
         const auto token = r.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            const bool match = names.contains(r.name().toString())
-                || names.contains(r.qualifiedName().toString());
+            const bool match = isSecretName(r.qualifiedName(), names);
             // Inside an element already hidden there is nothing more to hide.
             const bool inside
                 = std::any_of(open.cbegin(), open.cend(), [](qint64 o) { return o >= 0; });
@@ -302,14 +438,16 @@ QByteArray maskElementTexts(const QByteArray &xml, const QStringList &names)
                 ranges.append({ from, to });
         }
     }
+    // A copy of what does not parse is masked on its text, whatever state it is in.
     if (r.hasError())
-        return xml;
+        return maskRanges(xml, markupSecrets(xml, names, true));
     QString masked = text;
     std::sort(ranges.begin(), ranges.end(),
         [](const Range &a, const Range &b) { return a.from > b.from; });
     for (const Range &range : ranges)
-        masked.replace(range.from, range.to - range.from, u"********"_s);
-    return masked.toUtf8();
+        masked.replace(range.from, range.to - range.from, QString::fromLatin1(Asterisks));
+    const QByteArray elementsMasked = masked.toUtf8();
+    return maskRanges(elementsMasked, markupSecrets(elementsMasked, names, false));
 }
 
 } // namespace vp::soap

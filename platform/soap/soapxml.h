@@ -86,9 +86,12 @@ std::optional<double> parseXsdDecimal(QStringView text);
 std::optional<bool> parseXsdBoolean(QStringView text);
 QByteArray parseXsdBase64(QStringView text);
 
-/// A copy of the XML text in which the text of every element named in `names` (local name, or
-/// qualified name as written, e.g. "wsse:Password") is replaced by asterisks. Everything else is
-/// kept byte for byte; text that is not XML is returned unchanged.
+/// A copy of the XML text in which the text of every secret element and the value of every secret
+/// attribute is replaced by asterisks. A name is secret when its local name holds one of `names`
+/// (compared without regard to case, a listed prefix ignored: "Password" also finds
+/// "wsse:PASSWORD" and "UserPassword"). Everything else is kept byte for byte. Text that is not
+/// well-formed XML (cut short, broken) is masked on the text: an element's text up to the next
+/// tag, and attribute values, wherever such a name stands.
 QByteArray maskElementTexts(const QByteArray &xml, const QStringList &names);
 
 } // namespace vp::soap

@@ -2,6 +2,7 @@
 
 #include "platform/sql/postgresfunctions.h"
 #include "platform/sql/sqlitefunctions.h"
+#include "platform/sql/sqlsecrets.h"
 #include "platform/sql/tsqlbatch.h"
 
 #include <QDeadlineTimer>
@@ -28,6 +29,15 @@ SqlError::SqlError(const QString &message, const QString &nativeCode)
     , m_message(message)
     , m_nativeCode(nativeCode)
 {
+}
+
+QString errorMessage(const std::exception &error)
+{
+    if (const auto *s = dynamic_cast<const SqlError *>(&error))
+        return s->message();
+    if (const auto *d = dynamic_cast<const DialectError *>(&error))
+        return d->message();
+    return QString::fromUtf8(error.what());
 }
 
 namespace {
@@ -333,16 +343,18 @@ void SqlConnection::afterOpen()
     QSqlDatabase db = database();
     switch (m_settings.engine) {
     case Engine::SQLite: {
-        native(u"PRAGMA foreign_keys=ON"_s);
         m_sqlite = sqliteHandle(db);
         if (sqlite3 *h = m_sqlite) {
-            registerSqliteFunctions(h);
             // Waiting connections try again every millisecond or so: with the default wait,
             // which sleeps longer the longer it waits, a desk could miss every short gap
-            // between the other desks' postings until its time ran out.
+            // between the other desks' postings until its time ran out. They wait 5 s, or as
+            // long as the command timeout allows (applyTimeout).
             m_busy.timeoutMs = 5000;
             sqlite3_busy_handler(h, &SqlConnection::busyHandler, &m_busy);
         }
+        native(u"PRAGMA foreign_keys=ON"_s);
+        if (sqlite3 *h = m_sqlite)
+            registerSqliteFunctions(h);
         if (db.databaseName() != u":memory:"_s)
             useWriteAheadLog(u"main"_s);
         break;
@@ -392,6 +404,12 @@ void SqlConnection::applyTimeout()
         QSqlQuery q(database());
         if (q.exec(u"SET statement_timeout = %1"_s.arg(qint64(qMax(0, seconds)) * 1000)))
             m_appliedTimeout = seconds;
+    } else if (m_settings.engine == Engine::SQLite && m_appliedTimeout != seconds && seconds > 0) {
+        // A write waits for another connection's transaction as long as a command may run, as
+        // a PostgreSQL statement waits for a lock; the busy handler set at the open keeps
+        // trying in short steps for that long.
+        m_busy.timeoutMs = seconds * 1000;
+        m_appliedTimeout = seconds;
     }
 }
 
@@ -402,8 +420,11 @@ void SqlConnection::fail(const QSqlError &error, const QString &statement)
     // A connection the server dropped is closed here, so that the next use connects again.
     if (m_settings.engine == Engine::PostgreSQL && !database().isOpen())
         close();
-    Q_UNUSED(statement);
-    throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : text, code);
+    // The driver's text may repeat the statement or its values: a secret of it never goes on,
+    // a bound one neither.
+    throw SqlError(
+        text.isEmpty() ? u"Veri tabanı hatası"_s : maskSecretsOf(text, statementText(statement)),
+        code);
 }
 
 void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &values, bool prepared,
@@ -426,11 +447,12 @@ void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &va
             q.bindValue(int(i), boundValue(values.at(i)));
         ok = q.exec();
     } else if (values.isEmpty()) {
-        ok = q.exec(sql);
+        // Whatever built the text, the engine reads it as it was written.
+        ok = q.exec(validSqlText(sql));
     } else {
         // Prepared for this run only: prepared, run and (on a server) released again.
         m_calls.calls += m_settings.engine == Engine::SQLite ? 1 : 2;
-        ok = q.prepare(sql);
+        ok = q.prepare(validSqlText(sql));
         if (ok) {
             for (const QVariant &v : values)
                 q.addBindValue(boundValue(v));
@@ -461,7 +483,7 @@ QSqlQuery &SqlConnection::execKept(
         q->setForwardOnly(true);
         applyTimeout();
         ++m_calls.calls;
-        if (!q->prepare(sql))
+        if (!q->prepare(validSqlText(sql)))
             fail(q->lastError(), shown);
         it = m_statements.emplace(sql, std::move(q)).first;
     }
@@ -487,6 +509,9 @@ QVariant SqlConnection::boundValue(const QVariant &value) const
                                     : QVariant(literal.mid(1, literal.size() - 2));
     };
     switch (value.metaType().id()) {
+    case QMetaType::QString:
+        // Text goes as the engine can read it, whatever built it.
+        return value.isNull() ? value : QVariant(validSqlText(value.toString()));
     case QMetaType::QDate:
         return value.isNull() ? value : unquoted(m_dialect.dateLiteral(value.toDate()));
     case QMetaType::QDateTime:
@@ -876,6 +901,32 @@ void SqlConnection::rollback()
         onRollbackTransComplete(*this, nullptr);
 }
 
+void SqlConnection::lockUntilTransactionEnds(const QString &resource)
+{
+    if (!m_inTransaction)
+        throw SqlError(u"Kilit yalnızca bir işlemin içinde alınabilir: %1"_s.arg(resource));
+    switch (m_settings.engine) {
+    case Engine::SQLite:
+        return;
+    case Engine::PostgreSQL: {
+        // Advisory locks belong to the server's database, which holds every company schema: the
+        // schema is part of the name. The statement is kept prepared, as the desks repeat it.
+        static const QString lock = u"SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"_s;
+        execKept(lock, { pgSchema({}) + u'.' + resource }, lock).finish();
+        return;
+    }
+    case Engine::SqlServer: {
+        QSqlQuery q = native(u"SET NOCOUNT ON; DECLARE @R INT; "
+                             "EXEC @R = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
+                             "@LockOwner = 'Transaction'; SELECT @R"_s,
+                             { resource });
+        if (!q.next() || q.value(0).toInt() < 0)
+            throw SqlError(u"Kilit alınamadı: %1"_s.arg(resource));
+        return;
+    }
+    }
+}
+
 bool SqlConnection::tableExists(const QString &table, const QString &database)
 {
     switch (m_settings.engine) {
@@ -1093,6 +1144,30 @@ void SqlConnection::addColumn(const QString &table, const QString &column, const
     ++catalogChangeCount();
 }
 
+QString SqlConnection::engCapitalFunctionBody()
+{
+    // The letters are compared in a binary collation, so that each maps only to its own
+    // replacement.
+    return u"(@VERI NVARCHAR(1000))\r\nRETURNS NVARCHAR(1000)\r\nAS\r\nBEGIN\r\n"
+           "  DECLARE @S NVARCHAR(1000)\r\n"
+           "  SET @S = @VERI\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ç', N'C')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ç', N'C')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ş', N'S')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ş', N'S')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ğ', N'G')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ğ', N'G')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ö', N'O')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ö', N'O')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'Ü', N'U')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ü', N'U')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'İ', N'I')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'ı', N'I')\r\n"
+           "  SET @S = REPLACE(@S COLLATE Latin1_General_BIN, N'i', N'I')\r\n  SET @S = REPLACE(@S "
+           "COLLATE Latin1_General_BIN, N'&', N'')\r\n"
+           "  RETURN UPPER(@S COLLATE Latin1_General_BIN)\r\nEND"_s;
+}
+
 QString SqlConnection::keyProcedureSql()
 {
     // HOLDLOCK keeps the range of a missing counter row locked until the row is there, so two
@@ -1130,9 +1205,9 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
     switch (m_settings.engine) {
     case Engine::SqlServer: {
         if (!m_keyProcedureChecked) {
-            QString body = keyProcedureSql();
-            body.replace(u"'"_s, u"''"_s);
-            runQuiet(u"IF OBJECT_ID('dbo.SPREADID2', 'P') IS NULL EXEC(N'"_s + body + u"')"_s, false);
+            runQuiet(u"IF OBJECT_ID('dbo.SPREADID2', 'P') IS NULL EXEC("_s
+                    + m_dialect.stringLiteral(keyProcedureSql(), true) + u')',
+                false);
             m_keyProcedureChecked = true;
         }
         QSqlQuery q = runQuiet(u"DECLARE @ID INT\rEXEC SPREADID2 %1,%2, @ID OUTPUT\rSELECT @ID"_s.arg(

@@ -79,6 +79,10 @@ private:
     QString m_nativeCode;
 };
 
+/// The text to show for an error: the driver's or the dialect's message, else what() read as
+/// UTF-8.
+QString errorMessage(const std::exception &error);
+
 class SqlConnection
 {
 public:
@@ -143,6 +147,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    /// Takes the lock named `resource` until the current transaction ends: another connection
+    /// that asks for the same name in the same database waits until then, so what the name
+    /// guards is read and written by one workstation at a time. SQLite takes nothing more: its
+    /// transactions hold the database's write lock from their start. Throws SqlError outside a
+    /// transaction.
+    void lockUntilTransactionEnds(const QString &resource);
 
     /// What the connection has asked of its engine since it was made: calls (statements run,
     /// statements prepared and released, transaction commands; each a round trip to a server)
@@ -183,6 +193,9 @@ public:
     QVariant lastInsertedKey(const QString &table, const QString &column);
     /// The T-SQL that creates the counter procedure SPREADID2 on SQL Server.
     static QString keyProcedureSql();
+    /// The body (after the name) of the Turkish key folding ENGCAPITAL as SQL Server gets it;
+    /// SQLite and PostgreSQL carry their own (sqlitefunctions.h, postgresfunctions.h).
+    static QString engCapitalFunctionBody();
     /// Calls a stored procedure of the program; on engines without T-SQL procedures they run here.
     QVariant callProcedure(const QString &name, const QVariantList &arguments);
     /// The foreign keys of the connection's own database that refer to `table` (name compared

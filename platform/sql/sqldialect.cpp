@@ -1,5 +1,6 @@
 #include "platform/sql/sqldialect.h"
 
+#include "platform/sql/sqlsecrets.h"
 #include "platform/sql/tsqltokenizer.h"
 
 #include <QVarLengthArray>
@@ -37,6 +38,40 @@ Engine engineFromName(const QString &name, bool *known)
     if (known)
         *known = found;
     return e;
+}
+
+QString validSqlText(const QString &text)
+{
+    const qsizetype n = text.size();
+    const QChar *d = text.constData();
+    auto bad = [&](qsizetype i) {
+        const QChar c = d[i];
+        if (c.unicode() == 0)
+            return true;
+        if (c.isHighSurrogate())
+            return i + 1 >= n || !d[i + 1].isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !d[i - 1].isHighSurrogate();
+        return false;
+    };
+    qsizetype first = 0;
+    while (first < n && !bad(first))
+        ++first;
+    if (first == n)
+        return text;
+    QString out = text;
+    for (qsizetype i = first; i < n; ++i) {
+        if (bad(i))
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+QString quotedSqlText(const QString &text)
+{
+    QString t = validSqlText(text);
+    t.replace(u"'"_s, u"''"_s);
+    return u'\'' + t + u'\'';
 }
 
 namespace {
@@ -77,13 +112,6 @@ namespace {
         QString n = asciiLower(name);
         n.replace(u"\""_s, u"\"\""_s);
         return u'"' + n + u'"';
-    }
-
-    QString quotedText(const QString &text)
-    {
-        QString t = text;
-        t.replace(u"'"_s, u"''"_s);
-        return u'\'' + t + u'\'';
     }
 
     bool wordish(QChar c)
@@ -217,8 +245,15 @@ namespace {
     {
         bool concat = false;
         bool skip = false;
+        /// The last token of a LIKE pattern without an ESCAPE clause (PostgreSQL).
+        bool escapeAfter = false;
         short repl = -1;
     };
+
+    // LIKE on PostgreSQL as SQL Server's Turkish collation compares: without regard to case under
+    // the Turkish rules (the collation the support functions create), and without the backslash
+    // escape PostgreSQL would otherwise assume.
+    constexpr QStringView TurkishCollate = u"COLLATE public.vp_turkish";
 
     struct Level
     {
@@ -251,6 +286,7 @@ namespace {
         }
 
         void markConcatenation();
+        void markLikePatterns();
         void statement(int first, int end, QString &o);
         void emitLevel(int b, int end, QString &o, bool ddl);
         int item(int i, int end, QString &o, Level &lvl);
@@ -305,7 +341,77 @@ namespace {
         QVarLengthArray<Mark, 256> m_marks;
         QStringList m_replacements;
         QStringList m_databases;
+        int m_likePatterns = 0;
     };
+
+    void Translator::markLikePatterns()
+    {
+        const int n = m_t.size();
+        auto isNameStart = [this](int k) {
+            const Token::Kind kind = m_t.kind(k);
+            if (kind == Token::Bracketed || kind == Token::DoubleQuoted)
+                return true;
+            const Keyword kw = m_t.keyword(k);
+            return kind == Token::Word
+                && (kw == Keyword::None || kw == Keyword::Left || kw == Keyword::Right);
+        };
+        auto isArithmetic = [this](int k) {
+            for (const QLatin1StringView op : { "+"_L1, "-"_L1, "*"_L1, "/"_L1, "%"_L1 }) {
+                if (m_t.isOperator(k, op))
+                    return true;
+            }
+            return false;
+        };
+        for (int like = 0; like < n; ++like) {
+            if (m_t.kind(like) != Token::Word || m_t.keyword(like) != Keyword::Like)
+                continue;
+            // The pattern: operands joined by arithmetic, as far as the next word that is no
+            // operand (AND, THEN, ESCAPE, ...) or anything else.
+            int last = -1;
+            bool needOperand = true;
+            bool hasEscape = false;
+            int k = m_t.after(like);
+            while (k < n) {
+                const Token::Kind kind = m_t.kind(k);
+                if (needOperand) {
+                    if (kind == Token::String || kind == Token::NString || kind == Token::Number
+                        || kind == Token::Variable) {
+                        last = k;
+                    } else if (kind == Token::Open) {
+                        last = m_t.partner(k);
+                    } else if (isNameStart(k)) {
+                        int j = k;
+                        while (m_t.kind(m_t.after(j)) == Token::Dot
+                            && m_t.isName(m_t.after(m_t.after(j))))
+                            j = m_t.after(m_t.after(j));
+                        if (m_t.kind(m_t.after(j)) == Token::Open)
+                            j = m_t.partner(m_t.after(j));
+                        last = j;
+                    } else if (m_t.isOperator(k, "+"_L1) || m_t.isOperator(k, "-"_L1)) {
+                        k = m_t.after(k);
+                        continue;
+                    } else {
+                        break;
+                    }
+                    needOperand = false;
+                    k = m_t.after(last);
+                    continue;
+                }
+                if (isArithmetic(k)) {
+                    needOperand = true;
+                    k = m_t.after(k);
+                    continue;
+                }
+                hasEscape = kind == Token::Word
+                    && m_t.view(k).compare(u"ESCAPE"_s, Qt::CaseInsensitive) == 0;
+                break;
+            }
+            if (last < 0 || needOperand || hasEscape)
+                continue;
+            m_marks[last].escapeAfter = true;
+            ++m_likePatterns;
+        }
+    }
 
     Translation Translator::run()
     {
@@ -358,6 +464,8 @@ namespace {
         if (next < n)
             fail(u"several statements in one text (%1)"_s.arg(m_t.view(next).toString().toUpper()));
         markConcatenation();
+        if (m_pg)
+            markLikePatterns();
         QString o;
         o.reserve(m_t.text().size() + 32);
         for (int k = 0; k < first; ++k) {
@@ -616,7 +724,16 @@ namespace {
         const int last = lastSignificant(b, end);
         qsizetype limitPos = -1;
         for (int i = b; i < end;) {
+            const int from = i;
             i = item(i, end, o, lvl);
+            if (m_likePatterns > 0) {
+                // A pattern ends with the last token of an item on the level of its LIKE.
+                int k = i - 1;
+                while (k > from && (m_t.kind(k) == Token::Space || m_t.kind(k) == Token::Comment))
+                    --k;
+                if (m_marks[k].escapeAfter)
+                    o += u" ESCAPE ''"_s;
+            }
             if (limitPos < 0 && i > last)
                 limitPos = o.size();
         }
@@ -744,6 +861,22 @@ namespace {
             return i + 1;
         case Keyword::Collate:
             fail(u"COLLATE"_s);
+        case Keyword::Not:
+            if (m_pg && m_t.keyword(m_t.after(i)) == Keyword::Like) {
+                put(o, TurkishCollate);
+                put(o, m_t.view(i));
+                return i + 1;
+            }
+            break;
+        case Keyword::Like:
+            if (m_pg) {
+                const int p = m_t.before(i);
+                if (!(m_t.kind(p) == Token::Word && m_t.keyword(p) == Keyword::Not))
+                    put(o, TurkishCollate);
+                put(o, u"ILIKE");
+                return i + 1;
+            }
+            break;
         case Keyword::Identity:
             fail(u"IDENTITY"_s);
         case Keyword::Exec:
@@ -1875,7 +2008,7 @@ namespace {
 } // namespace
 
 DialectError::DialectError(const QString &construct, const QString &statement)
-    : std::runtime_error(dialectMessage(construct))
+    : std::runtime_error(dialectMessage(maskSecretsOf(construct, statement)))
     , m_construct(construct)
     , m_statement(statement)
 {
@@ -1908,8 +2041,8 @@ Translation SqlDialect::translate(const QString &tsql) const
 QString SqlDialect::stringLiteral(const QString &text, bool unicode) const
 {
     if (m_engine == Engine::SqlServer && unicode)
-        return u'N' + quotedText(text);
-    return quotedText(text);
+        return u'N' + quotedSqlText(text);
+    return quotedSqlText(text);
 }
 
 QString SqlDialect::dateLiteral(const QDate &date) const

@@ -19,6 +19,15 @@ QString engineName(Engine engine);
 /// The engine named by a "Server Type" value (compared without regard to case); SQL Server otherwise.
 Engine engineFromName(const QString &name, bool *known = nullptr);
 
+/// The text as SQL text may carry it: a lone UTF-16 surrogate (SQLite would join it with the
+/// character after it, a closing quote included) and a NUL (which ends the statement early) each
+/// become U+FFFD. Valid text is returned as it is.
+QString validSqlText(const QString &text);
+
+/// The one quoting routine of the program: the text made valid, every single quote doubled, the
+/// whole enclosed in single quotes.
+QString quotedSqlText(const QString &text);
+
 /// A statement the dialect cannot translate; the message names the construct.
 class DialectError : public std::runtime_error
 {

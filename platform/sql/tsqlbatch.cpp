@@ -499,11 +499,8 @@ namespace {
             return u'\'' + v.toDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00'"_s;
         case QMetaType::QDateTime:
             return u'\'' + v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u'\'';
-        default: {
-            QString s = v.toString();
-            s.replace(u"'"_s, u"''"_s);
-            return u"N'"_s + s + u'\'';
-        }
+        default:
+            return u'N' + quotedSqlText(v.toString());
         }
     }
 

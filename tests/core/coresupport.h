@@ -66,6 +66,13 @@ public:
         ++databaseChoices;
         return false;
     }
+    /// The wait form: its texts, and whether it is on the screen.
+    void showWaitForm(const QString &text) override
+    {
+        waitFormTexts << text;
+        waitFormShown = true;
+    }
+    void hideWaitForm() override { waitFormShown = false; }
     /// The mail form: recorded with what it was given, answered with mailAnswer (given up when
     /// there is none).
     bool composeMail(vp::MailDraft &draft) override
@@ -100,6 +107,8 @@ public:
     QList<bool> pickedTicks;
     std::optional<QList<bool>> pickAnswer;
     int databaseChoices = 0;
+    QStringList waitFormTexts;
+    bool waitFormShown = false;
     QList<vp::MailDraft> mailDrafts;
     std::optional<vp::MailDraft> mailAnswer;
     QList<QPair<int, QString>> panelTexts;

@@ -1,5 +1,7 @@
 // The logs kept through the connections' events: the transaction log and the long-command log.
-#include "core/sqlsecrets.h"
+#include "core/errorlog.h"
+#include "core/loginstate.h"
+#include "platform/sql/sqlsecrets.h"
 #include "tests/core/coresupport.h"
 
 #include <QSqlQuery>
@@ -49,7 +51,8 @@ private slots:
         VP_VERIFY_SQL(sdm.DB.beginTransaction());
         QVERIFY(sdm.TransactionLogging());
         const QString guid = sdm.TransactionGuid();
-        VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='it''s' WHERE KEYNAME='K1'"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"UPDATE CONFIG SET VALUESTR='it''s' WHERE SECTIONSTR='S' AND KEYNAME='K1'"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='x' WHERE KEYNAME='SIFRESI' OR ALTERNATIVES='x'"_s));
         VP_VERIFY_SQL(sdm.DB.commit());
         QVERIFY(!sdm.TransactionLogging());
@@ -73,7 +76,9 @@ private slots:
         QStringList copied;
         while (sqls.next())
             copied << sqls.value(0).toString();
-        QVERIFY2(copied.contains(u"UPDATE CONFIG SET VALUESTR='it''s' WHERE KEYNAME='K1'"_s), qPrintable(copied.join(u'\n')));
+        QVERIFY2(copied.contains(
+                     u"UPDATE CONFIG SET VALUESTR='it''s' WHERE SECTIONSTR='S' AND KEYNAME='K1'"_s),
+            qPrintable(copied.join(u'\n')));
 
         // A rolled-back transaction is closed with its result word.
         VP_VERIFY_SQL(sdm.DB.beginTransaction());
@@ -159,12 +164,124 @@ private slots:
             << u"UPDATE SUBELER SET HOTELCONNSTR='Provider=SQLOLEDB;Password=gizli;User ID=sa'"_s
             << u"UPDATE SUBELER SET HOTELCONNSTR='Provider=SQLOLEDB;Password=***;User ID=sa'"_s;
         QTest::newRow("nothing") << u"SELECT 'SIFRESI' FROM X"_s << u"SELECT 'SIFRESI' FROM X"_s;
+        // A setting's value is shown only where the statement names a setting that is no secret.
+        QTest::newRow("setting-update-named")
+            << u"UPDATE CONFIG SET VALUESTR=N'x' WHERE SECTIONSTR='Mail' AND KEYNAME=N'Mail Server Password'"_s
+            << u"UPDATE CONFIG SET VALUESTR='***' WHERE SECTIONSTR='Mail' AND KEYNAME=N'Mail Server Password'"_s;
+        QTest::newRow("setting-update-by-key-only")
+            << u"UPDATE [CONFIG] SET [VALUESTR] = 'x' WHERE [CONFIGID] = 5"_s
+            << u"UPDATE [CONFIG] SET [VALUESTR] = '***' WHERE [CONFIGID] = 5"_s;
+        QTest::newRow("operation-password-under-its-title")
+            << u"UPDATE CONFIG SET VALUESTR='x' WHERE SECTIONSTR='Sistem' AND KEYNAME='Iade'"_s
+            << u"UPDATE CONFIG SET VALUESTR='***' WHERE SECTIONSTR='Sistem' AND KEYNAME='Iade'"_s;
+        QTest::newRow("setting-update-harmless")
+            << u"UPDATE CONFIG SET VALUESTR='1' WHERE SECTIONSTR='Giris' AND KEYNAME='Doviz Kuru'"_s
+            << u"UPDATE CONFIG SET VALUESTR='1' WHERE SECTIONSTR='Giris' AND KEYNAME='Doviz Kuru'"_s;
+        QTest::newRow("setting-renamed-from-secret")
+            << u"UPDATE CONFIG SET SECTIONSTR='A', KEYNAME='B', VALUESTR='x' WHERE SECTIONSTR='Mail' AND KEYNAME='Şifre'"_s
+            << u"UPDATE CONFIG SET SECTIONSTR='A', KEYNAME='B', VALUESTR='***' WHERE SECTIONSTR='Mail' AND KEYNAME='Şifre'"_s;
+        QTest::newRow("setting-insert-rows")
+            << u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','Giris','Kur','1'), ('P','Sistem','SQL Goster','x')"_s
+            << u"INSERT INTO [CONFIG] (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','Giris','Kur','1'), ('P','Sistem','SQL Goster','***')"_s;
+        QTest::newRow("password-column-in-turkish")
+            << u"UPDATE T SET [ŞİFRE]='x', PASSWD='y'"_s
+            << u"UPDATE T SET [ŞİFRE]='***', PASSWD='***'"_s;
     }
     void secretsAreMasked()
     {
         QFETCH(QString, sql);
         QFETCH(QString, masked);
-        QCOMPARE(vp::maskSecrets(sql), masked);
+        QCOMPARE(vp::sql::maskSecrets(sql), masked);
+    }
+
+    // A driver's text about a statement repeats its values as the database holds them.
+    void errorTextsAreMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("masked");
+        const QString update = u"UPDATE [USER] SET SIFRESI=N'it''s' WHERE KODU='A'"_s;
+        QTest::newRow("value-repeated")
+            << u"invalid input \"it's\" LINE 1: UPDATE [USER] SET SIFRESI=N'it''s' WHERE"_s
+            << update << u"invalid input \"***\" LINE 1: UPDATE [USER] SET SIFRESI='***' WHERE"_s;
+        QTest::newRow("connection-string-password")
+            << u"near \"gizli;\": syntax error"_s
+            << u"UPDATE SUBELER SET HOTELCONNSTR='Password=gizli;User ID=sa' WHERE"_s
+            << u"near \"***;\": syntax error"_s;
+        QTest::newRow("no-secret")
+            << u"no such column: X"_s << u"SELECT X FROM T WHERE A='b'"_s << u"no such column: X"_s;
+    }
+    void errorTextsAreMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, statement);
+        QFETCH(QString, masked);
+        QCOMPARE(vp::sql::maskSecretsOf(text, statement), masked);
+    }
+
+    // A secret setting changed by any road, and a failing statement that holds one: no copy of
+    // the text (trace, transaction copy, audit, error file, error text, message) shows the value.
+    void secretSettingsStayOutOfEveryCopy_data() { engineRows(); }
+    void secretSettingsStayOutOfEveryCopy()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        sdm.WriteConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"1"_s);
+        sdm.WriteConfigValue(u"Error Handling"_s, u"Error Mesajlarini Goster"_s, u"0"_s);
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
+                                     u"VALUES ('P','Mail','Mail Server Password','eski')"_s));
+        vp::loginState().rightLevel = 7;
+        sdm.SqlPanelOpen = true;
+        sdm.DB.eUserCode = u"ADMIN"_s;
+        const QString named = u" WHERE SECTIONSTR='Mail' AND KEYNAME='Mail Server Password'"_s;
+
+        VP_VERIFY_SQL(sdm.DB.beginTransaction());
+        VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='gizli-1'"_s + named));
+        // The dataset writes by the row's key: the statement does not name the setting.
+        TDDSet ds(nullptr, &sdm);
+        ds.eTableName = u"CONFIG"_s;
+        ds.eFilter = u"KEYNAME='Mail Server Password'"_s;
+        VP_VERIFY_SQL(ds.open());
+        ds.fieldByName(u"VALUESTR"_s).setValue(u"gizli-2"_s);
+        VP_VERIFY_SQL(ds.post());
+        VP_VERIFY_SQL(sdm.DB.commit());
+        QCOMPARE(sdm.DB.scalar(u"SELECT VALUESTR FROM CONFIG"_s + named).toString(), u"gizli-2"_s);
+
+        // A statement that fails: PostgreSQL's text repeats the statement.
+        QString driverText;
+        try {
+            sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='gizli-3', YOKALAN=1"_s + named);
+        } catch (const vp::sql::SqlError &e) {
+            driverText = e.message();
+        }
+        QVERIFY(!driverText.isEmpty());
+        QVERIFY2(!driverText.contains(u"gizli"_s), qPrintable(driverText));
+        QVERIFY(
+            !sdm.RunSqlWithTimeout(u"UPDATE CONFIG SET VALUESTR='gizli-4', YOKALAN=1"_s + named));
+        QVERIFY(!sdm.RunSqlWithTimeout(
+            u"SELECT VALUESTR FROM CONFIG"_s + named + u" AND VALUESTR='gizli-5' AND YOKALAN=1"_s));
+        QCOMPARE(sdm.SqlScalarStr(
+                     u"SELECT YOKALAN FROM CONFIG"_s + named + u" AND VALUESTR='gizli-6'"_s),
+            QString());
+
+        QStringList copies;
+        QSqlQuery q;
+        VP_VERIFY_SQL(q = sdm.DBSetup.query(u"SELECT [SQL] FROM TRANSACTION_SQLS"_s));
+        while (q.next())
+            copies << q.value(0).toString();
+        QVERIFY(copies.filter(u"UPDATE CONFIG SET VALUESTR="_s).size() >= 1);
+        VP_VERIFY_SQL(q = sdm.DB.query(u"SELECT DEGISIKLIK, ICERIK1 FROM LOG"_s));
+        while (q.next())
+            copies << q.value(0).toString() << q.value(1).toString();
+        copies << sdm.SqlTrace << fx.ui.messages;
+        QFile errors(vp::errorLogPath());
+        QVERIFY(errors.open(QIODevice::ReadOnly));
+        const QString filed = QString::fromUtf8(errors.readAll());
+        QVERIFY(filed.contains(u"YOKALAN"_s, Qt::CaseInsensitive));
+        copies << filed;
+        for (const QString &copy : copies)
+            QVERIFY2(!copy.contains(u"gizli"_s), qPrintable(copy));
     }
 };
 

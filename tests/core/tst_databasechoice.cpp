@@ -29,9 +29,12 @@ vp::ServerLogin loginOf(const TFSDM &sdm)
 
 vp::UserRecheck recheckWith(const QString &typed)
 {
-    return { typed, [](const QString &stored, bool scrambled, const QString &t) {
-                return vp::verifyUserPassword(stored, scrambled, t);
-            } };
+    vp::UserRecheck r;
+    r.typedPassword = typed;
+    r.verify = [](const QString &stored, bool scrambled, const QString &t) {
+        return vp::verifyUserPassword(stored, scrambled, t);
+    };
+    return r;
 }
 
 QString listed(const QStringList &list, const QString &name)
@@ -78,6 +81,12 @@ private slots:
         QVERIFY2(list, qPrintable(fx.ui.messages.join(u'\n')));
         const QString name = listed(*list, fx.db->companyDatabase());
         QVERIFY(!name.isEmpty());
+        // The set-up database is no company to choose.
+        VP_VERIFY_SQL(sdm.DBSetup.ensureOpen());
+        const vp::sql::DriverSettings setup = sdm.DBSetup.settings();
+        const QString setupName = setup.names.targets.value(u"NEMRASETUP"_s, setup.database);
+        QVERIFY(!setupName.isEmpty());
+        QVERIFY2(listed(*list, setupName).isEmpty(), qPrintable(list->join(u", "_s)));
 
         fx.ui.threeWayAnswers = { answer };
         const vp::DatabaseChoiceResult r

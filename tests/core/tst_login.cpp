@@ -203,6 +203,17 @@ private slots:
         QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM ERISIM E INNER JOIN [USER] U ON U.USERID = E.USERID "
                             u"WHERE E.STATU='A' AND U.KODU='CAN'"_s),
             1);
+
+        // A group whose row is gone grants nothing: not the user's own level either.
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, GRUBU, YETKISI, YGRUBU) "
+                           u"VALUES ('DENIZ', 'Deniz', "_s
+                + SqlQuote(vp::hashUserPassword(u"D1"_s)) + u", 'SILINDI', 7, 0)"_s));
+        login.beginShow(QString());
+        QCOMPARE(login.check({ u"DENIZ"_s, u"D1"_s, QString(), {}, false }).outcome,
+            vp::LoginResult::LoggedIn);
+        QCOMPARE(s.rightsCode, u"SILINDI"_s);
+        QCOMPARE(s.rightLevel, 0);
     }
 
     void defaultLanguageAndTemporaryPassword_data() { engineRows(); }

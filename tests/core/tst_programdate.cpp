@@ -231,16 +231,24 @@ private slots:
         QTest::addColumn<QString>("branchCodes");
         QTest::addColumn<bool>("serverMode");
         QTest::addColumn<bool>("connectionString");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("tail");
         const QString version = vp::programIdentity().versionText;
         QTest::newRow("company chosen")
-            << u"Su Parkı AŞ"_s << u"Merkez"_s << u"01,02"_s << true << true
-            << u"Su Parkı AŞ Branch : Merkez  Branches : 01,02USD en"_s;
-        QTest::newRow("server, all branches") << QString() << QString() << QString() << true << true
-                                              << u"%DB% All Branches  USD en Ver : "_s + version;
+            << u"Su Parkı AŞ"_s << u"Merkez"_s << u"01,02"_s << true << true << u"en"_s
+            << u"Logged In Su Parkı AŞ Branch : Merkez  Branches : 01,02USD en"_s;
+        QTest::newRow("server, all branches")
+            << QString() << QString() << QString() << true << true << u"en"_s
+            << u"Logged In %DB% All Branches  USD en Ver : "_s + version;
         QTest::newRow("local file without a database")
-            << QString() << u"Merkez"_s << QString() << false << false
-            << u"No Database Selected USD en"_s;
+            << QString() << u"Merkez"_s << QString() << false << false << u"en"_s
+            << u"Logged In No Database Selected USD en"_s;
+        QTest::newRow("Turkish login, company chosen")
+            << u"Su Parkı AŞ"_s << u"Merkez"_s << u"01,02"_s << true << true << u"tr"_s
+            << u"Giriş Yaptı Su Parkı AŞ Şube : Merkez  Şubeler : 01,02USD tr"_s;
+        QTest::newRow("Turkish login, all branches")
+            << QString() << QString() << QString() << true << true << u"tr"_s
+            << u"Giriş Yaptı %DB% Tüm Şubeler  USD tr Ver : "_s + version;
     }
     void statusLine()
     {
@@ -249,6 +257,7 @@ private slots:
         QFETCH(QString, branchCodes);
         QFETCH(bool, serverMode);
         QFETCH(bool, connectionString);
+        QFETCH(QString, language);
         QFETCH(QString, tail);
         VP_CORE_FIXTURE(fx, u"sqlite"_s);
         TFSDM &sdm = *fx.sdm;
@@ -258,7 +267,7 @@ private slots:
         vp::LoginState &login = vp::loginState();
         login.userCode = u"AY"_s;
         login.rightLevel = 5;
-        login.language = u"en"_s;
+        login.language = language;
         login.companyName = company;
         login.branchName = branch;
         login.allowedBranchCodes = branchCodes;
@@ -270,7 +279,7 @@ private slots:
 
         sdm.RefreshStatusLine();
         const QString expected
-            = QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u" : AY (5) Logged In "_s + tail;
+            = QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u" : AY (5) "_s + tail;
         QCOMPARE(fx.ui.panelTexts.size(), 1);
         QCOMPARE(fx.ui.panelTexts[0], qMakePair(1, expected));
         // The login line never reaches the messages panel.

@@ -1,6 +1,7 @@
 // The settings store: CONFIG rows with the run cache, workstation settings, INI and .Tnm files.
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
+#include "platform/sql/sqlsecrets.h"
 #include "tests/core/coresupport.h"
 
 #include <QFile>
@@ -225,22 +226,32 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("traceSwitch");
+        QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("traced");
+        // Whether the value shows in the statements' copies.
+        QTest::addColumn<bool>("shown");
         for (const QString &e : vp::test::testEngines()) {
             vp::test::newEngineRow(e, "switch on")
-                << u"1"_s << u"Kasa No"_s << u"Sistem : Kasa No : g'1"_s;
-            vp::test::newEngineRow(e, "switch off") << u"0"_s << u"Kasa No"_s << QString();
+                << u"1"_s << u"Kasa"_s << u"Kasa No"_s << u"Kasa : Kasa No : g'1"_s << true;
+            vp::test::newEngineRow(e, "switch off")
+                << u"0"_s << u"Kasa"_s << u"Kasa No"_s << QString() << true;
             vp::test::newEngineRow(e, "password masked")
-                << u"1"_s << u"Sistem Şifresi"_s << u"Sistem : Sistem Şifresi : ***"_s;
+                << u"1"_s << u"Sistem"_s << u"Sistem Şifresi"_s
+                << u"Sistem : Sistem Şifresi : ***"_s << false;
+            // An operation password is kept under its title, which need not name a password.
+            vp::test::newEngineRow(e, "operation title")
+                << u"0"_s << u"Sistem"_s << u"Kasa Kapatma"_s << QString() << false;
         }
     }
     void readValuesAreTraced()
     {
         QFETCH(QString, engine);
         QFETCH(QString, traceSwitch);
+        QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, traced);
+        QFETCH(bool, shown);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(
@@ -250,25 +261,24 @@ private slots:
         QCOMPARE(sdm.TraceConfigValues(), traceSwitch == u"1"_s);
         traceCommands(sdm);
 
-        QCOMPARE(sdm.ReadConfigValue(u"Sistem"_s, key, u"g'1"_s), u"g'1"_s);
+        QCOMPARE(sdm.ReadConfigValue(section, key, u"g'1"_s), u"g'1"_s);
         QCOMPARE(sdm.SqlTrace.contains(traced), !traced.isEmpty());
-        const bool secret = key.contains(u"Şifre"_s);
         // The insert of the default is traced too, with a password's value masked.
         QCOMPARE(sdm.SqlTrace.filter(u"INSERT INTO CONFIG"_s).size(), 1);
-        QCOMPARE(sdm.SqlTrace.filter(u"g''1"_s).isEmpty(), secret);
+        QCOMPARE(sdm.SqlTrace.filter(u"g''1"_s).isEmpty(), !shown);
 
         // A value written under the transaction log reaches neither the trace nor its copies.
-        sdm.WriteConfigValue(u"Sistem"_s, key, u"p4ss'w"_s);
+        sdm.WriteConfigValue(section, key, u"p4ss'w"_s);
         QVERIFY(sdm.ClearConfigCache());
-        QCOMPARE(sdm.ReadConfigValue(u"Sistem"_s, key, QString()), u"p4ss'w"_s);
-        QCOMPARE(!sdm.SqlTrace.filter(u"p4ss"_s).isEmpty(), !secret);
+        QCOMPARE(sdm.ReadConfigValue(section, key, QString()), u"p4ss'w"_s);
+        QCOMPARE(!sdm.SqlTrace.filter(u"p4ss"_s).isEmpty(), shown);
         QSqlQuery copies;
         VP_VERIFY_SQL(copies = sdm.DBSetup.query(u"SELECT [SQL] FROM TRANSACTION_SQLS"_s));
         QStringList copied;
         while (copies.next())
             copied << copies.value(0).toString();
         QVERIFY(!copied.filter(u"DELETE FROM [CONFIG]"_s).isEmpty());
-        QCOMPARE(!copied.filter(u"p4ss"_s).isEmpty(), !secret);
+        QCOMPARE(!copied.filter(u"p4ss"_s).isEmpty(), shown);
     }
 
     void secretSettings_data()
@@ -286,13 +296,16 @@ private slots:
         QTest::newRow("department code")
             << u"Departman Kodlari"_s << u"Departman Kodu Nakit"_s << false;
         QTest::newRow("plain switch") << u"Sistem"_s << u"Parametreleri Hafızada Tut"_s << false;
+        QTest::newRow("operation title") << u"Sistem"_s << u"SQL Goster"_s << true;
     }
     void secretSettings()
     {
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(bool, secret);
-        QCOMPARE(vp::isSecretSetting(section, key), secret);
+        QCOMPARE(vp::sql::isSecretSetting(section, key), secret);
+        // Copies of statements and the audit keep every value of "Sistem" out as well.
+        QCOMPARE(vp::sql::mayHoldSecret(section, key), secret || section == u"Sistem"_s);
     }
 
     void cacheCalls()

@@ -57,6 +57,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("quote O'Brien") << SqlQuote(u"O'Brien"_s) << u"'O''Brien'"_s;
         QTest::newRow("quote empty") << SqlQuote(QString()) << u"''"_s;
+        // Made valid Unicode first: neither may change where the literal ends.
+        QTest::newRow("quote lone high surrogate")
+            << SqlQuote(QString(QChar(0xD800)) + u"'x"_s) << u"'\uFFFD''x'"_s;
+        QTest::newRow("quote lone low surrogate")
+            << SqlQuote(u"a"_s + QChar(0xDC00)) << u"'a\uFFFD'"_s;
+        QTest::newRow("quote surrogate pair kept") << SqlQuote(u"😀"_s) << u"'😀'"_s;
+        QTest::newRow("quote nul") << SqlQuote(u"a\0b"_s) << u"'a\uFFFDb'"_s;
+        QTest::newRow("quote unicode literal") << vp::sql::SqlDialect(vp::sql::Engine::SqlServer)
+                                                      .stringLiteral(u"a'"_s + QChar(0xD800), true)
+                                               << u"N'a''\uFFFD'"_s;
         QTest::newRow("branches framed")
             << TFSDM::BranchCodeListFilter(u",01,02,"_s)
             << u" (SUBEID IN (SELECT SUBEID FROM SUBELER WHERE SUBEKODU IN ('01','02') )) "_s;

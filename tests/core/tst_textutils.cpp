@@ -1,4 +1,4 @@
-// Amounts in words, rounding, Base64, message formats and letter folding.
+// Amounts in words, rounding, Base64, message formats, letter folding and typed numbers.
 #include "core/textutils.h"
 
 #include <QtTest>
@@ -121,6 +121,46 @@ private slots:
         QFETCH(QVariantList, args);
         QFETCH(QString, text);
         QCOMPARE(FormatWithArgs(format, args), text);
+    }
+
+    void parseTypedNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("Turkish comma") << u"36,50"_s << true << 36.5;
+        QTest::newRow("point") << u"36.50"_s << true << 36.5;
+        QTest::newRow("whole") << u" 42 "_s << true << 42.0;
+        QTest::newRow("negative") << u"-0,25"_s << true << -0.25;
+        QTest::newRow("Turkish thousands") << u"1.234,5"_s << true << 1234.5;
+        QTest::newRow("English thousands") << u"1,234.5"_s << true << 1234.5;
+        QTest::newRow("thousands only") << u"1.234.567"_s << true << 1234567.0;
+        QTest::newRow("misplaced thousands") << u"1,5.3"_s << false << 0.0;
+        QTest::newRow("thousands of two digits") << u"1.23.456"_s << false << 0.0;
+        QTest::newRow("two decimal signs") << u"1,2,3"_s << false << 0.0;
+        QTest::newRow("letters") << u"36,5a"_s << false << 0.0;
+        QTest::newRow("empty") << u"  "_s << false << 0.0;
+    }
+    void parseTypedNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        const std::optional<double> parsed = ParseTypedNumber(typed);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QCOMPARE(*parsed, value);
+    }
+
+    void typedNumberTextFollowsTheLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        QCOMPARE(TypedNumberText(1234.5), u"1234,5"_s);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(TypedNumberText(1234.5), u"1234.5"_s);
+        QCOMPARE(TypedNumberText(36.0), u"36"_s);
+        QLocale::setDefault(before);
     }
 };
 

@@ -1,4 +1,5 @@
-// Server objects created once per version, and the daily backup of a local database file.
+// Server objects created once per version, with their wait form closed whatever the outcome, and
+// the daily backup of a local database file.
 #include "core/loadingstate.h"
 #include "core/programfolders.h"
 #include "tests/core/coresupport.h"
@@ -59,9 +60,12 @@ private slots:
         QCOMPARE(sdm.DB.scalar(u"SELECT KIM FROM LOGLISTESI"_s).toString(), u"u"_s);
         QCOMPARE(mark(sdm, u"LOGLISTESI 4 Olusturuldu"_s), u"1"_s);
         QVERIFY(fx.ui.messages.isEmpty());
+        QVERIFY(fx.ui.waitFormTexts.contains(u"LOGLISTESI is being created..."_s));
+        QVERIFY(!fx.ui.waitFormShown);
 
         // A failed creation writes no mark, so the next start tries again.
         QVERIFY(!sdm.RecreateDbView(u"1"_s, u"BOZUK"_s, u" SELECT LOGID FROM [LOG] WHERE "_s));
+        QVERIFY(!fx.ui.waitFormShown);
         QCOMPARE(mark(sdm, u"BOZUK 1 Olusturuldu"_s), u"0"_s);
         QVERIFY(!sdm.DB.viewExists(u"BOZUK"_s));
         QVERIFY(sdm.RecreateDbView(u"1"_s, u"BOZUK"_s, u" SELECT LOGID FROM [LOG] "_s));

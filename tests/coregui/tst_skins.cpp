@@ -1,8 +1,12 @@
 // Skins as Qt styles and palettes: known names change the look, unknown ones keep it, and the
-// native style comes back.
+// native style comes back; a disabled command is drawn greyed.
 #include "core/gui/skins.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QWidget>
 #include <QtTest>
@@ -51,6 +55,54 @@ private slots:
         QCOMPARE(QApplication::style()->name(), m_startStyle);
         QCOMPARE(QApplication::palette().color(QPalette::Window),
             QApplication::style()->standardPalette().color(QPalette::Window));
+    }
+
+    void disabledCommandsLookDisabled_data() { skins_data(); }
+    void disabledCommandsLookDisabled()
+    {
+        QFETCH(QString, skin);
+        const std::optional<vp::gui::SkinLook> look = vp::gui::skinLook(skin);
+        QVERIFY(look);
+        for (QPalette::ColorRole role :
+            { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
+            QVERIFY(look->palette.color(QPalette::Disabled, role)
+                != look->palette.color(QPalette::Active, role));
+
+        // On the screen: a disabled menu command and button are drawn with the disabled colour,
+        // never with the text colour of an enabled one.
+        vp::gui::applySkinToApplication(skin, false);
+        const QColor disabled
+            = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+        const QColor enabled
+            = QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+        const auto near = [](const QImage &image, const QColor &colour) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    if (qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green())
+                            + qAbs(p.blue() - colour.blue())
+                        < 24)
+                        ++n;
+                }
+            return n;
+        };
+        QMenu menu;
+        QAction *command = menu.addAction(u"Kapalı Komut MMMM"_s);
+        command->setEnabled(false);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage menuImage = menu.grab().toImage();
+        QPushButton button(u"Kapalı Düğme MMMM"_s);
+        button.setEnabled(false);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        const QImage buttonImage = button.grab().toImage();
+        for (const QImage &image : { menuImage, buttonImage }) {
+            QVERIFY(near(image, disabled) > 0);
+            QCOMPARE(near(image, enabled), 0);
+        }
+        vp::gui::applySkinToApplication(QString(), true);
     }
 };
 

@@ -1,14 +1,12 @@
-// The application response: the elements of an answer, its identifiers, and the official checks.
+// The application response: the elements of an answer, its identifiers, and what is refused.
+// The official checks of the answers written here are in tst_ublvalidation.
 #include "efsamples.h"
-#include "efvalidation.h"
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/xml/appresponsewriter.h"
 #include "einvoice/xml/xmlpath.h"
 
 #include <QDomElement>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -19,18 +17,9 @@ using vp::test::makeEfSample;
 
 namespace {
 
-std::unique_ptr<TEFFatura> answered(
-    TEFUygulamaYaniti code, const QString &sample = u"ticari-satis-usd"_s)
+std::unique_ptr<TEFFatura> answered(TEFUygulamaYaniti code, bool personBuyer = false)
 {
-    auto inv = makeEfSample(sample);
-    TEFUygulamaYanit &answer = inv->UygulamaYaniti();
-    answer.UygulamaYanitiNo = u"DLG2024000000042"_s;
-    answer.UygulamaYanitiUUID = u"5B0C9D2E-6A4F-4E0B-8C7D-1F2E3A4B5C6D"_s;
-    answer.YanitTarihi = QDateTime(QDate(2024, 4, 2), QTime(10, 11, 12));
-    answer.YanitKodu = code;
-    answer.UygulamaYanitiAciklama = u"Miktar hatalı"_s;
-    answer.UygulamaYanitiNotu = u"Lütfen yeni fatura kesiniz"_s;
-    return inv;
+    return vp::test::makeEfAnsweredSample(code, personBuyer);
 }
 
 QString textAt(const QDomNode &node, const QString &path)
@@ -58,10 +47,10 @@ private slots:
     void elements();
     void codes_data();
     void codes();
-    void personBuyerKeepsItsName();
+    void personBuyerIsAPerson();
+    void refused_data();
+    void refused();
     void referencesAreNew();
-    void officialChecks_data();
-    void officialChecks();
 };
 
 void TestAppResponse::elements()
@@ -115,8 +104,6 @@ void TestAppResponse::codes_data()
     QTest::newRow("KABUL") << int(TEFUygulamaYaniti::KABUL) << u"KABUL"_s;
     QTest::newRow("RET") << int(TEFUygulamaYaniti::RET) << u"RED"_s;
     QTest::newRow("IADE") << int(TEFUygulamaYaniti::IADE) << u"IADE"_s;
-    QTest::newRow("CEVAPSIZ") << int(TEFUygulamaYaniti::CEVAPSIZ) << QString();
-    QTest::newRow("IPTAL") << int(TEFUygulamaYaniti::IPTAL) << QString();
 }
 
 void TestAppResponse::codes()
@@ -136,14 +123,19 @@ void TestAppResponse::codes()
     QCOMPARE(textAt(root, u"DocumentResponse/LineResponse/Response/Description"_s), QString());
 }
 
-void TestAppResponse::personBuyerKeepsItsName()
+void TestAppResponse::personBuyerIsAPerson()
 {
-    const auto inv = answered(TEFUygulamaYaniti::RET, u"earsiv-satis-kisi"_s);
+    const auto inv = answered(TEFUygulamaYaniti::RET, true);
     QCOMPARE(inv->AliciFirma.VergiNosu().size(), 11);
     QDomDocument doc;
     QVERIFY(doc.setContent(BuildApplicationResponse(*inv).text(), true));
     const QDomElement root = doc.documentElement();
     QCOMPARE(textAt(root, u"SenderParty/PartyName/Name"_s), inv->AliciFirma.Unvani);
+    QCOMPARE(textAt(root, u"SenderParty/Person/FirstName"_s), u"Ayşe Nur"_s);
+    QCOMPARE(textAt(root, u"SenderParty/Person/FamilyName"_s), u"Yılmaz"_s);
+    // The person follows the address, as the schema orders a party.
+    QCOMPARE(FindXmlNodeByPath(root, u"SenderParty/Person"_s).previousSibling().localName(),
+        u"PostalAddress"_s);
     QCOMPARE(FindXmlNodeByPath(root, u"SenderParty/PartyIdentification/ID"_s)
                  .toElement()
                  .attribute(u"schemeID"_s),
@@ -152,6 +144,41 @@ void TestAppResponse::personBuyerKeepsItsName()
                  .toElement()
                  .attribute(u"schemeID"_s),
         u"TCKN"_s);
+    // The company that is answered is no person.
+    QCOMPARE(textAt(root, u"ReceiverParty/Person"_s), u"<none>"_s);
+}
+
+void TestAppResponse::refused_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("message");
+    const int ticari = int(TEFFaturaTur::TICARIFATURA);
+    QTest::newRow("no answer") << int(TEFUygulamaYaniti::CEVAPSIZ) << ticari << u"yanıt kodu yok"_s;
+    QTest::newRow("cancelled") << int(TEFUygulamaYaniti::IPTAL) << ticari << u"yanıt kodu yok"_s;
+    for (TEFFaturaTur profile :
+        { TEFFaturaTur::TEMELFATURA, TEFFaturaTur::YOLCUBERABERFATURA, TEFFaturaTur::EARSIVFATURA })
+        QTest::newRow(qPrintable(enumName(profile)))
+            << int(TEFUygulamaYaniti::KABUL) << int(profile)
+            << enumName(profile) + u" senaryosundaki faturaya yanıt verilemez"_s;
+}
+
+// An answer the revenue administration's rules refuse is not written.
+void TestAppResponse::refused()
+{
+    QFETCH(int, code);
+    QFETCH(int, profile);
+    QFETCH(QString, message);
+    const auto inv = answered(TEFUygulamaYaniti(code));
+    inv->FaturaTuru = TEFFaturaTur(profile);
+    try {
+        BuildApplicationResponse(*inv);
+        QFAIL("the answer was written");
+    } catch (const EfError &e) {
+        QVERIFY2(
+            e.message().startsWith(u"Uygulama yanıtı oluşturulamadı: "_s), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
 }
 
 void TestAppResponse::referencesAreNew()
@@ -164,50 +191,6 @@ void TestAppResponse::referencesAreNew()
     const QSet<QString> all { first[0], first[1], second[0], second[1] };
     QCOMPARE(all.size(), 4);
     QCOMPARE(first[0].size(), 36);
-}
-
-void TestAppResponse::officialChecks_data()
-{
-    QTest::addColumn<int>("code");
-    QTest::newRow("KABUL") << int(TEFUygulamaYaniti::KABUL);
-    QTest::newRow("RET") << int(TEFUygulamaYaniti::RET);
-    QTest::newRow("IADE") << int(TEFUygulamaYaniti::IADE);
-}
-
-// The answer passes the revenue administration's schema (with a signature standing in the
-// extensions block, as the integrator's signing step puts one there) and its schematron.
-void TestAppResponse::officialChecks()
-{
-    QFETCH(int, code);
-    if (!QFileInfo::exists(vp::test::validationFolder() + u"/gib"_s))
-        QSKIP("the official packages are not beside the checkout");
-    static vp::test::EfPackages packages;
-    static QString why;
-    static const bool ready = packages.prepare(&why);
-    if (!ready) {
-        if (qEnvironmentVariable("CI") == u"true")
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
-    const auto inv = answered(TEFUygulamaYaniti(code));
-    QByteArray xml = BuildApplicationResponse(*inv).toUtf8();
-    const QString plain = packages.workFolder() + u"/answer.xml"_s;
-    const QString withSignature = packages.workFolder() + u"/answer-signed.xml"_s;
-    QFile out(plain);
-    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size());
-    out.close();
-    xml.replace("<ext:ExtensionContent/>",
-        "<ext:ExtensionContent><sig:Signature xmlns:sig=\"urn:test:signature\"/>"
-        "</ext:ExtensionContent>");
-    QFile signedOut(withSignature);
-    QVERIFY(signedOut.open(QIODevice::WriteOnly) && signedOut.write(xml) == xml.size());
-    signedOut.close();
-    const auto xsd = packages.checkXsd(
-        withSignature, packages.schemaFile(u"UBL-ApplicationResponse-2.1.xsd"_s));
-    QVERIFY2(xsd.passed, qPrintable(xsd.output));
-    const auto sch = packages.checkSchematron(plain);
-    QVERIFY2(sch.ran, qPrintable(sch.output));
-    QVERIFY2(sch.passed, qPrintable(sch.output));
 }
 
 QTEST_GUILESS_MAIN(TestAppResponse)

@@ -78,6 +78,9 @@ void TestEfModel::newInvoice()
     QCOMPARE(inv.Durum, TEFaturaDurum::efdrmNormal);
     QCOMPARE(inv.Yon, TEFaturaYon::GELEN);
     QCOMPARE(inv.KaynakDoviz, TEFDovizCins::TRL);
+    // No currency until one is given: not the enumeration's first one.
+    QVERIFY(!isValid(inv.Doviz));
+    QCOMPARE(inv.DovizKodu(), u"TRY"_s);
     QCOMPARE(inv.UygulamaYaniti().YanitKodu, TEFUygulamaYaniti::CEVAPSIZ);
     QCOMPARE(inv.UygulamaYaniti().Fatura, &inv);
     QCOMPARE(inv.AddFaturaDetay({}), 1);
@@ -308,6 +311,8 @@ void TestEfModel::previewWithDefaultSheet()
     const bool purchase = sample == u"alis";
     auto inv = test::makeEfSample(purchase ? u"temel-satis-tl"_s : sample);
     if (purchase) {
+        // A purchase is a received invoice, shown as it came.
+        inv->Yon = TEFaturaYon::GELEN;
         inv->FaturaTipi = TEFFaturaTip::ALIS;
         SaveBytesToFile("<xsl:stylesheet/>", file(u"Default.xslt"_s));
     }

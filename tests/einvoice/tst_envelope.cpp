@@ -1,5 +1,6 @@
 // The envelope: building one around an invoice or an answer, and reading the documents out of the
-// envelopes integrators deliver, the official ones included.
+// envelopes integrators deliver, the official ones included. The official checks of the envelopes
+// written here are in tst_ublvalidation.
 #include "efsamples.h"
 #include "efvalidation.h"
 #include "einvoice/model/teffatura.h"
@@ -23,15 +24,7 @@ using vp::test::makeEfSample;
 
 namespace {
 
-TEFZarfBilgi partyOf(const TEFFirmaBilgi &party)
-{
-    TEFZarfBilgi info;
-    info.PostaKutusu = party.PostaKutusu.isEmpty() ? u"urn:mail:defaultgb@dalgapark.example"_s
-                                                   : party.PostaKutusu;
-    info.Unvani = party.Unvani;
-    info.VergiNosu = party.VergiNosu();
-    return info;
-}
+TEFZarfBilgi partyOf(const TEFFirmaBilgi &party) { return vp::test::efEnvelopeParty(party); }
 
 EfXmlDocument invoiceEnvelope(const TEFFatura &inv)
 {
@@ -68,7 +61,6 @@ private slots:
     void init();
     void build();
     void buildTwiceDiffersInTheMomentOnly();
-    void builtEnvelopesPassTheSchema();
     void readsWhatItBuilds();
     void list_data();
     void list();
@@ -122,6 +114,7 @@ void TestEnvelope::build()
         inv->UUID());
     QCOMPARE(
         at(u"StandardBusinessDocumentHeader/DocumentIdentification/Type"_s), u"SENDERENVELOPE"_s);
+    QCOMPARE(at(u"StandardBusinessDocumentHeader/DocumentIdentification/TypeVersion"_s), u"1.2"_s);
     const QDateTime created = QDateTime::fromString(
         at(u"StandardBusinessDocumentHeader/DocumentIdentification/CreationDateAndTime"_s),
         u"yyyy-MM-dd'T'HH:mm:ss"_s);
@@ -150,45 +143,6 @@ void TestEnvelope::buildTwiceDiffersInTheMomentOnly()
     QString second = invoiceEnvelope(*inv).text();
     QVERIFY(first != second);
     QCOMPARE(first.replace(moment, QString()), second.replace(moment, QString()));
-}
-
-void TestEnvelope::builtEnvelopesPassTheSchema()
-{
-    if (!QFileInfo::exists(vp::test::validationFolder() + u"/gib"_s))
-        QSKIP("the official packages are not beside the checkout");
-    vp::test::EfPackages packages;
-    QString why;
-    if (!packages.prepare(&why)) {
-        if (qEnvironmentVariable("CI") == u"true")
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
-    }
-    const auto inv = makeEfSample(u"ticari-satis-usd"_s);
-    inv->UygulamaYaniti().UygulamaYanitiNo = u"DLG2024000000042"_s;
-    inv->UygulamaYaniti().UygulamaYanitiUUID = u"5B0C9D2E-6A4F-4E0B-8C7D-1F2E3A4B5C6D"_s;
-    inv->UygulamaYaniti().YanitKodu = TEFUygulamaYaniti::KABUL;
-    const QByteArray standIn = "<ext:ExtensionContent><sig:Signature "
-                               "xmlns:sig=\"urn:test:signature\"/></ext:ExtensionContent>";
-    const QList<std::pair<QString, QByteArray>> envelopes {
-        { u"invoice"_s,
-            BuildPackageEnvelope(partyOf(inv->GonderenFirma), partyOf(inv->AliciFirma),
-                u"INVOICE"_s, inv->UblDocument(true), inv->UUID(), u"SENDERENVELOPE"_s)
-                .toUtf8() },
-        { u"answer"_s,
-            BuildPackageEnvelope(partyOf(inv->AliciFirma), partyOf(inv->GonderenFirma),
-                u"APPLICATIONRESPONSE"_s, BuildApplicationResponse(*inv),
-                inv->UygulamaYaniti().UygulamaYanitiUUID, u"POSTBOXENVELOPE"_s)
-                .toUtf8() },
-    };
-    for (auto [name, xml] : envelopes) {
-        xml.replace("<ext:ExtensionContent/>", standIn);
-        const QString file = packages.workFolder() + u"/envelope-"_s + name + u".xml"_s;
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size());
-        out.close();
-        const auto result = packages.checkXsd(file, packages.schemaFile(u"PackageProxy_1_2.xsd"_s));
-        QVERIFY2(result.passed && result.output.contains(u"validates"), qPrintable(result.output));
-    }
 }
 
 void TestEnvelope::readsWhatItBuilds()
@@ -228,16 +182,21 @@ void TestEnvelope::list_data()
     auto inv = makeEfSample(u"ticari-satis-usd"_s);
     inv->UygulamaYaniti().YanitKodu = TEFUygulamaYaniti::KABUL;
     const QString answer = BuildApplicationResponse(*inv).text();
+    // The invoice's own declarations go with the prefix, so that its elements stay where they are.
     QString prefixed = one;
     prefixed
         .replace(u"<Invoice "_s,
             u"<inv:Invoice xmlns:inv=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "_s)
         .replace(u"</Invoice>"_s, u"</inv:Invoice>"_s);
+    QString foreign = one;
+    foreign.replace(u"xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\""_s,
+        u"xmlns=\"urn:example:other-invoice\""_s);
     QTest::newRow("two invoices") << one + u"\n  "_s + two << 2 << 0 << true;
     QTest::newRow("answer first") << answer + one << 0 << 1 << false;
-    QTest::newRow("comment ends the walk") << one + u"<!-- ara -->"_s + two << 1 << 0 << true;
-    QTest::newRow("comment first") << u"<!-- ara -->"_s + one << 0 << 0 << false;
-    QTest::newRow("prefixed invoice") << prefixed << 0 << 0 << false;
+    QTest::newRow("comment between invoices") << one + u"<!-- ara -->"_s + two << 2 << 0 << true;
+    QTest::newRow("comment first") << u"<!-- ara -->"_s + one << 1 << 0 << true;
+    QTest::newRow("prefixed invoice") << prefixed << 1 << 0 << true;
+    QTest::newRow("invoice of another namespace") << foreign + one << 0 << 0 << false;
     QTest::newRow("empty list") << QString() << 0 << 0 << false;
     QTest::newRow("two answers") << answer + answer << 0 << 2 << false;
 }
@@ -267,17 +226,19 @@ void TestEnvelope::namespacesFromTheEnvelope()
 {
     const QString xml
         = u"<sh:StandardBusinessDocument xmlns:sh=\"urn:sh\" "
-          "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">"
+          "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
+          "xmlns:inv=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">"
           "<sh:StandardBusinessDocumentHeader/><ef:Package xmlns:ef=\"urn:ef\"><Elements>"
-          "<ElementList><Invoice><cbc:ProfileID>TEMELFATURA</cbc:ProfileID><cbc:ID>ABC2024000000001"
+          "<ElementList><inv:Invoice><cbc:ProfileID>TEMELFATURA</"
+          "cbc:ProfileID><cbc:ID>ABC2024000000001"
           "</cbc:ID><cbc:UUID>8D3F0C36-6C0E-4F8B-9E33-3C1B7B2D8A10</cbc:UUID><cbc:IssueDate>"
           "2024-02-03</cbc:IssueDate><cbc:InvoiceTypeCode>SATIS</cbc:InvoiceTypeCode>"
-          "<cbc:DocumentCurrencyCode>TRY</cbc:DocumentCurrencyCode></Invoice></ElementList>"
+          "<cbc:DocumentCurrencyCode>TRY</cbc:DocumentCurrencyCode></inv:Invoice></ElementList>"
           "</Elements></ef:Package></sh:StandardBusinessDocument>"_s;
     const auto inv = ReadEnvelopeFirstInvoice(xml);
     QVERIFY(inv);
     QCOMPARE(inv->EFaturaNo, u"ABC2024000000001"_s);
-    QVERIFY(inv->OzgunXML.startsWith(u"<Invoice xmlns:sh=\"urn:sh\" xmlns:cbc="_s));
+    QVERIFY(inv->OzgunXML.startsWith(u"<inv:Invoice xmlns:sh=\"urn:sh\" xmlns:cbc="_s));
     QDomDocument doc;
     QVERIFY(doc.setContent(inv->OzgunXML, true));
 }
@@ -340,7 +301,9 @@ void TestEnvelope::brokenEnvelopes()
 void TestEnvelope::refusedInvoiceFailsTheRead()
 {
     const QString one = makeEfSample(u"temel-satis-tl"_s)->UblDocument().text();
-    const EfXmlDocument envelope = withList(one + u"<Invoice><ID>1</ID></Invoice>"_s);
+    const EfXmlDocument envelope = withList(one
+        + u"<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">"
+          "<ID>1</ID></Invoice>"_s);
     QVERIFY_THROWS_EXCEPTION(EfError, ReadEnvelopeInvoices(envelope));
     QVERIFY(ReadEnvelopeFirstInvoice(envelope.text()));
 }

@@ -205,11 +205,10 @@ void TestUblReaders::roundTrip()
     QCOMPARE(in->Tarih.date(), out->Tarih.date());
     QCOMPARE(in->FaturaTuru, out->FaturaTuru);
     QCOMPARE(in->Doviz, out->Doviz);
-    const TEFFaturaTip expectedType
-        = out->FaturaTipi == TEFFaturaTip::SATIS || out->FaturaTipi == TEFFaturaTip::IHRACKAYITLI
-        ? TEFFaturaTip::ALIS
-        : out->FaturaTipi == TEFFaturaTip::TEVKIFAT ? TEFFaturaTip::SATIS
-                                                    : out->FaturaTipi;
+    const TEFFaturaTip expectedType = out->FaturaTipi == TEFFaturaTip::SATIS ? TEFFaturaTip::ALIS
+        : out->FaturaTipi == TEFFaturaTip::TEVKIFAT || out->FaturaTipi == TEFFaturaTip::IHRACKAYITLI
+        ? TEFFaturaTip::SATIS
+        : out->FaturaTipi;
     QCOMPARE(in->FaturaTipi, expectedType);
     QCOMPARE(in->Vade.isValid() ? in->Vade.date() : QDate(),
         out->Vade.isValid() && out->Vade.date().year() > 2000 ? out->Vade.date() : QDate());
@@ -396,12 +395,45 @@ static const QList<ReaderCase> &readerCases()
                     writtenSample(), u"(<cbc:CalculationSequenceNumeric>)[^<]*"_s, u"\\1bir"_s);
             },
             [](const TEFFatura &f) { QCOMPARE(f.KdvDetay().first().SiraNo, 0); } },
-        { "no lines",
+        { "other prefixes",
             [] {
-                return replaced(
-                    writtenSample(), u"<cac:InvoiceLine>.*</cac:InvoiceLine>"_s, QString());
+                // The same document with the prefixes of another writer: a, b and an explicit
+                // one for the document's own namespace.
+                QString xml = writtenSample();
+                xml.replace(u"xmlns=\""_s, u"xmlns:i=\""_s)
+                    .replace(u"<Invoice "_s, u"<i:Invoice "_s)
+                    .replace(u"</Invoice>"_s, u"</i:Invoice>"_s)
+                    .replace(u"cac:"_s, u"a:"_s)
+                    .replace(u"cbc:"_s, u"b:"_s)
+                    .replace(u"xmlns:cac="_s, u"xmlns:a="_s)
+                    .replace(u"xmlns:cbc="_s, u"xmlns:b="_s);
+                return xml;
             },
-            [](const TEFFatura &f) { QVERIFY(f.FaturaDetaylari().isEmpty()); } },
+            [](const TEFFatura &f) {
+                QCOMPARE(f.EFaturaNo, makeEfSample(u"temel-satis-tl"_s)->EFaturaNo);
+                QCOMPARE(f.FaturaDetaylari().size(), 2);
+                QCOMPARE(f.FaturaDetaylari().last().UrunAdi, u"Havlu kiralama"_s);
+                QCOMPARE(f.GonderenFirma.MersisNo, u"0123456789000015"_s);
+                QCOMPARE(f.AliciFirma.VergiNosu(), u"9876543210"_s);
+                QCOMPARE(f.GenelToplam, 1308.0);
+            } },
+        { "comment between two lines",
+            [] {
+                return replaced(writtenSample(), u"</cac:InvoiceLine><cac:InvoiceLine>"_s,
+                    u"</cac:InvoiceLine><!-- ikinci satır -->\n<cac:InvoiceLine>"_s);
+            },
+            [](const TEFFatura &f) {
+                QCOMPARE(f.FaturaDetaylari().size(), 2);
+                QCOMPARE(f.FaturaDetaylari().last().UrunAdi, u"Havlu kiralama"_s);
+            } },
+        { "element of another namespace is not taken for a UBL one",
+            [] {
+                return replaced(writtenSample(), u"(<cbc:CopyIndicator>)"_s,
+                    u"<o:ID xmlns:o=\"urn:example:other\">X</o:ID>\\1"_s);
+            },
+            [](const TEFFatura &f) {
+                QCOMPARE(f.EFaturaNo, makeEfSample(u"temel-satis-tl"_s)->EFaturaNo);
+            } },
     };
     return list;
 }
@@ -464,6 +496,32 @@ void TestUblReaders::refused_data()
                                   << u"derin"_s;
     QTest::newRow("undeclared prefix")
         << u"<Invoice><cbc:ProfileID>TEMELFATURA</cbc:ProfileID></Invoice>"_s << u"okunamadı"_s;
+    QTest::newRow("invoice in no namespace")
+        << replaced(base, u"xmlns=\"[^\"]*\""_s, QString()) << u"kök öğesi Invoice"_s;
+    QTest::newRow("answer given as invoice")
+        << BuildApplicationResponse(*vp::test::makeEfAnsweredSample(TEFUygulamaYaniti::KABUL))
+               .text()
+        << u"kök öğesi Invoice"_s;
+    QTest::newRow("unknown currency") << replaced(base, u"(<cbc:DocumentCurrencyCode[^>]*>)[^<]*"_s,
+        u"\\1XYZ"_s) << u"para birimi tanınmıyor: \"XYZ\""_s;
+    QTest::newRow("empty currency") << replaced(base, u"(<cbc:DocumentCurrencyCode[^>]*>)[^<]*"_s,
+        u"\\1"_s) << u"para birimi tanınmıyor"_s;
+    QTest::newRow("a line lost") << replaced(
+        base, u"(</cac:InvoiceLine>)<cac:InvoiceLine>.*</cac:InvoiceLine>"_s, u"\\1"_s)
+                                 << u"LineCountNumeric \"2\", okunan satır 1"_s;
+    QTest::newRow("no lines") << replaced(base, u"<cac:InvoiceLine>.*</cac:InvoiceLine>"_s,
+        QString()) << u"okunan satır 0"_s;
+    QTest::newRow("line count not a number")
+        << replaced(base, u"(<cbc:LineCountNumeric>)[^<]*"_s, u"\\1iki"_s) << u"sayı değil"_s;
+    QString attributes;
+    for (int i = 0; i <= kReceivedXmlMaxAttributes; ++i)
+        attributes += u" a%1=\"1\""_s.arg(i);
+    QTest::newRow("many attributes")
+        << replaced(base, u"<cbc:Note>"_s, u"<cbc:Note"_s + attributes + u'>') << u"nitelik"_s;
+    QTest::newRow("many elements") << replaced(
+        base, u"</Invoice>"_s, u"<x/>"_s.repeated(kReceivedXmlMaxElements) + u"</Invoice>"_s)
+                                   << u"öğe olabilir"_s;
+    QTest::newRow("large size") << base + QString(kReceivedXmlMaxSize, u' ') << u"çok büyük"_s;
 }
 
 // A document that cannot be read as a whole gives no invoice and leaves no copy behind.
@@ -554,7 +612,8 @@ void TestUblReaders::responseMapping_data()
     QTest::addColumn<QString>("note");
     const QString ns
         = u"xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:ApplicationResponse-2\" "
-          "xmlns:cbc=\"urn:c\" xmlns:cac=\"urn:a\""_s;
+          "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
+          "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\""_s;
     const auto doc = [ns](const QString &code, const QString &date, const QString &time) {
         return u"<ApplicationResponse %1><cbc:ID>Y1</cbc:ID><cbc:IssueDate>%3</cbc:IssueDate>"
                "<cbc:IssueTime>%4</cbc:IssueTime><cbc:Note>ilk</cbc:Note><cbc:Note>ikinci</"
@@ -584,6 +643,19 @@ void TestUblReaders::responseMapping_data()
         << doc(u"KABUL"_s, u"01.03.2024"_s, u"09:30:05"_s) << -1 << QDateTime() << QString();
     QTest::newRow("truncated") << doc(u"KABUL"_s, u"2024-03-01"_s, u"09:30:05"_s).first(150) << -1
                                << QDateTime() << QString();
+    QTest::newRow("without a response code is refused")
+        << doc(QString(), u"2024-03-01"_s, u"09:30:05"_s) << -1 << QDateTime() << QString();
+    QTest::newRow("blank response code is refused")
+        << doc(u" "_s, u"2024-03-01"_s, u"09:30:05"_s) << -1 << QDateTime() << QString();
+    QTest::newRow("other root is refused")
+        << doc(u"KABUL"_s, u"2024-03-01"_s, u"09:30:05"_s)
+               .replace(u"ApplicationResponse>"_s, u"Invoice>"_s)
+               .replace(u"<ApplicationResponse "_s, u"<Invoice "_s)
+        << -1 << QDateTime() << QString();
+    QTest::newRow("answer in the invoice namespace is refused")
+        << doc(u"KABUL"_s, u"2024-03-01"_s, u"09:30:05"_s)
+               .replace(u"xsd:ApplicationResponse-2"_s, u"xsd:Invoice-2"_s)
+        << -1 << QDateTime() << QString();
     QTest::newRow("entity") << u"<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"_s
             + doc(u"&e;"_s, u"2024-03-01"_s, u"09:30:05"_s)
                             << -1 << QDateTime() << QString();

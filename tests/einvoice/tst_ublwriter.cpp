@@ -74,9 +74,15 @@ QString valueAt(const QDomDocument &doc, const QString &path)
 const QList<Variation> &variationTable()
 {
     static const QList<Variation> list {
-        { "IHRACKAYITLI is written as SATIS", "temel-satis-tl",
+        { "IHRACKAYITLI keeps its type", "temel-satis-tl",
             [](TEFFatura &f) { f.FaturaTipi = TEFFaturaTip::IHRACKAYITLI; }, "InvoiceTypeCode",
-            "SATIS" },
+            "IHRACKAYITLI" },
+        { "received purchase is written as it came", "temel-satis-tl",
+            [](TEFFatura &f) {
+                f.Yon = TEFaturaYon::GELEN;
+                f.FaturaTipi = TEFFaturaTip::ALIS;
+            },
+            "InvoiceTypeCode", "ALIS" },
         { "lira document has no exchange rate", "temel-satis-tl", nullptr, "TaxExchangeRate",
             "<none>" },
         { "lira currency attributes", "temel-satis-tl", nullptr,
@@ -123,10 +129,6 @@ const QList<Variation> &variationTable()
             "DespatchDocumentReference/ID", "IRS-77" },
         { "e-archive sent on paper", "earsiv-tek-isim", nullptr,
             "AdditionalDocumentReference/DocumentType", "KAGIT" },
-        { "empty line list", "temel-satis-tl", [](TEFFatura &f) { f.FaturaDetaylari().clear(); },
-            "LineCountNumeric", "0" },
-        { "no lines written", "temel-satis-tl", [](TEFFatura &f) { f.FaturaDetaylari().clear(); },
-            "InvoiceLine", "<none>" },
         { "document tax amount has two decimals", "temel-satis-tl",
             [](TEFFatura &f) { f.KdvTutar = 218.123456; }, "TaxTotal/TaxAmount", "218.12" },
         { "subtotal amounts keep their decimals", "temel-satis-tl",
@@ -146,8 +148,29 @@ const QList<Variation> &variationTable()
         { "free line: no rate", "temel-satis-tl",
             [](TEFFatura &f) { f.FaturaDetaylari()[0].BirimFiyat = 0; },
             "InvoiceLine/AllowanceCharge/MultiplierFactorNumeric", "0" },
-        { "line tax is net of withholding", "ticari-tevkifat", nullptr,
-            "InvoiceLine/TaxTotal/TaxAmount", "200.00" },
+        { "line tax is the whole tax of its subtotals", "ticari-tevkifat", nullptr,
+            "InvoiceLine/TaxTotal/TaxAmount", "2000.00" },
+        { "withholding: amount without VAT", "ticari-tevkifat", nullptr,
+            "LegalMonetaryTotal/TaxExclusiveAmount", "10000.00" },
+        { "withholding: amount with the whole VAT", "ticari-tevkifat", nullptr,
+            "LegalMonetaryTotal/TaxInclusiveAmount", "12000.00" },
+        { "withholding: payable after withholding", "ticari-tevkifat", nullptr,
+            "LegalMonetaryTotal/PayableAmount", "10200.00" },
+        { "the host's net total is written as it is", "temel-satis-tl",
+            [](TEFFatura &f) { f.NetToplam = 1089.99; }, "LegalMonetaryTotal/TaxExclusiveAmount",
+            "1089.99" },
+        { "quantity keeps its decimals", "temel-satis-tl",
+            [](TEFFatura &f) {
+                f.FaturaDetaylari()[0].Adet = 1.125;
+                f.FaturaDetaylari()[0].AraToplam = 281.25;
+            },
+            "InvoiceLine/InvoicedQuantity", "1.125" },
+        { "quantity times price is the line's amount", "temel-satis-tl",
+            [](TEFFatura &f) {
+                f.FaturaDetaylari()[0].Adet = 1.125;
+                f.FaturaDetaylari()[0].AraToplam = 281.25;
+            },
+            "InvoiceLine/AllowanceCharge/BaseAmount", "281.25" },
         { "line withholding", "ticari-tevkifat", nullptr,
             "InvoiceLine/WithholdingTaxTotal/TaxSubtotal/Percent", "90" },
         { "digit unit code loses its underscore", "temel-satis-tl",
@@ -167,11 +190,12 @@ const QList<Variation> &variationTable()
             "InvoiceLine/InvoicedQuantity/@unitCode", "NIU" },
         { "exempt total with its code", "temel-istisna", nullptr,
             "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "350" },
-        { "exempt total without a code writes no code", "temel-istisna",
-            [](TEFFatura &f) { f.KdvsizlikKodu.clear(); },
-            "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReasonCode", "<none>" },
-        { "exempt total without a reason writes no reason", "temel-istisna",
-            [](TEFFatura &f) { f.KdvsizlikNedeni.clear(); },
+        { "exempt return without a reason writes no reason", "temel-istisna",
+            [](TEFFatura &f) {
+                f.FaturaTipi = TEFFaturaTip::IADE;
+                f.KdvsizlikNedeni = u" "_s;
+                f.KdvsizlikKodu.clear();
+            },
             "TaxTotal/TaxSubtotal/TaxCategory/TaxExemptionReason", "<none>" },
         { "taxed total writes no exemption", "temel-satis-tl",
             [](TEFFatura &f) { f.KdvsizlikKodu = u"350"_s; },
@@ -187,6 +211,41 @@ const QList<Variation> &variationTable()
                 f.AddFaturaEki(u"/yok/boyle/bir/dosya.xslt"_s, u"application/xml"_s);
             },
             "AdditionalDocumentReference", "<none>" },
+    };
+    return list;
+}
+
+struct Refusal
+{
+    const char *name;
+    const char *sample;
+    std::function<void(TEFFatura &)> change;
+    const char *message; // part of the message
+};
+
+const QList<Refusal> &refusalTable()
+{
+    static const QList<Refusal> list {
+        { "no lines", "temel-satis-tl", [](TEFFatura &f) { f.FaturaDetaylari().clear(); },
+            "faturada satır yok" },
+        { "purchase type", "temel-satis-tl",
+            [](TEFFatura &f) { f.FaturaTipi = TEFFaturaTip::ALIS; }, "ALIS tipindeki fatura" },
+        { "return under the commercial profile", "ticari-satis-usd",
+            [](TEFFatura &f) { f.FaturaTipi = TEFFaturaTip::IADE; },
+            "IADE tipindeki fatura TICARIFATURA senaryosunda" },
+        { "passenger export without its parties", "temel-satis-tl",
+            [](TEFFatura &f) { f.FaturaTuru = TEFFaturaTur::YOLCUBERABERFATURA; },
+            "YOLCUBERABERFATURA senaryosu" },
+        { "zero VAT without exemption reason", "temel-istisna",
+            [](TEFFatura &f) { f.KdvsizlikNedeni.clear(); }, "KDV muafiyet sebebi girilmeli" },
+        { "zero VAT with a blank reason", "temel-istisna",
+            [](TEFFatura &f) { f.KdvsizlikNedeni = u"  "_s; }, "KDV muafiyet sebebi girilmeli" },
+        { "exemption reason without its code", "temel-istisna",
+            [](TEFFatura &f) { f.KdvsizlikKodu.clear(); }, "muafiyet kodu da girilmeli" },
+        { "foreign currency with rate 0", "ticari-satis-usd", [](TEFFatura &f) { f.DovizKuru = 0; },
+            "USD faturasında döviz kuru girilmemiş" },
+        { "currency never set", "temel-satis-tl", [](TEFFatura &f) { f.Doviz = kNoCurrency; },
+            "para birimi belirtilmemiş" },
     };
     return list;
 }
@@ -208,6 +267,9 @@ private slots:
     void invoiceIsOnlyRead();
     void numbersIgnoreTheLocale();
     void unknownTypeIsRefused();
+    void refusedBeforeWriting_data();
+    void refusedBeforeWriting();
+    void totalsAgreeWithTheWords();
     void textXmlCannotCarryIsRefused();
 };
 
@@ -353,6 +415,46 @@ void TestUblWriter::unknownTypeIsRefused()
     } catch (const EfError &e) {
         QCOMPARE(e.message(), u"Fatura Tipi Tip listesi dışında"_s);
     }
+}
+
+void TestUblWriter::refusedBeforeWriting_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < refusalTable().size(); ++i)
+        QTest::newRow(refusalTable()[i].name) << i;
+}
+
+// What the revenue administration's rules refuse is said in the program's words and nothing is
+// written.
+void TestUblWriter::refusedBeforeWriting()
+{
+    QFETCH(int, index);
+    const Refusal &r = refusalTable()[index];
+    auto invoice = makeEfSample(QString::fromLatin1(r.sample));
+    r.change(*invoice);
+    try {
+        const EfXmlDocument doc = BuildUblInvoice(*invoice, true, false);
+        QFAIL(qPrintable(u"written: "_s + doc.text().left(200)));
+    } catch (const EfError &e) {
+        QVERIFY2(
+            e.message().startsWith(u"UBL belgesi oluşturulamadı: "_s), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QString::fromUtf8(r.message)), qPrintable(e.message()));
+    }
+}
+
+// The payable amount, the amount with VAT and the amount in words are the host's one total.
+void TestUblWriter::totalsAgreeWithTheWords()
+{
+    auto invoice = makeEfSample(u"temel-satis-tl"_s);
+    invoice->GenelToplam = 1307.99;
+    const QDomDocument doc = invoice->UblDocument().dom();
+    QCOMPARE(textAt(doc, u"LegalMonetaryTotal/PayableAmount"_s), u"1307.99"_s);
+    QCOMPARE(textAt(doc, u"LegalMonetaryTotal/TaxInclusiveAmount"_s), u"1307.99"_s);
+    QStringList notes;
+    for (QDomElement n = doc.documentElement().firstChildElement(u"Note"_s); !n.isNull();
+         n = n.nextSiblingElement(u"Note"_s))
+        notes << n.text();
+    QCOMPARE(notes.last(), u"Yalnız : BinÜçYüzYedi TL-DoksanDokuz KR"_s);
 }
 
 void TestUblWriter::textXmlCannotCarryIsRefused()

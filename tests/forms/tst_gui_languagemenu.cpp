@@ -173,10 +173,10 @@ private slots:
             window->show();
             const bool done = window->run(sdm, central);
             QCOMPARE(done, centralHasDictionary);
-            QVERIFY(window->btnKapat->isVisible());
             auto count = [&](const QString &sql) { return sdm.DBSetup.scalar(sql).toInt(); };
             QCOMPARE(count(u"SELECT COUNT(*) FROM LANGCODE"_s), 2);
             if (centralHasDictionary) {
+                QVERIFY(window->btnKapat->isVisible());
                 QCOMPARE(window->lbDurum->text(), u"Tamamlandı."_s);
                 QVERIFY(fx.ui.messages.isEmpty());
                 QCOMPARE(count(u"SELECT COUNT(*) FROM LANGDICT"_s), dictionaryRows);
@@ -185,9 +185,12 @@ private slots:
                         u"SELECT COUNT(*) FROM LANGDICT WHERE TR = 'KELIME1' AND EN = 'WORD1' AND [TYPE] = 1"_s),
                     dictionaryRows > 1 ? 1 : 0);
             } else {
-                // A failed copy leaves the local dictionary as it was.
+                // A failed copy leaves the local dictionary as it was; its window goes once the
+                // error is told.
                 QCOMPARE(fx.ui.messages.size(), 1);
                 QCOMPARE(count(u"SELECT COUNT(*) FROM LANGDICT WHERE TR = 'ESKI'"_s), 1);
+                QTRY_VERIFY(!window);
+                continue;
             }
             window->btnKapat->click();
             QTRY_VERIFY(!window);

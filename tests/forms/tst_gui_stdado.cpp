@@ -250,6 +250,16 @@ private slots:
 
         typeFilter(*form, u"MIKTAR"_s, u"<4"_s);
         QCOMPARE(set.recordCount(), 2);
+        // A search longer than the engines take is refused with its message; the list stays.
+        const QString query = set.CommandText();
+        form->filterEditor(u"ADI"_s)->setText(QString(4001, u'a'));
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, form->btnFilitreleClick());
+        QVERIFY2(fx.ui.messages.contains(u"\"ADI\" alanında aranan metin çok uzun; en fazla 4000 "
+                                         u"karakter aranabilir."_s),
+            qPrintable(fx.ui.messages.join(u'\n')));
+        QCOMPARE(set.CommandText(), query);
+        QCOMPARE(set.recordCount(), 2);
+        form->filterEditor(u"ADI"_s)->clear();
         form->SBSilClick();
         QCOMPARE(form->filterEditor(u"MIKTAR"_s)->text(), QString());
         QCOMPARE(set.eTop, u"2"_s);

@@ -1,10 +1,11 @@
 // The standard list form on the screen: its FORMLAR row, the actions under rights, required
-// fields, copy, delete of a row other rows refer to, and pick mode.
-#include "forms/gui/tfstddev.h"
-
+// fields, copy, delete of a row other rows refer to, save and cancel of cached updates, the
+// record grid's row delete, the record counter, and pick mode.
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
+#include "core/tddtransaction.h"
+#include "forms/gui/tfstddev.h"
 #include "platform/grid/listgrid.h"
 #include "tests/core/coresupport.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -57,6 +59,34 @@ public:
     QLabel *lblKodu;
     QLineEdit *kodu;
     QLineEdit *adi;
+};
+
+vp::TableDef notTable()
+{
+    using C = vp::ColumnKind;
+    return { u"MUSTERINOT"_s,
+        { { u"MUSTERINOTID"_s, C::Integer, 0 }, { u"MUSTERIID"_s, C::Integer, 0 },
+            { u"NOTU"_s, C::Text, 50 } } };
+}
+
+/// The customer with the notes of the current customer in its record grid.
+class TFMusteriNot : public TFMusteri
+{
+    Q_OBJECT
+public:
+    TFMusteriNot(TFSDM &module)
+        : TFMusteri(module)
+    {
+        setObjectName(u"FMusteriNot"_s);
+        tNot.setConnection(&module.DB);
+        tNot.eTableName = u"MUSTERINOT"_s;
+        tNot.eOrder = u"MUSTERINOTID"_s;
+        tNot.addFields(notTable());
+        tNot.eMasterDetayFilter = u"MUSTERIID = :MUSTERIID"_s;
+        tNot.setMaster(&tDBG);
+        setRecordDataSet(&tNot);
+    }
+    TDDSet tNot { this };
 };
 
 void fill(TCorvanaDB &db)
@@ -340,6 +370,101 @@ private slots:
         form->action(u"ASil"_s)->trigger();
         QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI"_s), 2);
         QCOMPARE(form->tDBG.recordCount(), 2);
+    }
+
+    void cachedUpdatesAreWrittenAndCancelled_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "cached group");
+    }
+    void cachedUpdatesAreWrittenAndCancelled()
+    {
+        QFETCH(QString, engine);
+        VP_STDDEV_FIXTURE(engine);
+        TDDTransaction group;
+        auto form = showForm(*fx.sdm);
+        form->tDBG.seteTransaction(&group);
+        group.setCachedUpdates(true);
+
+        // Save writes the batch: the row is in the table, not only in the form.
+        form->action(u"AEkle"_s)->trigger();
+        QTest::keyClicks(form->kodu, u"M9"_s);
+        QTest::keyClicks(form->adi, u"Ayse"_s);
+        form->action(u"AKaydet"_s)->trigger();
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+        QVERIFY(!group.hasPendingUpdates());
+        QCOMPARE(
+            count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI WHERE KODU='M9' AND ADI='Ayse'"_s), 1);
+        QCOMPARE(form->mnuRecInfo->text(), u"%1 / 4"_s.arg(form->tDBG.currentRow() + 1));
+
+        // Cancel drops the whole batch: a row the grid posted before and the record's change.
+        QVERIFY(form->tDBG.locate(u"MUSTERIID"_s, 1));
+        form->tDBG.edit();
+        form->tDBG.fieldByName(u"ADI"_s).setValue(u"Degisti"_s);
+        form->tDBG.post();
+        QVERIFY(group.hasPendingUpdates());
+        QVERIFY(form->tDBG.locate(u"MUSTERIID"_s, 2));
+        form->action(u"AYenile"_s)->trigger();
+        QCOMPARE(form->currentPage(), 1);
+        QTest::keyClicks(form->adi, u"X"_s);
+        fx.ui.answers = { true };
+        form->action(u"Kapat"_s)->trigger();
+        QCOMPARE(form->currentPage(), 0);
+        QVERIFY(!group.hasPendingUpdates());
+        QCOMPARE(listColumn(*form, u"ADI"_s).count(u"Degisti"_s), 0);
+        QCOMPARE(
+            count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI WHERE ADI IN ('Degisti', 'VeliX')"_s),
+            0);
+        form->close();
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI"_s), 4);
+    }
+
+    void recordGridDeletesItsRow_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "notes");
+    }
+    void recordGridDeletesItsRow()
+    {
+        QFETCH(QString, engine);
+        VP_STDDEV_FIXTURE(engine);
+        VP_VERIFY_SQL(vp::ensureTable(fx.sdm->DB, notTable()));
+        for (const QString &r : { u"1,1,'Birinci'"_s, u"2,1,'Ikinci'"_s, u"3,2,'Baska'"_s })
+            VP_VERIFY_SQL(fx.sdm->DB.execute(
+                u"INSERT INTO MUSTERINOT (MUSTERINOTID,MUSTERIID,NOTU) VALUES ("_s + r + u')'));
+        fx.sdm->Startup.windowedForms = false;
+        auto form = std::make_unique<TFMusteriNot>(*fx.sdm);
+        form->resize(700, 500);
+        form->show();
+        QVERIFY(form->tDBG.locate(u"MUSTERIID"_s, 1));
+        form->action(u"AYenile"_s)->trigger();
+        QCOMPARE(form->currentPage(), 1);
+        QCOMPARE(form->tNot.recordCount(), 2);
+
+        // The command sits on the record grid's own menu.
+        QAction *command = nullptr;
+        for (QAction *a : form->RDBD->view()->actions())
+            if (a->objectName() == u"ARecSatirSil"_s)
+                command = a;
+        QVERIFY(command);
+        form->updateActions();
+        QVERIFY(command->isEnabled());
+        QCOMPARE(command->text(), u"Satır Sil"_s);
+        form->RDBD->view()->setCurrentIndex(form->RDBD->view()->model()->index(1, 0));
+
+        fx.ui.messages.clear();
+        fx.ui.answers = { false };
+        command->trigger();
+        QCOMPARE(fx.ui.messages, QStringList { u"Seçili Satır Silinecektir ; Emin misiniz ?"_s });
+        QCOMPARE(form->tNot.recordCount(), 2);
+        fx.ui.answers = { true };
+        command->trigger();
+        QCOMPARE(form->tNot.recordCount(), 1);
+        QCOMPARE(form->tNot.fieldByName(u"NOTU"_s).AsString(), u"Birinci"_s);
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERINOT WHERE MUSTERIID=1"_s), 1);
+        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERINOT WHERE NOTU='Ikinci'"_s), 0);
     }
 
     void pickMode_data()

@@ -222,6 +222,17 @@ private slots:
             << u"\"ADET\" alanının aralık filtresinde ikinci değer eksik."_s;
         QTest::newRow("unknown-field")
             << all({ cond(u"YOK"_s, O::Equal, u"a"_s) }) << u"Filtrelenecek alan bulunamadı: YOK"_s;
+        QTest::newRow("infinite-amount")
+            << all({ cond(u"TUTAR"_s, O::Equal, u"inf"_s) })
+            << u"\"TUTAR\" alanı için \"inf\" geçerli bir sayı değil."_s;
+        QTest::newRow("nan-amount") << all({ cond(u"TUTAR"_s, O::Less, u"nan"_s) })
+                                    << u"\"TUTAR\" alanı için \"nan\" geçerli bir sayı değil."_s;
+        const QString tooLong = u"\"ADI\" alanında aranan metin çok uzun; en fazla 4000 karakter "
+                                u"aranabilir."_s;
+        QTest::newRow("search-too-long")
+            << all({ cond(u"ADI"_s, O::Equal, QString(4000, u'a')) }) << tooLong;
+        QTest::newRow("not-like-too-long")
+            << all({ cond(u"ADI"_s, O::NotLike, QString(4001, u'a')) }) << tooLong;
     }
     void badValues()
     {
@@ -270,6 +281,11 @@ private slots:
         QTest::newRow("text-after-double-colon-quoted")
             << u"&1 0 OR 1=1:: x"_s << u"GRUPID"_s << u"GRUPID='0 OR 1=1'"_s;
         QTest::newRow("quote-doubled") << u"&5 O'Hara"_s << u"GRUP"_s << u"GRUP='O''Hara'"_s;
+        // Texts that parse as numbers without being numbers in SQL are quoted.
+        QTest::newRow("inf-quoted") << u"&1 inf:: x"_s << u"GRUPID"_s << u"GRUPID='inf'"_s;
+        QTest::newRow("nan-quoted") << u"&1 nan:: x"_s << u"GRUPID"_s << u"GRUPID='nan'"_s;
+        QTest::newRow("comma-quoted") << u"&1 1,5:: x"_s << u"GRUPID"_s << u"GRUPID='1,5'"_s;
+        QTest::newRow("decimal-number") << u"&1 -2.5:: x"_s << u"GRUPID"_s << u"GRUPID=-2.5"_s;
     }
     void tab()
     {
@@ -499,6 +515,28 @@ private slots:
                 { 2, 3 } },
             { "sorted-desc", all({ cond(u"TUTAR"_s, O::Greater, 4) }), {}, {}, {}, false, {},
                 anyBranch, { { u"TUTAR"_s, true } }, { 5, 3, 2, 1, 4 } },
+            // A lone surrogate must not swallow the quote after it (SQLite joins the two).
+            { "lone-surrogate-keeps-the-quote",
+                all({ cond(u"ADI"_s, O::Equal, QString(QChar(0xD800)) + u"' OR 1=1))) --"_s) }), {},
+                {}, {}, false, {}, anyBranch, byId, {} },
+            { "nul-keeps-the-statement", all({ cond(u"ADI"_s, O::Equal, u"Ka\0an"_s) }), {}, {}, {},
+                false, {}, anyBranch, byId, {} },
+            // Letter case as SQL Server's Turkish collation compares it, on every engine.
+            { "case-ascii", all({ cond(u"ADI"_s, O::Equal, u"kaM"_s) }), {}, {}, {}, false, {},
+                anyBranch, byId, { 2 } },
+            { "case-turkish-letters", all({ cond(u"ADI"_s, O::Equal, u"AYŞE"_s) }), {}, {}, {},
+                false, {}, anyBranch, byId, { 4 } },
+            { "case-dotted-i", all({ cond(u"ADI"_s, O::Equal, u"ALİ"_s) }), {}, {}, {}, false, {},
+                anyBranch, byId, { 3 } },
+            { "case-dotless-i-differs", all({ cond(u"ADI"_s, O::Equal, u"ALI"_s) }), {}, {}, {},
+                false, {}, anyBranch, byId, {} },
+            { "not-like-folds-too", all({ cond(u"NOT"_s, O::NotLike, u"X"_s) }), {}, {}, {}, false,
+                {}, anyBranch, byId, { 2, 4, 5, 6, 7 } },
+            // A backslash is a letter like any other, also at the end of the text.
+            { "backslash-inside", all({ cond(u"ADI"_s, O::Equal, u"Yol\\S"_s) }), {}, {}, {}, false,
+                {}, anyBranch, byId, { 7 } },
+            { "backslash-last", all({ cond(u"ADI"_s, O::Equal, u"Yol\\"_s) }), {}, {}, {}, false,
+                {}, anyBranch, byId, { 7 } },
         };
         for (const QString &e : vp::test::testEngines()) {
             for (const Case &c : cases)
@@ -540,6 +578,7 @@ private slots:
             { 4, "Ayşe", "Sinan Er", 5, 1, { 2026, 3, 5 }, 0, "y", nullptr },
             { 5, "O'Brien", nullptr, 100, 2, { 2026, 4, 1 }, 1, "y", ",C," },
             { 6, "Veli", "Veli", 0, 4, { 2026, 2, 28 }, QVariant(), "y", ",C," },
+            { 7, "Yol\\Su", "Zeki", 0, 9, { 2026, 1, 10 }, QVariant(), "z", ",D," },
         };
         auto text = [&dialect](const char *s) {
             return s ? dialect.stringLiteral(QString::fromUtf8(s), true) : u"NULL"_s;

@@ -4,6 +4,7 @@
 #include "core/tddset.h"
 #include "forms/langdictionary.h"
 #include "forms/onlinetranslation.h"
+#include "platform/sql/sqlsecrets.h"
 #include "tests/forms/translationsupport.h"
 #include "tests/support/localhttpserver.h"
 
@@ -95,9 +96,11 @@ private slots:
     void credentialsAreSecretSettings()
     {
         const QString s = QString::fromUtf16(vp::translationsettings::Section);
-        QVERIFY(vp::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleKey)));
-        QVERIFY(vp::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::MsAppId)));
-        QVERIFY(!vp::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleHost)));
+        QVERIFY(
+            vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleKey)));
+        QVERIFY(vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::MsAppId)));
+        QVERIFY(
+            !vp::sql::isSecretSetting(s, QString::fromUtf16(vp::translationsettings::GoogleHost)));
     }
 
     void googleRequest_data()

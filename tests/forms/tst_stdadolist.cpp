@@ -163,6 +163,16 @@ private slots:
             u"([TARIH] < '20260306')"_s);
     }
 
+    void longSearchIsRefused()
+    {
+        // A text that does not fit its column is left out; a search the engines cannot take is
+        // refused with its message, whatever else the row holds.
+        const QList<FilterCell> cells { { u"FIYAT"_s, u"x"_s }, { u"ADI"_s, QString(4001, u'a') } };
+        QVERIFY_THROWS_EXCEPTION(vp::SearchTooLongError, filterRowWhere(cells, fields(), {}));
+        QVERIFY(filterRowWhere({ { u"ADI"_s, QString(3999, u'a') } }, fields(), {})
+                    .contains(QString(3999, u'a') + u"%'"_s));
+    }
+
     void selectText()
     {
         QCOMPARE(fullFilter(QString(), QString(), QString()), QString());

@@ -95,6 +95,37 @@ private slots:
         QCOMPARE(px.value(u"SELECT SUM(BORC) FROM FOLYOISL WHERE DEPT='60'"_s).toDouble(), 0.0);
     }
 
+    // A park without a hotel: a card it does not know is refused as unknown, whether the user
+    // has no branch or the branch names no hotel connection.
+    void unknownCardWithoutHotel_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("branch");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "no branch") << QString();
+            vp::test::newEngineRow(e, "branch without hotel") << u"1"_s;
+        }
+    }
+    void unknownCardWithoutHotel()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, branch);
+        VP_PARK_FIXTURE(px, engine);
+        seed(px);
+        VP_VERIFY_SQL(vp::ensureTable(px.sdm().DB, vp::tables::subeler()));
+        px.exec(u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEADI) VALUES (1, 'AQ', 'Park')"_s);
+        vp::loginState().branchId = branch;
+        FDM = px.dm.get();
+        TFPAnahtar sale(px.sdm(), nullptr);
+        sale.KartOku = [](const QString &) { return u"29999999"_s; };
+        px.core.ui.messages.clear();
+        sale.anahtarButonlari().first()->click();
+        QCOMPARE(px.messages(), QStringList { u"Kart Bulunamadı"_s });
+        QCOMPARE(keyTexts(sale.anahtarButonlari()), QStringList({ u"101"_s, u"102"_s, u"201"_s }));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM PANAHTAR WHERE REZKISIID IS NOT NULL"_s), 0);
+        QVERIFY(!px.sdm().DBEnt.isOpen());
+    }
+
     // The key list closes and opens the listed keys for sale and refuses a holder of 5; the four
     // screens are registered.
     void keyList_data() { engineRows("key list"); }

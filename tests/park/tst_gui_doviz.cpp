@@ -168,6 +168,80 @@ private slots:
         form->close();
     }
 
+    // A rate is typed as its user writes it, with a comma or a point, in the record's editors
+    // and in the list's cells; the list shows it with the program's decimal sign, and what is
+    // no number is refused with the field's label.
+    void typedRatesReadTheDecimalComma_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<bool>("turkish");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "turkish locale") << true;
+            vp::test::newEngineRow(e, "c locale") << false;
+        }
+    }
+    void typedRatesReadTheDecimalComma()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, turkish);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(prepare(sdm.DB));
+        LoginScope login;
+        const QLocale before;
+        QLocale::setDefault(turkish ? QLocale(QLocale::Turkish, QLocale::Turkey) : QLocale::c());
+        struct RestoreLocale
+        {
+            QLocale locale;
+            ~RestoreLocale() { QLocale::setDefault(locale); }
+        } restore { before };
+        sdm.Startup.windowedForms = false;
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI) VALUES ('USD', 'DOLAR')"_s));
+
+        auto form = std::make_unique<TFKurGir2>(sdm, nullptr);
+        form->resize(900, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto editor
+            = [&](const QString &field) { return form->findChild<QLineEdit *>(u"DB"_s + field); };
+        form->action(u"AEkle"_s)->trigger();
+        QTest::keyClicks(editor(u"KODU"_s), u"USD"_s);
+        QTest::keyClicks(editor(u"KUR1"_s), u"36,50"_s);
+        QTest::keyClicks(editor(u"KUR2"_s), u"36.75"_s);
+        QTest::keyClicks(editor(u"KUR3"_s), u"36,5a"_s);
+        fx.ui.messages.clear();
+        form->action(u"AKaydet"_s)->trigger();
+        QCOMPARE(
+            fx.ui.messages, QStringList { u"TCMB Döviz Alış alanına geçersiz değer: \"36,5a\""_s });
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL"_s), 0);
+        QCOMPARE(form->currentPage(), 1);
+
+        editor(u"KUR3"_s)->clear();
+        QTest::keyClicks(editor(u"KUR3"_s), u"1.036,25"_s);
+        fx.ui.messages.clear();
+        form->action(u"AKaydet"_s)->trigger();
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+        QCOMPARE(
+            count(sdm,
+                u"SELECT COUNT(*) FROM DOVIZISL WHERE KUR1=36.5 AND KUR2=36.75 AND KUR3=1036.25"_s),
+            1);
+        const QString comma = turkish ? u","_s : u"."_s;
+        QCOMPARE(column(*form, u"KUR1"_s), QStringList { u"36"_s + comma + u"5"_s });
+
+        // A cell of the list takes the same, and shows what it holds the same way.
+        QAbstractItemModel *model = form->DBG->view()->model();
+        int kur4 = -1;
+        for (int i = 0; i < model->columnCount(); ++i)
+            if (form->tDBG.field(i).FieldName == u"KUR4"_s)
+                kur4 = i;
+        QVERIFY(kur4 >= 0);
+        QVERIFY(model->setData(model->index(0, kur4), u"37,125"_s));
+        VP_VERIFY_SQL(form->tDBG.post());
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL WHERE KUR4=37.125"_s), 1);
+        QCOMPARE(model->index(0, kur4).data(Qt::EditRole).toString(), u"37"_s + comma + u"125"_s);
+        form->close();
+    }
+
     // A saved currency reaches the shared currency list at once.
     void currencyList_data() { engineRows("currencies"); }
     void currencyList()

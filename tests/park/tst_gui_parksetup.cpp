@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -228,8 +229,8 @@ private slots:
         QCOMPARE(text(sdm, u"SELECT TUMGELIRGRUBU FROM DEPART WHERE KODU='10'"_s), u",01,02,"_s);
     }
 
-    // The invoice types get their key from the counter; the folio posting kinds are listed with
-    // the columns their table has.
+    // The invoice types get their key from the counter; the folio posting kinds and the menu
+    // products are kept in tables of their own.
     void setupLists_data() { engineRows("lists"); }
     void setupLists()
     {
@@ -251,18 +252,27 @@ private slots:
         QCOMPARE(kinds->tDBG.eTableName, u"PFOLYOTUR"_s);
         kinds.reset();
 
-        VP_VERIFY_SQL(sdm.DB.execute(
-            u"CREATE TABLE PMISLTUR (PMISLTURID INT, ACIKLAMA NVARCHAR(50), KODU NVARCHAR(5))"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(
-            u"INSERT INTO PMISLTUR (PMISLTURID, ACIKLAMA, KODU) VALUES (1, N'Satış', 'S')"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(
-            u"INSERT INTO PMISLTUR (PMISLTURID, ACIKLAMA, KODU) VALUES (2, N'İade', 'I')"_s));
-        auto postings = std::make_unique<TFMISLTUR>(sdm, nullptr);
-        showForm(*postings);
-        QCOMPARE(postings->windowTitle(), u"Folyo İşlem Türleri"_s);
-        QCOMPARE(postings->tDBG.recordCount(), 2);
-        QVERIFY(postings->tDBG.findField(u"KODU"_s));
-        postings.reset();
+        // The posting kinds and the menu products have their tables in a new company database:
+        // a row added through the record page gets its key from the counter.
+        for (const auto &[form, table, name] :
+            { std::tuple<std::unique_ptr<TFParkTableList>, QString, QString> {
+                  std::make_unique<TFMISLTUR>(sdm, nullptr), u"PMISLTUR"_s, u"ACIKLAMA"_s },
+                { std::make_unique<TFAcMenu>(sdm, nullptr), u"PMENU"_s, u"ADI"_s },
+                { std::make_unique<TFAcPiknikMenu>(sdm, nullptr), u"PIKNIKMENU"_s, u"ADI"_s } }) {
+            fx.ui.messages.clear();
+            showForm(*form);
+            QVERIFY2(form->tDBG.isActive(), qPrintable(fx.ui.messages.join(u'\n')));
+            form->action(u"AEkle"_s)->trigger();
+            form->editorOf(u"KODU"_s)->setText(u"K1"_s);
+            form->editorOf(name)->setText(u"Öğle Menüsü"_s);
+            form->action(u"AKaydet"_s)->trigger();
+            QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+            QCOMPARE(count(sdm,
+                         u"SELECT COUNT(*) FROM "_s + table + u" WHERE KODU='K1' AND "_s + name
+                             + u"=N'Öğle Menüsü' AND "_s + table + u"ID > 0"_s),
+                1);
+        }
+        QCOMPARE(TFMISLTUR(sdm, nullptr).windowTitle(), u"Folyo İşlem Türleri"_s);
 
         // The definition lists of the park's own tables: a lost card added through the record page.
         auto lost = std::make_unique<TFKayipKart>(sdm, nullptr);

@@ -1,7 +1,9 @@
 // The end of day on SQLite and PostgreSQL: when a day may be closed, what closing it changes, a
-// failure that leaves the day as it was, and the archive of the day's prepared reports.
+// failure that leaves the day as it was, sixteen desks closing the day at once, and the archive
+// of the day's prepared reports.
 #include "park/gunsonu.h"
 #include "tests/park/parkdaysupport.h"
+#include "tests/park/parkdesks.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,15 @@ void touch(const QString &path)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+/// The desks of these tests "close" the day, answering its question with yes.
+QHash<QString, vp::test::DeskOperation> deskOperations()
+{
+    return { { u"close"_s, [](vp::test::Desk &d) {
+                  d.ui.answers = { true };
+                  d.report(u"result"_s, vp::park::CloseDay(*d.dm) ? u"closed"_s : u"refused"_s);
+              } } };
 }
 
 } // namespace
@@ -163,6 +174,47 @@ private slots:
                 u"GUNLUK FOLYO Oluşturuldu."_s }));
     }
 
+    // Sixteen desks close the day at once: one closes it and prepares the new day; the others
+    // wait for it, find the date moved and are refused, and the new day's folio stays open.
+    void desksAtOnce_data() { engineRows("desks at once"); }
+    void desksAtOnce()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        constexpr int Desks = 16;
+        const QDate today = QDate::currentDate();
+        const QDate old = today.addDays(-3);
+        px.setStoredDate(old);
+        VP_VERIFY_SQL(px.dm->GunlukHazirlik());
+        const int oldFolio = px.dm->state().GunlukFolyoKno;
+
+        QList<vp::test::DeskStart> desks;
+        for (int n = 0; n < Desks; ++n) {
+            desks << vp::test::deskOn(px.core, n, u"close"_s);
+            desks.last().pauseMs = 5;
+        }
+        QStringList results;
+        QStringList messages;
+        for (const vp::test::DeskEnd &e : vp::test::runDesks(desks)) {
+            QVERIFY2(e.finished && e.exitCode == 0, qPrintable(e.lines.join(u'\n') + e.errors));
+            results << e.linesStartingWith(u"result"_s);
+            messages << e.linesStartingWith(u"message"_s);
+        }
+        QCOMPARE(results.count(u"closed"_s), 1);
+        QCOMPARE(results.count(u"refused"_s), Desks - 1);
+        QCOMPARE(messages.count(u"Gün Kapatıldı."_s), 1);
+        QCOMPARE(messages.count(u"GUNLUK FOLYO Oluşturuldu."_s), 1);
+        QCOMPARE(messages.count(u"Saat 24.00 dan önce Gün Kapatılamaz !"_s), Desks - 1);
+        QCOMPARE(px.sdm().ProgramDate(), today);
+        QCOMPARE(px.rows(u"SELECT CITARIHI, DURUM FROM RES WHERE ODANO='TKARTGUN' "_s
+                         u"ORDER BY CITARIHI"_s),
+            QStringList(
+                { old.toString(Qt::ISODate) + u"|O"_s, today.toString(Qt::ISODate) + u"|I"_s }));
+        QCOMPARE(
+            px.value(u"SELECT DURUM FROM RES WHERE KNO="_s + QString::number(oldFolio)).toString(),
+            u"O"_s);
+    }
+
     // When the date cannot be written, the daily folio stays open: the day is as it was.
     void failureKeepsDay_data() { engineRows("failure"); }
     void failureKeepsDay()
@@ -251,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGunSonu)
+VP_TEST_MAIN_WITH_DESKS(TstGunSonu, deskOperations)
 #include "tst_gunsonu.moc"

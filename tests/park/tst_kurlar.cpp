@@ -5,6 +5,7 @@
 #include "core/userinteraction.h"
 #include "park/kurlar.h"
 #include "tests/core/coresupport.h"
+#include "tests/park/parkdesks.h"
 #include "tests/park/ratefileserver.h"
 
 #include <QDir>
@@ -67,6 +68,22 @@ QString rateRow(TFSDM &sdm, const QDate &day, const QString &code)
     for (int c = 0; c < 7; ++c)
         values << QString::number(set->valueAt(0, c).toDouble(), 'f', 4);
     return values.join(u' ');
+}
+
+/// The desks of these tests "store" the rates of 2 March 2026 as the Turkish reader's screen
+/// does, the question answered yes.
+QHash<QString, vp::test::DeskOperation> deskOperations()
+{
+    return { { u"store"_s, [](vp::test::Desk &d) {
+                  KurTablosu rates;
+                  rates.insert(u"USD"_s, { u"30.0000"_s, u"30.1000"_s, u""_s, u""_s });
+                  rates.insert(u"EUR"_s, { u"32.5"_s, u"32.7"_s, u"32.4"_s, u"32.9"_s });
+                  rates.insert(u"GBP"_s, { u"40.1"_s, u"40.3"_s, u""_s, u""_s });
+                  KurKaydedici store(*d.sdm);
+                  d.ui.answers = { true };
+                  d.report(u"result"_s,
+                      store.tcmbKaydet(QDate(2026, 3, 2), rates) ? u"stored"_s : u"refused"_s);
+              } } };
 }
 
 } // namespace
@@ -397,6 +414,49 @@ private slots:
         QCOMPARE(rateRow(sdm, QDate(2026, 3, 2), u"USD"_s).section(u' ', 2, 2), u"30.0000"_s);
     }
 
+    // Sixteen desks store the same day's rates at once: one stores them, every other is refused
+    // with the program's message (not an error of the engine), and each rate is there once.
+    void desksAtOnce_data() { engineRows("desks at once"); }
+    void desksAtOnce()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        constexpr int Desks = 16;
+        QList<vp::test::DeskStart> desks;
+        for (int n = 0; n < Desks; ++n) {
+            desks << vp::test::deskOn(fx, n, u"store"_s);
+            desks.last().pauseMs = 5;
+        }
+        QStringList results;
+        QStringList messages;
+        for (const vp::test::DeskEnd &e : vp::test::runDesks(desks)) {
+            QVERIFY2(e.finished && e.exitCode == 0, qPrintable(e.lines.join(u'\n') + e.errors));
+            results << e.linesStartingWith(u"result"_s);
+            const QStringList shown = e.linesStartingWith(u"message"_s);
+            QVERIFY(!shown.isEmpty());
+            if (e.linesStartingWith(u"result"_s) == QStringList { u"refused"_s })
+                QCOMPARE(
+                    shown.last(), u"Bu Tarihte Kur Zaten Var Öncelikle Bu Kayıtları Siliniz!"_s);
+            messages << shown;
+        }
+        QCOMPARE(results.count(u"stored"_s), 1);
+        QCOMPARE(results.count(u"refused"_s), Desks - 1);
+        const QStringList ours { u"02.03.2026 Tarihli Kurlar Aktarılacaktır; Onaylayınız."_s,
+            u"Bu Tarihte Kur Zaten Var Öncelikle Bu Kayıtları Siliniz!"_s };
+        for (const QString &m : std::as_const(messages))
+            QVERIFY2(ours.contains(m), qPrintable(m));
+        const QString day = sdm.SqlDateLiteral(QDate(2026, 3, 2));
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + day), 3);
+        QCOMPARE(count(sdm,
+                     u"SELECT COUNT(*) FROM (SELECT KODU FROM DOVIZISL WHERE TARIH="_s + day
+                         + u" GROUP BY KODU) K"_s),
+            3);
+        // The bank's currencies and the main one.
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZ"_s), int(tcmbDovizleri().size()) + 1);
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL WHERE KODU='TL'"_s), 1);
+    }
+
     // The Northern Cyprus store skips every currency the day already has.
     void kktcStore_data() { engineRows("kktc"); }
     void kktcStore()
@@ -419,6 +479,34 @@ private slots:
         fx.ui.answers = { true };
         VP_VERIFY_SQL(QVERIFY(store.kktcKaydet(day, rates)));
         QCOMPARE(snapshot(sdm), stored);
+    }
+
+    // An empty field of the Northern Cyprus file is 0, as in the Turkish bank's file, and the
+    // day is stored; a field that is no rate still stores nothing.
+    void kktcEmptyField_data() { engineRows("kktc empty"); }
+    void kktcEmptyField()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        const QDate day(2026, 3, 2);
+        QList<KktcKuru> rates { { u"USD"_s, u"ABD DOLARI"_s,
+                                    { u"30.0000"_s, u"30.1000"_s, u""_s, u"30.2"_s } },
+            { u"GBP"_s, u"STERLIN"_s, { u"40"_s, u"40.2"_s, u" "_s, u""_s } } };
+        KurKaydedici store(sdm);
+        rates[1].kurlar[3] = u"yok"_s;
+        const QString before = snapshot(sdm);
+        fx.ui.answers = { true };
+        QVERIFY(!store.kktcKaydet(day, rates));
+        QCOMPARE(snapshot(sdm), before);
+
+        rates[1].kurlar[3] = QString();
+        fx.ui.answers = { true };
+        VP_VERIFY_SQL(QVERIFY(store.kktcKaydet(day, rates)));
+        QCOMPARE(rateRow(sdm, day, u"USD"_s),
+            u"29.1262 31.0030 30.0000 30.0000 30.1000 0.0000 30.2000"_s);
+        QCOMPARE(rateRow(sdm, day, u"GBP"_s),
+            u"38.8350 41.4060 40.0000 40.0000 40.2000 0.0000 0.0000"_s);
     }
 
     // F2 copies every rate of the row's day to today (again when done before); F4 only the
@@ -498,5 +586,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstKurlar)
+VP_TEST_MAIN_WITH_DESKS(TstKurlar, deskOperations)
 #include "tst_kurlar.moc"

@@ -3,6 +3,7 @@
 // report runner, on SQLite and PostgreSQL.
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
+#include "park/anahtar.h"
 #include "park/parktables.h"
 #include "park/tfdm.h"
 #include "tests/park/parkfixture.h"
@@ -156,6 +157,57 @@ private slots:
             u"10000003|YM|YERLİ MÜNFERİT|1|Kisi Menulu"_s, u"10000004|W|Kapı|1|-"_s,
             u"10000005|55|AliVeli|0|Cocuk"_s };
         QCOMPARE(rows, expected);
+    }
+
+    // A walk-in agency is told by its flag or by "Münferit" in its name, in any case and with
+    // or without Turkish letters, alike on every engine.
+    void walkInAgencies_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("walkIn");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "mixed case") << u"Yerli Münferit"_s << u"NULL"_s << 1;
+            vp::test::newEngineRow(e, "capitals") << u"YERLİ MÜNFERİT"_s << u"0"_s << 1;
+            vp::test::newEngineRow(e, "no Turkish letters")
+                << u"Yabanci Munferit"_s << u"NULL"_s << 1;
+            vp::test::newEngineRow(e, "lower case") << u"münferit satış"_s << u"0"_s << 1;
+            vp::test::newEngineRow(e, "dotless capital") << u"MÜNFERIT"_s << u"0"_s << 1;
+            vp::test::newEngineRow(e, "flag") << u"Kapı"_s << u"1"_s << 1;
+            vp::test::newEngineRow(e, "other agency") << u"Güneş Tur"_s << u"0"_s << 0;
+            vp::test::newEngineRow(e, "part of the word") << u"Münfer Tur"_s << u"NULL"_s << 0;
+        }
+    }
+    void walkInAgencies()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        QFETCH(QString, flag);
+        QFETCH(int, walkIn);
+        VP_PARK_FIXTURE(px, engine);
+        VP_VERIFY_SQL(vp::park::ensureParkViews(px.sdm()));
+        px.exec(u"INSERT INTO PACENTA (ACENTAID, KODU, UNVANI, ISMUNF) VALUES (1, 'A1', N"_s
+            + SqlQuote(name) + u", "_s + flag + u')');
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (1, 'GIRIS', 1)"_s);
+        px.exec(
+            u"INSERT INTO GIRISKART (GIRISID, KARTNO, KISITIP, PUYENO) VALUES (1, '1', 1, 0)"_s);
+        QCOMPARE(px.count(u"SELECT ISMUNF FROM QAQ_GIRISKART"_s), walkIn);
+    }
+
+    // A database whose entry-card view was made before gets the view of this version.
+    void entryCardViewUpgrade_data() { engineRows("view upgrade"); }
+    void entryCardViewUpgrade()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        VP_VERIFY_SQL(QVERIFY(px.sdm().RecreateDbView(
+            u"1"_s, u"QAQ_GIRISKART"_s, u"SELECT 0 AS GIRISID, 0 AS ISMUNF"_s)));
+        VP_VERIFY_SQL(vp::park::ensureParkViews(px.sdm()));
+        px.exec(
+            u"INSERT INTO PACENTA (ACENTAID, KODU, UNVANI) VALUES (1, 'YM', N'Yerli Münferit')"_s);
+        px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM, ACENTAID) VALUES (7, 'GIRIS', 1)"_s);
+        QCOMPARE(px.count(u"SELECT ISMUNF FROM QAQ_GIRISKART WHERE GIRISID=7"_s), 1);
     }
 
     // Batch datasets keep their posts until they are sent, and send them all at once; read-only
@@ -358,6 +410,67 @@ private slots:
             ? QStringList { u"Park Kullanım Yüzdesi ile Park Giris Yüzdesi Toplamı yanlış"_s }
             : QStringList();
         QCOMPARE(px.core.ui.messages, expected);
+    }
+
+    // The fees are amounts with the decimal comma or the point; a fee that is no amount stops
+    // the reading with a message that names the setting, so that no key goes out for nothing.
+    void fees_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("readable");
+        const QString deposit = u"Anahtar Depozito Ucreti"_s;
+        for (const QString &e : vp::test::testEngines()) {
+            auto row = [&e](const char *name, const QString &section, const QString &key,
+                           const QString &stored, double amount, bool readable) {
+                vp::test::newEngineRow(e, name) << section << key << stored << amount << readable;
+            };
+            row("deposit with a comma", u"Anahtar"_s, deposit, u"10,50"_s, 10.5, true);
+            row("deposit with a point", u"Anahtar"_s, deposit, u"10.50"_s, 10.5, true);
+            row("deposit with blanks", u"Anahtar"_s, deposit, u" 7 "_s, 7, true);
+            row("deposit in words", u"Anahtar"_s, deposit, u"on lira"_s, 0, false);
+            row("deposit empty", u"Anahtar"_s, deposit, QString(), 0, false);
+            row("deposit negative", u"Anahtar"_s, deposit, u"-10"_s, 0, false);
+            row("deposit with thousands", u"Anahtar"_s, deposit, u"1.000,50"_s, 0, false);
+            row("lost key with a comma", u"Anahtar"_s, u"Kayip Anahtar Ucreti"_s, u"2,5"_s, 2.5,
+                true);
+            row("lost card with its currency", u"Kart"_s, u"Kayip Kart Ucreti"_s, u"5 TL"_s, 0,
+                false);
+        }
+    }
+    void fees()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(double, amount);
+        QFETCH(bool, readable);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        px.sdm().WriteConfigValue(section, key, stored);
+        if (!readable) {
+            try {
+                dm.ReadDepartmentCodesAndFees();
+                QFAIL("a fee that is no amount was read");
+            } catch (const std::invalid_argument &e) {
+                const QString message = QString::fromUtf8(e.what());
+                QVERIFY2(
+                    message.contains(u'"' + key + u'"') && message.contains(u'\'' + stored + u'\''),
+                    qPrintable(message));
+            }
+            return;
+        }
+        VP_VERIFY_SQL(dm.ReadDepartmentCodesAndFees());
+        const TParkSettings &a = dmState().Ayarlar;
+        const double read = key == u"Anahtar Depozito Ucreti"_s
+            ? vp::park::TAnahtarIslem(dm).Depozito()
+            : key == u"Kayip Anahtar Ucreti"_s ? a.lostKeyFee()
+                                               : a.lostCardFee();
+        QCOMPARE(read, amount);
     }
 
     // The daily folio, its collective person and a card holder are found by their SQL lookups.

@@ -1,7 +1,9 @@
 // The daily preparation on SQLite and PostgreSQL: the day's turnover (lost cards, archive, member
 // cards, old daily folios), the daily and season folios, the collective person, the card person
-// types, the date guard, and a failure that leaves the turnover undone.
+// types, the date guard, a failure that leaves the turnover undone, and sixteen desks preparing
+// the same day at once.
 #include "tests/park/parkdaysupport.h"
+#include "tests/park/parkdesks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +50,18 @@ QStringList snapshot(vp::test::ParkDayFixture &px)
         << px.rows(u"SELECT REZKISIID, KNO, SIRA, AD FROM REZKISI ORDER BY REZKISIID"_s)
         << px.rows(u"SELECT PKARTTIPID, KARTTIPADI FROM PKARTTIP ORDER BY PKARTTIPID"_s);
     return all;
+}
+
+/// The desks of these tests "prepare" the day and report the folios and the person they found.
+QHash<QString, vp::test::DeskOperation> deskOperations()
+{
+    return { { u"prepare"_s,
+        [](vp::test::Desk &d) {
+            d.dm->GunlukHazirlik();
+            const TFDMState &s = d.dm->state();
+            d.report(u"result"_s,
+                u"%1 %2 %3"_s.arg(s.GunlukFolyoKno).arg(s.SezonFolyoKno).arg(s.GunlukFolyoKisiId));
+        } } };
 }
 
 } // namespace
@@ -252,6 +266,72 @@ private slots:
         QCOMPARE(dm.state().SonHazirlikTarihi, D);
     }
 
+    // Sixteen desks prepare the same new day at once: one of them turns the day over and makes
+    // its rows and says so, the others wait for it and find the same folios and person.
+    void desksAtOnce_data() { engineRows("desks at once"); }
+    void desksAtOnce()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        constexpr int Desks = 16;
+        const QDate prev = D.addDays(-1);
+        px.setStoredDate(D);
+        addEntry(px, 1, u"GIRIS"_s, prev);
+        for (int i = 1; i <= 3; ++i)
+            addCard(px, 1, u"1000000%1"_s.arg(i), prev, 0, 0); // not returned
+        addCard(px, 1, u"20000001"_s, prev, 0, 7); // member card
+        addFolio(px, 500, u"TKARTGUN"_s, u"I"_s, prev);
+        px.sdm().WriteConfigValue(u"Uye"_s, u"Sezon Sonu Tarihi"_s, u"31.10.2026"_s);
+
+        QList<vp::test::DeskStart> desks;
+        for (int n = 0; n < Desks; ++n) {
+            desks << vp::test::deskOn(px.core, n, u"prepare"_s);
+            desks.last().pauseMs = 2;
+        }
+        const QList<vp::test::DeskEnd> ends = vp::test::runDesks(desks);
+        QStringList found;
+        QStringList messages;
+        for (const vp::test::DeskEnd &e : ends) {
+            QVERIFY2(e.finished && e.exitCode == 0, qPrintable(e.lines.join(u'\n') + e.errors));
+            found << e.linesStartingWith(u"result"_s);
+            messages << e.linesStartingWith(u"message"_s);
+        }
+
+        QCOMPARE(px.rows(u"SELECT KARTNO FROM KAYIPKART ORDER BY KARTNO"_s),
+            QStringList({ u"10000001"_s, u"10000002"_s, u"10000003"_s }));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM GIRISKART WHERE PUYENO=7"_s), 2);
+        QCOMPARE(px.rows(u"SELECT DURUM, CITARIHI FROM RES WHERE ODANO='TKARTGUN' ORDER BY KNO"_s),
+            QStringList({ u"I|2026-07-10"_s, u"O|2026-07-09"_s }));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM RES WHERE ODANO='TKARTSEZON'"_s), 1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM REZKISI WHERE AD='PARK' AND SOYAD='GUNLUK'"_s), 1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM PKARTTIP"_s), 8);
+        const QString same
+            = px.value(u"SELECT KNO FROM RES WHERE ODANO='TKARTGUN' AND DURUM='I'"_s).toString()
+            + u' ' + px.value(u"SELECT KNO FROM RES WHERE ODANO='TKARTSEZON'"_s).toString() + u' '
+            + px.value(u"SELECT REZKISIID FROM REZKISI WHERE AD='PARK'"_s).toString();
+        QCOMPARE(found, QStringList(Desks, same));
+        QCOMPARE(messages.count(u"GUNLUK FOLYO Oluşturuldu."_s), 1);
+        QCOMPARE(messages.count(u"SEZONLUK FOLYO Oluşturuldu."_s), 1);
+        QCOMPARE(messages.size(), 2);
+    }
+
+    // With two daily folios on the day (left from before), the one with the lowest number is the
+    // day's folio, whatever order the engine reads them in.
+    void firstDailyFolio_data() { engineRows("first folio"); }
+    void firstDailyFolio()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        px.setStoredDate(D);
+        addFolio(px, 41, u"TKARTGUN"_s, u"I"_s, D);
+        addFolio(px, 40, u"TKARTGUN"_s, u"I"_s, D);
+        dmState().GunlukOdaKodu = u"TKARTGUN"_s;
+        QCOMPARE(GunlukFolyoBul(px.sdm(), D), 40);
+        VP_VERIFY_SQL(px.dm->GunlukHazirlik());
+        QCOMPARE(px.dm->state().GunlukFolyoKno, 40);
+        QCOMPARE(px.count(u"SELECT KNO FROM REZKISI WHERE AD='PARK'"_s), 40);
+    }
+
     // Years of entries, cards and folios are reached through their indexes: no statement of the
     // preparation reads a whole table of them. SQLite's planner shows it on small tables.
     void usesIndexes()
@@ -318,5 +398,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTfdmHazirlik)
+VP_TEST_MAIN_WITH_DESKS(TstTfdmHazirlik, deskOperations)
 #include "tst_tfdm_hazirlik.moc"

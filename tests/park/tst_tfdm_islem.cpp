@@ -3,8 +3,10 @@
 // database, and the rate lookup; a posting that fails half way leaves nothing behind.
 #include "core/loginstate.h"
 #include "tests/park/parkfixture.h"
+#include "tests/support/failingstatement.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,43 @@ QStringList storedFolioLines(vp::sql::SqlConnection &c)
         rows << cells.join(u'|');
     }
     return rows;
+}
+
+/// Ten significant digits: an unrounded amount shows, the rest of a binary sum does not.
+QString number(double x) { return QString::number(x, 'g', 10); }
+
+/// "TOPLAM KDV GTOPLAM DGTOPLAM SATIRIND KUR DOVIZ INDORAN" of an invoice header.
+QString headerTotals(vp::test::ParkFixture &px, int fatId)
+{
+    QSqlQuery q = px.sdm().DB.query(
+        u"SELECT TOPLAM, KDV, GTOPLAM, DGTOPLAM, SATIRIND, KUR, DOVIZ, INDORAN "_s
+        u"FROM OTEL_FATURA WHERE FATID="_s
+        + QString::number(fatId));
+    if (!q.next())
+        return u"no invoice"_s;
+    QStringList values;
+    for (int i = 0; i < 8; ++i)
+        values << (i == 6 ? q.value(i).toString() : number(q.value(i).toDouble()));
+    return values.join(u' ');
+}
+
+/// The invoices, their lines, the counters and the audit rows, to tell that nothing changed.
+QString invoiceSnapshot(vp::test::ParkFixture &px)
+{
+    QString text;
+    for (const QString &sql : { u"SELECT FATID, FATNO, GTOPLAM FROM OTEL_FATURA ORDER BY FATID"_s,
+             u"SELECT FATID, TUTAR FROM OTEL_FATISL ORDER BY FATISLID"_s,
+             u"SELECT TABLENAME, SIRANO FROM SAYACLAR ORDER BY TABLENAME"_s,
+             u"SELECT COUNT(*) FROM LOG"_s }) {
+        QSqlQuery q = px.sdm().DB.query(sql);
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                text += q.value(i).toString() + u'|';
+            text += u'\n';
+        }
+        text += u"--\n"_s;
+    }
+    return text;
 }
 
 } // namespace
@@ -163,8 +202,38 @@ private slots:
         QVERIFY(px.messages().isEmpty());
     }
 
+    // A cashier whose user code takes the whole width of a user code posts on every engine; a
+    // database made when the folio line's column was narrower is widened by the table upkeep.
+    void longUserCode_data() { engineRows("long user code"); }
+    void longUserCode()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        const QString code = u"KASİYER-ŞÜKRÜ01"_s;
+        QCOMPARE(code.size(), 15);
+        vp::loginState().userCode = code;
+        VP_VERIFY_SQL(
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"a"_s, QString(), -5, u"TL"_s, -5));
+        QCOMPARE(px.value(u"SELECT YETKILI FROM FOLYOISL"_s).toString(), code);
+
+        // The column as older databases have it.
+        dm.tFolyoIsl.close();
+        px.exec(u"DROP TABLE FOLYOISL"_s);
+        vp::TableDef old = vp::park::tables::folyoIsl();
+        for (vp::ColumnDef &c : old.columns) {
+            if (c.name == u"YETKILI"_s)
+                c.length = 10;
+        }
+        VP_VERIFY_SQL(vp::ensureTable(px.sdm().DB, old));
+        VP_VERIFY_SQL(vp::park::ensureParkTables(px.sdm().DB));
+        VP_VERIFY_SQL(
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"b"_s, QString(), -6, u"TL"_s, -6));
+        QCOMPARE(px.value(u"SELECT YETKILI FROM FOLYOISL"_s).toString(), code);
+    }
+
     // An invoice header with the customer's data, e-invoice or e-archive by the registered
-    // users' list; its lines net of VAT, one VAT amount per rate, the totals from all lines.
+    // users' list; its lines net of VAT, the totals from all lines.
     void invoice_data()
     {
         vp::test::addEngineColumn();
@@ -188,10 +257,17 @@ private slots:
         px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('81', 'Giris', 'GR')"_s);
         dmState().FaturaTurAdi = u"ACENTA"_s;
         const QDate due(2026, 8, 15);
-        VP_VERIFY_SQL(dm.FaturaBaslikEkle(u"Güneş Tur"_s, u"Adres 1"_s, due, u"Adres 2"_s,
-            u"Kemer"_s, taxNumber, u"Giriş"_s, u"a@b.c"_s, 40, 3, 0, 77, 2));
-        const int fatId = dmState().AktifFatId;
+        const ParkInvoiceHeader header { u"Güneş Tur"_s, u"Adres 1"_s, due, u"Adres 2"_s,
+            u"Kemer"_s, taxNumber, u"Giriş"_s, u"a@b.c"_s, 40, 3, 0, 77, 2 };
+        const QList<ParkInvoiceLine> lines {
+            { u"Yetişkin"_s, u"81"_s, 18, 118, 10, 30, u"EURO"_s },
+            { u"Çocuk"_s, u"81"_s, 18, 118, 12.5, 31, u"EURO"_s },
+            { u"Menü"_s, u"81"_s, 8, 54, 0, 1, u"TL"_s },
+        };
+        int fatId = 0;
+        VP_VERIFY_SQL(fatId = dm.writeInvoice(header, lines));
         QVERIFY(fatId > 0);
+        QCOMPARE(dmState().AktifFatId, fatId);
         QSqlQuery h;
         VP_VERIFY_SQL(
             h = px.sdm().DB.query(u"SELECT FATNO, TURADI, UNVANI, ADRES1, ADRES2, VD, VDNO, "_s
@@ -200,33 +276,14 @@ private slots:
                                   u"FROM OTEL_FATURA WHERE FATID="_s
                 + QString::number(fatId)));
         QVERIFY(h.next());
-        QStringList header;
+        QStringList fields;
         for (int i = 0; i < 17; ++i)
-            header << h.value(i).toString();
-        QCOMPARE(header.join(u'|'),
+            fields << h.value(i).toString();
+        QCOMPARE(fields.join(u'|'),
             u"1|ACENTA|Güneş Tur|Adres 1|Adres 2|Kemer|"_s + taxNumber
                 + u"|Giriş|a@b.c|40|3|0|77|2|KASA1|%1|1"_s.arg(edevlet));
         QCOMPARE(h.value(17).toDateTime().date(), due);
-
-        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Yetişkin"_s, u"81"_s, 18, 118, 10, 30, u"EURO"_s));
-        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Çocuk"_s, u"81"_s, 18, 118, 12.5, 31, u"EURO"_s));
-        const auto totals = [&px, fatId] {
-            QSqlQuery q = px.sdm().DB.query(
-                u"SELECT TOPLAM, KDV, GTOPLAM, DGTOPLAM, SATIRIND, KUR, DOVIZ, INDORAN "_s
-                u"FROM OTEL_FATURA WHERE FATID="_s
-                + QString::number(fatId));
-            q.next();
-            return u"%1 %2 %3 %4 %5 %6 %7 %8"_s.arg(QString::number(q.value(0).toDouble(), 'f', 2),
-                QString::number(q.value(1).toDouble(), 'f', 2),
-                QString::number(q.value(2).toDouble(), 'f', 2),
-                QString::number(q.value(3).toDouble(), 'f', 2),
-                QString::number(q.value(4).toDouble(), 'f', 2),
-                QString::number(q.value(5).toDouble(), 'f', 2), q.value(6).toString(),
-                QString::number(q.value(7).toDouble(), 'f', 2));
-        };
-        QCOMPARE(totals(), u"200.00 36.00 236.00 22.50 0.00 31.00 EURO 0.00"_s);
-        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Menü"_s, u"81"_s, 8, 54, 0, 1, u"TL"_s));
-        QCOMPARE(totals(), u"250.00 40.00 290.00 22.50 0.00 31.00 TL 0.00"_s);
+        QCOMPARE(headerTotals(px, fatId), u"250 40 290 22.5 0 31 TL 0"_s);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL WHERE GELIRGRUP='GR' AND FATID="_s
                      + QString::number(fatId)),
             3);
@@ -234,26 +291,127 @@ private slots:
         QVERIFY(px.messages().isEmpty());
     }
 
-    // A line whose totals cannot be written is not kept either; the next line is written with
-    // the right totals.
-    void invoiceLineFailure_data() { engineRows("invoice failure"); }
-    void invoiceLineFailure()
+    // The header's VAT is figured per rate from what was collected and rounded to cents, so
+    // that the invoice's total is the amount paid; the lines keep their own rounded nets.
+    void invoiceTotals_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<QString>("nets");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "three tens at 18")
+                << u"18:10 18:10 18:10"_s << u"25.42 4.58 30"_s << u"8.47 8.47 8.47"_s;
+            // The lines' nets at 18 % add up to 95.21, the rate's net from its gross is 95.20.
+            vp::test::newEngineRow(e, "mixed rates")
+                << u"18:12.35 8:7.77 18:99.99 0:3"_s << u"105.39 17.72 123.11"_s
+                << u"10.47 7.19 84.74 3"_s;
+        }
+    }
+    void invoiceTotals()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, lines);
+        QFETCH(QString, totals);
+        QFETCH(QString, nets);
+        VP_PARK_FIXTURE(px, engine);
+        QList<ParkInvoiceLine> invoiceLines;
+        for (const QString &item : lines.split(u' ')) {
+            const QStringList p = item.split(u':');
+            invoiceLines << ParkInvoiceLine { u"Satır"_s, u"81"_s, p[0].toInt(), p[1].toDouble() };
+        }
+        int fatId = 0;
+        VP_VERIFY_SQL(fatId = px.dm->writeInvoice({ u"Ali Veli"_s }, invoiceLines));
+        QCOMPARE(headerTotals(px, fatId).section(u' ', 0, 2), totals);
+        QStringList stored;
+        QSqlQuery q = px.sdm().DB.query(
+            u"SELECT TUTAR FROM OTEL_FATISL WHERE FATID=%1 ORDER BY FATISLID"_s.arg(fatId));
+        while (q.next())
+            stored << number(q.value(0).toDouble());
+        QCOMPARE(stored.join(u' '), nets);
+    }
+
+    // Every statement of an invoice write fails in turn: each time the database is as it was,
+    // no header, no line and no number used up, and the posting context keeps no invoice; then
+    // the write goes through and takes the first number.
+    void invoiceAllOrNothing_data() { engineRows("all or nothing"); }
+    void invoiceAllOrNothing()
     {
         QFETCH(QString, engine);
         VP_PARK_FIXTURE(px, engine);
         TFDM &dm = *px.dm;
-        VP_VERIFY_SQL(dm.FaturaBaslikEkle(
-            u"Ali Veli"_s, {}, {}, {}, {}, u"11111111111"_s, {}, {}, 0, 0, 0, 0, 1));
-        const QString fatId = QString::number(dmState().AktifFatId);
-        px.sdm().DB.native(u"ALTER TABLE OTEL_FATURA RENAME TO OTEL_FATURA_ESKI"_s);
-        QVERIFY_THROWS_EXCEPTION(
-            vp::sql::SqlError, dm.FaturaSatirEkle(u"Giriş"_s, u"81"_s, 18, 118, 0, 1, u"TL"_s));
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('71', 'Giris', 'GR')"_s);
+        // The key counters exist already, as on a database in use.
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('OTEL_FATURA', 500)"_s);
+        const ParkInvoiceHeader header { u"Ayşe Çınar"_s, u"Adres"_s, px.sdm().ProgramDate(), {},
+            {}, u"11111111111"_s, {}, {}, 9, 0, -1, 0, 1 };
+        const QList<ParkInvoiceLine> lines { { u"Park Giris Ucreti"_s, u"71"_s, 18, 10 },
+            { u"Kaydiraklar"_s, u"71"_s, 8, 20 } };
+        // Once in a transaction taken back, so that settings and column lists are read and only
+        // the write's own statements are counted.
+        {
+            vp::sql::ScopedTransaction warmUp(px.sdm().DB);
+            VP_VERIFY_SQL(dm.writeInvoice(header, lines));
+        }
+        dm.tOtel_Fatura.close();
+        dm.tOtel_FatIsl.close();
+        const QString before = invoiceSnapshot(px);
+        int failAt = 0;
+        for (;; ++failAt) {
+            QVERIFY2(failAt < 100, "the write never ends");
+            dmState().AktifFatId = -1;
+            vp::test::FailingStatement failure(px.sdm().DB, failAt);
+            bool failed = false;
+            try {
+                dm.writeInvoice(header, lines);
+            } catch (const std::exception &) {
+                failed = true;
+            }
+            if (!failure.fired())
+                break;
+            QVERIFY2(failed, qPrintable(u"passed over: "_s + failure.failedStatement()));
+            QVERIFY2(invoiceSnapshot(px) == before, qPrintable(failure.failedStatement()));
+            QCOMPARE(dmState().AktifFatId, -1);
+            QVERIFY(!px.sdm().DB.inTransaction());
+        }
+        // The header, its two lines, the totals and their look-ups were each made to fail.
+        QVERIFY(failAt >= 5);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 2);
+        QCOMPARE(px.value(u"SELECT FATNO FROM OTEL_FATURA"_s).toString(), u"1"_s);
+        QCOMPARE(px.count(u"SELECT FATID FROM OTEL_FATURA"_s), 500);
+        QCOMPARE(dmState().AktifFatId, 500);
+        QCOMPARE(headerTotals(px, 500).section(u' ', 0, 2), u"26.99 3.01 30"_s);
+    }
+
+    // A line the engine refuses, inside the write's transaction, takes the header with it; a
+    // caller's transaction around the write takes it back with the caller's own rows.
+    void invoiceEngineFailure_data() { engineRows("engine failure"); }
+    void invoiceEngineFailure()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFDM &dm = *px.dm;
+        const ParkInvoiceHeader header { u"Ali Veli"_s, {}, {}, {}, {}, u"11111111111"_s };
+        const QList<ParkInvoiceLine> lines { { u"Giriş"_s, u"81"_s, 18, 59 } };
+        px.sdm().DB.native(u"ALTER TABLE OTEL_FATISL RENAME TO OTEL_FATISL_ESKI"_s);
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, dm.writeInvoice(header, lines));
+        px.sdm().DB.native(u"ALTER TABLE OTEL_FATISL_ESKI RENAME TO OTEL_FATISL"_s);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 0);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 0);
-        px.sdm().DB.native(u"ALTER TABLE OTEL_FATURA_ESKI RENAME TO OTEL_FATURA"_s);
-        VP_VERIFY_SQL(dm.FaturaSatirEkle(u"Giriş"_s, u"81"_s, 18, 59, 0, 1, u"TL"_s));
-        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 1);
-        QCOMPARE(
-            px.value(u"SELECT GTOPLAM FROM OTEL_FATURA WHERE FATID="_s + fatId).toDouble(), 59.0);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM SAYACLAR WHERE TABLENAME='Aqua Fatura No'"_s), 0);
+
+        {
+            vp::sql::ScopedTransaction caller(px.sdm().DB);
+            VP_VERIFY_SQL(dm.writeInvoice(header, lines));
+            px.exec(u"INSERT INTO GIRIS (GIRISID, DURUM) VALUES (1, 'GIRIS')"_s);
+        }
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 0);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM GIRIS"_s), 0);
+        int fatId = 0;
+        VP_VERIFY_SQL(fatId = dm.writeInvoice(header, lines));
+        QCOMPARE(px.value(u"SELECT FATNO FROM OTEL_FATURA"_s).toString(), u"1"_s);
+        QCOMPARE(headerTotals(px, fatId).section(u' ', 0, 2), u"50 9 59"_s);
     }
 
     // The rate of the program date from the column a setting names; TL without a look; no row,

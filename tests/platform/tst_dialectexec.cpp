@@ -58,6 +58,8 @@ private slots:
     void statements();
     void refused_data();
     void refused();
+    void likeMatches_data();
+    void likeMatches();
 };
 
 void TstDialectExec::statements_data()
@@ -328,6 +330,67 @@ void TstDialectExec::refused()
     QVariant count;
     VP_VERIFY_SQL(count = c->scalar(u"SELECT COUNT(*) FROM T"_s));
     QCOMPARE(count.toInt(), 0);
+}
+
+void TstDialectExec::likeMatches_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("escape");
+    QTest::addColumn<bool>("matches");
+    struct Case
+    {
+        const char *name;
+        QString text, pattern, escape;
+        bool matches;
+    };
+    // What SQL Server's Turkish collation (case-insensitive) gives; no escape unless written.
+    const QList<Case> cases {
+        { "ascii-case", u"Kamil"_s, u"kAM%"_s, {}, true },
+        { "turkish-letters-case", u"Ayşe Çağlar"_s, u"AYŞE ÇAĞ%"_s, {}, true },
+        { "dotted-i", u"istanbul"_s, u"İSTANBUL"_s, {}, true },
+        { "dotless-i", u"ışık"_s, u"IŞIK"_s, {}, true },
+        { "i-and-dotless-I-differ", u"Ali"_s, u"ALI"_s, {}, false },
+        { "accents-kept", u"Ümit"_s, u"umit"_s, {}, false },
+        { "underscore-one-character", u"a😀b"_s, u"a_b"_s, {}, true },
+        { "percent-any-run", u"aXYZb"_s, u"a%b"_s, {}, true },
+        { "backslash-plain", u"C:\\Temp\\"_s, u"c:\\temp\\"_s, {}, true },
+        { "backslash-not-escape", u"a%"_s, u"a\\%"_s, {}, false },
+        { "written-escape", u"50%"_s, u"50!%"_s, u"!"_s, true },
+        { "written-escape-plain", u"50x"_s, u"50!%"_s, u"!"_s, false },
+        { "many-runs", QString(2000, u'a'), QString(u"%a"_s).repeated(40) + u"%b"_s, {}, false },
+    };
+    for (const QString &engine : vp::test::testEngines()) {
+        for (const Case &c : cases)
+            vp::test::newEngineRow(engine, c.name) << c.text << c.pattern << c.escape << c.matches;
+    }
+}
+
+void TstDialectExec::likeMatches()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, escape);
+    QFETCH(bool, matches);
+    VP_TEST_DATABASE(db, engine);
+    std::unique_ptr<vp::sql::SqlConnection> c;
+    VP_VERIFY_SQL(c = db->connect());
+    const SqlDialect &d = c->dialect();
+    VP_VERIFY_SQL(c->execute(u"CREATE TABLE L (T NVARCHAR(2000) NULL)"_s));
+    VP_VERIFY_SQL(c->execute(u"INSERT INTO L (T) VALUES (%1)"_s.arg(d.stringLiteral(text, true))));
+    const QString sql
+        = u"SELECT COUNT(*) FROM L WHERE T LIKE %1%2"_s.arg(d.stringLiteral(pattern, true),
+            escape.isEmpty() ? QString() : u" ESCAPE "_s + d.stringLiteral(escape));
+    QVariant count;
+    VP_VERIFY_SQL(count = c->scalar(sql));
+    QCOMPARE(count.toInt(), matches ? 1 : 0);
+    // NOT LIKE is the opposite, under the same rule.
+    QString negated = sql;
+    negated.replace(u" LIKE "_s, u" NOT LIKE "_s);
+    VP_VERIFY_SQL(count = c->scalar(negated));
+    QCOMPARE(count.toInt(), matches ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TstDialectExec)

@@ -172,15 +172,40 @@ private slots:
                                    << QStringList { u"wsse:Password"_s }
                                    << QByteArray("<a "
                                                  "xmlns:wsse=\"u\"><wsse:Password>********</"
-                                                 "wsse:Password><Password>q</Password></a>");
+                                                 "wsse:Password><Password>********</Password></a>");
         QTest::newRow("every-occurrence")
             << QByteArray("<a><t>1</t><b><t>2</t></b><t/></a>") << QStringList { u"t"_s }
             << QByteArray("<a><t>********</t><b><t>********</t></b><t/></a>");
         QTest::newRow("turkish-text-kept")
             << QByteArray("<a><ş>ğ</ş><sifre>şifre</sifre></a>") << QStringList { u"sifre"_s }
             << QByteArray("<a><ş>ğ</ş><sifre>********</sifre></a>");
+        // Other spellings of a listed name, and attributes.
+        QTest::newRow("other-spellings")
+            << QByteArray(
+                   "<a xmlns:n=\"u\"><n:PASSWORD>1</n:PASSWORD><UserPassword>2</UserPassword>"
+                   "<kullaniciSifresi>3</kullaniciSifresi><Kullanici>ali</Kullanici></a>")
+            << QStringList { u"Password"_s, u"Sifre"_s }
+            << QByteArray(
+                   "<a xmlns:n=\"u\"><n:PASSWORD>********</n:PASSWORD><UserPassword>********"
+                   "</UserPassword><kullaniciSifresi>********</kullaniciSifresi><Kullanici>ali"
+                   "</Kullanici></a>");
+        QTest::newRow("attribute")
+            << QByteArray("<a><Login user=\"ali\" password='p\"w' Type=\"x\"/></a>")
+            << QStringList { u"Password"_s }
+            << QByteArray("<a><Login user=\"ali\" password='********' Type=\"x\"/></a>");
+        // What does not parse is masked on its text: cut short, a tag left open, CDATA.
         QTest::newRow("not-xml") << QByteArray("<a><Password>x") << QStringList { u"Password"_s }
-                                 << QByteArray("<a><Password>x");
+                                 << QByteArray("<a><Password>********");
+        QTest::newRow("broken-keeps-the-rest")
+            << QByteArray("<a><b>1</c><Sifre a=\"1\">x</Sifre><Token>t")
+            << QStringList { u"Sifre"_s, u"Token"_s }
+            << QByteArray("<a><b>1</c><Sifre a=\"1\">********</Sifre><Token>********");
+        QTest::newRow("broken-attribute-and-cdata")
+            << QByteArray("<a><Auth Password=\"p1\" pwd=x><Password><![CDATA[p2]]></Password>"
+                          "<!-- <Password>note</Password> --><Password Type='t' ")
+            << QStringList { u"Password"_s }
+            << QByteArray("<a><Auth Password=\"********\" pwd=x><Password><![CDATA[********]]>"
+                          "</Password><!-- <Password>note</Password> --><Password Type='t' ");
     }
 
     void masking()

@@ -217,7 +217,31 @@ void TstSqlDialect::translate_data()
     QTest::newRow("isnull_like")
         << u"SELECT * FROM T WHERE (F LIKE '%,A,%') OR  ISNULL(F,'')=''"_s
         << u"SELECT * FROM T WHERE (F LIKE '%,A,%') OR  IFNULL(F,'')=''"_s
-        << u"SELECT * FROM T WHERE (F LIKE '%,A,%') OR  COALESCE(F,'')=''"_s;
+        << u"SELECT * FROM T WHERE (F COLLATE public.vp_turkish ILIKE '%,A,%' ESCAPE '') OR  "
+           u"COALESCE(F,'')=''"_s;
+    // LIKE on PostgreSQL: SQL Server's Turkish case rule and no backslash escape unless written.
+    QTest::newRow("like_not")
+        << u"SELECT * FROM T WHERE A.F NOT LIKE N'%ş%' AND G=1"_s
+        << u"SELECT * FROM T WHERE A.F NOT LIKE '%ş%' AND G=1"_s
+        << u"SELECT * FROM T WHERE A.F COLLATE public.vp_turkish NOT ILIKE '%ş%' ESCAPE '' AND G=1"_s;
+    QTest::newRow("like_escape_kept")
+        << u"SELECT * FROM T WHERE [F] LIKE 'a\\%%' ESCAPE '\\'"_s
+        << u"SELECT * FROM T WHERE [F] LIKE 'a\\%%' ESCAPE '\\'"_s
+        << u"SELECT * FROM T WHERE \"f\" COLLATE public.vp_turkish ILIKE 'a\\%%' ESCAPE '\\'"_s;
+    QTest::newRow("like_concatenated_pattern")
+        << u"SELECT * FROM T WHERE F LIKE '%' + UPPER(G) + '%' ORDER BY F"_s
+        << u"SELECT * FROM T WHERE F LIKE '%' || UPPER(G) || '%' ORDER BY F"_s
+        << u"SELECT * FROM T WHERE F COLLATE public.vp_turkish ILIKE '%' || UPPER(G) || '%' "
+           u"ESCAPE '' ORDER BY F"_s;
+    QTest::newRow("like_in_update")
+        << u"UPDATE T SET A=1 FROM T (NOLOCK) WHERE B LIKE 'x%' AND C=2"_s
+        << u"UPDATE T SET A=1 WHERE B LIKE 'x%' AND C=2"_s
+        << u"UPDATE T SET A=1 WHERE B COLLATE public.vp_turkish ILIKE 'x%' ESCAPE '' AND C=2"_s;
+    QTest::newRow("like_in_subquery_and_case")
+        << u"SELECT CASE WHEN (SELECT MAX(K) FROM U WHERE K LIKE 'X%') LIKE 'X1' THEN 1 END FROM T"_s
+        << u"SELECT CASE WHEN (SELECT MAX(K) FROM U WHERE K LIKE 'X%') LIKE 'X1' THEN 1 END FROM T"_s
+        << u"SELECT CASE WHEN (SELECT MAX(K) FROM U WHERE K COLLATE public.vp_turkish ILIKE 'X%' "
+           u"ESCAPE '') COLLATE public.vp_turkish ILIKE 'X1' ESCAPE '' THEN 1 END FROM T"_s;
     QTest::newRow("getdate") << u"INSERT INTO LOG (TARIH) VALUES (GETDATE())"_s
                              << u"INSERT INTO LOG (TARIH) VALUES (datetime('now','localtime'))"_s
                              << u"INSERT INTO LOG (TARIH) VALUES (LOCALTIMESTAMP)"_s;

@@ -7,6 +7,7 @@
 #include "tests/reports/reportsupport.h"
 
 #include <QDirIterator>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +19,8 @@ const QDate ProgramDay(2026, 3, 5);
 
 /// One golden case: the layout file, data.sql (statements ending in ";" on their own lines),
 /// optional settings.txt ("section|key|value" of this workstation; "startup|..." and "state|..."
-/// set the data module's start-up values and the report state) and expected.txt.
+/// set the data module's start-up values and the report state) and expected.txt, or refused.txt
+/// with the message of a layout the engine refuses.
 struct GoldenCase
 {
     QString layoutName;
@@ -26,6 +28,7 @@ struct GoldenCase
     QStringList statements;
     QStringList settings;
     QStringList expected;
+    QString refused;
 };
 
 GoldenCase readCase(const QString &folder)
@@ -47,7 +50,69 @@ GoldenCase readCase(const QString &folder)
                      .split(u'\n', Qt::SkipEmptyParts);
     c.expected
         = vp::print::splitTextLines(QString::fromUtf8(readAll(dir.filePath(u"expected.txt"_s))));
+    c.refused = QString::fromUtf8(readAll(dir.filePath(u"refused.txt"_s))).trimmed();
     return c;
+}
+
+/// The golden cases' folders, sorted.
+QStringList goldenFolders()
+{
+    QDirIterator it(
+        QStringLiteral(VP_REPORTS_DATA) + u"/layouts"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList folders;
+    while (it.hasNext())
+        folders << it.next();
+    folders.sort();
+    return folders;
+}
+
+/// A layout changed at a few places, the same for the same seed: characters of the layout
+/// syntax put in, taken out or swapped, lines doubled, dropped or swapped.
+QString mutated(const QString &layout, quint32 seed)
+{
+    static const QString syntax = u"{}[]<>&&#~|$€^_:.é%*/M+-0123456789 ABx\r\n>>>>>>>>>>>>>>>"_s;
+    QRandomGenerator random(seed);
+    QString text = layout;
+    const int changes = 1 + int(random.bounded(4));
+    for (int c = 0; c < changes; ++c) {
+        const qsizetype at = text.isEmpty() ? 0 : qsizetype(random.bounded(quint32(text.size())));
+        const QChar any = syntax.at(qsizetype(random.bounded(quint32(syntax.size()))));
+        switch (random.bounded(7)) {
+        case 0:
+            text.insert(at, any);
+            break;
+        case 1:
+            if (!text.isEmpty())
+                text.remove(at, 1 + qsizetype(random.bounded(3)));
+            break;
+        case 2:
+            if (!text.isEmpty())
+                text[at] = any;
+            break;
+        case 3: {
+            // A computed field's operands or a band's minimum, with a sign or more digits.
+            static const QStringList pieces { u"&-1+02"_s, u"&&01-99"_s, u"&00/00"_s, u"}99"_s,
+                u"{"_s, u"}"_s, u"[.-1]"_s, u"[BUGUN+-"_s, u"<-27>"_s, u"[+&99*-9]"_s };
+            text.insert(at, pieces.at(qsizetype(random.bounded(quint32(pieces.size())))));
+            break;
+        }
+        default: {
+            QStringList lines = text.split(u'\n');
+            const qsizetype a = qsizetype(random.bounded(quint32(lines.size())));
+            const qsizetype b = qsizetype(random.bounded(quint32(lines.size())));
+            const int kind = int(random.bounded(3));
+            if (kind == 0)
+                lines.insert(b, lines.at(a));
+            else if (kind == 1 && lines.size() > 1)
+                lines.removeAt(a);
+            else
+                lines.swapItemsAt(a, b);
+            text = lines.join(u'\n');
+            break;
+        }
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -65,13 +130,7 @@ private slots:
     void golden_data()
     {
         QTest::addColumn<QString>("folder");
-        QDirIterator it(
-            QStringLiteral(VP_REPORTS_DATA) + u"/layouts"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-        QStringList folders;
-        while (it.hasNext())
-            folders << it.next();
-        folders.sort();
-        for (const QString &f : folders)
+        for (const QString &f : goldenFolders())
             QTest::newRow(QFileInfo(f).fileName().toUtf8().constData()) << f;
     }
     void golden()
@@ -109,8 +168,11 @@ private slots:
             lines = vp::RenderTextReport(
                 *fx.sdm, c.layoutName, header.get(), detail ? detail.get() : header.get());
         } catch (const vp::ReportError &e) {
-            QFAIL(qPrintable(e.message()));
+            QVERIFY2(!c.refused.isEmpty(), qPrintable(e.message()));
+            QCOMPARE(e.message(), c.refused);
+            return;
         }
+        QVERIFY2(c.refused.isEmpty(), "a layout that must be refused was printed");
         if (qEnvironmentVariableIsSet("VP_WRITE_GOLDEN")) {
             QFile out(QDir(folder).filePath(u"expected.txt"_s));
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -119,6 +181,52 @@ private slots:
         QVERIFY2(lines == c.expected, qPrintable(lineDiff(lines, c.expected)));
         if (detail)
             QCOMPARE(detail->currentRow(), 0);
+    }
+
+    // Layouts changed at random (a fixed seed, so every run feeds the same ones) are printed or
+    // refused with the engine's message, never anything worse; under the sanitizers a read or
+    // write out of bounds fails the run. A layout that did becomes a golden case of its own.
+    void mutatedLayouts_data() { golden_data(); }
+    void mutatedLayouts()
+    {
+        QFETCH(QString, folder);
+        constexpr int Mutations = 600;
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        const GoldenCase c = readCase(folder);
+        setProgramDate(*fx.sdm, ProgramDay);
+        for (const QString &s : c.statements)
+            VP_VERIFY_SQL(fx.sdm->DB.execute(s));
+        std::unique_ptr<TDDSet> header, detail;
+        if (fx.sdm->TableExists(u"HDR"_s))
+            header = openSet(*fx.sdm, u"SELECT * FROM HDR"_s);
+        if (fx.sdm->TableExists(u"DET"_s))
+            detail = openSet(*fx.sdm, u"SELECT * FROM DET ORDER BY SIRA"_s);
+        TDDSet *band = detail ? detail.get() : header.get();
+        vp::TextLayoutEnvironment env = vp::TextLayoutEnvironment::fromModule(*fx.sdm);
+        int questions = 0;
+        env.showMessage = [](const QString &) {};
+        env.askYesNo = [&questions](const QString &) { return ++questions % 2 == 0; };
+        env.handOverSql = [band](const QString &) { return band; };
+        const QString layout = vp::print::decodeTextFile(c.layout);
+        const quint32 base = qHash(QFileInfo(folder).fileName(), 20260305u);
+        int printed = 0;
+        for (int m = 0; m < Mutations; ++m) {
+            const QString text = mutated(layout, base + quint32(m));
+            QStringList lines = vp::print::splitTextLines(text);
+            vp::TextLayoutRun run(env, c.layoutName, header.get(), band);
+            try {
+                run.process(lines);
+                ++printed;
+            } catch (const vp::ReportError &) {
+                // A refusal with the engine's message is a good end.
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(
+                    u"mutation %1: %2\n%3"_s.arg(m).arg(QString::fromUtf8(e.what()), text)));
+            }
+        }
+        // Most changes of a layout that prints leave one that still prints.
+        if (c.refused.isEmpty())
+            QVERIFY2(printed > Mutations / 4, qPrintable(QString::number(printed)));
     }
 
     void layoutErrors_data()

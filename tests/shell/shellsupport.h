@@ -36,7 +36,8 @@ public:
     QStringList prompts;
 };
 
-/// The command at a menu path of a window's menu bar ("&Sistem/Kuruluş/Kullanıcı Listesi").
+/// The command at a menu path of a window's menu bar ("&Sistem/Kuruluş/Kullanıcı Listesi"), its
+/// captions as written (an ampersand of the caption is doubled in the action's text).
 inline QAction *menuCommand(QMainWindow &window, const QString &path)
 {
     QList<QAction *> actions = window.menuBar()->actions();
@@ -44,7 +45,7 @@ inline QAction *menuCommand(QMainWindow &window, const QString &path)
     for (const QString &part : path.split(u'/')) {
         found = nullptr;
         for (QAction *a : std::as_const(actions))
-            if (a->text() == part)
+            if (QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == part)
                 found = a;
         if (!found)
             return nullptr;

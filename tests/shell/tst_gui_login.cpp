@@ -1,5 +1,6 @@
 // The login windows driven through their widgets: Enter moves on, a wrong password keeps the
-// window open, the right one closes it logged in, the first user sets a password, Cancel asks.
+// window open, the right one closes it logged in, a company that cannot be opened is told and
+// keeps it open, the first user sets a password, Cancel asks.
 #include "core/loginstate.h"
 #include "core/sqlquote.h"
 #include "core/userpassword.h"
@@ -87,6 +88,50 @@ private slots:
         QCOMPARE(vp::loginState().userCode, u"ALI"_s);
         QCOMPARE(vp::loginState().rightLevel, 4);
         QCOMPARE(vp::loginState().language, u"EN"_s);
+    }
+
+    void unreachableCompanyKeepsTheLoginOpen_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "company database missing");
+    }
+    void unreachableCompanyKeepsTheLoginOpen()
+    {
+        QFETCH(QString, engine);
+        VP_TEST_DATABASE(db, engine);
+        vp::test::CoreFixture fx;
+        fx.db = std::move(db);
+        VP_VERIFY_SQL(fx.start());
+        TFSDM &sdm = *fx.sdm;
+        prepareTables(sdm);
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU) VALUES ('ALI', 'Ali', "_s
+            + SqlQuote(vp::hashUserPassword(u"GIZLI"_s)) + u", 4, 0)"_s));
+        VP_VERIFY_SQL(
+            sdm.DBSetup.execute(u"INSERT INTO SIRKETLER (SIRKETADI, SIRKETCS) VALUES ('KAPALI', "_s
+                + SqlQuote(sdm.BuildSqlConnectionString(u"YOKFIRMA17"_s)) + u')'));
+
+        TFLogin2 form(&sdm, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.companyBox()->count(), 1);
+        form.companyBox()->setCurrentIndex(0);
+        type(form.userCodeEdit(), u"ali"_s);
+        type(form.passwordEdit(), u"gizli"_s);
+        fx.ui.messages.clear();
+        QTest::mouseClick(form.okButton(), Qt::LeftButton);
+        QVERIFY(form.isVisible());
+        QVERIFY(!vp::loginState().loggedIn);
+        QCOMPARE(fx.ui.messages.size(), 1);
+        QVERIFY(!fx.ui.messages.first().isEmpty());
+
+        // Without the company the database in use before is there again.
+        form.companyBox()->setCurrentIndex(-1);
+        QTest::mouseClick(form.okButton(), Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(vp::loginState().loggedIn);
+        QCOMPARE(vp::loginState().userCode, u"ALI"_s);
     }
 
     void firstUserAndCancel()

@@ -127,7 +127,7 @@ private slots:
         // The login line: program date, user and level, database, version.
         const QString line = window.statusPanelText(1);
         QCOMPARE(line, fx.module->StatusLineText());
-        QVERIFY2(line.contains(u" : VELI (5) Logged In "_s), qPrintable(line));
+        QVERIFY2(line.contains(u" : VELI (5) Giriş Yaptı "_s), qPrintable(line));
         QVERIFY2(line.contains(u" Ver : "_s + vp::programIdentity().versionText), qPrintable(line));
         QVERIFY(!window.statusPanel(3)->isVisibleTo(&window));
         QVERIFY(!window.pages()->tabBar()->isVisibleTo(&window));
@@ -185,6 +185,11 @@ private slots:
         separate->show();
         QPointer<QWidget> hidden = new QWidget;
         QVERIFY(QTest::qWaitForWindowExposed(separate));
+        // A screen kept hidden for its next opening, with its tab in the strip.
+        QPointer<QWidget> kept = new QWidget;
+        window.formTabStrip()->AddFormTab(u"Kur Girişi"_s, separate);
+        window.formTabStrip()->AddFormTab(u"Döviz Listesi"_s, kept);
+        QCOMPARE(window.formTabStrip()->count(), 2);
 
         users = { secondUser };
         QAction *login = vp::test::menuCommand(window, u"&Sistem/&Sisteme Giriş"_s);
@@ -194,12 +199,15 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(owned.isNull(), closed);
         QCOMPARE(separate.isNull(), closed);
-        // Only what is shown is closed; the main window stays.
+        QCOMPARE(kept.isNull(), closed);
+        QCOMPARE(window.formTabStrip()->count(), closed ? 0 : 2);
+        // Only what is shown or listed is closed; the main window stays.
         QVERIFY(!hidden.isNull());
         QVERIFY(window.isVisible());
         delete owned.data();
         delete separate.data();
         delete hidden.data();
+        delete kept.data();
     }
 
     void sqlPanelSwitchesTheTrace_data()

@@ -122,6 +122,17 @@ private slots:
         QCOMPARE(a->isVisible(), visible);
     }
 
+    // The ampersand of a caption is shown as written, not taken as the mark of a shortcut.
+    void ampersandShownAsWritten()
+    {
+        QAction *keys = vp::test::menuCommand(*m_window, u"Dolap Anahtarları/Anahtar Al & Ver"_s);
+        QVERIFY(keys);
+        QCOMPARE(keys->iconText(), u"Anahtar Al & Ver"_s);
+        QAction *login = vp::test::menuCommand(*m_window, u"&Sistem/&Sisteme Giriş"_s);
+        QVERIFY(login);
+        QCOMPARE(login->iconText(), u"Sisteme Giriş"_s);
+    }
+
     void topLevelOrder()
     {
         QStringList titles;

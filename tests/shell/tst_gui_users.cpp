@@ -153,13 +153,14 @@ private slots:
         form->editorOf(u"KODU"_s)->setText(u"YENI"_s);
         form->editorOf(u"ADI"_s)->setText(u"Yeni Kasiyer"_s);
         QCOMPARE(form->DBSifre->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(form->DBSifre, u"gizli9"_s);
-        QCOMPARE(form->DBSifre->text(), u"GIZLI9"_s);
+        // Its last key a letter: the capital the field puts in its place is a change too.
+        QTest::keyClicks(form->DBSifre, u"9gizli"_s);
+        QCOMPARE(form->DBSifre->text(), u"9GIZLI"_s);
         form->action(u"AKaydet"_s)->trigger();
         QCOMPARE(form->tDBG.state(), vp::DataSetState::Browse);
         const QString stored = userValue(sdm, u"YENI"_s, u"SIFRESI"_s).toString();
         QVERIFY2(vp::isUserPasswordHash(stored), qPrintable(stored));
-        QVERIFY(vp::verifyUserPassword(stored, false, u"GIZLI9"_s));
+        QVERIFY(vp::verifyUserPassword(stored, false, u"9GIZLI"_s));
         QCOMPARE(userValue(sdm, u"YENI"_s, u"YGRUBU"_s).toInt(), 0);
         QCOMPARE(userValue(sdm, u"YENI"_s, u"YETKISI"_s).toInt(), 0);
         QVERIFY(form->DBSifre->text().isEmpty());
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(changed != stored);
         QVERIFY(vp::verifyUserPassword(changed, false, u"BASKA7"_s));
         const QString audit = logText(sdm);
-        QVERIFY2(!audit.contains(u"GIZLI9"_s) && !audit.contains(u"BASKA7"_s)
+        QVERIFY2(!audit.contains(u"9GIZLI"_s) && !audit.contains(u"BASKA7"_s)
                 && !audit.contains(u"$argon2id$"_s),
             qPrintable(audit));
 

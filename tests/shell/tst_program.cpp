@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -238,7 +240,74 @@ private slots:
         QCOMPARE(loggedInUser, u"ADMIN"_s);
         QVERIFY(mainVisible);
         QVERIFY(maximised);
-        QVERIFY2(statusLine.contains(u" : ADMIN (7) Logged In FIRMA01"_s), qPrintable(statusLine));
+        QVERIFY2(
+            statusLine.contains(u" : ADMIN (7) Giriş Yaptı FIRMA01"_s), qPrintable(statusLine));
+    }
+
+    void unusableDatabaseOffersTheChoice_data()
+    {
+        QTest::addColumn<QString>("databaseName");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("database file gone") << u"FIRMA01"_s << true;
+        QTest::newRow("set-up database named as the company") << u"NEMRASETUP"_s << false;
+        QTest::newRow("no database named") << QString() << false;
+    }
+    void unusableDatabaseOffersTheChoice()
+    {
+        QFETCH(QString, databaseName);
+        QFETCH(bool, message);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        vp::setDataFolder(folder.path());
+        QVERIFY(QDir(folder.path()).mkpath(u"DB"_s));
+        // A set-up database beside, as the program's first run leaves one.
+        {
+            QFile setup(folder.filePath(u"DB/NEMRASETUP.sqlite"_s));
+            QVERIFY(setup.open(QIODevice::WriteOnly));
+        }
+        QFile ini(folder.filePath(u"Database.Ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Database]\r\nSQL Server 2000=1\r\n[SQL Server Params]\r\nServer Type=SQLite\r\n"
+                  "Server Name=DB\r\nDatabase Name="
+            + databaseName.toUtf8() + "\r\n");
+        ini.close();
+        vp::loginState().reset();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+        QStringList shown;
+        int choices = 0;
+        QStringList offered;
+        vp::gui::ProgramHooks hooks;
+        hooks.applicationStarted = [&shown] {
+            // Messages are read and closed as a user would.
+            auto *closer = new QTimer(qApp);
+            QObject::connect(closer, &QTimer::timeout, qApp, [&shown] {
+                auto *box
+                    = qobject_cast<vp::gui::TFConfirmMsgForm *>(QApplication::activeModalWidget());
+                if (box) {
+                    shown << box->messageLabel()->text();
+                    QTest::mouseClick(box->yesButton(), Qt::LeftButton);
+                }
+            });
+            closer->start(20);
+        };
+        hooks.databaseChoiceShown = [&](vp::gui::TFDYSec &choice) {
+            ++choices;
+            for (int i = 0; i < choice.localFiles()->count(); ++i)
+                offered << choice.localFiles()->item(i)->text();
+            for (int i = 0; i < choice.databaseList()->count(); ++i)
+                offered << choice.databaseList()->item(i)->text();
+            QTest::mouseClick(choice.cancelButton(), Qt::LeftButton);
+        };
+        char program[] = "virodora";
+        char *argv[] = { program, nullptr };
+        const int exitCode = vp::gui::runProgram(1, argv, hooks);
+
+        // The choice given up ends the program as asked, not as a failed start.
+        QCOMPARE(choices, 1);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(offered.isEmpty(), qPrintable(offered.join(u", "_s)));
+        QCOMPARE(shown.size(), message ? 1 : 0);
     }
 };
 

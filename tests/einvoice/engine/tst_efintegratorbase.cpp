@@ -433,6 +433,38 @@ private slots:
         vp::setEfProgramFolder(m_folder.path());
     }
 
+    // An answer cut short is no XML; its copy is masked on the text, its attributes too.
+    void brokenAnswerCopyHidesSecrets()
+    {
+        vp::test::LocalHttpServer server;
+        QVERIFY(server.start([](const vp::test::HttpRequest &) {
+            vp::test::HttpReply r;
+            r.body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                     "<LoginResponse xmlns=\"urn:x\" token=\"jeton-1\"><SESSION_ID>oturum-456"
+                     "</SESSION_ID><sifre>parola-2";
+            return r;
+        }));
+        vp::soap::ServiceDescription service(u"ITest"_s);
+        service.targetNamespace = u"urn:x"_s;
+        DenemeAdapter a;
+        a.Timeout = 1500;
+        auto client = a.CreateFaturaRio(service);
+        client->setUrl(server.url(u"/svc"_s));
+        try {
+            client->call(u"Login"_s, {});
+        } catch (const std::exception &) {
+            // The broken answer itself is the call's failure; the copy is what is checked.
+        }
+        QFile answerCopy(m_folder.path() + u"/Actions_EFatura/Deneme_Login_cevap.xml"_s);
+        QVERIFY(answerCopy.open(QIODevice::ReadOnly));
+        const QByteArray answered = answerCopy.readAll();
+        QVERIFY2(answered.contains("<SESSION_ID>********</SESSION_ID><sifre>********"),
+            answered.constData());
+        QVERIFY2(answered.contains("token=\"********\""), answered.constData());
+        for (const char *secret : { "jeton-1", "oturum-456", "parola-2" })
+            QVERIFY2(!answered.contains(secret), answered.constData());
+    }
+
     void faturaXmlOku()
     {
         DenemeAdapter a;

@@ -57,23 +57,26 @@ namespace {
         b.EMail = u"ayse@example.org"_s;
     }
 
-    // Totals of the invoice from its lines, the way the loaders hand them over.
-    void total(TEFFatura &inv)
-    {
-        double net = 0, gross = 0, vat = 0, withheld = 0;
-        for (const TEFFaturaDetay &l : inv.FaturaDetaylari()) {
-            net += l.AraToplam;
-            gross += l.Adet * l.BirimFiyat;
-            vat += l.KdvTutar;
-            withheld += l.TevkifatTutar;
-        }
-        inv.Toplam = round2(net);
-        inv.Indirim = round2(gross - net);
-        inv.KdvTutar = round2(vat);
-        inv.TevkifatTutar = round2(withheld);
-        inv.NetToplam = round2(net);
-        inv.GenelToplam = round2(net + vat - withheld);
+} // namespace
+
+void efSampleTotal(TEFFatura &inv)
+{
+    double net = 0, gross = 0, vat = 0, withheld = 0;
+    for (const TEFFaturaDetay &l : inv.FaturaDetaylari()) {
+        net += l.AraToplam;
+        gross += l.Adet * l.BirimFiyat;
+        vat += l.KdvTutar;
+        withheld += l.TevkifatTutar;
     }
+    inv.Toplam = round2(net);
+    inv.Indirim = round2(gross - net);
+    inv.KdvTutar = round2(vat);
+    inv.TevkifatTutar = round2(withheld);
+    inv.NetToplam = round2(net);
+    inv.GenelToplam = round2(net + vat - withheld);
+}
+
+namespace {
 
     void header(TEFFatura &inv, TEFFaturaTur tur, TEFFaturaTip tip, int sequence)
     {
@@ -115,11 +118,37 @@ TEFFaturaDetay efSampleLine(const QString &name, double quantity, double price, 
     return l;
 }
 
+std::unique_ptr<TEFFatura> makeEfAnsweredSample(TEFUygulamaYaniti code, bool personBuyer)
+{
+    auto inv = makeEfSample(u"ticari-satis-usd"_s);
+    inv->Yon = TEFaturaYon::GELEN;
+    if (personBuyer)
+        fillPersonBuyer(inv->AliciFirma, u"Ayşe Nur Yılmaz"_s);
+    TEFUygulamaYanit &answer = inv->UygulamaYaniti();
+    answer.UygulamaYanitiNo = u"DLG2024000000042"_s;
+    answer.UygulamaYanitiUUID = u"5B0C9D2E-6A4F-4E0B-8C7D-1F2E3A4B5C6D"_s;
+    answer.YanitTarihi = QDateTime(QDate(2024, 4, 2), QTime(10, 11, 12));
+    answer.YanitKodu = code;
+    answer.UygulamaYanitiAciklama = u"Miktar hatalı"_s;
+    answer.UygulamaYanitiNotu = u"Lütfen yeni fatura kesiniz"_s;
+    return inv;
+}
+
+TEFZarfBilgi efEnvelopeParty(const TEFFirmaBilgi &party)
+{
+    TEFZarfBilgi info;
+    info.PostaKutusu = party.PostaKutusu.isEmpty() ? u"urn:mail:defaultgb@dalgapark.example"_s
+                                                   : party.PostaKutusu;
+    info.Unvani = party.Unvani;
+    info.VergiNosu = party.VergiNosu();
+    return info;
+}
+
 QStringList efSampleNames()
 {
     return { u"temel-satis-tl"_s, u"ticari-satis-usd"_s, u"earsiv-satis-kisi"_s,
         u"earsiv-tek-isim"_s, u"temel-iade"_s, u"earsiv-iade"_s, u"temel-istisna"_s,
-        u"ticari-tevkifat"_s };
+        u"ticari-tevkifat"_s, u"temel-ihrackayitli"_s };
 }
 
 EfSampleOptions efSampleOptions(const QString &name)
@@ -181,6 +210,16 @@ std::unique_ptr<TEFFatura> makeEfSample(const QString &name)
         l.KdvsizlikKodu = inv->KdvsizlikKodu;
         l.KdvsizlikNedeni = inv->KdvsizlikNedeni;
         inv->AddFaturaDetay(l);
+    } else if (name == u"temel-ihrackayitli") {
+        header(*inv, TEFFaturaTur::TEMELFATURA, TEFFaturaTip::IHRACKAYITLI, sequence);
+        fillCompanyBuyer(inv->AliciFirma);
+        inv->KdvsizlikKodu = u"701"_s;
+        inv->KdvsizlikNedeni
+            = u"3065 s. KDV Kanununun 11/1-c md. Kapsamındaki İhraç Kayıtlı Satış"_s;
+        TEFFaturaDetay l = efSampleLine(u"Havlu (ihraç kayıtlı)"_s, 250, 12.5, 3125, 0);
+        l.KdvsizlikKodu = inv->KdvsizlikKodu;
+        l.KdvsizlikNedeni = inv->KdvsizlikNedeni;
+        inv->AddFaturaDetay(l);
     } else if (name == u"ticari-tevkifat") {
         header(*inv, TEFFaturaTur::TICARIFATURA, TEFFaturaTip::TEVKIFAT, sequence);
         fillCompanyBuyer(inv->AliciFirma);
@@ -199,7 +238,7 @@ std::unique_ptr<TEFFatura> makeEfSample(const QString &name)
         l.AddKdvDetay(w);
         inv->AddFaturaDetay(l);
     }
-    total(*inv);
+    efSampleTotal(*inv);
     return inv;
 }
 

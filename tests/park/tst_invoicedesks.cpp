@@ -1,0 +1,135 @@
+// Park invoices written by several desks at once, each its own program on the shared database:
+// every invoice gets a number of its own and all its lines, none waits in vain, none is lost.
+#include "core/loginstate.h"
+#include "tests/park/parkfixture.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Desks = 4;
+constexpr int InvoicesPerDesk = 8;
+
+/// The database names of a test database as "NAME=target;...", for a desk's program.
+QString namesText(const vp::sql::DatabaseNames &names)
+{
+    QStringList parts;
+    for (auto it = names.targets.cbegin(); it != names.targets.cend(); ++it)
+        parts << it.key() + u'=' + it.value();
+    return parts.join(u';');
+}
+
+/// One desk: a module on the connection file of the data folder, writing its invoices.
+int runDesk()
+{
+    const int desk = qEnvironmentVariableIntValue("VP_INVOICE_DESK");
+    vp::setThisProgramIdentity();
+    vp::setDataFolder(qEnvironmentVariable("VP_DESK_DATA"));
+    vp::loginState().userCode = u"KASA%1"_s.arg(desk);
+    vp::loginState().userId = desk;
+    vp::test::ScriptedInteraction ui;
+    TFSDM sdm(ui);
+    vp::sql::DatabaseNames names;
+    for (const QString &pair :
+        qEnvironmentVariable("VP_DESK_NAMES").split(u';', Qt::SkipEmptyParts))
+        names.targets.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    sdm.SetDatabaseNames(names);
+    try {
+        sdm.DB.ensureOpen();
+        dmState().reset();
+        TFDM dm(sdm);
+        for (int i = 0; i < InvoicesPerDesk; ++i) {
+            dm.writeInvoice({ u"Masa %1"_s.arg(desk) },
+                { { u"Giris"_s, u"71"_s, 18, 10 }, { u"Park"_s, u"72"_s, 18, 20 } });
+        }
+    } catch (const vp::sql::SqlError &e) {
+        qWarning("%s", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        qWarning("%s", e.what());
+        return 1;
+    } catch (...) {
+        qWarning("desk %d stopped", desk);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TstInvoiceDesks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void desksAtOnce_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "desks");
+    }
+    void desksAtOnce()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('71', 'Giris', 'GR')"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('72', 'Park', 'PR')"_s);
+        // The counters exist, as on a database in use, so that every desk meets them at once.
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('Aqua Fatura No', 1)"_s);
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('OTEL_FATURA', 1)"_s);
+        // The program date and the settings the desks read are there too, as on a database in
+        // use, so that the desks meet on the invoice only.
+        px.sdm().ProgramDate();
+        px.sdm().ReadConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"0"_s);
+
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int d = 1; d <= Desks; ++d) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"VP_INVOICE_DESK"_s, QString::number(d));
+            env.insert(u"VP_DESK_DATA"_s, px.core.dataDir.path());
+            env.insert(u"VP_DESK_NAMES"_s, namesText(px.core.db->settings().names));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            desks.push_back(std::move(p));
+        }
+        for (auto &p : desks) {
+            QVERIFY(p->waitForFinished(300000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+
+        constexpr int Invoices = Desks * InvoicesPerDesk;
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), Invoices);
+        std::set<int> numbers;
+        QSqlQuery q = px.sdm().DB.query(u"SELECT FATNO FROM OTEL_FATURA"_s);
+        while (q.next())
+            numbers.insert(q.value(0).toInt());
+        QCOMPARE(int(numbers.size()), Invoices);
+        QCOMPARE(*numbers.begin(), 1);
+        QCOMPARE(*numbers.rbegin(), Invoices);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 2 * Invoices);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA F WHERE (SELECT COUNT(*) FROM "_s
+                          u"OTEL_FATISL L WHERE L.FATID=F.FATID)<>2 OR GTOPLAM<>30"_s),
+            0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VP_INVOICE_DESK"))
+        return runDesk();
+    TstInvoiceDesks test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_invoicedesks.moc"
