@@ -47,6 +47,20 @@ struct DeskRun
     /// Peak memory of the largest desk process, kilobytes.
     qint64 peakKb = 0;
     QStringList errors;
+    /// Each desk's first posting's start and last posting's end, on the steady clock.
+    QList<std::pair<double, double>> spans;
+
+    /// True when at least two desks were posting at the same time.
+    bool overlapped() const
+    {
+        QList<std::pair<double, double>> sorted = spans;
+        std::sort(sorted.begin(), sorted.end());
+        for (qsizetype i = 1; i < sorted.size(); ++i) {
+            if (sorted.at(i).first < sorted.at(i - 1).second)
+                return true;
+        }
+        return false;
+    }
 
     double percentile(double p) const
     {
@@ -256,11 +270,15 @@ inline DeskRun runDesks(CoreFixture &fx, const QString &role, int desks, int pos
     };
     for (int d = 0; d < desks; ++d)
         readLines(d, "READY", 120000);
-    for (auto &p : processes)
+    // Each desk's signal is sent at once: a write waits in the process's buffer until something
+    // waits on that process, which would start each desk only when the one before has ended.
+    for (auto &p : processes) {
         p->write("GO\n");
+        p->waitForBytesWritten(10000);
+        p->closeWriteChannel();
+    }
     for (int d = 0; d < desks; ++d) {
         QProcess &p = *processes[size_t(d)];
-        p.closeWriteChannel();
         if (!p.waitForFinished(600000))
             p.kill();
         p.waitForFinished();
@@ -284,6 +302,7 @@ inline DeskRun runDesks(CoreFixture &fx, const QString &role, int desks, int pos
                 run.postings += f.value(1).toInt();
                 const double s = f.value(2).toDouble();
                 const double e = f.value(3).toDouble();
+                run.spans << std::pair { s, e };
                 first = first == 0 ? s : qMin(first, s);
                 last = qMax(last, e);
                 run.peakKb = qMax(run.peakKb, f.value(4).toLongLong());

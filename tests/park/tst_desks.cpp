@@ -47,6 +47,8 @@ private slots:
         constexpr int Postings = 25;
         const vp::test::DeskRun run = vp::test::runDesks(px.core, u"credit"_s, Desks, Postings);
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(u'\n')));
+        // The desks met: they did not post one after another.
+        QVERIFY(run.overlapped());
         QCOMPARE(run.postings, Desks * Postings);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), Desks * Postings);
         QCOMPARE(px.count(u"SELECT COUNT(DISTINCT ENO) FROM FOLYOISL"_s), Desks * Postings);
