@@ -139,6 +139,12 @@ struct ParkData
             for (const char *t : { "res", "rezkisi", "rezkisivirodora", "folyoisl", "giriskart",
                      "kayipkart", "kartlar", "rehber", "sayaclar" })
                 db.native(u"ANALYZE "_s + QString::fromLatin1(t));
+            // The loaded rows go to disk now rather than in a checkpoint during a measurement
+            // (a server where the user may not is left to its own checkpoints).
+            try {
+                db.native(u"CHECKPOINT"_s);
+            } catch (const vp::sql::SqlError &) {
+            }
         }
     }
 };
@@ -602,49 +608,56 @@ int runStart(int argc, char **argv)
     return app.exec();
 }
 
-} // namespace
+/// Every benchmark of one engine (0: SQLite, 1: PostgreSQL), so that the engine's data is made
+/// once for all of them: PostgreSQL's is made anew whenever the other engine's ran between.
+void registerFor(int engine)
+{
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("BM_CardCheckAndBalance", BM_CardCheckAndBalance)
+        ->Arg(engine)
+        ->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("BM_BareCardCheckAndBalance", BM_BareCardCheckAndBalance)
+        ->Arg(engine)
+        ->Unit(benchmark::kMicrosecond);
+    // Second argument 0: the day's first postings; 1: after 2,000 postings.
+    RegisterBenchmark("BM_CreditPosting", BM_CreditPosting)
+        ->Args({ engine, 0 })
+        ->Args({ engine, 1 })
+        ->Iterations(MeasuredPostings)
+        ->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("BM_BareCreditPosting", BM_BareCreditPosting)
+        ->Args({ engine, 0 })
+        ->Args({ engine, 1 })
+        ->Iterations(MeasuredPostings)
+        ->Unit(benchmark::kMicrosecond);
+    // Second argument: desks.
+    RegisterBenchmark("BM_Desks", BM_Desks)
+        ->ArgsProduct({ { engine }, { 1, 4, 16 } })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_BareDesks", BM_BareDesks)
+        ->ArgsProduct({ { engine }, { 1, 4, 16 } })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_AddressBookOpen", BM_AddressBookOpen)
+        ->Arg(engine)
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_BareAddressBookTop1000", BM_BareAddressBookTop1000)
+        ->Arg(engine)
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_StartToFirstWindow", BM_StartToFirstWindow)
+        ->Arg(engine)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("BM_BareStartToFirstWindow", BM_BareStartToFirstWindow)
+        ->Arg(engine)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
 
-// 0: SQLite, 1: PostgreSQL.
-BENCHMARK(BM_CardCheckAndBalance)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareCardCheckAndBalance)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-// Second argument 0: the day's first postings; 1: after 2,000 postings.
-BENCHMARK(BM_CreditPosting)
-    ->Args({ 0, 0 })
-    ->Args({ 0, 1 })
-    ->Args({ 1, 0 })
-    ->Args({ 1, 1 })
-    ->Iterations(MeasuredPostings)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareCreditPosting)
-    ->Args({ 0, 0 })
-    ->Args({ 0, 1 })
-    ->Args({ 1, 0 })
-    ->Args({ 1, 1 })
-    ->Iterations(MeasuredPostings)
-    ->Unit(benchmark::kMicrosecond);
-// Second argument: desks.
-BENCHMARK(BM_Desks)
-    ->ArgsProduct({ { 0, 1 }, { 1, 4, 16 } })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDesks)
-    ->ArgsProduct({ { 0, 1 }, { 1, 4, 16 } })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddressBookOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareAddressBookTop1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartToFirstWindow)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareStartToFirstWindow)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -657,6 +670,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vp::setThisProgramIdentity();
+    registerFor(0);
+    registerFor(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
