@@ -1385,10 +1385,15 @@ QVariant SqlConnection::lastInsertedKey(const QString &table, const QString &col
     case Engine::SQLite:
         q = native(u"SELECT last_insert_rowid()"_s);
         break;
-    case Engine::PostgreSQL:
-        q = native(u"SELECT currval(pg_get_serial_sequence(?, ?))"_s,
-                   { m_dialect.quoteName(table), column.toLower() });
-        break;
+    case Engine::PostgreSQL: {
+        // Kept prepared: a save that writes many rows asks for each one's key.
+        static const QString sql = u"SELECT currval(pg_get_serial_sequence(?, ?))"_s;
+        ensureOpen();
+        QSqlQuery &kept = execKept(sql, { m_dialect.quoteName(table), column.toLower() }, sql);
+        const QVariant key = kept.next() ? kept.value(0) : QVariant();
+        kept.finish();
+        return key;
+    }
     case Engine::SqlServer:
         q = native(u"SELECT @@IDENTITY"_s);
         break;
