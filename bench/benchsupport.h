@@ -1,4 +1,5 @@
-// The table of a million rows that the list benchmarks read, on SQLite and on PostgreSQL.
+// The table of a million rows that the list benchmarks read, on SQLite and on PostgreSQL, and
+// what every benchmark reports beside its time: the peak memory of its run.
 #pragma once
 
 #include "core/tabledefs.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <utility>
 
 namespace vp::bench {
 
@@ -123,6 +125,47 @@ inline Engine *postgresEngine(const char *tag)
 inline Engine *engineFor(int which, const char *tag)
 {
     return which == 0 ? sqliteEngine(tag) : postgresEngine(tag);
+}
+
+/// The peak memory (resident set) of one benchmark's run: the process's high-water mark is set
+/// back to what it holds now when the run starts, and read when it ends.
+class PeakMemory
+{
+public:
+    explicit PeakMemory(benchmark::State &state)
+        : m_state(state)
+    {
+        QFile f(u"/proc/self/clear_refs"_s);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("5");
+    }
+    ~PeakMemory() { m_state.counters["peak_MB"] = double(kilobytes(u"VmHWM:"_s)) / 1024.0; }
+    PeakMemory(const PeakMemory &) = delete;
+    PeakMemory &operator=(const PeakMemory &) = delete;
+
+    static qint64 kilobytes(const QString &key)
+    {
+        QFile f(u"/proc/self/status"_s);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith(key.toLatin1()))
+                return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+        }
+        return 0;
+    }
+
+private:
+    benchmark::State &m_state;
+};
+
+/// What a connection has asked of its engine so far (calls, commits), where it counts them.
+template <typename Connection> std::pair<double, double> callsOf(const Connection &c)
+{
+    if constexpr (requires { c.calls(); })
+        return { double(c.calls().calls), double(c.calls().commits) };
+    else
+        return { 0, 0 };
 }
 
 inline void skipWithout(benchmark::State &state, Engine *e)

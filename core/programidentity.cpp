@@ -3,6 +3,7 @@
 #include "core/tfsdm.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
@@ -15,8 +16,18 @@ ProgramIdentity &programIdentity()
     return identity;
 }
 
+void readLocalTimeZoneOnce()
+{
+    // Without TZ the C library looks at the zone file again for every local time the program
+    // asks for (each posting asks several times); naming the same file reads it once.
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(u"/etc/localtime"_s))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+}
+
 void setThisProgramIdentity()
 {
+    readLocalTimeZoneOnce();
     ProgramIdentity &id = programIdentity();
     id.accessFileSection = ThisAccessFileSection.toString();
     id.programName = ThisProgramName.toString();

@@ -31,8 +31,11 @@ inline constexpr QStringView ApplicationTitle = u"Corvana ViroDora Yönetim Sist
 inline constexpr QStringView NewerVersionMessage
     = u"Sistemde daha yeni bir versiyon mevcuttur lütfen onu kullanınız !";
 
-/// Sets the identity of this program (steps 2 and 3 of the start-up).
+/// Sets the identity of this program (steps 2 and 3 of the start-up); the local time zone is
+/// read once for the run.
 void setThisProgramIdentity();
+/// Makes the C library read the local time zone once instead of at every local time asked for.
+void readLocalTimeZoneOnce();
 
 } // namespace vp
 

@@ -33,11 +33,13 @@ namespace tables::setup {
 
     TableDef options()
     {
+        // The constants editor lists them by name.
         return { u"OPTIONS"_s,
             { col(u"ID"_s, ColumnKind::AutoInc), text(u"NAME"_s, 200), text(u"VALUE"_s, 50),
                 text(u"SECTION"_s, 200), col(u"CREATED"_s, ColumnKind::DateTime),
                 col(u"MODIFIED"_s, ColumnKind::DateTime), col(u"ACTIVE"_s, ColumnKind::Boolean),
-                col(u"DELETED"_s, ColumnKind::Boolean) } };
+                col(u"DELETED"_s, ColumnKind::Boolean) },
+            { { u"IX_OPTIONS_NAME"_s, u"OPTIONS"_s, { u"NAME"_s } } } };
     }
 
     TableDef cities()
@@ -135,9 +137,13 @@ namespace tables::setup {
 
     TableDef locations()
     {
-        return { u"LOCATIONS"_s,
+        // Each level lists the places under one place, by name.
+        return {
+            u"LOCATIONS"_s,
             { col(u"ID"_s, ColumnKind::AutoInc), text(u"NAME"_s, 50),
-                col(u"REFID"_s, ColumnKind::Integer), col(u"REFTYPE"_s, ColumnKind::SmallInt) } };
+                col(u"REFID"_s, ColumnKind::Integer), col(u"REFTYPE"_s, ColumnKind::SmallInt) },
+            { { u"IX_LOCATIONS_REFID"_s, u"LOCATIONS"_s, { u"REFTYPE"_s, u"REFID"_s, u"NAME"_s } } }
+        };
     }
 
     QList<TableDef> all()

@@ -98,7 +98,7 @@ TableDef scriptTableDef(const QString &table, const QString &key, const QString 
             start = i + 1;
         }
     }
-    TableDef def { table, {}, key };
+    TableDef def { table, {}, {}, key };
     for (const QString &part : std::as_const(parts)) {
         if (part.isEmpty())
             continue;
@@ -134,6 +134,12 @@ QString createTableSql(const TableDef &table)
     return sql + u')';
 }
 
+QString createIndexSql(const IndexDef &index)
+{
+    return u"CREATE INDEX "_s + index.name + u" ON "_s + columnName(index.table) + u" ("_s
+        + index.columns.join(u", "_s) + u')';
+}
+
 void resetTableCounter(vp::sql::SqlConnection &connection, const QString &table)
 {
     connection.execute(
@@ -145,6 +151,8 @@ bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table, Exis
     const auto [database, name] = databaseAndTable(table.name);
     if (!connection.tableExists(name, database)) {
         connection.runQuiet(createTableSql(table), false);
+        for (const IndexDef &i : table.indexes)
+            connection.runQuiet(createIndexSql(i), false);
         return true;
     }
     if (existing == ExistingTable::Keep || !database.isEmpty())
@@ -164,6 +172,10 @@ bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table, Exis
             // declaration now allows; a column is never narrowed.
             connection.widenTextColumn(table.name, c.name, c.length);
     }
+    for (const IndexDef &i : table.indexes) {
+        if (!connection.indexExists(table.name, i.name))
+            connection.runQuiet(createIndexSql(i), false);
+    }
     return false;
 }
 
@@ -178,6 +190,7 @@ TableDef sayaclar()
 
 TableDef config()
 {
+    // The settings editor lists them by section and key; a setting is read by them too.
     return { u"CONFIG"_s,
              { col(u"CONFIGID"_s, ColumnKind::AutoInc),
                text(u"PROGNAME"_s, 50),
@@ -185,7 +198,8 @@ TableDef config()
                text(u"KEYNAME"_s, 200),
                text(u"VALUESTR"_s, 200),
                col(u"TYPES"_s, ColumnKind::SmallInt),
-               text(u"ALTERNATIVES"_s, 255) } };
+               text(u"ALTERNATIVES"_s, 255) },
+             { { u"IX_CONFIG_SECTIONSTR"_s, u"CONFIG"_s, { u"SECTIONSTR"_s, u"KEYNAME"_s } } } };
 }
 
 TableDef subeler()
@@ -258,6 +272,7 @@ TableDef subeler()
 
 TableDef users()
 {
+    // The user list is ordered by code; a login finds the user by it.
     return { u"USER"_s,
              { col(u"USERID"_s, ColumnKind::AutoInc),
                text(u"KODU"_s, 15),
@@ -315,11 +330,13 @@ TableDef users()
                col(u"KVSENTEGRASYON"_s, ColumnKind::SmallInt),
                col(u"KVSSATISPAZARLAMA"_s, ColumnKind::SmallInt),
                text(u"OTELMENU"_s, 250),
-               col(u"PASIF"_s, ColumnKind::Boolean) } };
+               col(u"PASIF"_s, ColumnKind::Boolean) },
+             { { u"IX_USER_KODU"_s, u"USER"_s, { u"KODU"_s } } } };
 }
 
 TableDef userd()
 {
+    // A user's rights are listed by form.
     return { u"USERD"_s,
              { col(u"USERDID"_s, ColumnKind::AutoInc),
                col(u"USERID"_s, ColumnKind::Integer),
@@ -335,7 +352,8 @@ TableDef userd()
                col(u"COGALT"_s, ColumnKind::Boolean),
                col(u"YAZDIR"_s, ColumnKind::Boolean),
                col(u"DETAY"_s, ColumnKind::Boolean),
-               col(u"RAPOR"_s, ColumnKind::Boolean) } };
+               col(u"RAPOR"_s, ColumnKind::Boolean) },
+             { { u"IX_USERD_KODU"_s, u"USERD"_s, { u"KODU"_s, u"FORM"_s } } } };
 }
 
 TableDef doviz()
@@ -349,6 +367,7 @@ TableDef doviz()
 
 TableDef dovizisl()
 {
+    // The rate list is newest first; a rate is looked up by day and currency.
     return { u"DOVIZISL"_s,
              { col(u"ID"_s, ColumnKind::AutoInc),
                col(u"TARIH"_s, ColumnKind::DateTime),
@@ -359,7 +378,8 @@ TableDef dovizisl()
                col(u"KUR4"_s, ColumnKind::Float),
                col(u"MBDOVSATIS"_s, ColumnKind::Float),
                col(u"MBEFALIS"_s, ColumnKind::Float),
-               col(u"MBEFSATIS"_s, ColumnKind::Float) } };
+               col(u"MBEFSATIS"_s, ColumnKind::Float) },
+             { { u"IX_DOVIZISL_TARIH"_s, u"DOVIZISL"_s, { u"TARIH"_s, u"KODU"_s } } } };
 }
 
 TableDef dovizbozisl()
@@ -384,6 +404,7 @@ TableDef dovizbozisl()
 
 TableDef log()
 {
+    // The log viewer lists the newest rows first.
     return { u"LOG"_s,
              { col(u"LOGID"_s, ColumnKind::AutoInc),
                col(u"TARIH"_s, ColumnKind::DateTime),
@@ -393,7 +414,8 @@ TableDef log()
                text(u"TABLE"_s, 50),
                col(u"ICERIK1"_s, ColumnKind::Memo),
                text(u"KAYITNO"_s, 25),
-               text(u"DEGISIKLIK"_s, 100) } };
+               text(u"DEGISIKLIK"_s, 100) },
+             { { u"IX_LOG_TARIH"_s, u"LOG"_s, { u"TARIH"_s, u"SAAT"_s } } } };
 }
 
 TableDef ptarih()
@@ -463,6 +485,7 @@ TableDef takvim()
 
 TableDef depo()
 {
+    // Stores are listed by name.
     return { u"DEPO"_s,
              { col(u"DEPOID"_s, ColumnKind::Integer),
                text(u"DEPOADI"_s, 40),
@@ -475,7 +498,8 @@ TableDef depo()
                col(u"MASMERID"_s, ColumnKind::Integer),
                col(u"SUBEID"_s, ColumnKind::Integer),
                col(u"MASMERID2"_s, ColumnKind::Integer),
-               col(u"MIKTARKONTROL"_s, ColumnKind::Boolean) } };
+               col(u"MIKTARKONTROL"_s, ColumnKind::Boolean) },
+             { { u"IX_DEPO_DEPOADI"_s, u"DEPO"_s, { u"DEPOADI"_s } } } };
 }
 
 TableDef formlar()
@@ -553,6 +577,7 @@ TableDef tblNotlar()
 
 TableDef rehber()
 {
+    // The address book is listed by name.
     return { u"REHBER"_s,
              { col(u"COUNTER"_s, ColumnKind::AutoInc),
                text(u"ADISOYADI"_s, 50),
@@ -589,7 +614,8 @@ TableDef rehber()
                text(u"OzelKod1"_s, 15),
                text(u"OzelKod2"_s, 15),
                text(u"ADRESTUR"_s, 50),
-               col(u"FIRMAID"_s, ColumnKind::Integer) } };
+               col(u"FIRMAID"_s, ColumnKind::Integer) },
+             { { u"IX_REHBER_ADISOYADI"_s, u"REHBER"_s, { u"ADISOYADI"_s } } } };
 }
 
 TableDef erisim()

@@ -376,6 +376,7 @@ TDDField &TDDSet::addField(const QString &name, FieldKind kind, int size)
     f->m_index = int(m_fields.size());
     m_declaredData = true;
     m_fields.push_back(std::move(f));
+    m_fieldIndexValid = false;
     return *m_fields.back();
 }
 
@@ -392,6 +393,7 @@ TDDField &TDDSet::addCalculatedField(const QString &name, FieldKind kind, int si
     f->m_index = int(m_fields.size());
     f->m_slot = m_extraCount++;
     m_fields.push_back(std::move(f));
+    m_fieldIndexValid = false;
     return *m_fields.back();
 }
 
@@ -415,11 +417,23 @@ void TDDSet::addFields(const vp::TableDef &table)
 
 TDDField *TDDSet::findField(const QString &name) const
 {
-    for (const auto &f : m_fields) {
-        if (f->FieldName.compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
+    // Names are nearly always written as the fields have them: those are found by hash.
+    if (!m_fieldIndexValid) {
+        m_fieldIndex.clear();
+        m_fieldIndexFolded.clear();
+        for (const auto &f : m_fields) {
+            if (!m_fieldIndex.contains(f->FieldName))
+                m_fieldIndex.insert(f->FieldName, f.get());
+            const QString folded = f->FieldName.toCaseFolded();
+            if (!m_fieldIndexFolded.contains(folded))
+                m_fieldIndexFolded.insert(folded, f.get());
+        }
+        m_fieldIndexValid = true;
     }
-    return nullptr;
+    if (TDDField *f = m_fieldIndex.value(name))
+        return f;
+    // Names that differ in case only, compared as a case-blind comparison compares them.
+    return m_fieldIndexFolded.value(name.toCaseFolded());
 }
 
 TDDField &TDDSet::fieldByName(const QString &name)
@@ -447,7 +461,9 @@ QString TDDSet::TableNameFind() const
 {
     if (!eTableName.isEmpty())
         return eTableName;
-    return TableNameFromSql(m_commandText);
+    if (m_commandText != m_tableOfCommand.first)
+        m_tableOfCommand = { m_commandText, TableNameFromSql(m_commandText) };
+    return m_tableOfCommand.second;
 }
 
 QString TDDSet::composeSelect() const
@@ -565,6 +581,7 @@ void TDDSet::buildFields(const QSqlRecord &record)
         }
         for (auto &f : extra)
             m_fields.push_back(std::move(f));
+        m_fieldIndexValid = false;
         for (int i = 0; i < int(m_fields.size()); ++i)
             m_fields[i]->m_index = i;
         m_declaredData = false;
@@ -607,14 +624,29 @@ void TDDSet::open()
     }
     QList<Row> rows;
     try {
-        QSqlQuery q = c->query(substituteParameters(m_commandText));
-        const QSqlRecord record = q.record();
-        buildFields(record);
-        // SQLite reports dates and decimals of its result columns as text; the catalog (read
-        // once per table) gives the fields their kinds before anyone reads them.
-        if (c->settings().engine == vp::sql::Engine::SQLite)
-            ensureColumnInfo();
-        const int columns = record.count();
+        QSqlQuery plain;
+        QSqlQuery &q = m_commandValues.isEmpty()
+            ? (plain = c->query(substituteParameters(m_commandText)))
+            : c->query(substituteParameters(m_commandText), m_commandValues);
+        // A kept statement gives the columns it gave last time while its text, the connection
+        // and the catalog stay: the fields built then are this open's fields.
+        const bool kept = !m_commandValues.isEmpty() && !m_declaredData;
+        const Shape shape { c, c->openCount(), vp::sql::SqlConnection::catalogChanges(),
+            m_commandText, 0 };
+        int columns = 0;
+        if (kept && !m_fields.empty() && m_shape.sameAs(shape)) {
+            columns = m_shape.columns;
+        } else {
+            const QSqlRecord record = q.record();
+            buildFields(record);
+            // SQLite reports dates and decimals of its result columns as text; the catalog
+            // (read once per table) gives the fields their kinds before anyone reads them.
+            if (c->settings().engine == vp::sql::Engine::SQLite)
+                ensureColumnInfo();
+            columns = record.count();
+            m_shape = kept ? shape : Shape();
+            m_shape.columns = columns;
+        }
         bool topOk = false;
         const int top = eTop.trimmed().toInt(&topOk);
         if (topOk && top > 0)
@@ -665,14 +697,17 @@ void TDDSet::close()
     m_current = -1;
     m_eof = m_bof = true;
     m_beforePostBookmark.clear();
-    if (!eNotClrCT)
+    if (!eNotClrCT) {
         m_commandText.clear();
+        m_commandValues.clear();
+    }
     m_inserted.clear();
     m_modified.clear();
     m_deletedKeys.clear();
     m_changedFields.clear();
     m_pendingDeletes.clear();
     m_pendingAudits.clear();
+    m_pendingRows.clear();
     emit rowsReset();
     emit stateChanged();
     if (AfterClose)

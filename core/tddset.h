@@ -181,7 +181,19 @@ public:
 
     // Command text: composed before open when empty.
     QString CommandText() const { return m_commandText; }
-    void setCommandText(const QString &text) { m_commandText = text; }
+    void setCommandText(const QString &text)
+    {
+        m_commandText = text;
+        m_commandValues.clear();
+    }
+    /// A command whose `?` marks take `values` in order: the connection keeps it prepared, so
+    /// a dataset opened again and again on it is planned once. The values go with the text.
+    void setCommandText(const QString &text, const QVariantList &values)
+    {
+        m_commandText = text;
+        m_commandValues = values;
+    }
+    QVariantList CommandValues() const { return m_commandValues; }
     /// The SELECT the properties give, as the open would compose it (T-SQL).
     QString composeSelect() const;
 
@@ -246,6 +258,10 @@ public:
     void cancel();
     /// Deletes the current row.
     void deleteRecord();
+    /// Lets go of the rows held in memory, which stay in the database as they are: a dataset
+    /// that only appends (a posting) keeps none of its earlier rows. Refused while a row is
+    /// being edited or held changes wait for their group.
+    void ForgetRows();
 
     /// The next key of the dataset's table from the counter procedure.
     int NextTableId();
@@ -359,12 +375,14 @@ private:
     bool skipsFieldInAudit(const TDDField &f, const Row &row) const;
     void writeAudit(const QString &sql) const;
     QString literal(const TDDField &f, const QVariant &value) const;
-    QString keyLiteral(const QVariant &key) const;
+    QVariant boundValue(const TDDField &f, const QVariant &value) const;
     QString quotedTable() const;
     void writeInsert(Row &row);
     void writeUpdate(const Row &row, const QStringList &changed);
     void writeDelete(const QVariant &key);
     QStringList changedDataFields(const Row &row) const;
+    /// Positions of the rows with held posts, in row order.
+    QList<int> pendingRowIndexes() const;
     bool firstFieldTakesKey() const;
     bool firstFieldIsAutoInc() const;
     void applyPendingDeletes();
@@ -378,10 +396,32 @@ private:
     QList<QPointer<TDDSet>> m_details;
     vp::LockType m_lockType = vp::LockType::Optimistic;
     QString m_commandText;
+    QVariantList m_commandValues;
+    /// The command text and the table it reads, as TableNameFind found it last.
+    mutable std::pair<QString, QString> m_tableOfCommand;
+    /// What the fields were built from last (for a command with bound values).
+    struct Shape
+    {
+        const vp::sql::SqlConnection *connection = nullptr;
+        int opened = -1;
+        quint64 catalogChanges = 0;
+        QString command;
+        int columns = 0;
+        bool sameAs(const Shape &o) const
+        {
+            return connection && connection == o.connection && opened == o.opened
+                && catalogChanges == o.catalogChanges && command == o.command;
+        }
+    };
+    Shape m_shape;
     bool m_filtered = false;
     QString m_filterText;
 
     std::vector<std::unique_ptr<TDDField>> m_fields;
+    /// Fields by their names as written (a name in other case is looked for field by field).
+    mutable QHash<QString, TDDField *> m_fieldIndex;
+    mutable QHash<QString, TDDField *> m_fieldIndexFolded;
+    mutable bool m_fieldIndexValid = false;
     bool m_declaredData = false;
     int m_extraCount = 0;
     QList<Row> m_rows;
@@ -406,5 +446,7 @@ private:
     QHash<QByteArray, QString> m_changedFields;
     QList<PendingDelete> m_pendingDeletes;
     QHash<int, QString> m_pendingAudits;
+    /// Ids of the rows posted under cached updates and not yet applied, in post order.
+    QList<int> m_pendingRows;
     QByteArray m_beforePostBookmark;
 };

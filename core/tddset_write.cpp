@@ -8,6 +8,8 @@
 #include "platform/sql/sqlsecrets.h"
 
 #include <QDateTime>
+#include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -33,11 +35,98 @@ bool isNull(const QVariant &v) { return vp::detail::isNullValue(v); }
 using vp::detail::toDateTime;
 
 // What the catalog says of a table, read once per connection and table: opening stays one
-// statement, and the first change of a dataset reads it.
-QHash<QString, QList<vp::sql::ColumnInfo>> &columnCache()
+// statement, and the first change of a dataset reads it. The names a result has beyond the
+// table's columns (expressions of a query) are noted, so that they do not send the next open
+// to the catalog again; a column added by this program since (or by another one, which a new
+// name in a result shows) does.
+struct TableColumns
 {
-    static QHash<QString, QList<vp::sql::ColumnInfo>> cache;
+    QList<vp::sql::ColumnInfo> columns;
+    /// Upper-case name -> position in columns.
+    QHash<QString, qsizetype> byName;
+    QSet<QString> notInTable;
+    quint64 catalogChanges = 0;
+};
+
+QHash<QString, TableColumns> &columnCache()
+{
+    static QHash<QString, TableColumns> cache;
     return cache;
+}
+
+QMutex &columnCacheLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+void forgetColumns(const QString &key)
+{
+    QMutexLocker guard(&columnCacheLock());
+    columnCache().remove(key);
+}
+
+/// Whether two values of a field are one value: compared as values of the field's kind, as the
+/// database keeps them (date-times to the second, as their literals carry them); values that
+/// are not of the kind are compared as their text.
+bool sameValue(const TDDField &f, const QVariant &a, const QVariant &b)
+{
+    const bool nullA = isNull(a);
+    const bool nullB = isNull(b);
+    if (nullA || nullB)
+        return nullA && nullB;
+    const int typeA = a.metaType().id();
+    const int typeB = b.metaType().id();
+    switch (f.kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+    case FieldKind::Guid:
+        if (typeA == QMetaType::QString && typeB == QMetaType::QString)
+            return *static_cast<const QString *>(a.constData())
+                == *static_cast<const QString *>(b.constData());
+        break;
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+    case FieldKind::Int64:
+    case FieldKind::AutoInc: {
+        bool okA = false;
+        bool okB = false;
+        const qint64 x = a.toLongLong(&okA);
+        const qint64 y = b.toLongLong(&okB);
+        if (okA && okB)
+            return x == y;
+        break;
+    }
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::Bcd: {
+        bool okA = false;
+        bool okB = false;
+        const double x = a.toDouble(&okA);
+        const double y = b.toDouble(&okB);
+        if (okA && okB)
+            return x == y;
+        break;
+    }
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+    case FieldKind::Time: {
+        const QDateTime x = toDateTime(a);
+        const QDateTime y = toDateTime(b);
+        if (!x.isValid() || !y.isValid())
+            break;
+        const auto seconds = [](const QTime &t) { return QTime(t.hour(), t.minute(), t.second()); };
+        if (f.kind == FieldKind::Date)
+            return x.date() == y.date();
+        if (f.kind == FieldKind::Time)
+            return seconds(x.time()) == seconds(y.time());
+        return x.date() == y.date() && seconds(x.time()) == seconds(y.time());
+    }
+    default:
+        break;
+    }
+    return f.textOf(a) == f.textOf(b);
 }
 
 QString columnCacheKey(const vp::sql::SqlConnection &c, const QString &table)
@@ -117,7 +206,69 @@ QString TDDSet::literal(const TDDField &f, const QVariant &value) const
     }
 }
 
-QString TDDSet::keyLiteral(const QVariant &key) const { return literal(*m_fields.front(), key); }
+QVariant TDDSet::boundValue(const TDDField &f, const QVariant &value) const
+{
+    // The value a literal of the field would write, as a value bound to the statement: the
+    // same checks, the same stored form (the connection writes dates as the dialect does).
+    if (isNull(value))
+        return {};
+    auto bad = [&]() -> SqlError {
+        return SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(f.FieldName, value.toString()));
+    };
+    switch (f.kind) {
+    case FieldKind::Boolean: {
+        if (value.metaType().id() == QMetaType::QString) {
+            const QString t = value.toString().trimmed();
+            if (t == u"1"_s || t.compare(u"true"_s, Qt::CaseInsensitive) == 0)
+                return 1;
+            if (t == u"0"_s || t.compare(u"false"_s, Qt::CaseInsensitive) == 0)
+                return 0;
+            throw bad();
+        }
+        return value.toBool() ? 1 : 0;
+    }
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+    case FieldKind::Int64:
+    case FieldKind::AutoInc: {
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok) {
+            const double x = value.toDouble(&ok);
+            if (!ok || x != double(qint64(x)))
+                throw bad();
+            return qint64(x);
+        }
+        return n;
+    }
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::Bcd: {
+        bool ok = false;
+        const double x = value.toDouble(&ok);
+        if (!ok || !qIsFinite(x))
+            throw bad();
+        return x;
+    }
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+    case FieldKind::Time: {
+        const QDateTime dt = toDateTime(value);
+        if (!dt.isValid())
+            throw bad();
+        if (f.kind == FieldKind::Time)
+            return dt.time();
+        if (f.kind == FieldKind::Date || value.metaType().id() == QMetaType::QDate)
+            return dt.date();
+        return dt;
+    }
+    case FieldKind::Blob:
+        throw SqlError(u"%1: ikili alan bu yoldan yazılamaz"_s.arg(f.FieldName));
+    default:
+        return value.toString();
+    }
+}
 
 QString TDDSet::quotedTable() const
 {
@@ -136,37 +287,58 @@ void TDDSet::ensureColumnInfo()
     const QString table = TableNameFind();
     if (!c || !isPlainName(table))
         return;
-    QHash<QString, QList<vp::sql::ColumnInfo>> &cache = columnCache();
     const QString key = columnCacheKey(*c, table);
-    auto it = cache.find(key);
-    auto covers = [this](const QList<vp::sql::ColumnInfo> &columns) {
-        for (const auto &f : m_fields) {
-            if (f->role != FieldRole::Data)
-                continue;
-            const bool found
-                = std::any_of(columns.begin(), columns.end(), [&f](const vp::sql::ColumnInfo &ci) {
-                      return ci.name.compare(f->FieldName, Qt::CaseInsensitive) == 0;
-                  });
-            if (!found)
-                return false;
+    QStringList names;
+    names.reserve(qsizetype(m_fields.size()));
+    for (const auto &f : m_fields)
+        names << (f->role == FieldRole::Data ? f->FieldName.toUpper() : QString());
+    TableColumns columns;
+    {
+        QMutexLocker guard(&columnCacheLock());
+        QHash<QString, TableColumns> &cache = columnCache();
+        auto it = cache.find(key);
+        const quint64 changes = vp::sql::SqlConnection::catalogChanges();
+        auto known = [&names](const TableColumns &t) {
+            return std::all_of(names.begin(), names.end(), [&t](const QString &n) {
+                return n.isEmpty() || t.byName.contains(n) || t.notInTable.contains(n);
+            });
+        };
+        // A table made again with other columns since it was read, or a column added since,
+        // reads the catalog once more.
+        if (it == cache.end() || it->catalogChanges != changes || !known(it.value())) {
+            guard.unlock();
+            TableColumns read;
+            read.columns = c->columnInfo(table);
+            read.catalogChanges = changes;
+            for (qsizetype i = 0; i < read.columns.size(); ++i)
+                read.byName.insert(read.columns.at(i).name.toUpper(), i);
+            guard.relock();
+            it = cache.find(key);
+            if (it != cache.end() && it->catalogChanges == changes)
+                read.notInTable = it->notInTable;
+            for (const QString &n : std::as_const(names)) {
+                if (!n.isEmpty() && !read.byName.contains(n))
+                    read.notInTable.insert(n);
+            }
+            QSet<QString> gone;
+            for (const QString &n : std::as_const(read.notInTable)) {
+                if (read.byName.contains(n))
+                    gone.insert(n);
+            }
+            read.notInTable.subtract(gone);
+            it = cache.insert(key, std::move(read));
         }
-        return true;
-    };
-    // A table made again with other columns since it was read (or an expression column of
-    // eColumns) reads the catalog once more.
-    if (it == cache.end() || !covers(it.value()))
-        it = cache.insert(key, c->columnInfo(table));
-    const QList<vp::sql::ColumnInfo> &columns = it.value();
-    if (columns.isEmpty())
+        columns = it.value();
+    }
+    if (columns.columns.isEmpty())
         return;
-    for (auto &f : m_fields) {
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        TDDField *f = m_fields[i].get();
         if (f->role != FieldRole::Data)
             continue;
-        const vp::sql::ColumnInfo *info = nullptr;
-        for (const vp::sql::ColumnInfo &ci : columns) {
-            if (ci.name.compare(f->FieldName, Qt::CaseInsensitive) == 0)
-                info = &ci;
-        }
+        const auto at = columns.byName.constFind(names.at(qsizetype(i)));
+        const vp::sql::ColumnInfo *info
+            = at == columns.byName.constEnd() ? nullptr : &columns.columns.at(at.value());
         f->m_inTable = info != nullptr;
         if (!info)
             continue;
@@ -200,9 +372,7 @@ QStringList TDDSet::changedDataFields(const Row &row) const
     for (const auto &f : m_fields) {
         if (f->role != FieldRole::Data || !f->m_inTable || f->kind == FieldKind::AutoInc)
             continue;
-        const QVariant &o = row.old.at(f->m_slot);
-        const QVariant &n = row.values.at(f->m_slot);
-        if (isNull(o) != isNull(n) || f->textOf(o) != f->textOf(n))
+        if (!sameValue(*f, row.old.at(f->m_slot), row.values.at(f->m_slot)))
             names << f->FieldName;
     }
     return names;
@@ -212,7 +382,7 @@ void TDDSet::writeInsert(Row &row)
 {
     vp::sql::SqlConnection *c = connection();
     QStringList columns;
-    QStringList values;
+    QVariantList values;
     const TDDField *autoKey = nullptr;
     for (const auto &f : m_fields) {
         if (f->role != FieldRole::Data || !f->m_inTable)
@@ -226,14 +396,24 @@ void TDDSet::writeInsert(Row &row)
         if (isNull(v))
             continue;
         columns << u'[' + f->FieldName + u']';
-        values << literal(*f, v);
+        values << boundValue(*f, v);
     }
-    const QString sql = columns.isEmpty() ? u"INSERT INTO "_s + quotedTable() + u" DEFAULT VALUES"_s
-                                          : u"INSERT INTO "_s + quotedTable() + u" ("_s
-            + columns.join(u", "_s) + u") VALUES ("_s + values.join(u", "_s) + u')';
-    c->execute(sql);
+    // The values are bound: rows of the same columns are one statement, which the connection
+    // keeps prepared.
+    QString sql = u"INSERT INTO "_s + quotedTable();
+    if (columns.isEmpty()) {
+        sql += u" DEFAULT VALUES"_s;
+    } else {
+        sql += u" ("_s + columns.join(u", "_s) + u") VALUES (?"_s;
+        for (qsizetype i = 1; i < values.size(); ++i)
+            sql += u", ?"_s;
+        sql += u')';
+    }
     if (autoKey)
-        row.values[autoKey->m_slot] = c->lastInsertedKey(TableNameFind(), autoKey->FieldName);
+        row.values[autoKey->m_slot]
+            = c->insertReturningKey(sql, values, TableNameFind(), autoKey->FieldName);
+    else
+        c->execute(sql, values);
 }
 
 void TDDSet::writeUpdate(const Row &row, const QStringList &changed)
@@ -244,13 +424,16 @@ void TDDSet::writeUpdate(const Row &row, const QStringList &changed)
         throw SqlError(u"%1: anahtar alanı (%2) boş kayıt güncellenemez"_s.arg(
             TableNameFind(), key.FieldName));
     QStringList sets;
+    QVariantList values;
     for (const QString &name : changed) {
         const TDDField *f = findField(name);
-        sets << u'[' + f->FieldName + u"] = "_s + literal(*f, row.values.at(f->m_slot));
+        sets << u'[' + f->FieldName + u"] = ?"_s;
+        values << boundValue(*f, row.values.at(f->m_slot));
     }
+    values << boundValue(key, oldKey);
     const QString sql = u"UPDATE "_s + quotedTable() + u" SET "_s + sets.join(u", "_s)
-        + u" WHERE ["_s + key.FieldName + u"] = "_s + keyLiteral(oldKey);
-    if (connection()->execute(sql) == 0)
+        + u" WHERE ["_s + key.FieldName + u"] = ?"_s;
+    if (connection()->execute(sql, values) == 0)
         throw SqlError(
             u"Kayıt bulunamadı; başka bir kullanıcı silmiş ya da anahtarını değiştirmiş olabilir (%1 %2)"_s
                 .arg(TableNameFind(), key.textOf(oldKey)));
@@ -262,9 +445,9 @@ void TDDSet::writeDelete(const QVariant &key)
     if (isNull(key))
         throw SqlError(
             u"%1: anahtar alanı (%2) boş kayıt silinemez"_s.arg(TableNameFind(), k.FieldName));
-    const QString sql = u"DELETE FROM "_s + quotedTable() + u" WHERE ["_s + k.FieldName + u"] = "_s
-        + keyLiteral(key);
-    if (connection()->execute(sql) == 0)
+    const QString sql
+        = u"DELETE FROM "_s + quotedTable() + u" WHERE ["_s + k.FieldName + u"] = ?"_s;
+    if (connection()->execute(sql, { boundValue(k, key) }) == 0)
         throw SqlError(
             u"Silinecek kayıt bulunamadı; başka bir kullanıcı silmiş olabilir (%1 %2)"_s.arg(
                 TableNameFind(), k.textOf(key)));
@@ -458,7 +641,11 @@ void TDDSet::startRow(bool appendAtEnd)
     const int at = appendAtEnd || m_current < 0 ? int(m_rows.size()) : m_current;
     emit rowAboutToBeInserted(at);
     m_rows.insert(at, r);
-    m_rowIndexValid = false;
+    // A row added at the end moves no other: the index of row positions stays good.
+    if (m_rowIndexValid && at == int(m_rows.size()) - 1)
+        m_rowIndex.insert(r.id, at);
+    else
+        m_rowIndexValid = false;
     m_current = at;
     m_insertedAt = at;
     m_state = DataSetState::Insert;
@@ -615,16 +802,12 @@ void TDDSet::post()
     Row &row = m_rows[m_current];
     const bool cached = m_transaction && m_lockType == vp::LockType::BatchOptimistic;
     QStringList changed;
-    if (m_transaction && m_lockType == vp::LockType::BatchOptimistic) {
+    if (cached) {
         for (const auto &f : m_fields) {
             if (f->role != FieldRole::Data)
                 continue;
-            const QVariant &o = row.old.at(f->m_slot);
-            const QVariant &n = row.values.at(f->m_slot);
-            if ((isNull(o) && !isNull(n)) || f->textOf(o) != f->textOf(n)) {
-                if (!changed.contains(f->FieldName))
-                    changed << f->FieldName;
-            }
+            if (!sameValue(*f, row.old.at(f->m_slot), row.values.at(f->m_slot)))
+                changed << f->FieldName;
         }
     }
     // The audit row is written only once the change has reached the server.
@@ -634,6 +817,8 @@ void TDDSet::post()
             row.pendingInsert = true;
         else if (!audit.isEmpty())
             m_pendingAudits.insert(row.id, audit);
+        if (!m_pendingRows.contains(row.id))
+            m_pendingRows << row.id;
     } else if (inserting) {
         writeInsert(row);
         row.old = row.values;
@@ -723,6 +908,7 @@ void TDDSet::deleteRecord()
         if (!row.pendingInsert)
             m_pendingDeletes << PendingDelete { row.old.value(m_fields.front()->m_slot), audit };
         m_pendingAudits.remove(row.id);
+        m_pendingRows.removeAll(row.id);
     } else {
         writeDelete(row.old.value(m_fields.front()->m_slot));
         writeAudit(audit);
@@ -754,13 +940,25 @@ bool TDDSet::hasPendingUpdates() const
 {
     if (!m_pendingDeletes.isEmpty())
         return true;
-    for (const Row &r : m_rows) {
-        if (r.pendingInsert)
-            return true;
-        if (r.old != r.values && !changedDataFields(r).isEmpty())
+    for (int i : pendingRowIndexes()) {
+        const Row &r = m_rows.at(i);
+        if (r.pendingInsert || !changedDataFields(r).isEmpty())
             return true;
     }
     return false;
+}
+
+QList<int> TDDSet::pendingRowIndexes() const
+{
+    QList<int> at;
+    at.reserve(m_pendingRows.size());
+    for (int id : m_pendingRows) {
+        const int i = indexOfRow(id);
+        if (i >= 0)
+            at << i;
+    }
+    std::sort(at.begin(), at.end());
+    return at;
 }
 
 void TDDSet::applyPendingDeletes()
@@ -774,7 +972,10 @@ void TDDSet::applyPendingDeletes()
 
 void TDDSet::applyPending()
 {
-    for (Row &r : m_rows) {
+    // Only the rows posted since the last apply are written: the rows read or applied before
+    // are not looked at again, however many the dataset holds.
+    for (int i : pendingRowIndexes()) {
+        Row &r = m_rows[i];
         if (r.pendingInsert) {
             writeInsert(r);
             continue;
@@ -791,14 +992,35 @@ void TDDSet::applyPending()
 
 void TDDSet::forgetPending()
 {
-    for (Row &r : m_rows) {
+    for (int i : pendingRowIndexes()) {
+        Row &r = m_rows[i];
         r.pendingInsert = false;
         r.old = r.values;
     }
+    m_pendingRows.clear();
     m_pendingDeletes.clear();
     m_pendingAudits.clear();
     emit rowsAboutToBeReset();
     emit rowsReset();
+}
+
+void TDDSet::ForgetRows()
+{
+    checkActive();
+    if (m_state != DataSetState::Browse || hasPendingUpdates())
+        throw SqlError(
+            u"%1: kaydedilmemiş değişiklikler varken kayıtlar bırakılamaz"_s.arg(TableNameFind()));
+    emit rowsAboutToBeReset();
+    m_rows.clear();
+    m_rowIndexValid = false;
+    m_pendingRows.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_inserted.clear();
+    m_modified.clear();
+    m_changedFields.clear();
+    emit rowsReset();
+    emit stateChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -824,7 +1046,7 @@ void TDDSet::WidenColumns()
         }
     }
     if (widened)
-        columnCache().remove(columnCacheKey(*c, eTableName));
+        forgetColumns(columnCacheKey(*c, eTableName));
     m_columnInfoRead = false;
     open();
 }
@@ -888,7 +1110,7 @@ void TDDSet::AddMissingColumns()
         }
         c->addColumn(eTableName, f->FieldName, type);
     }
-    columnCache().remove(columnCacheKey(*c, eTableName));
+    forgetColumns(columnCacheKey(*c, eTableName));
     m_columnInfoRead = false;
     open();
 }

@@ -71,9 +71,14 @@ void TDDTransaction::applyUpdates()
             s->checkBrowseMode();
     }
     QList<vp::sql::SqlConnection *> begun;
+    // What a failed apply gives back: the held rows as they were (writing them fills in keys).
     QList<QList<TDDSet::Row>> saved;
-    for (TDDSet *s : sets)
-        saved << s->m_rows;
+    for (TDDSet *s : sets) {
+        QList<TDDSet::Row> held;
+        for (int i : s->pendingRowIndexes())
+            held << s->m_rows.at(i);
+        saved << held;
+    }
     try {
         for (TDDSet *s : sets) {
             vp::sql::SqlConnection *c = s->isActive() ? s->connection() : nullptr;
@@ -104,8 +109,11 @@ void TDDTransaction::applyUpdates()
         }
         for (qsizetype i = 0; i < sets.size(); ++i) {
             emit sets[i]->rowsAboutToBeReset();
-            sets[i]->m_rows = saved[i];
-            sets[i]->m_rowIndexValid = false;
+            for (const TDDSet::Row &r : std::as_const(saved[i])) {
+                const int at = sets[i]->indexOfRow(r.id);
+                if (at >= 0)
+                    sets[i]->m_rows[at] = r;
+            }
             emit sets[i]->rowsReset();
         }
         throw;

@@ -267,10 +267,15 @@ void TFSDM::PrepareMainConnection(TCorvanaDB &connection)
 void TFSDM::wireEvents()
 {
     DB.onBeforeConnect = [this](vp::sql::SqlConnection &) { PrepareMainConnection(DB); };
-    DB.onWillExecute = [this](vp::sql::SqlConnection &, const QString &tsql) {
-        traceCommand(tsql);
+    DB.onWillExecute = [this](vp::sql::SqlConnection &c, const QString &tsql) {
+        traceCommand(c, tsql);
         if (m_transactionLogging)
-            copyTransactionCommand(tsql);
+            copyTransactionCommand(c.statementText(tsql));
+        // A statement that writes the program date's table: the kept date is read again.
+        if (m_programDate.isValid()
+            && !QStringView(tsql).trimmed().startsWith(u"SELECT"_s, Qt::CaseInsensitive)
+            && tsql.contains(u"PTARIH"_s, Qt::CaseInsensitive))
+            m_programDate = QDate();
     };
     DB.onBeginTransComplete = [this](vp::sql::SqlConnection &) { transactionBegun(); };
     DB.onCommitTransComplete = [this](vp::sql::SqlConnection &, const SqlError *error) {
@@ -284,8 +289,8 @@ void TFSDM::wireEvents()
         if (Settings.SqlServerMode)
             ConfigureConnection(DBSetup, u"NEMRASETUP"_s);
     };
-    DBSetup.onWillExecute = [this](vp::sql::SqlConnection &, const QString &tsql) {
-        traceCommand(tsql);
+    DBSetup.onWillExecute = [this](vp::sql::SqlConnection &c, const QString &tsql) {
+        traceCommand(c, tsql);
         longCommandStarted(tsql);
     };
     DBSetup.onExecuteComplete = [this](vp::sql::SqlConnection &, const QString &tsql, const SqlError *) {
@@ -349,10 +354,10 @@ void TFSDM::configureEntConnection()
     DBEnt.SetConnectionString(connection);
 }
 
-void TFSDM::traceCommand(const QString &tsql)
+void TFSDM::traceCommand(const vp::sql::SqlConnection &c, const QString &tsql)
 {
     if (vp::loginState().rightLevel > 5 && SqlPanelOpen)
-        AddSqlTrace(vp::sql::maskSecrets(tsql));
+        AddSqlTrace(vp::sql::maskSecrets(c.statementText(tsql)));
 }
 
 void TFSDM::AddSqlTrace(const QString &line)

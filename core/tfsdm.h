@@ -324,7 +324,7 @@ public:
 
 private:
     void wireEvents();
-    void traceCommand(const QString &tsql);
+    void traceCommand(const vp::sql::SqlConnection &c, const QString &tsql);
     void transactionBegun();
     void writeTransactionLog(const QString &sql);
     void copyTransactionCommand(const QString &tsql);
@@ -348,6 +348,8 @@ private:
     bool m_traceConfigValues = false;
 
     bool m_transactionLogging = false;
+    QDate m_programDate;
+    int m_programDateOpen = -1;
     QString m_transactionGuid;
 
     bool m_longLogOn = false;
@@ -582,8 +584,12 @@ public:
     QTimer HintTimer;
 
     /// The business date: PTARIH's date (seeded with today when the table is empty), or today
-    /// when the program date does not come from the table.
+    /// when the program date does not come from the table. A date of today or later is kept
+    /// until the system date passes it (only then can the end of day move it), the main
+    /// connection opens again or a statement of the main connection writes PTARIH.
     QDate ProgramDate();
+    /// The next ProgramDate reads PTARIH again.
+    void ForgetProgramDate() { m_programDate = QDate(); }
     void ProgramDateLiteral(QString &text);
     void ProgramDateSqlText(QString &text) { ProgramDateLiteral(text); }
     /// The day of a date as a literal of the database kind in use. Server mode writes the

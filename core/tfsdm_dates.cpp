@@ -25,23 +25,34 @@ QDate TFSDM::ProgramDate()
 {
     if (vp::programIdentity().moduleCode > 8 || !Settings.ProgramDateFromTable)
         return QDate::currentDate();
+    // The end of day, which moves the date, runs only once the system date is past it: a date
+    // of today or later stays what it is, and the card checks of a desk read it once.
+    const QDate today = QDate::currentDate();
+    if (m_programDate.isValid() && m_programDate >= today && m_programDateOpen == DB.openCount()
+        && DB.isOpen())
+        return m_programDate;
+    auto keep = [this](const QDate &day) {
+        m_programDate = day;
+        m_programDateOpen = DB.openCount();
+        return day;
+    };
     if (OpenReportDateQuery(ProgramDateQuery)) {
         const QDate day = dayOf(qRaporTarih);
         if (day.isValid())
-            return day;
+            return keep(day);
     }
     if (RunSqlInQ6(ProgramDateQuery) && !q6.isEmpty()) {
         q6.first();
         const QDate day = dayOf(q6);
         if (day.isValid())
-            return day;
+            return keep(day);
     }
-    const QString today = SqlDateLiteral(QDate::currentDate());
+    const QString todayLiteral = SqlDateLiteral(today);
     DB.execute(u"IF (SELECT COUNT(*) FROM PTARIH)=0 \r\nINSERT INTO PTARIH (TARIH) VALUES("_s
-        + today + u")"_s);
+        + todayLiteral + u")"_s);
     const QDate seeded = SqlScalarDate(ProgramDateQuery).date();
-    WriteLogRow(u"PTARIH"_s, u"0"_s, u"SETPROGDATE"_s, today + u" ONBURO"_s);
-    return seeded;
+    WriteLogRow(u"PTARIH"_s, u"0"_s, u"SETPROGDATE"_s, todayLiteral + u" ONBURO"_s);
+    return seeded.isValid() ? keep(seeded) : seeded;
 }
 
 void TFSDM::ProgramDateLiteral(QString &text) { text = SqlDateLiteral(ProgramDate()); }

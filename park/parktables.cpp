@@ -404,19 +404,14 @@ namespace tables {
             { u"IX_GIRISPROM_ONLINEBILETID"_s, u"GIRISPROM"_s, { u"ONLINEBILETID"_s } },
             { u"IX_ONLINEBILET_PROMKODU"_s, u"ONLINEBILET"_s, { u"PROMKODU"_s } },
             { u"IX_PUYE_KARTNO"_s, u"PUYE"_s, { u"KARTNO"_s } },
-            // The keys a person holds, read at every key return.
+            // The keys a person holds, read at every key return; the key list is ordered by number.
             { u"IX_PANAHTAR_REZKISIID"_s, u"PANAHTAR"_s, { u"REZKISIID"_s, u"PSUBEID"_s } },
+            { u"IX_PANAHTAR_ANAHTARNO"_s, u"PANAHTAR"_s, { u"ANAHTARNO"_s } },
             { u"IX_KARTLAR_TUR1"_s, u"KARTLAR"_s, { u"TUR1"_s, u"BASLANGIC"_s } },
         };
     }
 
 } // namespace tables
-
-QString createIndexSql(const IndexDef &index)
-{
-    return u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s
-        + index.columns.join(u", "_s) + u')';
-}
 
 void ensureParkTables(vp::sql::SqlConnection &connection)
 {

@@ -102,13 +102,9 @@ inline const QString SayacGirisProm = QStringLiteral("GIRISPROM");
 inline const QString AquaLogYenile = QStringLiteral("YENILE");
 inline const QString AquaLogIptal = QStringLiteral("IPTAL");
 
-/// An index the park's lookups need (card numbers, folios, persons).
-struct IndexDef
-{
-    QString name;
-    QString table;
-    QStringList columns;
-};
+/// An index the park's lookups need (card numbers, folios, persons) or a list screen orders by.
+using vp::createIndexSql;
+using vp::IndexDef;
 
 namespace tables {
     TableDef giris();
@@ -150,8 +146,6 @@ namespace tables {
     QList<IndexDef> parkIndexes();
 } // namespace tables
 
-/// The T-SQL that creates an index.
-QString createIndexSql(const IndexDef &index);
 /// Creates the park tables (adding the columns an existing one lacks) and their missing indexes.
 void ensureParkTables(vp::sql::SqlConnection &connection);
 

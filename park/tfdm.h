@@ -246,8 +246,8 @@ private:
     /// Runs one card check; an error on the way is shown with the check's lines and refuses.
     bool runCardCheck(const QStringList &failureLines, const QString &methodLine,
         const std::function<bool()> &check);
-    /// The first value of a card lookup; an SQL error raises.
-    QVariant cardLookup(const QString &sql);
+    /// The first value of a card lookup whose `?` marks take `values`; an SQL error raises.
+    QVariant cardLookup(const QString &sql, const QVariantList &values);
     /// Blocked park persons of open folios who carry the card.
     int blockedCount(const QString &kartNo);
     /// DEPART.STDGELIRGRUBU of a department; an SQL error raises.

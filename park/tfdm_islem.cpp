@@ -40,7 +40,7 @@ QString rateColumn(const QString &name)
 QString TFDM::gelirGrubuBul(const QString &dept)
 {
     return m_sdm.DB
-        .scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU="_s + SqlQuote(dept))
+        .scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU=?"_s, { dept })
         .toString();
 }
 
@@ -57,14 +57,14 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
     try {
         if (!f.isActive() && !f.OpenAndUpgrade())
             f.open();
+        // The lines posted before are in the database: the dataset holds the new one only.
+        f.ForgetRows();
         f.append();
         f.fieldByName(u"FOLYONO"_s).setValue(folyo);
         f.fieldByName(u"ILKKNO"_s).setValue(folyo);
         if (s.AktifFatId > 0)
             f.fieldByName(u"FATID"_s).setValue(s.AktifFatId);
         f.fieldByName(u"TARIH"_s).setValue(m_sdm.ProgramDate().startOfDay());
-        f.fieldByName(u"ENO"_s).setValue(
-            QString::number(m_sdm.NextCounterValue(vp::park::SayacFolyoIsl)));
         // A time of day, on the day the date-time numbering starts from.
         f.fieldByName(u"SAAT"_s).setValue(QDateTime(QDate(1899, 12, 30), QTime::currentTime()));
         f.fieldByName(u"IT"_s).setValue(s.AktifIslemTuru);
@@ -80,8 +80,15 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
         f.fieldByName(u"GELIRGRUBU"_s).setValue(gelirGrubu);
         f.fieldByName(u"RECID"_s).setValue(s.AktifKisiId);
         f.fieldByName(u"CARIID"_s).setValue(cariId);
+        // The line number and the line are one transaction: a line that is not written gives
+        // its number back. It begins once the line is filled, so that the counter is held
+        // (against the other desks) for the line's own write only.
+        vp::sql::ScopedTransaction transaction(*f.connection());
+        f.fieldByName(u"ENO"_s).setValue(
+            QString::number(m_sdm.NextCounterValue(vp::park::SayacFolyoIsl)));
         f.post();
         ApplyBatch(f);
+        transaction.commit();
     } catch (...) {
         // A line that did not reach the database must not go with the next posting: the held
         // rows are dropped with the dataset, which the next posting opens again.
@@ -208,6 +215,16 @@ double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu)
 
 namespace {
 
+/// Points the postings dataset at the database of the card's folio; it is read again only when
+/// that database changes.
+void postTo(TDDSet &postings, vp::sql::SqlConnection &c)
+{
+    if (postings.connection() == &c)
+        return;
+    postings.close();
+    postings.setConnection(&c);
+}
+
 /// A park person's balance: the sum of the person's lines.
 QString parkBakiyesi(const QString &kisi, const QString &hint)
 {
@@ -229,10 +246,9 @@ const QString NoLock = u" WITH(NOLOCK)"_s;
 bool BakiyeBul(TFDM &dm, const QString &kartNo)
 {
     TFSDM &sdm = dm.sdm();
-    const QString card = SqlQuote(kartNo);
-    const QString open = SqlQuote(vp::park::FolyoAcik);
-    dm.tFolyoIsl.close();
-    dm.tFolyoIsl.setConnection(&sdm.DB);
+    const QVariantList card { kartNo, vp::park::FolyoAcik };
+    // The card's postings go to the park's database unless the card is found as a hotel guest's.
+    postTo(dm.tFolyoIsl, sdm.DB);
 
     TDDSet &b = dm.tBakiye;
     b.eAllowedUpdateKinds = {};
@@ -240,10 +256,10 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
     b.setConnection(&sdm.DB);
     b.setCommandText(u"SELECT TOP 1 K.REZKISIID, 1 AS PSUBEID, R.KNO, K.AD, K.SOYAD, K.MKARTNO, "_s
                      u"'' AS GKARTNO, K.CITARIHI, K.COUTTARIHI, "_s
-        + parkBakiyesi(u"K.REZKISIID"_s, NoLock)
-        + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-          u"WHERE K.MKARTNO="_s
-        + card + u" AND R.DURUM="_s + open);
+            + parkBakiyesi(u"K.REZKISIID"_s, NoLock)
+            + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) "_s
+              u"ON R.KNO=K.KNO WHERE K.MKARTNO=? AND R.DURUM=?"_s,
+        card);
     b.open();
     if (!b.isEmpty())
         return true;
@@ -255,15 +271,14 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
     b.close();
     b.setConnection(&sdm.DBEnt);
     b.setCommandText(u"SELECT TOP 1 K.REZKISIID, 2 AS PSUBEID, R.KNO, K.AD, K.SOYAD, R.ODANO, "_s
-        + otelBakiyesi(u"R"_s, NoLock)
-        + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-          u"WHERE K.MKARTNO="_s
-        + card + u" AND R.DURUM="_s + open);
+            + otelBakiyesi(u"R"_s, NoLock)
+            + u" AS BAKIYE FROM REZKISI K WITH(NOLOCK) INNER JOIN RES R WITH(NOLOCK) "_s
+              u"ON R.KNO=K.KNO WHERE K.MKARTNO=? AND R.DURUM=?"_s,
+        card);
     b.open();
     if (b.isEmpty())
         return false;
-    dm.tFolyoIsl.close();
-    dm.tFolyoIsl.setConnection(&sdm.DBEnt);
+    postTo(dm.tFolyoIsl, sdm.DBEnt);
     sdm.DBEnt.ensureOpen();
     return true;
 }
@@ -282,9 +297,9 @@ double BakiyeKilitle(TFDM &dm, int sube, int kisiId, int folyoNo)
                                     : u"BAKIYE REZKISI "_s + QString::number(kisiId));
     // Read without NOLOCK: under the lock the value is the committed one the postings follow.
     const QVariant v = otel
-        ? c.scalar(u"SELECT "_s + otelBakiyesi(u"R"_s, QString()) + u" FROM RES R WHERE R.KNO="_s
-            + QString::number(folyoNo))
-        : c.scalar(u"SELECT "_s + parkBakiyesi(QString::number(kisiId), QString()));
+        ? c.scalar(u"SELECT "_s + otelBakiyesi(u"R"_s, QString()) + u" FROM RES R WHERE R.KNO=?"_s,
+            { folyoNo })
+        : c.scalar(u"SELECT "_s + parkBakiyesi(u"?"_s, QString()), { kisiId });
     return v.toDouble();
 }
 

@@ -30,7 +30,11 @@ QString exceptionClassName(const std::exception &e)
     return QString::fromUtf8(status == 0 && name ? name.get() : mangled);
 }
 
-/// The range condition of a card number: BASLANGIC <= number <= BITIS, compared as text.
+/// The range condition of a card number: BASLANGIC <= number <= BITIS, compared as text; the
+/// number is bound twice.
+const QString BoundRange = u"BASLANGIC<=? AND BITIS>=?"_s;
+
+/// The same condition with the number written in.
 QString inRange(const QString &kartNo)
 {
     const QString no = SqlQuote(kartNo);
@@ -57,11 +61,12 @@ bool TFDM::runCardCheck(
     }
 }
 
-QVariant TFDM::cardLookup(const QString &sql)
+QVariant TFDM::cardLookup(const QString &sql, const QVariantList &values)
 {
     // A lookup that fails raises, so that the check counts the card as refused: a card is never
-    // let through because its list could not be read.
-    return m_sdm.DB.scalar(sql);
+    // let through because its list could not be read. The card number is a bound value: the
+    // statement is planned once for every card the desk reads.
+    return m_sdm.DB.scalar(sql, values);
 }
 
 int TFDM::KartTuruBul(const QString &kartNo, const QString &tur)
@@ -88,14 +93,15 @@ bool TFDM::KartKontrol(const QString &kartNo)
     return runCardCheck({ u"Kart Kontrol sırasında HATA oluştu"_s },
         u"Method = TFDM.KartKontrol( kartNo: String ): Boolean;"_s, [&] {
             if (cardLookup(
-                    u"SELECT TOP 1 KARTLARID FROM KARTLAR WITH(NOLOCK) WHERE "_s + inRange(kartNo))
+                    u"SELECT TOP 1 KARTLARID FROM KARTLAR WITH(NOLOCK) WHERE "_s + BoundRange,
+                    { kartNo, kartNo })
                     .toInt()
                 == 0) {
                 m_sdm.ShowMessageForm(kartNo + u" no'lu Kart Tanımlı Değil"_s);
                 return true;
             }
-            if (cardLookup(u"SELECT COUNT(*) FROM KAYIPKART WITH(NOLOCK) WHERE KARTNO="_s
-                    + SqlQuote(kartNo))
+            if (cardLookup(
+                    u"SELECT COUNT(*) FROM KAYIPKART WITH(NOLOCK) WHERE KARTNO=?"_s, { kartNo })
                     .toInt()
                 > 0) {
                 m_sdm.ShowMessageForm(kartNo + u" no'lu Kart KAYIP Kart olarak işaretlenmiş"_s);
@@ -151,11 +157,13 @@ bool TFDM::KartKontrolTanımlı(const QString &kartNo, const QString &tur)
         { u"Tanımlı Kart Kontrol sırasında HATA oluştu"_s, u"Kart Tanımsız Kabul edildi."_s },
         u"Method = function TFDM.KartKontrolTanımlı ( aKartNo: String; aTur: String = ' ): Boolean;"_s,
         [&] {
-            QString sql
-                = u"SELECT TOP 1 KARTLARID FROM KARTLAR WITH(NOLOCK) WHERE "_s + inRange(kartNo);
-            if (!tur.isEmpty())
-                sql += u" AND TUR1 IN ("_s + SqlQuote(tur) + u')';
-            const int id = cardLookup(sql).toInt();
+            QString sql = u"SELECT TOP 1 KARTLARID FROM KARTLAR WITH(NOLOCK) WHERE "_s + BoundRange;
+            QVariantList values { kartNo, kartNo };
+            if (!tur.isEmpty()) {
+                sql += u" AND TUR1 IN (?)"_s;
+                values << tur;
+            }
+            const int id = cardLookup(sql, values).toInt();
             // Entry cards of the free person types are never handed out as cards of their own.
             if (id == 0 || (tur == vp::park::KartAileGiris && id > vp::park::KisiMenuluCocuk)) {
                 m_sdm.ShowMessageForm(kartNo + u" no'lu Kart Tanımlı "_s + tur
@@ -171,9 +179,8 @@ bool TFDM::KartKontrolKayıp(const QString &kartNo)
     return runCardCheck(
         { u"Kayıp Kart Kontrol sırasında HATA oluştu"_s, u"Kart Kayıp Kabul edildi."_s },
         u"Method = function TFDM.KartKontrolKayıp ( aKartNo: String ): Boolean;"_s, [&] {
-            const QVariant found
-                = cardLookup(u"SELECT TOP 1 KARTNO FROM KAYIPKART WITH(NOLOCK) WHERE KARTNO="_s
-                    + SqlQuote(kartNo));
+            const QVariant found = cardLookup(
+                u"SELECT TOP 1 KARTNO FROM KAYIPKART WITH(NOLOCK) WHERE KARTNO=?"_s, { kartNo });
             const QString stored = found.toString().trimmed();
             if (stored.isEmpty())
                 return false;
@@ -194,8 +201,8 @@ int TFDM::blockedCount(const QString &kartNo)
     return cardLookup(u"SELECT COUNT(*) FROM REZKISIVIRODORA V WITH(NOLOCK) "_s
                       u"INNER JOIN REZKISI K WITH(NOLOCK) ON K.REZKISIID=V.REZKISIID "_s
                       u"INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO "_s
-                      u"WHERE K.MKARTNO="_s
-        + SqlQuote(kartNo) + u" AND V.BLOKE=1 AND R.DURUM="_s + SqlQuote(vp::park::FolyoAcik))
+                      u"WHERE K.MKARTNO=? AND V.BLOKE=1 AND R.DURUM=?"_s,
+        { kartNo, vp::park::FolyoAcik })
         .toInt();
 }
 
@@ -219,16 +226,17 @@ bool TFDM::KartKontrolİçerde(const QString &kartNo, const QDate &date)
         u"Method = function TFDM.KartKontrolİçerde ( aKartNo: String; aDate: TDateTime = 0 ): Boolean;"_s,
         [&] {
             const QDate day = date.isValid() ? date : m_sdm.ProgramDate();
-            const QString no = SqlQuote(kartNo);
+            const QVariantList today { kartNo, day };
             // Two lookups, so that each goes through its own index.
-            const QString today = u" AND ILKTARIH="_s + m_sdm.SqlDateLiteral(day);
             const bool inUse
                 = cardLookup(
-                      u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE KARTNO="_s + no + today)
+                      u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE KARTNO=? AND ILKTARIH=?"_s,
+                      today)
                         .toInt()
                     > 0
                 || cardLookup(
-                       u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE GKARTNO="_s + no + today)
+                       u"SELECT COUNT(*) FROM GIRISKART WITH(NOLOCK) WHERE GKARTNO=? AND ILKTARIH=?"_s,
+                       today)
                         .toInt()
                     > 0;
             if (!inUse)

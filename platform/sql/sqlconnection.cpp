@@ -9,12 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <atomic>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +92,12 @@ QString sqliteFile(const QString &folder, const QString &base)
     return dir.filePath(wanted);
 }
 
+std::atomic<quint64> &catalogChangeCount()
+{
+    static std::atomic<quint64> count { 0 };
+    return count;
+}
+
 // Functions that PostgreSQL lacks are installed once per server database and run.
 QSet<QString> &installedPostgresDatabases()
 {
@@ -117,6 +127,25 @@ QString postgresKeyFunction()
            "RETURN v_id; "
            "END $f$; "
            "END $vp$"_s;
+}
+
+// Text between quotes or brackets, in which a question mark is no value mark.
+template <typename Visit> void forEachMark(const QString &tsql, Visit visit)
+{
+    QChar closing;
+    for (qsizetype i = 0; i < tsql.size(); ++i) {
+        const QChar c = tsql.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            closing = c;
+        } else if (c == u'[') {
+            closing = u']';
+        } else if (c == u'?') {
+            visit(i);
+        }
+    }
 }
 
 } // namespace
@@ -157,6 +186,7 @@ SqlConnection::SqlConnection(const QString &name)
 SqlConnection::~SqlConnection()
 {
     close();
+    m_db = QSqlDatabase();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 }
@@ -164,6 +194,7 @@ SqlConnection::~SqlConnection()
 void SqlConnection::setSettings(const DriverSettings &settings)
 {
     close();
+    m_translations.clear();
     m_settings = settings;
     DatabaseNames names = settings.names;
     // A three-part name of the connection's own SQLite database reads its main file: attaching
@@ -182,13 +213,11 @@ void SqlConnection::clearSettings()
 
 QSqlDatabase SqlConnection::database() const
 {
-    return QSqlDatabase::database(m_name, false);
+    // The connection holds its Qt connection once made: asking Qt for it by name takes a lock.
+    return m_db.isValid() ? m_db : QSqlDatabase::database(m_name, false);
 }
 
-bool SqlConnection::isOpen() const
-{
-    return QSqlDatabase::contains(m_name) && database().isOpen();
-}
+bool SqlConnection::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
 
 void SqlConnection::ensureOpen()
 {
@@ -234,10 +263,13 @@ void SqlConnection::open()
         driver = u"QODBC"_s;
         break;
     }
-    if (QSqlDatabase::contains(m_name) && database().driverName() != driver)
+    if (QSqlDatabase::contains(m_name) && database().driverName() != driver) {
+        m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
+    }
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? database()
                                                      : QSqlDatabase::addDatabase(driver, m_name);
+    m_db = db;
     QString where;
     switch (s.engine) {
     case Engine::SQLite: {
@@ -297,8 +329,11 @@ void SqlConnection::open()
         onAfterConnect(*this);
 }
 
+quint64 SqlConnection::catalogChanges() { return catalogChangeCount().load(); }
+
 void SqlConnection::afterOpen()
 {
+    ++m_openCount;
     m_attached.clear();
     m_appliedTimeout = -1;
     m_inTransaction = false;
@@ -306,9 +341,20 @@ void SqlConnection::afterOpen()
     QSqlDatabase db = database();
     switch (m_settings.engine) {
     case Engine::SQLite: {
+        m_sqlite = sqliteHandle(db);
+        if (sqlite3 *h = m_sqlite) {
+            // Waiting connections try again every millisecond or so: with the default wait,
+            // which sleeps longer the longer it waits, a desk could miss every short gap
+            // between the other desks' postings until its time ran out. They wait 5 s, or as
+            // long as the command timeout allows (applyTimeout).
+            m_busy.timeoutMs = 5000;
+            sqlite3_busy_handler(h, &SqlConnection::busyHandler, &m_busy);
+        }
         native(u"PRAGMA foreign_keys=ON"_s);
-        if (sqlite3 *h = sqliteHandle(db))
+        if (sqlite3 *h = m_sqlite)
             registerSqliteFunctions(h);
+        if (db.databaseName() != u":memory:"_s)
+            useWriteAheadLog(u"main"_s);
         break;
     }
     case Engine::PostgreSQL: {
@@ -337,7 +383,9 @@ void SqlConnection::afterOpen()
 
 void SqlConnection::close()
 {
-    if (!QSqlDatabase::contains(m_name))
+    forgetStatements();
+    m_sqlite = nullptr;
+    if (!m_db.isValid() && !QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase db = database();
     if (db.isOpen())
@@ -350,16 +398,16 @@ void SqlConnection::applyTimeout()
 {
     const int seconds = m_settings.commandTimeoutSeconds;
     if (m_settings.engine == Engine::PostgreSQL && m_appliedTimeout != seconds) {
+        ++m_calls.calls;
         QSqlQuery q(database());
         if (q.exec(u"SET statement_timeout = %1"_s.arg(qint64(qMax(0, seconds)) * 1000)))
             m_appliedTimeout = seconds;
     } else if (m_settings.engine == Engine::SQLite && m_appliedTimeout != seconds && seconds > 0) {
         // A write waits for another connection's transaction as long as a command may run, as
-        // a PostgreSQL statement waits for a lock.
-        if (sqlite3 *h = sqliteHandle(database())) {
-            sqlite3_busy_timeout(h, seconds * 1000);
-            m_appliedTimeout = seconds;
-        }
+        // a PostgreSQL statement waits for a lock; the busy handler set at the open keeps
+        // trying in short steps for that long.
+        m_busy.timeoutMs = seconds * 1000;
+        m_appliedTimeout = seconds;
     }
 }
 
@@ -370,36 +418,42 @@ void SqlConnection::fail(const QSqlError &error, const QString &statement)
     // A connection the server dropped is closed here, so that the next use connects again.
     if (m_settings.engine == Engine::PostgreSQL && !database().isOpen())
         close();
-    // The driver's text may repeat the statement or its values: a secret of it never goes on.
-    throw SqlError(text.isEmpty() ? u"Veri tabanı hatası"_s : maskSecretsOf(text, statement), code);
+    // The driver's text may repeat the statement or its values: a secret of it never goes on,
+    // a bound one neither.
+    throw SqlError(
+        text.isEmpty() ? u"Veri tabanı hatası"_s : maskSecretsOf(text, statementText(statement)),
+        code);
 }
 
-QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, const QString &shown)
+void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &values, bool prepared,
+    const QString &shown)
 {
-    QSqlDatabase db = database();
-    QSqlQuery q(db);
     applyTimeout();
     QDeadlineTimer deadline(m_settings.commandTimeoutSeconds > 0
                                 ? qint64(m_settings.commandTimeoutSeconds) * 1000
                                 : -1);
     sqlite3 *handle = nullptr;
     if (m_settings.engine == Engine::SQLite && m_settings.commandTimeoutSeconds > 0) {
-        handle = sqliteHandle(db);
+        handle = m_sqlite;
         if (handle)
             sqlite3_progress_handler(handle, 20000, sqliteProgress, &deadline);
     }
-    // Whatever built the text, the engine reads it as it was written.
-    const QString statement = validSqlText(sql);
     bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(statement);
+    ++m_calls.calls;
+    if (prepared) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), boundValue(values.at(i)));
+        ok = q.exec();
+    } else if (values.isEmpty()) {
+        // Whatever built the text, the engine reads it as it was written.
+        ok = q.exec(validSqlText(sql));
     } else {
-        ok = q.prepare(statement);
+        // Prepared for this run only: prepared, run and (on a server) released again.
+        m_calls.calls += m_settings.engine == Engine::SQLite ? 1 : 2;
+        ok = q.prepare(validSqlText(sql));
         if (ok) {
-            for (const QVariant &v : values) {
-                const bool text = v.typeId() == QMetaType::QString;
-                q.addBindValue(text ? QVariant(validSqlText(v.toString())) : v);
-            }
+            for (const QVariant &v : values)
+                q.addBindValue(boundValue(v));
             ok = q.exec();
         }
     }
@@ -407,7 +461,166 @@ QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, co
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     if (!ok)
         fail(q.lastError(), shown);
+}
+
+QSqlQuery SqlConnection::exec(const QString &sql, const QVariantList &values, const QString &shown)
+{
+    QSqlQuery q(database());
+    run(q, sql, values, false, shown);
     return q;
+}
+
+QSqlQuery &SqlConnection::execKept(
+    const QString &sql, const QVariantList &values, const QString &shown)
+{
+    // The statements run with bound values are the program's own texts, a set of known size:
+    // each stays prepared until the connection closes.
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto q = std::make_unique<QSqlQuery>(database());
+        q->setForwardOnly(true);
+        applyTimeout();
+        ++m_calls.calls;
+        if (!q->prepare(validSqlText(sql)))
+            fail(q->lastError(), shown);
+        it = m_statements.emplace(sql, std::move(q)).first;
+    }
+    run(*it->second, sql, values, true, shown);
+    return *it->second;
+}
+
+void SqlConnection::forgetStatements()
+{
+    // Prepared statements belong to the open connection: they go before it closes.
+    for (Kept &k : m_translations)
+        k.query = nullptr;
+    m_statements.clear();
+}
+
+QVariant SqlConnection::boundValue(const QVariant &value) const
+{
+    // Dates go as the text the dialect writes for them, so that a bound date compares equal to
+    // what a literal stored (SQLite keeps date-times as text) and PostgreSQL reads them as its
+    // column's type rather than as a time in some time zone.
+    auto unquoted = [](const QString &literal) {
+        return literal == u"NULL"_s ? QVariant(QMetaType::fromType<QString>())
+                                    : QVariant(literal.mid(1, literal.size() - 2));
+    };
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        // Text goes as the engine can read it, whatever built it.
+        return value.isNull() ? value : QVariant(validSqlText(value.toString()));
+    case QMetaType::QDate:
+        return value.isNull() ? value : unquoted(m_dialect.dateLiteral(value.toDate()));
+    case QMetaType::QDateTime:
+        return value.isNull() ? value : unquoted(m_dialect.dateTimeLiteral(value.toDateTime()));
+    case QMetaType::QTime:
+        return value.isNull() ? value : unquoted(m_dialect.timeLiteral(value.toTime()));
+    default:
+        return value;
+    }
+}
+
+QString SqlConnection::literalOf(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return u"NULL"_s;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return m_dialect.booleanLiteral(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return m_dialect.dateLiteral(value.toDate());
+    case QMetaType::QDateTime:
+        return m_dialect.dateTimeLiteral(value.toDateTime());
+    case QMetaType::QTime:
+        return m_dialect.timeLiteral(value.toTime());
+    default:
+        return m_dialect.stringLiteral(value.toString(), true);
+    }
+}
+
+const QVariantList &SqlConnection::boundValues() const
+{
+    static const QVariantList none;
+    return m_bound ? *m_bound : none;
+}
+
+QString SqlConnection::statementText(const QString &tsql) const
+{
+    if (!m_bound || m_bound->isEmpty())
+        return tsql;
+    QString text;
+    text.reserve(tsql.size() + 16 * m_bound->size());
+    qsizetype from = 0;
+    int n = 0;
+    forEachMark(tsql, [&](qsizetype at) {
+        text += QStringView(tsql).mid(from, at - from);
+        text += literalOf(m_bound->value(n++));
+        from = at + 1;
+    });
+    text += QStringView(tsql).mid(from);
+    return text;
+}
+
+int SqlConnection::busyHandler(void *wait, int count)
+{
+    auto *w = static_cast<BusyWait *>(wait);
+    if (count == 0)
+        w->since.start();
+    if (w->since.elapsed() >= w->timeoutMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 100 * (count % 8)));
+    return 1;
+}
+
+void SqlConnection::useWriteAheadLog(const QString &schema)
+{
+    // Readers and the writer no longer wait for each other, and a commit writes the log once
+    // instead of a journal and the file; FULL keeps every committed transaction on disk.
+    // A file that cannot change its mode now (another program holds it) keeps its journal.
+    const QString s = u'"' + schema + u'"';
+    try {
+        exec(u"PRAGMA %1.journal_mode=WAL"_s.arg(s), {}, {});
+        exec(u"PRAGMA %1.synchronous=FULL"_s.arg(s), {}, {});
+    } catch (const SqlError &) {
+    }
+}
+
+void SqlConnection::checkOneFileWritten()
+{
+    // In write-ahead-log mode SQLite commits each file of a transaction on its own: a
+    // transaction that wrote the company file and an attached one could be kept in one and lost
+    // in the other. Such a transaction is refused before its commit; the caller rolls it back.
+    sqlite3 *h = m_sqlite;
+    if (!h || m_attached.isEmpty())
+        return;
+    QStringList written;
+    QStringList schemas { u"main"_s };
+    schemas << m_attached;
+    bool wal = false;
+    for (const QString &schema : std::as_const(schemas)) {
+        if (sqlite3_txn_state(h, schema.toUtf8().constData()) != SQLITE_TXN_WRITE)
+            continue;
+        written << schema;
+        QSqlQuery mode(database());
+        if (mode.exec(u"PRAGMA \"%1\".journal_mode"_s.arg(schema)) && mode.next()
+            && mode.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0)
+            wal = true;
+    }
+    if (written.size() > 1 && wal)
+        throw SqlError(
+            u"Bir işlem birden çok veri tabanı dosyasına yazamaz (%1); işlem kaydedilmedi"_s.arg(
+                written.join(u", "_s)));
 }
 
 QSqlQuery SqlConnection::native(const QString &sql, const QVariantList &values)
@@ -444,6 +657,7 @@ void SqlConnection::ensureAttached(const QString &database)
         throw SqlError(u"Veri tabanı bulunamadı: %1"_s.arg(database));
     exec(u"ATTACH DATABASE ? AS \"%1\""_s.arg(alias), { file }, {});
     m_attached << alias;
+    useWriteAheadLog(alias);
 }
 
 QSqlQuery SqlConnection::runTranslated(const QString &tsql, bool forRows)
@@ -494,6 +708,99 @@ QSqlQuery SqlConnection::query(const QString &tsql)
     return runWithEvents(tsql, true);
 }
 
+SqlConnection::Kept &SqlConnection::kept(const QString &tsql, const QString &returning)
+{
+    const QString key = returning.isEmpty() ? tsql : tsql + u'\x1f' + returning;
+    auto it = m_translations.find(key);
+    if (it != m_translations.end())
+        return it.value();
+    Translation t = m_settings.engine == Engine::SqlServer ? Translation { tsql, {} }
+                                                           : m_dialect.translate(tsql);
+    if (!returning.isEmpty()) {
+        QString sql = t.sql.trimmed();
+        while (sql.endsWith(u';'))
+            sql.chop(1);
+        t.sql = sql + u" RETURNING "_s + m_dialect.quoteName(returning);
+    }
+    return m_translations.insert(key, Kept { std::move(t), nullptr }).value();
+}
+
+QSqlQuery &SqlConnection::runBound(
+    const QString &tsql, const QVariantList &values, const QString &returning)
+{
+    ensureOpen();
+    struct Bound
+    {
+        const QVariantList *&slot;
+        const QVariantList *saved;
+        ~Bound() { slot = saved; }
+    } bound { m_bound, m_bound };
+    m_bound = &values;
+    if (onWillExecute)
+        onWillExecute(*this, tsql);
+    QSqlQuery *q = nullptr;
+    try {
+        Kept &k = kept(tsql, returning);
+        for (const QString &db : k.translation.databases)
+            ensureAttached(db);
+        if (k.query) {
+            q = k.query;
+            run(*q, k.translation.sql, values, true, tsql);
+        } else {
+            q = &execKept(k.translation.sql, values, tsql);
+            k.query = q;
+        }
+    } catch (const SqlError &e) {
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &e);
+        throw;
+    } catch (const DialectError &e) {
+        const SqlError error(e.message());
+        if (onExecuteComplete)
+            onExecuteComplete(*this, tsql, &error);
+        throw;
+    }
+    if (onExecuteComplete)
+        onExecuteComplete(*this, tsql, nullptr);
+    return *q;
+}
+
+QSqlQuery &SqlConnection::query(const QString &tsql, const QVariantList &values)
+{
+    return runBound(tsql, values);
+}
+
+int SqlConnection::execute(const QString &tsql, const QVariantList &values)
+{
+    QSqlQuery &q = runBound(tsql, values);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    return changed;
+}
+
+QVariant SqlConnection::scalar(const QString &tsql, const QVariantList &values)
+{
+    QSqlQuery &q = runBound(tsql, values);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    // The kept statement lets go of its rows, so that it holds no read open on the engine.
+    q.finish();
+    return v;
+}
+
+QVariant SqlConnection::insertReturningKey(
+    const QString &tsql, const QVariantList &values, const QString &table, const QString &keyColumn)
+{
+    if (m_settings.engine == Engine::SqlServer) {
+        execute(tsql, values);
+        return lastInsertedKey(table, keyColumn);
+    }
+    requirePlainName(keyColumn);
+    QSqlQuery &q = runBound(tsql, values, keyColumn);
+    const QVariant key = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return key;
+}
+
 int SqlConnection::execute(const QString &tsql)
 {
     return runWithEvents(tsql, false).numRowsAffected();
@@ -512,12 +819,17 @@ void SqlConnection::beginSqliteWrite()
     // attached database (the set-up database that other connections write to).
     // The value is read before BEGIN: a read inside the transaction would make the write that
     // follows fail at once, instead of waiting, while another connection holds the lock.
-    QSqlQuery v = exec(u"PRAGMA main.user_version"_s, {}, {});
+    // Nothing attached: the main file's lock is the transaction's only one.
+    if (m_attached.isEmpty()) {
+        execKept(u"BEGIN IMMEDIATE"_s, {}, {});
+        return;
+    }
+    QSqlQuery &v = execKept(u"PRAGMA main.user_version"_s, {}, {});
     const int version = v.next() ? v.value(0).toInt() : 0;
     v.finish();
-    exec(u"BEGIN"_s, {}, {});
+    execKept(u"BEGIN"_s, {}, {});
     try {
-        exec(u"PRAGMA main.user_version = %1"_s.arg(version), {}, {});
+        execKept(u"PRAGMA main.user_version = %1"_s.arg(version), {}, {});
     } catch (const SqlError &) {
         QSqlQuery(database()).exec(u"ROLLBACK"_s);
         throw;
@@ -529,8 +841,10 @@ void SqlConnection::beginTransaction()
     ensureOpen();
     if (m_settings.engine == Engine::SQLite) {
         beginSqliteWrite();
-    } else if (!database().transaction()) {
-        fail(database().lastError(), u"BEGIN TRANSACTION"_s);
+    } else {
+        ++m_calls.calls;
+        if (!database().transaction())
+            fail(database().lastError(), u"BEGIN TRANSACTION"_s);
     }
     m_inTransaction = true;
     if (onBeginTransComplete)
@@ -540,10 +854,15 @@ void SqlConnection::beginTransaction()
 void SqlConnection::commit()
 {
     try {
-        if (m_settings.engine == Engine::SQLite)
-            exec(u"COMMIT"_s, {}, {});
-        else if (!database().commit())
-            fail(database().lastError(), u"COMMIT"_s);
+        if (m_settings.engine == Engine::SQLite) {
+            checkOneFileWritten();
+            execKept(u"COMMIT"_s, {}, {});
+        } else {
+            ++m_calls.calls;
+            if (!database().commit())
+                fail(database().lastError(), u"COMMIT"_s);
+        }
+        ++m_calls.commits;
     } catch (const SqlError &e) {
         if (onCommitTransComplete)
             onCommitTransComplete(*this, &e);
@@ -557,10 +876,13 @@ void SqlConnection::commit()
 void SqlConnection::rollback()
 {
     try {
-        if (m_settings.engine == Engine::SQLite)
-            exec(u"ROLLBACK"_s, {}, {});
-        else if (!database().rollback())
-            fail(database().lastError(), u"ROLLBACK"_s);
+        if (m_settings.engine == Engine::SQLite) {
+            execKept(u"ROLLBACK"_s, {}, {});
+        } else {
+            ++m_calls.calls;
+            if (!database().rollback())
+                fail(database().lastError(), u"ROLLBACK"_s);
+        }
     } catch (const SqlError &e) {
         m_inTransaction = false;
         if (onRollbackTransComplete)
@@ -579,12 +901,13 @@ void SqlConnection::lockUntilTransactionEnds(const QString &resource)
     switch (m_settings.engine) {
     case Engine::SQLite:
         return;
-    case Engine::PostgreSQL:
+    case Engine::PostgreSQL: {
         // Advisory locks belong to the server's database, which holds every company schema: the
-        // schema is part of the name.
-        native(u"SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"_s,
-               { pgSchema({}) + u'.' + resource });
+        // schema is part of the name. The statement is kept prepared, as the desks repeat it.
+        static const QString lock = u"SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"_s;
+        execKept(lock, { pgSchema({}) + u'.' + resource }, lock).finish();
         return;
+    }
     case Engine::SqlServer: {
         QSqlQuery q = native(u"SET NOCOUNT ON; DECLARE @R INT; "
                              "EXEC @R = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
@@ -791,7 +1114,10 @@ void SqlConnection::dropDatabase(const QString &database)
             native(u"DETACH DATABASE \"%1\""_s.arg(target));
             m_attached.removeAll(target);
         }
-        QFile::remove(sqliteFile(m_settings.path, target));
+        const QString file = sqliteFile(m_settings.path, target);
+        QFile::remove(file);
+        QFile::remove(file + u"-wal"_s);
+        QFile::remove(file + u"-shm"_s);
         break;
     }
     case Engine::PostgreSQL:
@@ -808,6 +1134,7 @@ void SqlConnection::addColumn(const QString &table, const QString &column, const
     requirePlainName(table);
     requirePlainName(column);
     runQuiet(u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, m_dialect.quoteName(column), tsqlType), false);
+    ++catalogChangeCount();
 }
 
 QString SqlConnection::engCapitalFunctionBody()
@@ -884,24 +1211,41 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
         return q.value(0).toLongLong();
     }
     case Engine::PostgreSQL: {
-        QSqlQuery q = native(u"SELECT public.spreadid2(?, ?)"_s, { table, field });
-        if (!q.next() || q.isNull(0))
+        ensureOpen();
+        // The counter row's increment itself; the procedure only for a first use of the table
+        // (or a counter without a number), which it starts from the table's largest key.
+        const QString next = u"UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = ? AND "
+                             u"sirano IS NOT NULL RETURNING sirano - 1"_s;
+        QSqlQuery &n = execKept(next, { table }, next);
+        QVariant key = n.next() ? n.value(0) : QVariant();
+        n.finish();
+        if (key.isNull()) {
+            const QString sql = u"SELECT public.spreadid2(?, ?)"_s;
+            QSqlQuery &q = execKept(sql, { table, field }, sql);
+            key = q.next() ? q.value(0) : QVariant();
+            q.finish();
+        }
+        // Outside a transaction the counter's statement commits on its own.
+        if (!m_inTransaction)
+            ++m_calls.commits;
+        if (key.isNull())
             throw SqlError(u"SPREADID2 değer döndürmedi"_s);
-        return q.value(0).toLongLong();
+        return key.toLongLong();
     }
     case Engine::SQLite:
         break;
     }
     // The write lock is taken before the counter is read, so the increment, and on the first
     // use of a table the largest key and the new counter row, are one step for every connection.
+    ensureOpen();
     const bool own = !m_inTransaction;
     if (own)
         beginSqliteWrite();
     try {
         qint64 key = 0;
-        QSqlQuery q = native(
-            u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = ? AND SIRANO IS NOT NULL RETURNING SIRANO - 1"_s,
-            { table });
+        const QString next
+            = u"UPDATE SAYACLAR SET SIRANO = SIRANO + 1 WHERE TABLENAME = ? AND SIRANO IS NOT NULL RETURNING SIRANO - 1"_s;
+        QSqlQuery &q = execKept(next, { table }, next);
         if (q.next()) {
             key = q.value(0).toLongLong();
             q.finish();
@@ -918,8 +1262,10 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
                 native(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?)"_s, { table, seed + 1 });
             key = seed;
         }
-        if (own)
-            native(u"COMMIT"_s);
+        if (own) {
+            execKept(u"COMMIT"_s, {}, {});
+            ++m_calls.commits;
+        }
         return key;
     } catch (...) {
         if (own)
@@ -1003,6 +1349,7 @@ void SqlConnection::widenTextColumn(const QString &table, const QString &column,
         throw SqlError(u"Geçersiz alan uzunluğu: %1"_s.arg(length));
     if (m_settings.engine == Engine::SQLite)
         return;
+    ++catalogChangeCount();
     ColumnInfo info;
     bool found = false;
     for (const ColumnInfo &c : columnInfo(table)) {
@@ -1031,10 +1378,15 @@ QVariant SqlConnection::lastInsertedKey(const QString &table, const QString &col
     case Engine::SQLite:
         q = native(u"SELECT last_insert_rowid()"_s);
         break;
-    case Engine::PostgreSQL:
-        q = native(u"SELECT currval(pg_get_serial_sequence(?, ?))"_s,
-                   { m_dialect.quoteName(table), column.toLower() });
-        break;
+    case Engine::PostgreSQL: {
+        // Kept prepared: a save that writes many rows asks for each one's key.
+        static const QString sql = u"SELECT currval(pg_get_serial_sequence(?, ?))"_s;
+        ensureOpen();
+        QSqlQuery &kept = execKept(sql, { m_dialect.quoteName(table), column.toLower() }, sql);
+        const QVariant key = kept.next() ? kept.value(0) : QVariant();
+        kept.finish();
+        return key;
+    }
     case Engine::SqlServer:
         q = native(u"SELECT @@IDENTITY"_s);
         break;

@@ -3,6 +3,8 @@
 
 #include "platform/sql/sqldialect.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -10,7 +12,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
+
+struct sqlite3;
 
 namespace vp::sql {
 
@@ -89,6 +95,12 @@ public:
     bool isOpen() const;
     /// Opens when closed (the first use of a connection opens it).
     void ensureOpen();
+    /// How many times the connection has been opened: what is kept of one open database (its
+    /// program date, say) is known to be of this one while the number stays.
+    int openCount() const { return m_openCount; }
+    /// How many times this program has changed the columns of a table (added or widened one)
+    /// through any connection: a copy of a catalog older than that is read again.
+    static quint64 catalogChanges();
 
     /// Runs one statement (or a T-SQL batch) of T-SQL text and returns its result set.
     QSqlQuery query(const QString &tsql);
@@ -96,6 +108,27 @@ public:
     int execute(const QString &tsql);
     /// Runs a query; the first column of its first row, invalid when there is none.
     QVariant scalar(const QString &tsql);
+
+    // One T-SQL statement whose `?` marks take `values` in order, with the events (which see
+    // the text with its marks; statementText() writes the values in). Its translation and its
+    // prepared statement are kept by the connection, so a statement that is run again is
+    // neither translated nor planned again. query() gives the kept statement itself: its rows
+    // are read before the same text runs again on this connection (or the connection closes),
+    // and reading them to the end (or finish()) lets the engine go of the statement.
+    QSqlQuery &query(const QString &tsql, const QVariantList &values);
+    int execute(const QString &tsql, const QVariantList &values);
+    QVariant scalar(const QString &tsql, const QVariantList &values);
+    /// Runs a T-SQL INSERT with bound values (kept like the statements above) and the events,
+    /// and returns the key the server gave the auto-increment column `keyColumn` of `table`: on
+    /// SQLite and PostgreSQL in the same round trip (RETURNING).
+    QVariant insertReturningKey(const QString &tsql, const QVariantList &values,
+        const QString &table, const QString &keyColumn);
+    /// The values bound to the statement that is running now (for the event handlers); empty
+    /// for a statement of plain text.
+    const QVariantList &boundValues() const;
+    /// The statement as the trace and the transaction log keep it: `tsql` with the values being
+    /// bound written in as literals; `tsql` itself when no values are bound.
+    QString statementText(const QString &tsql) const;
 
     void beginTransaction();
     void commit();
@@ -107,6 +140,16 @@ public:
     /// transactions hold the database's write lock from their start. Throws SqlError outside a
     /// transaction.
     void lockUntilTransactionEnds(const QString &resource);
+
+    /// What the connection has asked of its engine since it was made: calls (statements run,
+    /// statements prepared and released, transaction commands; each a round trip to a server)
+    /// and commits. What a desk's operation costs is the difference over it.
+    struct Calls
+    {
+        quint64 calls = 0;
+        quint64 commits = 0;
+    };
+    Calls calls() const { return m_calls; }
 
     int commandTimeout() const { return m_settings.commandTimeoutSeconds; }
     void setCommandTimeout(int seconds) { m_settings.commandTimeoutSeconds = seconds; }
@@ -170,9 +213,28 @@ public:
 
 private:
     friend class ConnectionBatchExecutor;
+    /// A bound statement's translation and, once run, its kept prepared statement.
+    struct Kept
+    {
+        Translation translation;
+        QSqlQuery *query = nullptr;
+    };
     QSqlQuery runTranslated(const QString &tsql, bool forRows);
     QSqlQuery runWithEvents(const QString &tsql, bool forRows);
+    QSqlQuery &runBound(
+        const QString &tsql, const QVariantList &values, const QString &returning = {});
     QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &shown);
+    /// Runs a statement kept prepared on this connection with new values.
+    QSqlQuery &execKept(const QString &sql, const QVariantList &values, const QString &shown);
+    /// Binds, runs and fails with the driver's error; `prepared`: the query holds the statement.
+    void run(QSqlQuery &q, const QString &sql, const QVariantList &values, bool prepared,
+        const QString &shown);
+    Kept &kept(const QString &tsql, const QString &returning);
+    QVariant boundValue(const QVariant &value) const;
+    QString literalOf(const QVariant &value) const;
+    void forgetStatements();
+    void useWriteAheadLog(const QString &schema);
+    void checkOneFileWritten();
     QString databaseTarget(const QString &database) const;
     void ensureAttached(const QString &database);
     QString sqliteSchema(const QString &database);
@@ -189,9 +251,27 @@ private:
     /// Depth of the before-connect handler's run on this connection.
     int m_opening = 0;
     bool m_configured = false;
+    int m_openCount = 0;
     int m_appliedTimeout = -1;
     QStringList m_attached;
     bool m_keyProcedureChecked = false;
+    /// Prepared statements and translations kept for the statements run with bound values.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    QHash<QString, Kept> m_translations;
+    const QVariantList *m_bound = nullptr;
+    /// SQLite: a statement waiting for another connection's lock, and for how long it may.
+    struct BusyWait
+    {
+        QElapsedTimer since;
+        int timeoutMs = 5000;
+    };
+    BusyWait m_busy;
+    Calls m_calls;
+    /// SQLite: the engine's handle of the open connection.
+    ::sqlite3 *m_sqlite = nullptr;
+    /// The Qt connection of this one, once it is made.
+    QSqlDatabase m_db;
+    static int busyHandler(void *wait, int count);
 };
 
 /// A transaction on the connection for one scope, unless the caller already holds one (then the

@@ -251,6 +251,17 @@ private slots:
         }
         QVERIFY(!driverText.isEmpty());
         QVERIFY2(!driverText.contains(u"gizli"_s), qPrintable(driverText));
+        // The same with bound values: PostgreSQL's text repeats the values it could not read.
+        driverText.clear();
+        try {
+            sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR=?"_s + named + u" AND CONFIGID=?"_s,
+                { u"gizli-7"_s, u"x"_s });
+        } catch (const vp::sql::SqlError &e) {
+            driverText = e.message();
+        }
+        if (engine == u"postgres"_s)
+            QVERIFY(!driverText.isEmpty());
+        QVERIFY2(!driverText.contains(u"gizli"_s), qPrintable(driverText));
         QVERIFY(
             !sdm.RunSqlWithTimeout(u"UPDATE CONFIG SET VALUESTR='gizli-4', YOKALAN=1"_s + named));
         QVERIFY(!sdm.RunSqlWithTimeout(

@@ -76,6 +76,59 @@ private slots:
         QCOMPARE(literal, sdm.DB.dialect().dateLiteral(expected));
     }
 
+    // The date of a day that is not closed yet is read at every call: another workstation's end
+    // of day moves it. Today's date is kept (the end of day cannot run on it) until the main
+    // connection writes PTARIH or opens again.
+    void programDateKept_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, "kept");
+    }
+    void programDateKept()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        const QDate today = QDate::currentDate();
+        const QDate open = today.addDays(-2);
+        auto other = fx.db->connect();
+        const auto store = [](vp::sql::SqlConnection &c, const QDate &day) {
+            c.execute(u"DELETE FROM PTARIH"_s);
+            c.execute(
+                u"INSERT INTO PTARIH (TARIH) VALUES ("_s + c.dialect().dateLiteral(day) + u")"_s);
+        };
+        VP_VERIFY_SQL(store(*other, open));
+        const auto callsOf = [&sdm](QDate &day) {
+            const quint64 before = sdm.DB.calls().calls;
+            day = sdm.ProgramDate();
+            return sdm.DB.calls().calls - before;
+        };
+        QDate day;
+        QVERIFY(callsOf(day) > 0);
+        QCOMPARE(day, open);
+        QVERIFY(callsOf(day) > 0);
+        // Another workstation closes the day.
+        VP_VERIFY_SQL(
+            other->execute(u"UPDATE PTARIH SET TARIH="_s + other->dialect().dateLiteral(today)));
+        QVERIFY(callsOf(day) > 0);
+        QCOMPARE(day, today);
+        QCOMPARE(callsOf(day), 0u);
+        QCOMPARE(day, today);
+        // Written through the main connection, the date is read again.
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"UPDATE PTARIH SET TARIH="_s + sdm.DB.dialect().dateLiteral(today.addDays(1))));
+        QVERIFY(callsOf(day) > 0);
+        QCOMPARE(day, today.addDays(1));
+        QCOMPARE(callsOf(day), 0u);
+        VP_VERIFY_SQL(store(*other, today.addDays(3)));
+        sdm.DB.close();
+        VP_VERIFY_SQL(sdm.DB.ensureOpen());
+        QVERIFY(callsOf(day) > 0);
+        QCOMPARE(day, today.addDays(3));
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+    }
+
     void switchOffNeverReadsTheTable()
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);

@@ -300,6 +300,117 @@ private slots:
             fx.ui.messages, QStringList { u"Transaction kullanıldığında filtre kullanılamaz.!"_s });
     }
 
+    // Applying a group writes the rows posted since the last apply and no other, however many
+    // the dataset holds; a value posted again as the same value (another type, a date-time with
+    // milliseconds) is no change. A dataset lets go of its rows only when nothing is held.
+    void heldRowsOnly_data() { engineRows("held-rows"); }
+    void heldRowsOnly()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::sayaclar()));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"CREATE TABLE TSATIR (SATIRID INT NOT NULL PRIMARY KEY, "
+                           u"TUTAR FLOAT NULL, TARIH DATETIME NULL, NOTE NVARCHAR(20) NULL)"_s));
+        const QDateTime at(QDate(2026, 7, 1), QTime(10, 15, 30));
+        sdm.DB.beginTransaction();
+        for (int i = 1; i <= 300; ++i)
+            sdm.DB.execute(
+                u"INSERT INTO TSATIR (SATIRID, TUTAR, TARIH, NOTE) VALUES (%1, %2, %3, 'n')"_s
+                    .arg(i)
+                    .arg(i * 1.5)
+                    .arg(sdm.DB.dialect().dateTimeLiteral(at)));
+        sdm.DB.commit();
+        sdm.DB.eUserCode = u"ADMIN"_s;
+        TDDTransaction group;
+        TDDSet rows(nullptr, &sdm);
+        rows.eTableName = u"TSATIR"_s;
+        rows.eOrder = u"SATIRID"_s;
+        rows.seteTransaction(&group);
+        group.setCachedUpdates(true);
+        VP_VERIFY_SQL(rows.open());
+        QCOMPARE(rows.recordCount(), 300);
+
+        QStringList writes;
+        sdm.DB.onWillExecute = [&writes](vp::sql::SqlConnection &c, const QString &tsql) {
+            const QString head = tsql.trimmed().left(6).toUpper();
+            if (head == u"INSERT"_s || head == u"UPDATE"_s || head == u"DELETE"_s)
+                writes << c.statementText(tsql).section(u'(', 0, 0).trimmed();
+        };
+        rows.setCurrentRow(9);
+        rows.fieldByName(u"TUTAR"_s).setValue(u"15"_s);
+        rows.fieldByName(u"TARIH"_s).setValue(at.addMSecs(400));
+        VP_VERIFY_SQL(rows.post());
+        rows.setCurrentRow(199);
+        rows.fieldByName(u"NOTE"_s).setValue(u"değişti"_s);
+        VP_VERIFY_SQL(rows.post());
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, rows.ForgetRows());
+        QCOMPARE(rows.recordCount(), 300);
+        VP_VERIFY_SQL(group.applyUpdates());
+        QCOMPARE(writes,
+            QStringList({ u"UPDATE [TSATIR] SET [NOTE] = 'değişti' WHERE [SATIRID] = 200"_s,
+                u"INSERT INTO LOG"_s }));
+        writes.clear();
+        VP_VERIFY_SQL(group.applyUpdates());
+        QVERIFY(writes.isEmpty());
+
+        VP_VERIFY_SQL(rows.ForgetRows());
+        QCOMPARE(rows.recordCount(), 0);
+        QVERIFY(rows.isActive());
+        VP_VERIFY_SQL(rows.append());
+        rows.fieldByName(u"SATIRID"_s).setValue(301);
+        VP_VERIFY_SQL(rows.post());
+        VP_VERIFY_SQL(group.applyUpdates());
+        QCOMPARE(writes, QStringList { u"INSERT INTO [TSATIR]"_s });
+        QCOMPARE(rows.recordCount(), 1);
+        sdm.DB.onWillExecute = {};
+        QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM TSATIR"_s), 301);
+    }
+
+    // A query with columns the table lacks (expressions) reads the catalog once, not at every
+    // open; an upkeep that adds a column makes the next open read it again.
+    void catalogKept_data() { engineRows("catalog"); }
+    void catalogKept()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        const vp::TableDef table { u"TKISI"_s,
+            { { u"KISIID"_s, vp::ColumnKind::Integer, 0 },
+                { u"AD"_s, vp::ColumnKind::Text, 20 } } };
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, table));
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO TKISI (KISIID, AD) VALUES (1, 'Ali')"_s));
+        TDDSet set(nullptr, &sdm);
+        set.eAllowedUpdateKinds = {};
+        const auto openOnce = [&set] {
+            set.close();
+            set.setCommandText(
+                u"SELECT K.KISIID, K.AD, 1 AS PSUBEID, '' AS GKARTNO FROM TKISI K WHERE K.KISIID=?"_s,
+                { 1 });
+            set.open();
+        };
+        VP_VERIFY_SQL(openOnce());
+        for (int i = 0; i < 3; ++i) {
+            const quint64 before = sdm.DB.calls().calls;
+            VP_VERIFY_SQL(openOnce());
+            QCOMPARE(sdm.DB.calls().calls - before, 1u);
+            QCOMPARE(set.fieldByName(u"PSUBEID"_s).AsInteger(), 1);
+        }
+
+        vp::TableDef wider = table;
+        wider.columns << vp::ColumnDef { u"PSUBEID"_s, vp::ColumnKind::Integer, 0 };
+        VP_VERIFY_SQL(vp::ensureTable(sdm.DB, wider));
+        TDDSet all(nullptr, &sdm);
+        all.eTableName = u"TKISI"_s;
+        VP_VERIFY_SQL(all.open());
+        VP_VERIFY_SQL(all.edit());
+        QVERIFY(all.fieldByName(u"PSUBEID"_s).isInTable());
+        all.fieldByName(u"PSUBEID"_s).setValue(4);
+        VP_VERIFY_SQL(all.post());
+        QCOMPARE(count(sdm.DB, u"SELECT PSUBEID FROM TKISI"_s), 4);
+    }
+
     // A new row of a group member takes the declared defaults; outside a group it does not.
     void defaultsOfNewRows_data() { engineRows("defaults"); }
     void defaultsOfNewRows()

@@ -1,11 +1,14 @@
 // The park tables: created column by column with their indexes on every engine, money that keeps
 // its cents, card bounds compared as text, and the record codes the park screens share.
+#include "core/setupdatabase.h"
 #include "core/textutils.h"
 #include "park/parktables.h"
 #include "tests/support/testdatabase.h"
 
 #include <QSqlQuery>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(vp::TableDef)
 
 using namespace Qt::StringLiterals;
 using vp::test::engineRows;
@@ -221,6 +224,49 @@ private slots:
         }
         QCOMPARE(types.at(0).name, u"Yetişkin"_s);
         QCOMPARE(types.at(7).name, u"Free Menülü Çocuk"_s);
+    }
+
+    // Every list screen's default order (and the condition its list is read with) is served by
+    // an index of its table's declaration: the engine reads the first rows in order instead of
+    // sorting the whole table. SQLite's planner shows it on a small table.
+    void listOrdersUseIndexes_data()
+    {
+        QTest::addColumn<vp::TableDef>("table");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("address book") << vp::tables::rehber() << QString() << u"ADISOYADI"_s;
+        QTest::newRow("users") << vp::tables::users() << QString() << u"KODU"_s;
+        QTest::newRow("rights") << vp::tables::userd() << u"KODU='S'"_s << u"FORM"_s;
+        QTest::newRow("stores") << vp::tables::depo() << QString() << u"DEPOADI"_s;
+        QTest::newRow("log") << vp::tables::log() << QString() << u"TARIH DESC,SAAT DESC"_s;
+        QTest::newRow("rates") << vp::tables::dovizisl() << QString() << u"TARIH DESC"_s;
+        QTest::newRow("currencies") << vp::tables::doviz() << QString() << u"KODU"_s;
+        QTest::newRow("settings") << vp::tables::config() << QString() << u"SECTIONSTR,KEYNAME"_s;
+        QTest::newRow("forms") << vp::tables::formlar() << QString() << u"FORMADI"_s;
+        QTest::newRow("constants") << vp::tables::setup::options() << QString() << u"NAME"_s;
+        QTest::newRow("places") << vp::tables::setup::locations() << u"REFTYPE=2 AND REFID=7"_s
+                                << u"NAME"_s;
+        QTest::newRow("departments") << vp::park::tables::depart() << QString() << u"KODU"_s;
+        QTest::newRow("locker keys") << vp::park::tables::pAnahtar() << QString() << u"ANAHTARNO"_s;
+    }
+    void listOrdersUseIndexes()
+    {
+        QFETCH(vp::TableDef, table);
+        QFETCH(QString, where);
+        QFETCH(QString, order);
+        VP_TEST_DATABASE(db, u"sqlite"_s);
+        auto c = db->connect();
+        VP_VERIFY_SQL(vp::ensureTable(*c, table));
+        if (table.name.startsWith(u"PANAHTAR"_s))
+            VP_VERIFY_SQL(vp::park::ensureParkTables(*c));
+        const QString tsql = u"SELECT TOP 1000 * FROM [%1] WITH(NOLOCK) %2 ORDER BY %3"_s.arg(
+            table.name, where.isEmpty() ? QString() : u"WHERE "_s + where, order);
+        QSqlQuery plan = c->native(u"EXPLAIN QUERY PLAN "_s + c->dialect().translate(tsql).sql);
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QVERIFY2(!steps.isEmpty(), qPrintable(tsql));
+        QVERIFY2(!steps.join(u' ').contains(u"TEMP B-TREE"_s), qPrintable(steps.join(u" / "_s)));
     }
 };
 

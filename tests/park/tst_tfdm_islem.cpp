@@ -123,39 +123,77 @@ private slots:
         const QString day = px.day(px.sdm().ProgramDate());
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE TARIH="_s + day), 3);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE SAAT IS NULL"_s), 0);
-        // The dataset reads nothing for appending, and its top count is cleared afterwards.
-        QCOMPARE(dm.tFolyoIsl.recordCount(), 3);
+        // The dataset reads nothing for appending and holds the line it posted last only; its top
+        // count is cleared afterwards.
+        QCOMPARE(dm.tFolyoIsl.recordCount(), 1);
+        QCOMPARE(dm.tFolyoIsl.fieldByName(u"NOTE"_s).AsString(), u"Euro"_s);
         QVERIFY(dm.tFolyoIsl.eTop.isEmpty());
         QVERIFY(px.messages().isEmpty());
     }
 
-    // A line the database refuses leaves nothing behind and is not sent again with the next
-    // posting; a caller's transaction around several postings takes them all back.
+    // A posting is one transaction with its line number: whichever of its statements fails, or
+    // when the database refuses the line, neither the line nor its number is kept, the held row
+    // is not sent again and the next posting takes the number; a caller's transaction around
+    // several postings takes them all back.
     void folioLineFailure_data() { engineRows("failure"); }
     void folioLineFailure()
     {
         QFETCH(QString, engine);
         VP_PARK_FIXTURE(px, engine);
         TFDM &dm = *px.dm;
-        // An old line already holds the number the next posting draws.
-        px.exec(u"INSERT INTO FOLYOISL (ENO, FOLYONO, BORC) VALUES ('1', 9, 1)"_s);
-        px.sdm().DB.native(u"CREATE UNIQUE INDEX UX_FOLYOISL_ENO ON FOLYOISL (ENO)"_s);
-        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
-            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"a"_s, QString(), -5, u"TL"_s, -5));
-        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 1);
-        VP_VERIFY_SQL(
-            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"b"_s, QString(), -6, u"TL"_s, -6));
-        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 2);
-        QCOMPARE(px.value(u"SELECT NOTE FROM FOLYOISL WHERE ENO='2'"_s).toString(), u"b"_s);
+        vp::sql::SqlConnection &db = px.sdm().DB;
+        const auto post = [&dm](const QString &note) {
+            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, note, QString(), -5, u"TL"_s, -5);
+        };
+        const auto counter = [&px] {
+            return px.value(u"SELECT SIRANO FROM SAYACLAR WHERE TABLENAME='FOLYOISL'"_s).toInt();
+        };
+        const auto lines = [&px] { return px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s); };
+        // The statements of a posting (the first one of the run also reads what it keeps).
+        VP_VERIFY_SQL(post(u"a"_s));
+        QStringList statements;
+        const auto previous = db.onWillExecute;
+        db.onWillExecute = [&](vp::sql::SqlConnection &c, const QString &tsql) {
+            statements << tsql.left(40);
+            if (previous)
+                previous(c, tsql);
+        };
+        VP_VERIFY_SQL(post(u"b"_s));
+        db.onWillExecute = previous;
+        QVERIFY2(statements.size() >= 2, qPrintable(statements.join(u'\n')));
+        QCOMPARE(counter(), 3);
 
-        px.sdm().DB.beginTransaction();
-        VP_VERIFY_SQL(
-            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"c"_s, QString(), -7, u"TL"_s, -7));
-        px.exec(u"INSERT INTO FOLYOISL (ENO, FOLYONO, BORC) VALUES ('4', 9, 1)"_s);
-        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
-            dm.FolyoIslemEkle(1, QString(), 10, u"92"_s, u"d"_s, QString(), -8, u"TL"_s, -8));
-        px.sdm().DB.rollback();
-        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL"_s), 2);
+        for (const QString &failing : std::as_const(statements)) {
+            bool failed = false;
+            db.onWillExecute = [&](vp::sql::SqlConnection &c, const QString &tsql) {
+                if (!failed && tsql.startsWith(failing)) {
+                    failed = true;
+                    throw vp::sql::SqlError(u"Bağlantı koptu"_s);
+                }
+                if (previous)
+                    previous(c, tsql);
+            };
+            QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, post(u"x"_s));
+            db.onWillExecute = previous;
+            QVERIFY2(failed && !db.inTransaction(), qPrintable(failing));
+            QCOMPARE(lines(), 2);
+            QCOMPARE(counter(), 3);
+        }
+        db.native(u"CREATE UNIQUE INDEX UX_FOLYOISL_NOTE ON FOLYOISL (NOTE)"_s);
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, post(u"a"_s));
+        QCOMPARE(lines(), 2);
+        QCOMPARE(counter(), 3);
+        VP_VERIFY_SQL(post(u"c"_s));
+        QCOMPARE(lines(), 3);
+        QCOMPARE(px.value(u"SELECT NOTE FROM FOLYOISL WHERE ENO='3'"_s).toString(), u"c"_s);
+
+        db.beginTransaction();
+        VP_VERIFY_SQL(post(u"d"_s));
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, post(u"a"_s));
+        db.rollback();
+        QCOMPARE(lines(), 3);
+        QCOMPARE(counter(), 4);
+        QVERIFY(px.messages().isEmpty());
     }
 
     // A cashier whose user code takes the whole width of a user code posts on every engine; a
