@@ -10,7 +10,7 @@
 #include "forms/gui/tfrehber.h"
 #include "park/parktables.h"
 #include "park/tfdm.h"
-#include "platform/grid/listgrid.h"
+#include "forms/gui/listgrid.h"
 #include "shell/program.h"
 #include "shell/tfdysec.h"
 #include "shell/tflogin.h"

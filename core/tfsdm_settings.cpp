@@ -56,6 +56,12 @@ QString TFSDM::ReadProgramConfigValue(const QString &section, const QString &key
             + SqlQuote(key));
         if (q.next()) {
             value = q.value(2).toString();
+        } else if (DB.inTransaction()) {
+            // A setting read inside a transaction does not write its default there: the row
+            // would come and go with the caller's work, and a transaction that writes only an
+            // attached file would write the company file too.
+            q.finish();
+            value = defaultValue;
         } else {
             q.finish();
             value = defaultValue;

@@ -689,7 +689,7 @@ bool SameDatabase(const sql::SqlConnection *host, const sql::SqlConnection *acco
 void efEnsureTable(
     sql::SqlConnection &c, const QString &table, const QString &key, const QList<EfColumn> &columns)
 {
-    TableDef def { table, {}, key };
+    TableDef def { table, {}, {}, key };
     for (const EfColumn &column : columns)
         def.columns << ColumnDef { .name = column.name, .typeSql = column.type };
     try {

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <sqlite3.h>
 #include <thread>
 
@@ -343,6 +344,15 @@ void SqlConnection::afterOpen()
     case Engine::SQLite: {
         m_sqlite = sqliteHandle(db);
         if (sqlite3 *h = m_sqlite) {
+            // Which files a transaction changed: the main file by its rows (see
+            // checkOneFileWritten); an attached file by its write transaction.
+            sqlite3_update_hook(
+                h,
+                [](void *self, int, const char *schema, const char *, sqlite3_int64) {
+                    if (std::strcmp(schema, "main") == 0)
+                        static_cast<SqlConnection *>(self)->m_mainRowWritten = true;
+                },
+                this);
             // Waiting connections try again every millisecond or so: with the default wait,
             // which sleeps longer the longer it waits, a desk could miss every short gap
             // between the other desks' postings until its time ran out. They wait 5 s, or as
@@ -609,7 +619,11 @@ void SqlConnection::checkOneFileWritten()
     schemas << m_attached;
     bool wal = false;
     for (const QString &schema : std::as_const(schemas)) {
-        if (sqlite3_txn_state(h, schema.toUtf8().constData()) != SQLITE_TXN_WRITE)
+        // The main file holds a write transaction from BEGIN on (its lock); it counts as
+        // written when a row of it changed.
+        const bool isMain = schema == u"main"_s;
+        if (isMain ? !m_mainRowWritten
+                   : sqlite3_txn_state(h, schema.toUtf8().constData()) != SQLITE_TXN_WRITE)
             continue;
         written << schema;
         QSqlQuery mode(database());
@@ -754,11 +768,6 @@ QSqlQuery &SqlConnection::runBound(
         if (onExecuteComplete)
             onExecuteComplete(*this, tsql, &e);
         throw;
-    } catch (const DialectError &e) {
-        const SqlError error(e.message());
-        if (onExecuteComplete)
-            onExecuteComplete(*this, tsql, &error);
-        throw;
     }
     if (onExecuteComplete)
         onExecuteComplete(*this, tsql, nullptr);
@@ -820,6 +829,7 @@ void SqlConnection::beginSqliteWrite()
     // The value is read before BEGIN: a read inside the transaction would make the write that
     // follows fail at once, instead of waiting, while another connection holds the lock.
     // Nothing attached: the main file's lock is the transaction's only one.
+    m_mainRowWritten = false;
     if (m_attached.isEmpty()) {
         execKept(u"BEGIN IMMEDIATE"_s, {}, {});
         return;

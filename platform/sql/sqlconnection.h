@@ -269,6 +269,9 @@ private:
     Calls m_calls;
     /// SQLite: the engine's handle of the open connection.
     ::sqlite3 *m_sqlite = nullptr;
+    /// Whether a row of the main file changed in the SQLite transaction under way (BEGIN writes
+    /// the main file's version to take its lock, which is no change of the file's data).
+    bool m_mainRowWritten = false;
     /// The Qt connection of this one, once it is made.
     QSqlDatabase m_db;
     static int busyHandler(void *wait, int count);

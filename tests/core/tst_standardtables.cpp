@@ -91,7 +91,7 @@ private slots:
         const vp::TableDef other { u"NEMRASETUP..EFATURA_DOVIZ"_s,
             { { .name = u"ID"_s, .typeSql = u"int IDENTITY(1,1) NOT NULL"_s },
                 { .name = u"KAYNAK"_s, .typeSql = u"nvarchar(5) NULL"_s } },
-            u"ID"_s };
+            {}, u"ID"_s };
         QCOMPARE(vp::createTableSql(other),
             u"CREATE TABLE NEMRASETUP..EFATURA_DOVIZ ([ID] int IDENTITY(1,1) NOT NULL, [KAYNAK] "
             "nvarchar(5) NULL, CONSTRAINT [PK_EFATURA_DOVIZ] PRIMARY KEY ([ID]), CONSTRAINT "
@@ -125,7 +125,7 @@ private slots:
         const vp::TableDef setup { u"NEMRASETUP..EFATURA_DOVIZ"_s,
             { { .name = u"ID"_s, .typeSql = u"int IDENTITY(1,1) NOT NULL"_s },
                 { .name = u"KAYNAK"_s, .typeSql = u"nvarchar(5) NULL"_s } },
-            u"ID"_s };
+            {}, u"ID"_s };
         VP_VERIFY_SQL(created = vp::ensureTable(*c, setup));
         QVERIFY(created);
         QVERIFY(c->tableExists(u"EFATURA_DOVIZ"_s, u"NEMRASETUP"_s));

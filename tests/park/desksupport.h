@@ -213,9 +213,6 @@ namespace desk {
         } catch (const vp::sql::SqlError &e) {
             say(u"ERROR "_s + e.message().simplified());
             return 1;
-        } catch (const vp::sql::DialectError &e) {
-            say(u"ERROR "_s + e.message().simplified());
-            return 1;
         } catch (const vp::SilentAbort &) {
             say(u"ERROR "_s + ui.messages.join(u" / "_s).simplified());
             return 1;

@@ -228,6 +228,13 @@ private slots:
         VP_VERIFY_SQL(c->execute(u"INSERT INTO YEREL (KODU) VALUES ('b')"_s));
         VP_VERIFY_SQL(c->commit());
         QCOMPARE(rows() / 10, c->settings().engine == Engine::SQLite ? 1 : 2);
+        // So is one that writes only the attached file, though the company file's lock is taken
+        // at its start.
+        const int attachedBefore = rows() % 10;
+        VP_VERIFY_SQL(c->beginTransaction());
+        VP_VERIFY_SQL(c->execute(u"INSERT INTO NEMRASETUP..AYAR (KODU) VALUES ('b')"_s));
+        VP_VERIFY_SQL(c->commit());
+        QCOMPARE(rows() % 10, attachedBefore + 1);
     }
 };
 
