@@ -42,6 +42,24 @@ public:
         captions << caption;
         return threeWayAnswers.isEmpty() ? vp::DialogAnswer::Cancel : threeWayAnswers.takeFirst();
     }
+    /// Answered from passwordAnswers (cancelled when none is left); the captions are kept.
+    bool askPassword(const QString &caption, QString &typed) override
+    {
+        passwordPrompts << caption;
+        if (passwordAnswers.isEmpty())
+            return false;
+        typed = passwordAnswers.takeFirst();
+        return true;
+    }
+    /// Answered from textAnswers (cancelled when none is left); "caption/label" is kept.
+    bool askText(const QString &caption, const QString &label, QString &text) override
+    {
+        textPrompts << caption + u'/' + label;
+        if (textAnswers.isEmpty())
+            return false;
+        text = textAnswers.takeFirst();
+        return true;
+    }
     void setStatusText(const QString &text) override { statusTexts << text; }
     void setStatusPanelText(int panel, const QString &text) override
     {
@@ -103,6 +121,10 @@ public:
     QStringList statusTexts;
     QList<bool> answers;
     QList<vp::DialogAnswer> threeWayAnswers;
+    QStringList passwordAnswers;
+    QStringList passwordPrompts;
+    QStringList textAnswers;
+    QStringList textPrompts;
     QStringList pickedRows;
     QList<bool> pickedTicks;
     std::optional<QList<bool>> pickAnswer;
