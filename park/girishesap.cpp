@@ -255,17 +255,11 @@ GirisHesaplari GirisHesaplari::from(
     return h;
 }
 
-namespace {
-
-    /// The park usage part of an amount: what the entry part leaves when the percentages add
-    /// up to 100, so that the two parts are the amount to the cent.
-    double parkPayi(double amount, const GirisYuzdeleri &y)
-    {
-        return y.tamam() ? Yuvarla2(amount - amount * y.giris / 100.0)
-                         : Yuvarla2(amount * y.kullanim / 100.0);
-    }
-
-} // namespace
+double parkPayi(double amount, const GirisYuzdeleri &y)
+{
+    return y.tamam() ? Yuvarla2(amount - amount * y.giris / 100.0)
+                     : Yuvarla2(amount * y.kullanim / 100.0);
+}
 
 QList<ParkInvoiceLine> girisFaturaSatirlari(
     double ttutar, double tdtutar, double kur, const QString &doviz, const GirisHesaplari &h)

@@ -169,6 +169,10 @@ struct GirisYuzdeleri
     bool tamam() const { return giris + kullanim == 100; }
 };
 
+/// The park usage part of an amount: what the entry part leaves when the percentages add up to
+/// 100, so that the two parts are the amount to the cent.
+double parkPayi(double amount, const GirisYuzdeleri &y);
+
 /// TURADI and PFATTURID of an entry invoice by the entry kind.
 struct GirisFaturaTuru
 {

@@ -1,6 +1,7 @@
 #include "park/parktables.h"
 
 #include "core/tfsdm.h"
+#include "park/girisduzeltme.h"
 #include "platform/sql/sqlconnection.h"
 
 using namespace Qt::StringLiterals;
@@ -525,6 +526,8 @@ void ensureParkViews(TFSDM &sdm)
     sdm.RecreateDbView(u"1"_s, u"QAQ_GIRISPROM"_s, girisPromViewSql());
     sdm.RecreateDbView(
         u"1"_s, u"QAQ_FATURALANMAMIS_HARCAMALAR"_s, faturalanmamisHarcamalarViewSql());
+    // Engines without stored procedures run its insert themselves (SP_AQUA_LOG).
+    sdm.RecreateDbProcedure(u"1"_s, u"SP_AQUA_LOG"_s, aquaLogProcedureBody(), &sdm.DB, false);
 }
 
 } // namespace vp::park

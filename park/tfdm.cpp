@@ -318,11 +318,15 @@ QString SqlTarih(TFSDM &sdm)
 
 double Yuvarla2(double x) { return RoundDecimals(2, x); }
 
+QString GunlukFolyoSql(TFSDM &sdm, const QDate &date)
+{
+    return u"SELECT TOP 1 KNO FROM RES WITH(NOLOCK) WHERE CITARIHI="_s + sdm.SqlDateLiteral(date)
+        + u" AND ODANO="_s + SqlQuote(dmState().GunlukOdaKodu) + u" ORDER BY KNO"_s;
+}
+
 int GunlukFolyoBul(TFSDM &sdm, const QDate &date)
 {
-    return sdm.SqlScalarInt(u"SELECT TOP 1 KNO FROM RES WITH(NOLOCK) WHERE CITARIHI="_s
-        + sdm.SqlDateLiteral(date) + u" AND ODANO="_s + SqlQuote(dmState().GunlukOdaKodu)
-        + u" ORDER BY KNO"_s);
+    return sdm.SqlScalarInt(GunlukFolyoSql(sdm, date));
 }
 
 int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date)
@@ -333,11 +337,16 @@ int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date)
         + SqlQuote(vp::park::GunlukKisiSoyadi) + u" ORDER BY REZKISIID"_s);
 }
 
+QString KartRezKisiSql(const QString &kartNo)
+{
+    return u"SELECT TOP 1 K.REZKISIID FROM REZKISI K WITH(NOLOCK) "_s
+           u"INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO WHERE K.MKARTNO="_s
+        + SqlQuote(kartNo) + u" AND R.DURUM="_s + SqlQuote(vp::park::FolyoAcik);
+}
+
 int KartRezKisiBul(TFSDM &sdm, const QString &kartNo)
 {
-    return sdm.SqlScalarInt(u"SELECT TOP 1 K.REZKISIID FROM REZKISI K WITH(NOLOCK) "_s
-                            u"INNER JOIN RES R WITH(NOLOCK) ON R.KNO=K.KNO WHERE K.MKARTNO="_s
-        + SqlQuote(kartNo) + u" AND R.DURUM="_s + SqlQuote(vp::park::FolyoAcik));
+    return sdm.SqlScalarInt(KartRezKisiSql(kartNo));
 }
 
 void KayitlariKopyala(TDDSet &source, TDDSet &target, const QString &haric)

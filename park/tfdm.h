@@ -287,10 +287,14 @@ double Yuvarla2(double x);
 /// KNO of the first daily folio (ODANO GunlukOdaKodu) of that day, the lowest KNO when there
 /// are several; 0 when none.
 int GunlukFolyoBul(TFSDM &sdm, const QDate &date);
+/// The query of GunlukFolyoBul, for a caller that must see its error.
+QString GunlukFolyoSql(TFSDM &sdm, const QDate &date);
 /// REZKISIID of the collective person PARK GUNLUK of the daily folio on that day; 0 when none.
 int GunlukFolyoKisiBul(TFSDM &sdm, const QDate &date);
 /// REZKISIID of a person of an open folio who carries the card; 0 when none.
 int KartRezKisiBul(TFSDM &sdm, const QString &kartNo);
+/// The query of KartRezKisiBul, for a caller that must see its error.
+QString KartRezKisiSql(const QString &kartNo);
 /// Reopens the target and appends a copy of every source row; the last copy stays in insert.
 void KayitlariKopyala(TDDSet &source, TDDSet &target, const QString &haric);
 /// Copies the fields the target also has, skipping those whose name occurs in `haric`.

@@ -2,6 +2,7 @@
 
 #include "forms/gui/formopener.h"
 #include "park/gui/tfaquagiriskarti.h"
+#include "park/gui/tfaquagirislistesi.h"
 #include "park/gui/tfpkartoku.h"
 #include "park/gui/tfpodemealma.h"
 
@@ -31,6 +32,8 @@ void registerEntryScreens(FormRegistry &registry)
     addModuleForm<TFPOdemeAlma>(registry, u"TFPOdemeAlma"_s);
     addModuleForm<TFPKartOku>(registry, u"TFPKartOku"_s);
     addModuleForm<TFPPromosyon>(registry, u"TFPPromosyon"_s);
+    addModuleForm<TFAquaGirisListesi>(registry, u"TFAquaGirisListesi"_s);
+    addModuleForm<TFAquaGirisListesi2>(registry, u"TFAquaGirisListesi2"_s);
 }
 
 } // namespace vp::gui

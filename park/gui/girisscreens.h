@@ -17,6 +17,7 @@ public:
 };
 
 namespace vp::gui {
-/// TFAquaGirisKarti, TFPOdemeAlma, TFPKartOku and TFPPromosyon.
+/// TFAquaGirisKarti, TFPOdemeAlma, TFPKartOku, TFPPromosyon and the entry lists
+/// TFAquaGirisListesi and TFAquaGirisListesi2.
 void registerEntryScreens(FormRegistry &registry);
 } // namespace vp::gui

@@ -2,6 +2,7 @@
 
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "reports/fastreport/reportrunners.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -74,6 +75,11 @@ void TFWebKurOkuKKTC::FormShow()
 {
     TFormML::FormShow();
     m_settings = vp::park::KurOkuAyarlari::read(m_sdm);
+    // The transformation is the installation's and comes from the FTP site with the reports.
+    if (vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current())
+        vp::runAbortable([runners] {
+            runners->RefreshReportFromFtp(u"KKTCMBKurAl.xtr"_s, u"EXPORT"_s, u"1.0"_s);
+        });
     try {
         m_store.euroKoduHazirla();
     } catch (const vp::sql::SqlError &e) {

@@ -296,8 +296,8 @@ bool isSecretSetting(const QString &section, const QString &key)
             return true;
     }
     // Operation passwords are kept under the operation's title, which need not name a password.
-    static const QStringList operationTitles
-        = { u"SQL Goster"_s, u"ViroDora Kontrol"_s, u"Liste Çıktı Tasarımı"_s };
+    static const QStringList operationTitles = { u"SQL Goster"_s, u"ViroDora Kontrol"_s,
+        u"Liste Çıktı Tasarımı"_s, u"Giris Islemleri"_s };
     return section == u"Sistem"_s && operationTitles.contains(key);
 }
 

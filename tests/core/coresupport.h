@@ -42,6 +42,30 @@ public:
         captions << caption;
         return threeWayAnswers.isEmpty() ? vp::DialogAnswer::Cancel : threeWayAnswers.takeFirst();
     }
+    /// The masked password prompt: answered from passwordAnswers in turn, then with
+    /// passwordAnswer every time (cancelled when there is neither); the captions are kept.
+    bool askPassword(const QString &caption, QString &typed) override
+    {
+        passwordPrompts << caption;
+        passwordCaptions << caption;
+        if (!passwordAnswers.isEmpty()) {
+            typed = passwordAnswers.takeFirst();
+            return true;
+        }
+        if (!passwordAnswer)
+            return false;
+        typed = *passwordAnswer;
+        return true;
+    }
+    /// Answered from textAnswers (cancelled when none is left); "caption/label" is kept.
+    bool askText(const QString &caption, const QString &label, QString &text) override
+    {
+        textPrompts << caption + u'/' + label;
+        if (textAnswers.isEmpty())
+            return false;
+        text = textAnswers.takeFirst();
+        return true;
+    }
     void setStatusText(const QString &text) override { statusTexts << text; }
     void setStatusPanelText(int panel, const QString &text) override
     {
@@ -96,17 +120,6 @@ public:
         return true;
     }
 
-    /// The masked password prompt: its captions, answered with passwordAnswer (cancelled when
-    /// there is none).
-    bool askPassword(const QString &caption, QString &typed) override
-    {
-        passwordCaptions << caption;
-        if (!passwordAnswer)
-            return false;
-        typed = *passwordAnswer;
-        return true;
-    }
-
     QStringList passwordCaptions;
     std::optional<QString> passwordAnswer;
     QStringList messages;
@@ -116,6 +129,10 @@ public:
     QStringList statusTexts;
     QList<bool> answers;
     QList<vp::DialogAnswer> threeWayAnswers;
+    QStringList passwordAnswers;
+    QStringList passwordPrompts;
+    QStringList textAnswers;
+    QStringList textPrompts;
     QStringList pickedRows;
     QList<bool> pickedTicks;
     std::optional<QList<bool>> pickAnswer;

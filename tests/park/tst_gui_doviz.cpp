@@ -10,6 +10,7 @@
 #include "park/gui/tfwebkurokukktc.h"
 #include "tests/core/coresupport.h"
 #include "tests/park/ratefileserver.h"
+#include "tests/reports/runnersupport.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -427,14 +428,25 @@ private slots:
         LoginScope login;
         sdm.WriteConfigValue(
             u"Kur Oku"_s, u"KKTCTCMB Gunluk Kur Web Sayfa"_s, server.url(u"kur/gunluk.xml"_s));
-        QFile xtr(QDir(TFSDM::ExportFolder()).filePath(u"KKTCMBKurAl.xtr"_s));
-        QVERIFY(xtr.open(QIODevice::WriteOnly));
-        xtr.write("row=KUR\nfield1=@KOD\nfield2=ADI\nfield3=DA\nfield4=DS\nfield5=EA\nfield6=ES\n");
-        xtr.close();
+        // The transformation comes from the FTP site as the form is shown.
+        vp::test::RecordingHost host;
+        host.download = [](const QString &) {
+            QFile xtr(QDir(TFSDM::ExportFolder()).filePath(u"KKTCMBKurAl.xtr"_s));
+            if (!xtr.open(QIODevice::WriteOnly))
+                return false;
+            xtr.write(
+                "row=KUR\nfield1=@KOD\nfield2=ADI\nfield3=DA\nfield4=DS\nfield5=EA\nfield6=ES\n");
+            return true;
+        };
+        vp::fastreport::ReportRunners runners(sdm, host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        const auto noRunners
+            = qScopeGuard([] { vp::fastreport::ReportRunners::setCurrent(nullptr); });
 
         QPointer<TFWebKurOkuKKTC> form = new TFWebKurOkuKKTC(sdm, nullptr);
         form->show();
         QTRY_COMPARE(form->rates().size(), 1);
+        QCOMPARE(host.downloads, QStringList { u"EXPORT\\KKTCMBKurAl.xtr"_s });
         QCOMPARE(form->savedFile(),
             QDir(TFSDM::ExportFolder())
                 .filePath(u"kur"_s + QDate::currentDate().toString(u"ddMMyyyy"_s) + u".xml"_s));
