@@ -182,6 +182,10 @@ ParkData *parkFor(int which)
     p->core = std::make_unique<vp::test::CoreFixture>();
     p->core->db = std::move(db);
     p->core->start();
+    // Making millions of rows and their indexes takes longer than a desk's command may, the more
+    // so on a busy machine: the set-up runs without the command timeout.
+    const int timeout = p->sdm().DB.commandTimeout();
+    p->sdm().DB.setCommandTimeout(0);
     p->tables();
     if (!cached) {
         p->fill();
@@ -200,6 +204,7 @@ ParkData *parkFor(int which)
         }
     }
     p->prepareDay();
+    p->sdm().DB.setCommandTimeout(timeout);
     p->bare = p->core->db->connect();
     p->dm = std::make_unique<TFDM>(p->sdm());
     vp::loginState().userCode = u"KASA1"_s;
