@@ -3,6 +3,7 @@
 #include "core/formrights.h"
 #include "core/invoicetotals.h"
 #include "core/loginstate.h"
+#include "core/programidentity.h"
 #include "core/sqlquote.h"
 #include "core/textutils.h"
 #include "core/tfsdm.h"
@@ -83,7 +84,8 @@ namespace {
 
 void ReadEInvoiceWorkingMethod(TFSDM &sdm)
 {
-    const QString integrator = sdm.ReadConfigValue(EFaturaEnt, u"Entegrator Kullaniliyor"_s, u"0"_s);
+    const QString integrator
+        = sdm.ReadConfigValue(EFaturaEnt, u"Entegrator Kullaniliyor"_s, u"0"_s);
     const QString method = sdm.ReadConfigValue(u"EFatura"_s,
         u"EFatura Calisma Yontemi (0=Yok,1=Entegrator,2=Portal,3=DirekEnt)"_s, integrator);
     bool ok = false;
@@ -165,10 +167,11 @@ QString ParkFaturalari::FaturaNoVer()
         : SayacArkaBuroFatura;
     // A counter is one counter whatever the letter case of its name: the spelling stored first
     // is the one drawn from.
-    const QString stored = m_sdm.DB
-                               .scalar(u"SELECT MIN(TABLENAME) FROM SAYACLAR WHERE UPPER(TABLENAME)="_s
-                                   + SqlQuote(name.toUpper()))
-                               .toString();
+    const QString stored
+        = m_sdm.DB
+              .scalar(u"SELECT MIN(TABLENAME) FROM SAYACLAR WHERE UPPER(TABLENAME)="_s
+                  + SqlQuote(name.toUpper()))
+              .toString();
     if (!stored.isEmpty())
         name = stored;
     return QString::number(m_sdm.NextCounterValue(name));
@@ -190,8 +193,8 @@ Fatura ParkFaturalari::yeniFatura()
     f.FATNO = FaturaNoVer();
     if (ayarAcik(Fatura_, u"Standart Damga Vergisi Eklensin"_s, u"0"_s)) {
         bool ok = false;
-        const double dv
-            = QLocale::system().toDouble(ayar(Fatura_, u"Sandart Damga Vergisi Tutari"_s, u"0,4"_s), &ok);
+        const double dv = QLocale::system().toDouble(
+            ayar(Fatura_, u"Sandart Damga Vergisi Tutari"_s, u"0,4"_s), &ok);
         f.DV = ok ? dv : 0;
     }
     return f;
@@ -230,8 +233,9 @@ void ParkFaturalari::cariSecildi(Fatura &f)
     q.finish();
     if (f.CARIID > 0) {
         f.TURADI = u"ACENTA"_s;
-        QSqlQuery a = m_sdm.DB.query(u"SELECT YETKILI, WEB FROM PACENTA WITH(NOLOCK) WHERE ACENTAID="_s
-            + QString::number(f.CARIID));
+        QSqlQuery a
+            = m_sdm.DB.query(u"SELECT YETKILI, WEB FROM PACENTA WITH(NOLOCK) WHERE ACENTAID="_s
+                + QString::number(f.CARIID));
         if (a.next()) {
             f.YETKILI = a.value(0).toString();
             f.WEB = a.value(1).toString();
@@ -340,7 +344,8 @@ bool ParkFaturalari::tarihDegisti(Fatura &f, const QDate &tarih)
 QString ParkFaturalari::kodAciklamasi(const QString &kodu)
 {
     return m_sdm.DBSetup
-        .scalar(u"SELECT MAX(ACIKLAMA) FROM KDVMUAFTANIM WITH(NOLOCK) WHERE KODU="_s + SqlQuote(kodu))
+        .scalar(
+            u"SELECT MAX(ACIKLAMA) FROM KDVMUAFTANIM WITH(NOLOCK) WHERE KODU="_s + SqlQuote(kodu))
         .toString();
 }
 
@@ -373,10 +378,11 @@ void ParkFaturalari::satirTevkifatAciklama(Fatura &f, int satir, const QString &
     s.TEVKANUNACIKLAMA = aciklama;
     if (aciklama.trimmed().isEmpty())
         return;
-    s.TEVKANUNKODU = m_sdm.DBSetup
-                         .scalar(u"SELECT MAX(KODU) FROM KDVMUAFTANIM WITH(NOLOCK) WHERE ACIKLAMA="_s
-                             + SqlQuote(aciklama))
-                         .toString();
+    s.TEVKANUNKODU
+        = m_sdm.DBSetup
+              .scalar(u"SELECT MAX(KODU) FROM KDVMUAFTANIM WITH(NOLOCK) WHERE ACIKLAMA="_s
+                  + SqlQuote(aciklama))
+              .toString();
 }
 
 void ParkFaturalari::satirTevkifatKodu(Fatura &f, int satir, const QString &kodu)
@@ -450,8 +456,8 @@ bool ParkFaturalari::kaydet(Fatura &f)
     // FaturaNoTekrarKontrol
     if (!f.FATNO.isEmpty() && f.EFATURADURUM != 1
         && db.scalar(u"SELECT COUNT(*) FROM OTEL_FATURA WITH(NOLOCK) WHERE FATNO="_s
-                     + SqlQuote(f.FATNO) + u" AND FATID<>"_s + QString::number(f.FATID)
-                     + u" AND ISNULL(FISDURUMID,0)>=0"_s)
+                 + SqlQuote(f.FATNO) + u" AND FATID<>"_s + QString::number(f.FATID)
+                 + u" AND ISNULL(FISDURUMID,0)>=0"_s)
                 .toInt()
             > 0
         && !m_sdm.ConfirmMessage(
@@ -730,20 +736,24 @@ bool ParkFaturalari::sil(const QList<int> &fatIds)
 
 // --- Exports ----------------------------------------------------------------------------------
 
-QString ParkFaturalari::erpDosyaAdi()
+int ParkFaturalari::erpSirasiAl(const QString &key)
 {
-    QString dir = ayar(Fatura_, u"Aktarim Yapilacak Dizin"_s,
-        QDir(programKlasoru).filePath(u"FaturaAktarim"_s) + QDir::separator());
-    QDir().mkpath(dir);
-    const QString today = simdi().date().toString(u"yyyyMMdd"_s);
-    const QString seqKey = u"Aktarim Yapilacak Dosya Sirasi "_s + today;
+    // Read and advanced inside the export's transaction, so that a failed export leaves the
+    // day's number to the next one.
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    const QString where = u" WHERE PROGNAME="_s + SqlQuote(vp::programIdentity().programName)
+        + u" AND SECTIONSTR="_s + SqlQuote(Fatura_) + u" AND KEYNAME="_s + SqlQuote(key);
+    m_sdm.RemoveConfigCacheEntry(Fatura_, key);
+    const QVariant stored = db.scalar(u"SELECT MAX(VALUESTR) FROM CONFIG"_s + where);
     bool ok = false;
-    int seq = ayar(Fatura_, seqKey, u"1"_s).toInt(&ok);
+    int seq = stored.toString().toInt(&ok);
     if (!ok)
         seq = 1;
-    m_sdm.WriteConfigValue(Fatura_, seqKey, QString::number(seq + 1));
-    return dir + ayar(Fatura_, u"Aktarim Yapilacak Dosya"_s, u"SALINVOICE-INSERT"_s) + u'-' + today
-        + u'-' + u"%1"_s.arg(seq, 4, 10, QChar(u'0')) + u".txt"_s;
+    db.execute(u"DELETE FROM CONFIG"_s + where);
+    db.execute(u"INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES ("_s
+        + SqlQuote(vp::programIdentity().programName) + u", "_s + SqlQuote(Fatura_) + u", "_s
+        + SqlQuote(key) + u", "_s + SqlQuote(QString::number(seq + 1)) + u')');
+    return seq;
 }
 
 QString ParkFaturalari::erpAktar(const QList<int> &fatIds, bool tl)
@@ -757,39 +767,56 @@ QString ParkFaturalari::erpAktar(const QList<int> &fatIds, bool tl)
     const QString view = tl ? u"QFO4_FATISLAKTAR_ERP_TL"_s : u"QFO4_FATISLAKTAR_ERP"_s;
     QStringList lines { u"#####begin#####"_s };
     {
-        QSqlQuery q = db.query(u"SELECT SATIR FROM "_s + view + u" WHERE FATID IN ("_s + ids
-            + u") AND ISNULL(ERPDURUM,0)=0 ORDER BY FATID, SIRA"_s);
-        while (q.next())
-            lines << q.value(0).toString();
+        QSqlQuery q = db.query(u"SELECT SATIR, KDVORANI, TUTAR FROM "_s + view
+            + u" WHERE FATID IN ("_s + ids + u") AND ISNULL(ERPDURUM,0)=0 ORDER BY FATID, SIRA"_s);
+        while (q.next()) {
+            QString text = q.value(0).toString();
+            if (!q.isNull(1))
+                text += u';' + QString::number(q.value(1).toDouble(), 'g', 15);
+            lines << text + u';' + QString::number(Yuvarla2(q.value(2).toDouble()), 'f', 2);
+        }
     }
     if (lines.size() == 1) {
         m_sdm.ShowMessageForm(u"Fatular Daha Önce Aktarılmış."_s);
         return {};
     }
     lines << u"#####end#####"_s;
+    // An empty setting (or one that could not be read) is the default.
+    QString dir = ayar(Fatura_, u"Aktarim Yapilacak Dizin"_s, {});
+    if (dir.isEmpty())
+        dir = QDir(programKlasoru).filePath(u"FaturaAktarim"_s) + u'/';
+    QString stem = ayar(Fatura_, u"Aktarim Yapilacak Dosya"_s, u"SALINVOICE-INSERT"_s);
+    if (stem.isEmpty())
+        stem = u"SALINVOICE-INSERT"_s;
+    if (!QDir().mkpath(dir))
+        throw vp::sql::SqlError(u"Klasör oluşturulamadı: "_s + dir);
     const QString today = simdi().date().toString(u"yyyyMMdd"_s);
     const QString seqKey = u"Aktarim Yapilacak Dosya Sirasi "_s + today;
     QString name;
-    // The marks and the file go together: the file is committed only after the marks and the
-    // sequence are written, and the marks only when the file could be committed.
+    // The marks and the file go together: the file is in place only when the marks and the
+    // day's number are committed, and they are committed only when the file is in place.
     try {
         vp::sql::ScopedTransaction transaction(db);
         db.execute(u"UPDATE OTEL_FATURA SET ERPDURUM=1 WHERE FATID IN ("_s + ids + u')');
-        name = erpDosyaAdi();
+        name = dir + stem + u'-' + today + u'-'
+            + u"%1"_s.arg(erpSirasiAl(seqKey), 4, 10, QChar(u'0')) + u".txt"_s;
         QSaveFile file(name);
         if (!file.open(QIODevice::WriteOnly))
             throw vp::sql::SqlError(u"Dosya yazılamadı: "_s + name);
         file.write(lines.join(u"\r\n"_s).toUtf8() + "\r\n");
-        transaction.commit();
-        if (!file.commit()) {
-            // The marks are written already: take them back so the invoices go in the next file.
-            db.execute(u"UPDATE OTEL_FATURA SET ERPDURUM=0 WHERE FATID IN ("_s + ids + u')');
+        if (!file.commit())
             throw vp::sql::SqlError(u"Dosya yazılamadı: "_s + name);
+        try {
+            transaction.commit();
+        } catch (...) {
+            QFile::remove(name);
+            throw;
         }
     } catch (...) {
         m_sdm.RemoveConfigCacheEntry(Fatura_, seqKey);
         throw;
     }
+    m_sdm.RemoveConfigCacheEntry(Fatura_, seqKey);
     m_sdm.ShowMessageForm(u"Faturalar "_s + name + u" Aktarıldı."_s);
     return name;
 }
@@ -828,7 +855,8 @@ QString ParkFaturalari::logoAktar(const QList<int> &fatIds)
     const QString password = ayar(u"LOGO Entegrasyon"_s, u"Entegrasyon Sifresi"_s, {});
     if (!password.isEmpty()) {
         QString typed;
-        if (!m_sdm.ui().askText(u"Corvana"_s, u"Entegrasyon Sifresi"_s, typed) || typed != password) {
+        if (!m_sdm.ui().askText(u"Corvana"_s, u"Entegrasyon Sifresi"_s, typed)
+            || typed != password) {
             m_sdm.ShowMessageForm(u"Girilen Şifre Yanlış!"_s);
             return {};
         }
@@ -892,8 +920,8 @@ FaturalamaSonucu ParkFaturalari::harcamaFaturalari(const QList<int> &kisiler)
             header.cariId = header.acentaId;
             header.fatTurId = HarcamaFaturaTuru;
             const int fatId = m_dm.writeInvoice(header, lines);
-            db.execute(u"UPDATE FOLYOISL SET FATID="_s + QString::number(fatId)
-                + u" WHERE RECID="_s + person + u" AND ISNULL(FATID,0)=0"_s);
+            db.execute(u"UPDATE FOLYOISL SET FATID="_s + QString::number(fatId) + u" WHERE RECID="_s
+                + person + u" AND ISNULL(FATID,0)=0"_s);
             sonuc.faturalar << fatId;
         }
         transaction.commit();
@@ -910,9 +938,10 @@ FaturalamaSonucu ParkFaturalari::harcamaFaturalari(const QList<int> &kisiler)
 }
 
 namespace {
-    const QString AcentaKolonlari = u"GIRISID, ACENTAID, VOUCHER, UNVANI, ADRES1, ADRES2, VD, "_s
-                                    u"VDNO, EMAIL, TARIH, VADEGUN, DOVIZ, KUR, GIRISDVZ, GIRISTL, "_s
-                                    u"UKISI, UCCK, UKISIM, UCCKM, FKISI, FCCK, FKISIM, FCCKM"_s;
+    const QString AcentaKolonlari
+        = u"GIRISID, ACENTAID, VOUCHER, UNVANI, ADRES1, ADRES2, VD, "_s
+          u"VDNO, EMAIL, TARIH, VADEGUN, DOVIZ, KUR, GIRISDVZ, GIRISTL, "_s
+          u"UKISI, UCCK, UKISIM, UCCKM, FKISI, FCCK, FKISIM, FCCKM"_s;
 }
 
 QString acentaGirisAciklamasi(
@@ -968,7 +997,8 @@ namespace {
         l.kur = q.value(12).toDouble();
         l.dovizTutar = q.value(13).toDouble();
         l.brutTutar = q.value(14).toDouble();
-        l.aciklama = acentaGirisAciklamasi(q.value(2).toString(), counts, l.dovizTutar, l.doviz, l.kur);
+        l.aciklama
+            = acentaGirisAciklamasi(q.value(2).toString(), counts, l.dovizTutar, l.doviz, l.kur);
         l.kdv = AcentaKdv;
         l.dept = dm.state().Ayarlar.DepartmanKoduAcentaGiris;
         return true;
@@ -992,7 +1022,7 @@ int ParkFaturalari::topluAcentaFaturasi(int odakGirisId, const QList<int> &giris
         if (!acentaGirisiOku(m_dm, id, g))
             continue;
         // Only the entries of the header's agency go on its invoice; the others stay unbilled.
-        if (!billed.isEmpty() && g.header.acentaId != odak.header.acentaId)
+        if (g.header.acentaId != odak.header.acentaId)
             continue;
         lines << g.line;
         billed << id;

@@ -217,9 +217,9 @@ private:
     bool ayarAcik(const QString &section, const QString &key, const QString &def);
     QString satirKontrol(Fatura &f, FaturaSatiri &s);
     void yaz(Fatura &f);
-    QString erpDosyaAdi();
-    void isaretTemizle(const QList<int> &fatIds, const QString &column, const QString &none,
-        const QString &done);
+    int erpSirasiAl(const QString &key);
+    void isaretTemizle(
+        const QList<int> &fatIds, const QString &column, const QString &none, const QString &done);
 
     TFDM &m_dm;
     TFSDM &m_sdm;
@@ -236,7 +236,7 @@ QString fatIslErpViewSql(bool tl);
 
 /// The ACIKLAMA of an agency entry's invoice line: "VN:" voucher, the count texts, amount,
 /// currency and rate.
-QString acentaGirisAciklamasi(const QString &voucher, const int counts[8], double girisDvz,
-    const QString &doviz, double kur);
+QString acentaGirisAciklamasi(
+    const QString &voucher, const int counts[8], double girisDvz, const QString &doviz, double kur);
 
 } // namespace vp::park

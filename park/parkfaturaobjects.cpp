@@ -3,6 +3,7 @@
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
 #include "park/parkfatura.h"
+#include "park/parktables.h"
 #include "platform/sql/sqlconnection.h"
 
 using namespace Qt::StringLiterals;
@@ -36,18 +37,13 @@ namespace {
                 { integer(u"MID"_s), text(u"ADI"_s, 50), text(u"SOYADI"_s, 50),
                     text(u"FUNVAN2"_s, 100), text(u"ISADRES1"_s, 100), text(u"ISADRES2"_s, 100),
                     text(u"SIRKETVD"_s, 30), text(u"SIRKETVDNO"_s, 20) } },
-            { u"ACENTA"_s, { integer(u"ACENTAID"_s), text(u"KODU"_s, 15), text(u"UNVANI"_s, 100) } },
+            { u"ACENTA"_s,
+                { integer(u"ACENTAID"_s), text(u"KODU"_s, 15), text(u"UNVANI"_s, 100) } },
             // The point-of-sale bills and how they were paid.
             { u"FISARSIV"_s,
                 { integer(u"FISCOUNTER"_s), date(u"TARIH"_s), real(u"ONAKIT"_s), real(u"OKK"_s),
                     real(u"TUTAR"_s) } },
         };
-    }
-
-    /// The export's text of an amount: whole cents, the same on every engine.
-    QString cents(const QString &expr)
-    {
-        return u"CONVERT(NVARCHAR(20), CAST(ROUND(("_s + expr + u") * 100, 0) AS INT))"_s;
     }
 
 } // namespace
@@ -76,8 +72,9 @@ QString girisTumuViewSql()
 
 QString faturalanacakAcenteGirisleriViewSql()
 {
-    const QString dvz = u"ISNULL(TKISI, 0) * ISNULL(FKISI, 0) + ISNULL(TCCK, 0) * ISNULL(FCCK, 0) + "_s
-                        u"ISNULL(TKISIM, 0) * ISNULL(FKISIM, 0) + ISNULL(TCCKM, 0) * ISNULL(FCCKM, 0)"_s;
+    const QString dvz
+        = u"ISNULL(TKISI, 0) * ISNULL(FKISI, 0) + ISNULL(TCCK, 0) * ISNULL(FCCK, 0) + "_s
+          u"ISNULL(TKISIM, 0) * ISNULL(FKISIM, 0) + ISNULL(TCCKM, 0) * ISNULL(FCCKM, 0)"_s;
     const QString online = u"KODU LIKE '%ONLINE%'"_s;
     return u"SELECT GIRISID, ACENTAID, VOUCHER, KODU, "_s
            u"CASE WHEN "_s
@@ -111,25 +108,31 @@ QString folyoIslMuhasebeViewSql()
 
 QString fatIslErpViewSql(bool tl)
 {
-    // One header row (SIRA 0) and one row per line; amounts in whole cents, in the invoice's
-    // currency or, for the TL file, in TL at the line's rate.
-    const QString rate = tl ? u" * (CASE WHEN ISNULL(L.KUR, 0) = 0 THEN 1 ELSE L.KUR END)"_s : QString();
+    // One header row (SIRA 0) and one row per line. The texts are in SATIR; the amount (in TL
+    // for the TL file, otherwise in the invoice's currency at its rate) and the line's VAT rate
+    // come as numbers, which the export writes in one form on every engine.
+    const QString perRate
+        = tl ? QString() : u" / (CASE WHEN ISNULL(F.KUR, 0) = 0 THEN 1 ELSE F.KUR END)"_s;
+    const QString rate = perRate;
+    const QString headerAmount = u"ISNULL(F.GTOPLAM, 0)"_s + perRate;
     return u"SELECT F.FATID, 0 AS SIRA, F.ERPDURUM, 'H;' + ISNULL(F.FATNO, '') + ';' + "_s
            u"ISNULL(F.VDNO, '') + ';' + ISNULL(F.UNVANI, '') + ';' + ISNULL(F.TURADI, '') + ';' + "_s
-        + (tl ? u"'TL'"_s : u"ISNULL(F.DOVIZ, '')"_s) + u" + ';' + "_s
-        + cents(tl ? u"ISNULL(F.GTOPLAM, 0)"_s : u"ISNULL(F.GTOPLAM, 0)"_s)
-        + u" AS SATIR FROM OTEL_FATURA F WITH(NOLOCK) WHERE ISNULL(F.FISDURUMID, 0) >= 0 "_s
+        + (tl ? u"'TL'"_s : u"ISNULL(F.DOVIZ, '')"_s) + u" AS SATIR, NULL AS KDVORANI, "_s
+        + headerAmount
+        + u" AS TUTAR FROM OTEL_FATURA F WITH(NOLOCK) WHERE ISNULL(F.FISDURUMID, 0) >= 0 "_s
           u"UNION ALL "_s
           u"SELECT F.FATID, L.FATISLID AS SIRA, F.ERPDURUM, 'L;' + ISNULL(F.FATNO, '') + ';' + "_s
-          u"ISNULL(L.DEPT, '') + ';' + ISNULL(L.GELIRGRUP, '') + ';' + ISNULL(L.ACIKLAMA, '') + ';' + "_s
-        + cents(u"ISNULL(L.KDV, 0) / 100.0"_s) + u" + ';' + "_s + cents(u"ISNULL(L.TUTAR, 0)"_s + rate)
-        + u" AS SATIR FROM OTEL_FATURA F WITH(NOLOCK) "_s
+          u"ISNULL(L.DEPT, '') + ';' + ISNULL(L.GELIRGRUP, '') + ';' + ISNULL(L.ACIKLAMA, '') "_s
+          u"AS SATIR, ISNULL(L.KDV, 0) AS KDVORANI, ISNULL(L.TUTAR, 0)"_s
+        + rate
+        + u" AS TUTAR FROM OTEL_FATURA F WITH(NOLOCK) "_s
           u"INNER JOIN OTEL_FATISL L WITH(NOLOCK) ON L.FATID = F.FATID "_s
           u"WHERE ISNULL(F.FISDURUMID, 0) >= 0"_s;
 }
 
 void ensureParkInvoiceObjects(TFSDM &sdm)
 {
+    ensureParkViews(sdm);
     for (const TableDef &t : invoiceTables())
         ensureTable(sdm.DB, t);
     // The exemption and withholding codes of the set-up database, where the e-invoice module
@@ -138,8 +141,8 @@ void ensureParkInvoiceObjects(TFSDM &sdm)
         { u"KDVMUAFTANIM"_s,
             { { u"ID"_s, ColumnKind::AutoInc, 0 }, text(u"KODU"_s, 10), text(u"ACIKLAMA"_s, 2000),
                 text(u"ORAN"_s, 10), integer(u"TIP"_s) } });
-    sdm.RecreateDbView(u"1"_s, u"QAQ_FATURALANMAMIS_HARCAMALAR_FAT"_s,
-        faturalanmamisHarcamalarFatViewSql());
+    sdm.RecreateDbView(
+        u"1"_s, u"QAQ_FATURALANMAMIS_HARCAMALAR_FAT"_s, faturalanmamisHarcamalarFatViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_GIRIS_TUMU"_s, girisTumuViewSql());
     sdm.RecreateDbView(u"1"_s, u"QAQ_FATURALANACAK_ACENTE_GIRISLERI_DETAY"_s,
         faturalanacakAcenteGirisleriViewSql());

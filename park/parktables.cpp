@@ -222,7 +222,8 @@ namespace tables {
             col(u"IND"_s, ColumnKind::Float), small(u"YI"_s) };
         for (const QString &stem : { u"Y1"_s, u"Y2"_s, u"I1"_s, u"I2"_s, u"D1"_s, u"D2"_s })
             c << col(stem + u'S', ColumnKind::Float) << text(stem + u'D', 5);
-        c << text(u"INGDEPADI"_s, 50) << text(u"ISLEMTURU"_s, 15) << text(u"TUMGELIRGRUBU"_s, 250)
+        c << text(u"INGDEPADI"_s, 50) << text(u"ISLEMTURU"_s, 15)
+          << text(u"TUMGELIRGRUBU"_s, 250)
           // The branch whose invoices may carry the department.
           << integer(u"SUBEID"_s);
         return { u"DEPART"_s, c };
