@@ -12,6 +12,7 @@
 #include "platform/sql/sqlconnection.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -850,6 +851,30 @@ void ParkFaturalari::bavelIptal(const QList<int> &fatIds)
         u"Seçilen Faturalrın BAVEL Aktarımı İPTAL Edildi."_s);
 }
 
+namespace {
+
+    /// An amount in the accounting file: as many decimals as the pattern has after its point,
+    /// always with a full stop.
+    QString logoSayi(double value, const QString &pattern)
+    {
+        const qsizetype point = pattern.indexOf(u'.');
+        const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
+        QString text = QString::number(value, 'f', decimals);
+        text.replace(u',', u'.');
+        return text;
+    }
+
+    QString logoTarih(const QDate &d) { return d.toString(u"dd.MM.yyyy"_s); }
+
+    void element(QDomDocument &doc, QDomElement &parent, const QString &name, const QString &value)
+    {
+        QDomElement e = doc.createElement(name);
+        e.appendChild(doc.createTextNode(value));
+        parent.appendChild(e);
+    }
+
+} // namespace
+
 QString ParkFaturalari::logoAktar(const QList<int> &fatIds)
 {
     const QString password = ayar(u"LOGO Entegrasyon"_s, u"Entegrasyon Sifresi"_s, {});
@@ -861,8 +886,204 @@ QString ParkFaturalari::logoAktar(const QList<int> &fatIds)
             return {};
         }
     }
-    Q_UNUSED(fatIds);
-    return {};
+    const QDir xmlDir(QDir(programKlasoru).filePath(u"XML"_s));
+    QDir().mkpath(xmlDir.path());
+    QFile templateFile(xmlDir.filePath(u"LOGOONBUROFATURA.XML"_s));
+    QDomDocument doc;
+    if (!templateFile.open(QIODevice::ReadOnly) || !doc.setContent(&templateFile)) {
+        m_sdm.ShowMessageForm(u"Şablon Dosyası Okunamadı: "_s + templateFile.fileName());
+        return {};
+    }
+    templateFile.close();
+    QDomElement root = doc.documentElement();
+
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    const QString fmt = ayar(Fatura_, u"Logo Entegrasyon Fatura Sayi Formati"_s, u"0.00000000"_s);
+    auto sayi = [&](double v) { return logoSayi(v, fmt); };
+    auto kur = [](double v) { return logoSayi(v, u"0.0000"_s); };
+    auto ls = [&](const QString &key, const QString &def) {
+        return ayar(Fatura_, u"Logo Entegrasyon "_s + key, def);
+    };
+    // A column named by a setting is read only when the table has it.
+    QStringList groupColumns;
+    for (const vp::sql::ColumnInfo &c : db.columnInfo(u"GELIRGRUP"_s))
+        groupColumns << c.name.toUpper();
+    QString masterColumn = ls(u"MASTER_CODE Alan Adi"_s, u"MUHHESAP1"_s).trimmed().toUpper();
+    if (!groupColumns.contains(masterColumn))
+        masterColumn = u"NULL"_s;
+    else
+        masterColumn = u"G."_s + masterColumn;
+
+    for (qsizetype n = fatIds.size() - 1; n >= 0; --n) {
+        const QString id = QString::number(fatIds[n]);
+        QSqlQuery h
+            = db.query(u"SELECT F.FATID, F.FATNO, F.TARIH, F.CARIID, F.TURADI, F.UNVANI, "_s
+                       u"F.ADRES1, F.ADRES2, F.ULKEKODU, F.VD, F.VDNO, F.EMAIL, F.ACIKLAMA, "_s
+                       u"F.DOVIZ, F.KUR, F.TOPLAM, F.KDV, F.GTOPLAM, F.ADD_DATE, "_s
+                       u"F.ODEMEYONTEMI, C.EK1, C.EK2, C.MUHKODU, M.KODU "_s
+                       u"FROM OTEL_FATURA F "_s
+                       u"LEFT OUTER JOIN OTEL_CARI C ON C.CARIID = F.CARIID "_s
+                       u"LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID = F.CARIID "_s
+                       u"WHERE F.FATID="_s
+                + id);
+        if (!h.next())
+            continue;
+        const QString fatNo = h.value(1).toString();
+        const QDate tarih = h.value(2).toDate();
+        const QString turAdi = h.value(4).toString();
+        const QString unvani = h.value(5).toString();
+        const QString adres2 = h.value(7).toString();
+        const QString vdNo = h.value(10).toString().trimmed();
+        const QString doviz = h.value(13).toString();
+        const double fatKur = h.value(14).toDouble();
+        const double gtoplam = h.value(17).toDouble();
+        const QDate added = h.value(18).toDate();
+        const QString odeme = h.value(19).toString();
+        const QString rcRate = kur(m_sdm.ReadExchangeRate(doviz, u"KUR3"_s, tarih).value_or(0));
+        const QString currency = ls(u"Fatura "_s + doviz + u" Degeri"_s, u"1"_s);
+
+        QDomElement inv = doc.createElement(u"INVOICE"_s);
+        inv.setAttribute(u"DBOP"_s, u"INS"_s);
+        element(doc, inv, u"TYPE"_s, ls(u"Fatura TYPE Degeri"_s, u"9"_s));
+        element(doc, inv, u"NUMBER"_s, fatNo);
+        element(doc, inv, u"DOC_NUMBER"_s, fatNo);
+        element(doc, inv, u"DATE"_s, logoTarih(tarih));
+        element(doc, inv, u"ARP_CODE"_s, h.value(20).toString());
+        if (ls(u"Baslikta Masraf Merkezi Kullan"_s, u"1"_s) == u"1"_s)
+            element(doc, inv, u"OHP_CODE"_s, h.value(21).toString());
+        element(doc, inv, u"GL_CODE"_s,
+            ls(u"Cari Muhasebe Kodu Olarak OTEL_CARI MUHKODU Kullan"_s, u"1"_s) == u"1"_s
+                ? h.value(22).toString()
+                : h.value(23).toString());
+        element(doc, inv, u"DIVISION"_s, ls(u"Fatura DIVISION Degeri"_s, u"1"_s));
+        if (turAdi == u"GUEST"_s || turAdi == u"AGENCY"_s) {
+            const bool guest = turAdi == u"GUEST"_s;
+            const QString k = u"Fatura "_s + turAdi + u' ';
+            element(
+                doc, inv, u"DEPARTMENT"_s, ls(k + u"DEPARTMENT Degeri"_s, guest ? u"2"_s : u"1"_s));
+            element(
+                doc, inv, u"SOURCE_WH"_s, ls(k + u"SOURCE_WH Degeri"_s, guest ? u"10"_s : u"4"_s));
+            element(doc, inv, u"SOURCE_COST_GRP"_s, ls(k + u"SOURCE_COST_GRP Degeri"_s, u"1"_s));
+        }
+        element(doc, inv, u"GL_POSTED"_s, ls(u"Fatura GL_POSTED Degeri"_s, u"1"_s));
+        element(doc, inv, u"TOTAL_DISCOUNTED"_s, sayi(gtoplam));
+        element(doc, inv, u"TOTAL_VAT"_s, sayi(h.value(16).toDouble()));
+        element(doc, inv, u"TOTAL_GROSS"_s, sayi(h.value(15).toDouble()));
+        element(doc, inv, u"TOTAL_NET"_s, sayi(gtoplam));
+        element(doc, inv, u"TC_NET"_s, sayi(gtoplam));
+        element(doc, inv, u"RC_XRATE"_s, rcRate);
+        element(doc, inv, u"TC_XRATE"_s, kur(fatKur));
+        element(doc, inv, u"DATE_CREATED"_s,
+            logoTarih(
+                !added.isValid() || added.year() == 1899 || added.year() == 1900 ? tarih : added));
+        element(doc, inv, u"DOC_DATE"_s, logoTarih(tarih));
+        element(doc, inv, u"NOTES1"_s, fatNo + u" nl. "_s + unvani);
+        element(doc, inv, u"NOTES2"_s, h.value(12).toString());
+        element(doc, inv, u"CURR_INVOICE"_s, currency);
+        element(doc, inv, u"CURRSEL_TOTALS"_s, ls(u"Fatura CURRSEL_TOTALS Degeri"_s, u"1"_s));
+        element(doc, inv, u"POST_FLAGS"_s, u"247"_s);
+        element(doc, inv, u"DATA_REFERENCE"_s, id);
+
+        QDomElement transactions = doc.createElement(u"TRANSACTIONS"_s);
+        const bool grouped
+            = ayar(Fatura_, u"Logo Entegrasyonunda Gelir Grubu bazinda toplamli aktar"_s, u"1"_s)
+            == u"1"_s;
+        QSqlQuery l = db.query(u"SELECT L.ACIKLAMA, L.TUTAR, L.KDV, "_s + masterColumn
+            + u", G.MASMERKODU, G.MASMERKDVKODU, G.MUHHESAP1, G.KDVMUHHESAPKODU "_s
+              u"FROM OTEL_FATISL L LEFT OUTER JOIN GELIRGRUP G ON G.KODU = L.GELIRGRUP "_s
+              u"WHERE L.FATID="_s
+            + id + u" ORDER BY L.FATISLID"_s);
+        while (l.next()) {
+            const double tutar = l.value(1).toDouble();
+            const double kdv = l.value(2).toDouble();
+            QDomElement t = doc.createElement(u"TRANSACTION"_s);
+            if (grouped) {
+                element(doc, t, u"TYPE"_s, ls(u"Fatura Satir Type"_s, u"4"_s));
+                element(doc, t, u"MASTER_CODE"_s, l.value(3).toString());
+            } else {
+                element(doc, t, u"TYPE"_s, u"4"_s);
+                element(doc, t, u"MASTER_CODE"_s,
+                    ayar(Fatura_, u"Logo Ent Alıs Hesap Kodu"_s, u"740.01"_s));
+            }
+            if (grouped)
+                element(doc, t, u"DESCRIPTION"_s, l.value(0).toString());
+            element(doc, t, u"SOURCEINDEX"_s, ls(u"Fatura Satir SOURCEINDEX"_s, u"1"_s));
+            element(doc, t, u"SOURCECOSTGRP"_s, ls(u"Fatura Satir SOURCECOSTGRP"_s, u"1"_s));
+            if (grouped) {
+                if (ls(u"Satirlarda Masraf Merkezi Kullan"_s, u"1"_s) == u"1"_s) {
+                    element(doc, t, u"OHP_CODE1"_s, l.value(4).toString());
+                    element(doc, t, u"OHP_CODE2"_s, l.value(5).toString());
+                }
+                if (ls(u"Satirlarda Muhasebe Kodu Kullan"_s, u"1"_s) == u"1"_s) {
+                    element(doc, t, u"GL_CODE1"_s, l.value(6).toString());
+                    element(doc, t, u"GL_CODE2"_s, l.value(7).toString());
+                }
+                element(doc, t, u"CURR_TRANSACTION"_s, currency);
+                element(doc, t, u"RC_XRATE"_s, rcRate);
+                element(doc, t, u"TC_XRATE"_s, kur(fatKur));
+            }
+            const double matrah = grouped ? RoundDecimals(8, tutar) : tutar;
+            const double vat = grouped ? RoundDecimals(8, tutar * kdv / 100) : kdv * tutar / 100;
+            element(doc, t, u"QUANTITY"_s, grouped ? sayi(1) : u"1"_s);
+            element(doc, t, u"UNIT_CODE"_s, u"ADET"_s);
+            element(doc, t, u"PRICE"_s, sayi(matrah));
+            element(doc, t, u"TOTAL"_s, sayi(matrah));
+            element(doc, t, u"VAT_RATE"_s, sayi(kdv));
+            element(doc, t, u"VAT_AMOUNT"_s, sayi(vat));
+            element(doc, t, u"VAT_BASE"_s, sayi(matrah));
+            element(doc, t, u"TOTAL_NET"_s, sayi(matrah));
+            transactions.appendChild(t);
+        }
+        inv.appendChild(transactions);
+
+        if (ayar(Fatura_, u"Logo Entegrasyonunda Tahsilatlarida aktar"_s, u"1"_s) == u"1"_s) {
+            QDomElement payments = doc.createElement(u"PAYMENT_LIST"_s);
+            QSqlQuery p = db.query(u"SELECT TARIH, SUM(TUTAR) FROM QFO4_FOLYOISL WHERE "_s
+                                   u"DEPARTMANTURU='A' AND FATID="_s
+                + id + u" GROUP BY TARIH ORDER BY TARIH"_s);
+            while (p.next()) {
+                QDomElement pay = doc.createElement(u"PAYMENT"_s);
+                element(doc, pay, u"DATE"_s, logoTarih(p.value(0).toDate()));
+                element(doc, pay, u"MODULENR"_s, u"4"_s);
+                element(doc, pay, u"TRCODE"_s, u"9"_s);
+                element(doc, pay, u"TOTAL"_s, sayi(-Yuvarla2(p.value(1).toDouble())));
+                payments.appendChild(pay);
+            }
+            inv.appendChild(payments);
+        }
+
+        QDomElement fields = doc.createElement(u"DEFNFLDSLIST"_s);
+        QDomElement d = doc.createElement(u"DEFNFLD"_s);
+        const bool tc = vdNo.size() == 11;
+        element(doc, d, u"MODULENR"_s, u"4"_s);
+        element(doc, d, u"TEXTFLDS1"_s, unvani);
+        element(doc, d, u"TEXTFLDS2"_s, tc ? vdNo : QString());
+        element(doc, d, u"TEXTFLDS3"_s, tc ? h.value(9).toString() : QString());
+        element(doc, d, u"TEXTFLDS4"_s, tc ? vdNo : QString());
+        element(doc, d, u"TEXTFLDS5"_s, h.value(6).toString());
+        element(doc, d, u"TEXTFLDS6"_s, adres2);
+        const qsizetype slash = adres2.indexOf(u'/');
+        element(doc, d, u"TEXTFLDS7"_s, slash < 0 ? QString() : adres2.left(slash));
+        element(doc, d, u"TEXTFLDS8"_s, slash < 0 ? adres2 : adres2.mid(slash + 1));
+        element(doc, d, u"TEXTFLDS9"_s, h.value(8).toString().isEmpty() ? u"TR"_s : QString());
+        element(doc, d, u"TEXTFLDS10"_s, h.value(11).toString());
+        element(doc, d, u"TEXTFLDS12"_s, ls(odeme + u" Odeme Sekli Aciklama"_s, odeme));
+        element(doc, d, u"NUMFLDS11"_s, odeme);
+        element(doc, d, u"NUMFLDS13"_s, logoTarih(tarih));
+        fields.appendChild(d);
+        inv.appendChild(fields);
+        root.appendChild(inv);
+    }
+
+    const QString name = xmlDir.filePath(
+        u"LOGOONBUROFATURA_"_s + simdi().toString(u"yyyy_MM_dd_HH_mm_ss"_s) + u".XML"_s);
+    QSaveFile out(name);
+    if (!out.open(QIODevice::WriteOnly) || out.write(doc.toByteArray(2)) < 0 || !out.commit()) {
+        m_sdm.ShowMessageForm(u"Dosya yazılamadı: "_s + name);
+        return {};
+    }
+    m_sdm.ShowMessageForm(name + u" dosyaya fiş aktarma işlemi tamamlandı."_s);
+    return name;
 }
 
 // --- Invoices from unbilled spending and agency entries ---------------------------------------

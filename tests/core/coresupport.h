@@ -57,6 +57,16 @@ public:
     }
     void hideHint() override { hintVisible = false; }
     bool rightToLeft() const override { return layoutRightToLeft; }
+    /// Answered from textAnswers; cancelled when none is left.
+    bool askText(const QString &caption, const QString &label, QString &text) override
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(label);
+        if (textAnswers.isEmpty())
+            return false;
+        text = textAnswers.takeFirst();
+        return true;
+    }
     void applySkin(const QString &skinName, bool nativeStyle) override
     {
         skins << (nativeStyle ? QStringLiteral("Native") : skinName);
@@ -102,6 +112,7 @@ public:
     QStringList captions;
     QStringList statusTexts;
     QList<bool> answers;
+    QStringList textAnswers;
     QList<vp::DialogAnswer> threeWayAnswers;
     QStringList pickedRows;
     QList<bool> pickedTicks;

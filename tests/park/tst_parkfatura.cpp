@@ -8,6 +8,7 @@
 #include "tests/support/failingstatement.h"
 #include "tests/support/testdata.h"
 
+#include <QDomDocument>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -20,6 +21,9 @@ using vp::park::ParkFaturalari;
 using vp::test::engineRows;
 
 namespace {
+
+struct InvoiceFixture;
+void inv2(InvoiceFixture &fx, int id);
 
 /// Every row of the tables an invoice operation touches, as text.
 QString snapshot(vp::test::ParkFixture &px)
@@ -90,6 +94,24 @@ struct InvoiceFixture
         return f.FATID;
     }
 };
+
+void inv2(InvoiceFixture &fx, int id)
+{
+    fx.inv.simdi = [] { return QDateTime(QDate(2026, 7, 15), QTime(10, 21, 0)); };
+    QString name;
+    VP_VERIFY_SQL(name = fx.inv.logoAktar({ id }));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(&file));
+    QCOMPARE(doc.documentElement()
+                 .firstChildElement(u"INVOICE"_s)
+                 .firstChildElement(u"TRANSACTIONS"_s)
+                 .firstChildElement(u"TRANSACTION"_s)
+                 .firstChildElement(u"MASTER_CODE"_s)
+                 .text(),
+        QString());
+}
 
 } // namespace
 
@@ -484,6 +506,90 @@ private slots:
         QFile again(second);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll().count("H;"), 2);
+    }
+
+    // The accounting import file: one INVOICE per invoice appended to the template's root, kind
+    // elements only for guest and agency invoices, the personal-id fields only for 11 digits,
+    // the district and city split at the slash, amounts in the configured pattern with a point;
+    // the integration password guards it.
+    void logoExport_data() { engineRows("logo"); }
+    void logoExport()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        InvoiceFixture fx(px);
+        TFSDM &sdm = fx.sdm();
+        QDir(fx.folder.path()).mkpath(u"XML"_s);
+        {
+            QFile t(fx.folder.filePath(u"XML/LOGOONBUROFATURA.XML"_s));
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SALES_INVOICES/>\n");
+        }
+        sdm.WriteConfigValue(u"Fatura"_s, u"Logo Entegrasyon Fatura Sayi Formati"_s, u"0.00"_s);
+        sdm.WriteConfigValue(u"LOGO Entegrasyon"_s, u"Entegrasyon Sifresi"_s, u"gizli"_s);
+        px.exec(
+            u"INSERT INTO OTEL_CARI (CARIID, KODU, EK1, EK2, MUHKODU) VALUES (0, 'GENEL', '120.01', 'MM1', '120')"_s);
+        px.exec(
+            u"INSERT INTO GELIRGRUP (KODU, ADI, KDV, MUHHESAP1, MASMERKODU) VALUES ('GR', 'Giris', 18, '600.01', 'M1')"_s);
+        const int guest = fx.saved(u"Ali Veli"_s, 12.5);
+        px.exec(
+            u"UPDATE OTEL_FATURA SET VDNO='12345678901', VD='Kadıköy', ADRES2='Kadıköy / İstanbul' WHERE FATID="_s
+            + QString::number(guest));
+        px.exec(u"UPDATE OTEL_FATISL SET GELIRGRUP='GR' WHERE FATID="_s + QString::number(guest));
+        const int spending = fx.saved(u"Can Er"_s, 20);
+        px.exec(
+            u"UPDATE OTEL_FATURA SET TURADI='HARCAMA' WHERE FATID="_s + QString::number(spending));
+
+        px.core.ui.textAnswers = { u"gizli"_s };
+        QString name;
+        VP_VERIFY_SQL(name = fx.inv.logoAktar({ guest, spending }));
+        QCOMPARE(name, fx.folder.filePath(u"XML/LOGOONBUROFATURA_2026_07_15_10_20_30.XML"_s));
+        QCOMPARE(px.messages().last(), name + u" dosyaya fiş aktarma işlemi tamamlandı."_s);
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&file));
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.tagName(), u"SALES_INVOICES"_s);
+        const QDomNodeList invoices = root.elementsByTagName(u"INVOICE"_s);
+        QCOMPARE(invoices.size(), 2);
+        // From the last selected to the first.
+        const QDomElement g = invoices.at(1).toElement();
+        const QDomElement h = invoices.at(0).toElement();
+        auto text = [](const QDomElement &e, const QString &tag) {
+            return e.firstChildElement(tag).text();
+        };
+        const QDomElement f
+            = g.firstChildElement(u"DEFNFLDSLIST"_s).firstChildElement(u"DEFNFLD"_s);
+        QCOMPARE(g.attribute(u"DBOP"_s), u"INS"_s);
+        QCOMPARE(text(g, u"NUMBER"_s), u"1"_s);
+        QCOMPARE(text(g, u"ARP_CODE"_s), u"120.01"_s);
+        QCOMPARE(text(g, u"GL_CODE"_s), u"120"_s);
+        QCOMPARE(text(g, u"DEPARTMENT"_s), u"2"_s);
+        QCOMPARE(text(g, u"TOTAL_GROSS"_s), u"12.50"_s);
+        QCOMPARE(text(g, u"TC_XRATE"_s), u"1.0000"_s);
+        QCOMPARE(text(g, u"DATE"_s), fx.today().toString(u"dd.MM.yyyy"_s));
+        QCOMPARE(text(f, u"TEXTFLDS2"_s), u"12345678901"_s);
+        QCOMPARE(text(f, u"TEXTFLDS3"_s), u"Kadıköy"_s);
+        QCOMPARE(text(f, u"TEXTFLDS7"_s), u"Kadıköy "_s);
+        QCOMPARE(text(f, u"TEXTFLDS8"_s), u" İstanbul"_s);
+        const QDomElement t
+            = g.firstChildElement(u"TRANSACTIONS"_s).firstChildElement(u"TRANSACTION"_s);
+        QCOMPARE(text(t, u"MASTER_CODE"_s), u"600.01"_s);
+        QCOMPARE(text(t, u"OHP_CODE1"_s), u"M1"_s);
+        QCOMPARE(text(t, u"VAT_AMOUNT"_s), u"2.25"_s);
+        QVERIFY(h.firstChildElement(u"DEPARTMENT"_s).isNull());
+        QVERIFY(h.firstChildElement(u"SOURCE_WH"_s).isNull());
+        const QDomElement hf
+            = h.firstChildElement(u"DEFNFLDSLIST"_s).firstChildElement(u"DEFNFLD"_s);
+        QCOMPARE(text(hf, u"TEXTFLDS2"_s), QString());
+        QCOMPARE(text(hf, u"TEXTFLDS8"_s), QString());
+
+        // A column name from the settings that the income groups do not have reads nothing.
+        sdm.WriteConfigValue(
+            u"Fatura"_s, u"Logo Entegrasyon MASTER_CODE Alan Adi"_s, u"KODU) FROM USERS --"_s);
+        px.core.ui.textAnswers = { u"gizli"_s };
+        inv2(fx, guest);
     }
 
     // A day's unbilled spending of three guests becomes three invoices whose postings are
