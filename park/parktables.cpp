@@ -408,6 +408,8 @@ namespace tables {
             { u"IX_GIRIS_DURUM"_s, u"GIRIS"_s, { u"DURUM"_s, u"ILKTARIH"_s } },
             { u"IX_GIRIS_FATID"_s, u"GIRIS"_s, { u"FATID"_s } },
             { u"IX_OTEL_FATISL_FATID"_s, u"OTEL_FATISL"_s, { u"FATID"_s } },
+            // The invoice list opens on a period of dates.
+            { u"IX_OTEL_FATURA_TARIH"_s, u"OTEL_FATURA"_s, { u"TARIH"_s } },
             { u"IX_GIRISPROM_KODU"_s, u"GIRISPROM"_s, { u"GIRISPROMKODU"_s } },
             { u"IX_GIRISPROM_ONLINEBILETID"_s, u"GIRISPROM"_s, { u"ONLINEBILETID"_s } },
             { u"IX_ONLINEBILET_PROMKODU"_s, u"ONLINEBILET"_s, { u"PROMKODU"_s } },
