@@ -29,7 +29,10 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
-constexpr int Invoices = 1000000;
+// VP_BENCH_INVOICES makes a smaller season for a quick run.
+const int Invoices = qEnvironmentVariableIsSet("VP_BENCH_INVOICES")
+    ? qEnvironmentVariableIntValue("VP_BENCH_INVOICES")
+    : 1000000;
 constexpr int LinesPerInvoice = 5;
 constexpr int Guests = 10000;
 constexpr int RunSize = 32;
@@ -61,7 +64,7 @@ struct InvoiceData
         postgres = sdm.DB.settings().engine == vp::sql::Engine::PostgreSQL;
         // A season of invoices over 30 days in three kinds, five lines each.
         const QString kinds
-            = u"CASE i % 3 WHEN 0 THEN 'GUEST' WHEN 1 THEN 'AGENCY' ELSE 'HARCAMA' END"_s;
+            = u"CASE (i / 30) % 3 WHEN 0 THEN 'GUEST' WHEN 1 THEN 'AGENCY' ELSE 'HARCAMA' END"_s;
         if (postgres) {
             run(u"INSERT INTO otel_fatura (fatid, fatno, fisdurumid, turadi, unvani, tarih, "_s
                 u"toplam, kdv, gtoplam) SELECT i, i::text, 0, "_s
@@ -157,7 +160,7 @@ void BM_InvoiceListOpen(benchmark::State &state)
         list.eOrder = u"FATID DESC"_s;
         list.open();
         if (list.recordCount() != 500)
-            state.SkipWithError("the list is not full");
+            state.SkipWithError(qPrintable(u"the list has %1 rows"_s.arg(list.recordCount())));
         list.close();
     }
     finish(state);
@@ -177,7 +180,7 @@ void BM_InvoiceListOpenBareSql(benchmark::State &state)
         while (q.next())
             ++rows;
         if (rows != 500)
-            state.SkipWithError("the list is not full");
+            state.SkipWithError(qPrintable(u"the list has %1 rows"_s.arg(rows)));
     }
     finish(state);
 }
