@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace vp::gui {
@@ -79,6 +81,12 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
 {
     setObjectName(u"FOTELFATURA"_s);
     setWindowTitle(u"Park Fatura Listesi"_s);
+    // The e-invoice or e-archive decision of the records reads the working method.
+    try {
+        vp::park::ReadEInvoiceWorkingMethod(module);
+    } catch (const std::invalid_argument &e) {
+        module.ShowMessageForm(QString::fromStdString(e.what()));
+    }
     tDBG.eTableName = u"OTEL_FATURA"_s;
     tDBG.eOrder = u"FATID DESC"_s;
     setDesignDateField(u"TARIH"_s);
