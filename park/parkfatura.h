@@ -163,8 +163,8 @@ public:
     void eTuruBelirle(Fatura &f, bool fromButton, bool inserting);
     /// A change of TARIH: false after the message when only the program date is allowed.
     bool tarihDegisti(Fatura &f, const QDate &tarih);
-    /// A line's VAT rate changed to 0, a code chosen: the codes and reasons of Part of the line
-    /// and header.
+    /// A line's VAT rate changed to 0, a code chosen: the codes and reasons of the line and
+    /// of the header.
     void satirKdvSifir(Fatura &f, int satir);
     void satirKdvsizlikKodu(Fatura &f, int satir, const QString &kodu);
     void satirTevkifatAciklama(Fatura &f, int satir, const QString &aciklama);
