@@ -85,7 +85,9 @@ namespace tables {
                 integer(u"KISI"_s), text(u"PAN"_s, 5), text(u"ODANO"_s, 15),
                 integer(u"FIYATKODU"_s), money(u"DOVIZKURU"_s), text(u"KONAKLAMA"_s, 15),
                 text(u"KYAPAN"_s, 15), integer(u"FTIPI"_s), integer(u"ODA"_s), text(u"MADI1"_s, 50),
-                integer(u"FIYATTIPIID"_s), money(u"HLIMITI"_s) } };
+                integer(u"FIYATTIPIID"_s), money(u"HLIMITI"_s),
+                // The voucher number an invoice of the folio cites as its order reference.
+                text(u"VNO"_s, 15) } };
     }
 
     TableDef rezKisi()
@@ -206,7 +208,7 @@ namespace tables {
         c << integer(u"BBKYASLIMIT"_s) << integer(u"KCCKYASLIMIT"_s) << integer(u"BCCKYASLIMIT"_s)
           << integer(u"VADEGUN"_s) << text(u"ADRES1"_s, 100) << text(u"ADRES2"_s, 100)
           << text(u"ADRES3"_s, 100) << text(u"VD"_s, 30) << text(u"VDNO"_s, 20)
-          << text(u"EMAIL"_s, 50);
+          << text(u"EMAIL"_s, 50) << text(u"YETKILI"_s, 50) << text(u"WEB"_s, 100);
         return { u"PACENTA"_s, c };
     }
 
@@ -221,14 +223,20 @@ namespace tables {
             col(u"IND"_s, ColumnKind::Float), small(u"YI"_s) };
         for (const QString &stem : { u"Y1"_s, u"Y2"_s, u"I1"_s, u"I2"_s, u"D1"_s, u"D2"_s })
             c << col(stem + u'S', ColumnKind::Float) << text(stem + u'D', 5);
-        c << text(u"INGDEPADI"_s, 50) << text(u"ISLEMTURU"_s, 15) << text(u"TUMGELIRGRUBU"_s, 250);
+        c << text(u"INGDEPADI"_s, 50) << text(u"ISLEMTURU"_s, 15)
+          << text(u"TUMGELIRGRUBU"_s, 250)
+          // The branch whose invoices may carry the department.
+          << integer(u"SUBEID"_s);
         return { u"DEPART"_s, c };
     }
 
     TableDef gelirGrup()
     {
         return { u"GELIRGRUP"_s,
-            { text(u"KODU"_s, 5), text(u"ADI"_s, 50), col(u"KDV"_s, ColumnKind::Float) } };
+            { text(u"KODU"_s, 5), text(u"ADI"_s, 50), col(u"KDV"_s, ColumnKind::Float),
+                // The accounting codes the accounting export writes for the group.
+                text(u"MASMERKODU"_s, 50), text(u"MASMERKDVKODU"_s, 50), text(u"MUHHESAP1"_s, 50),
+                text(u"KDVMUHHESAPKODU"_s, 50) } };
     }
 
     TableDef onlineBilet()
@@ -401,6 +409,8 @@ namespace tables {
             { u"IX_GIRIS_DURUM"_s, u"GIRIS"_s, { u"DURUM"_s, u"ILKTARIH"_s } },
             { u"IX_GIRIS_FATID"_s, u"GIRIS"_s, { u"FATID"_s } },
             { u"IX_OTEL_FATISL_FATID"_s, u"OTEL_FATISL"_s, { u"FATID"_s } },
+            // The invoice list opens on a period of dates.
+            { u"IX_OTEL_FATURA_TARIH"_s, u"OTEL_FATURA"_s, { u"TARIH"_s } },
             { u"IX_GIRISPROM_KODU"_s, u"GIRISPROM"_s, { u"GIRISPROMKODU"_s } },
             { u"IX_GIRISPROM_ONLINEBILETID"_s, u"GIRISPROM"_s, { u"ONLINEBILETID"_s } },
             { u"IX_ONLINEBILET_PROMKODU"_s, u"ONLINEBILET"_s, { u"PROMKODU"_s } },

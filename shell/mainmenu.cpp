@@ -212,10 +212,13 @@ QList<MenuRow> mainMenuRows()
             .className = u"TFPMHarcamaKarti"_s, .command = u"spendingCardDesk"_s },
         { .path = u"Harcama Kartları/Müşteri Sorgulama"_s, .key = u"Ctrl+M"_s },
 
-        { .path = u"Fatura/Fatura Listesi"_s, .key = u"F8"_s },
+        { .path = u"Fatura/Fatura Listesi"_s, .key = u"F8"_s, .opens = Window,
+            .className = u"TFPFatura"_s },
         { .path = u"Fatura/Günlük Folyo Balans Listesi"_s },
-        { .path = u"Fatura/Faturalanmamış Harcamalar"_s },
-        { .path = u"Fatura/Faturalanmamış Acenta Girişleri"_s },
+        { .path = u"Fatura/Faturalanmamış Harcamalar"_s, .opens = Modal,
+            .className = u"TFFaturalanmamisHarcamalar"_s },
+        { .path = u"Fatura/Faturalanmamış Acenta Girişleri"_s, .opens = Modal,
+            .className = u"TFFTAcenta"_s },
 
         { .path = u"Üyelik/Üye Listesi"_s, .key = u"Ctrl+U"_s },
         { .path = u"Üyelik/Üye Fiyat ve Grup Tanımları"_s },

@@ -15,6 +15,7 @@
 #include "forms/translationengine.h"
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
+#include "park/gui/faturascreens.h"
 #include "park/gui/girisscreens.h"
 #include "park/gui/harcamascreens.h"
 #include "park/gui/parksetupscreens.h"
@@ -117,6 +118,7 @@ void registerProgramScreens(FormRegistry &registry)
     registerLockerScreens(registry);
     registerEntryScreens(registry);
     registerSpendingScreens(registry);
+    registerParkInvoiceScreens(registry);
 }
 
 int runProgram(int argc, char **argv, const ProgramHooks &hooks)

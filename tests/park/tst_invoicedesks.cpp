@@ -1,6 +1,7 @@
 // Park invoices written by several desks at once, each its own program on the shared database:
 // every invoice gets a number of its own and all its lines, none waits in vain, none is lost.
 #include "core/loginstate.h"
+#include "park/parkfatura.h"
 #include "tests/park/parkfixture.h"
 
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 #include <set>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,21 @@ int runDesk()
         sdm.DB.ensureOpen();
         dmState().reset();
         TFDM dm(sdm);
+        if (qEnvironmentVariableIsSet("VP_INVOICE_SCREEN")) {
+            // Typed on the invoice screen: the number of a new record and its save.
+            vp::park::ParkFaturalari screen(dm);
+            for (int i = 0; i < InvoicesPerDesk; ++i) {
+                vp::park::Fatura f = screen.yeniFatura();
+                f.UNVANI = u"Masa %1"_s.arg(desk);
+                vp::park::FaturaSatiri l;
+                l.TUTAR = 25;
+                l.KDV = 20;
+                f.satirlar << l;
+                if (!screen.kaydet(f))
+                    return 1;
+            }
+            return 0;
+        }
         for (int i = 0; i < InvoicesPerDesk; ++i) {
             dm.writeInvoice({ u"Masa %1"_s.arg(desk) },
                 { { u"Giris"_s, u"71"_s, 18, 10 }, { u"Park"_s, u"72"_s, 18, 20 } });
@@ -67,7 +84,63 @@ class TstInvoiceDesks : public QObject
 {
     Q_OBJECT
 
+    /// Starts the desks on the fixture's database and waits until each ended well.
+    static void runDesks(vp::test::ParkFixture &px, bool screen)
+    {
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int d = 1; d <= Desks; ++d) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"VP_INVOICE_DESK"_s, QString::number(d));
+            env.insert(u"VP_DESK_DATA"_s, px.core.dataDir.path());
+            env.insert(u"VP_DESK_NAMES"_s, namesText(px.core.db->settings().names));
+            if (screen)
+                env.insert(u"VP_INVOICE_SCREEN"_s, u"1"_s);
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            desks.push_back(std::move(p));
+        }
+        for (auto &p : desks) {
+            QVERIFY(p->waitForFinished(300000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+    }
+
 private slots:
+    // Invoices typed on the screen at several desks at once: each takes a number of its own
+    // from the screen's counter, whatever the letter case of its stored name.
+    void screenDesksAtOnce_data() { vp::test::engineRows("screen desks"); }
+    void screenDesksAtOnce()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('ArkaBuro Fatura No', 1)"_s);
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('OTEL_FATURA', 1)"_s);
+        px.sdm().ProgramDate();
+        for (const auto &[section, key, value] :
+            { std::tuple { u"TransLog"_s, u"Transaction Log Aktif"_s, u"0"_s },
+                { u"Fatura"_s, u"Faturada Acenta ve Onburo Ayni No Kullan"_s, u"0"_s } })
+            px.sdm().ReadConfigValue(section, key, value);
+        runDesks(px, true);
+        if (QTest::currentTestFailed())
+            return;
+        constexpr int Invoices = Desks * InvoicesPerDesk;
+        std::set<int> numbers;
+        QSqlQuery q = px.sdm().DB.query(u"SELECT FATNO FROM OTEL_FATURA"_s);
+        while (q.next())
+            numbers.insert(q.value(0).toInt());
+        QCOMPARE(int(numbers.size()), Invoices);
+        QCOMPARE(*numbers.begin(), 1);
+        QCOMPARE(*numbers.rbegin(), Invoices);
+        QCOMPARE(
+            px.count(
+                u"SELECT COUNT(*) FROM SAYACLAR WHERE UPPER(TABLENAME)='ARKABURO FATURA NO'"_s),
+            1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA WHERE GTOPLAM<>30"_s), 0);
+    }
+
     void desksAtOnce_data() { vp::test::engineRows("desks"); }
     void desksAtOnce()
     {

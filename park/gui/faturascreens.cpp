@@ -1,0 +1,235 @@
+#include "park/gui/faturascreens.h"
+
+#include "core/formrights.h"
+#include "core/tfsdm.h"
+#include "einvoice/model/efschema.h"
+#include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
+#include "park/tfdm.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace vp::gui {
+
+void registerParkInvoiceScreens(FormRegistry &registry)
+{
+    addModuleForm<TFPFatura>(registry, u"TFPFatura"_s);
+    addModuleForm<TFFaturalanmamisHarcamalar>(registry, u"TFFaturalanmamisHarcamalar"_s);
+    addModuleForm<TFFTAcenta>(registry, u"TFFTAcenta"_s);
+}
+
+} // namespace vp::gui
+
+TFParkFaturaListesi::TFParkFaturaListesi(
+    TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFStdDev(module, dictionary, parent)
+    , m_faturalar(std::make_unique<vp::park::ParkFaturalari>(*FDM))
+{
+    menu = new QMenuBar(this);
+    menu->setObjectName(u"MainMenu"_s);
+    m_faturalar->hazirla();
+}
+
+QAction *TFParkFaturaListesi::command(const QString &name, const QString &caption,
+    const QKeySequence &key, const std::function<void()> &body)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(a, &QAction::triggered, this, [this, body] { runAction(body); });
+    menu->addAction(a);
+    QWidget::addAction(a);
+    return a;
+}
+
+void TFParkFaturaListesi::reopenList()
+{
+    // The rows changed in the database: the list is read again, not only shown again.
+    tDBG.close();
+    OpenList();
+}
+
+QList<int> TFParkFaturaListesi::selectedIds(const QString &field)
+{
+    int index = -1;
+    for (int i = 0; i < tDBG.fieldCount(); ++i)
+        if (tDBG.field(i).FieldName.compare(field, Qt::CaseInsensitive) == 0)
+            index = i;
+    if (index < 0 || !tDBG.isActive())
+        return {};
+    QList<int> rows = DBG->selectedRows();
+    if (rows.isEmpty() && tDBG.currentRow() >= 0)
+        rows << tDBG.currentRow();
+    QList<int> ids;
+    for (int r : std::as_const(rows))
+        ids << tDBG.valueAt(r, index).toInt();
+    return ids;
+}
+
+// --- The invoice list -------------------------------------------------------------------------
+
+TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkFaturaListesi(module, dictionary, parent)
+{
+    setObjectName(u"FOTELFATURA"_s);
+    setWindowTitle(u"Park Fatura Listesi"_s);
+    // The e-invoice or e-archive decision of the records reads the working method.
+    try {
+        vp::park::ReadEInvoiceWorkingMethod(module);
+    } catch (const std::invalid_argument &e) {
+        module.ShowMessageForm(QString::fromStdString(e.what()));
+    }
+    tDBG.eTableName = u"OTEL_FATURA"_s;
+    tDBG.eOrder = u"FATID DESC"_s;
+    setDesignDateField(u"TARIH"_s);
+    setFieldLabel(u"FATNO"_s, u"Fatura No"_s);
+    setFieldLabel(u"UNVANI"_s, u"Ünvanı"_s);
+    setFieldLabel(u"TARIH"_s, u"Tarih"_s);
+    setFieldLabel(u"GTOPLAM"_s, u"Genel Toplam"_s);
+
+    QAction *iptal
+        = command(u"BtnFaturaIptal"_s, u"Faturayı İPTAL Et"_s, {}, [this] { FaturaIptalClick(); });
+    iptal->setEnabled(vp::hasLoginFormRight(module, u"Fatura Iptal"_s, 3));
+    command(u"BtnErpAktar"_s, u"Fatura ERP Aktarım"_s, {}, [this] { ErpAktarClick(false); });
+    command(u"BtnErpAktarTL"_s, u"Fatura ERP Aktarım TL"_s, {}, [this] { ErpAktarClick(true); });
+    command(u"BtnErpIptal"_s, u"ERP Aktarımı İptal Et"_s, {}, [this] { ErpIptalClick(); });
+    command(u"BtnBavelIptal"_s, u"BAVEL Aktarım İptal"_s, {}, [this] { BavelIptalClick(); });
+    command(u"BtnLogoAktar"_s, u"LOGO XML Aktarım"_s, {}, [this] { LogoAktarClick(); });
+    command(u"BtnEFaturaAktif"_s, u"E-Fatura Gönderimi Aktif"_s, {}, [this] {
+        EFaturaModuluYok();
+    })->setVisible(false);
+    command(u"BtnEFaturaIade"_s, u"E-Fatura İadesi Kesildi"_s, {}, [this] {
+        EFaturaModuluYok();
+    })->setVisible(false);
+    command(u"BtnEFaturaBakim"_s, u"E-Fatura Bakım Yap"_s, {}, [this] { EFaturaBakimClick(); });
+    // The list's delete goes through the invoices' own deletion, which frees what they billed.
+    if (QAction *sil = action(u"ASil"_s)) {
+        sil->disconnect(this);
+        connect(
+            sil, &QAction::triggered, this, [this] { runAction([this] { FaturaSilClick(); }); });
+    }
+}
+
+void TFPFatura::FaturaIptalClick()
+{
+    const QList<int> ids = selectedIds(u"FATID"_s);
+    if (ids.isEmpty())
+        return;
+    if (faturalar().iptalEt(ids.first()))
+        reopenList();
+}
+
+void TFPFatura::FaturaSilClick()
+{
+    const QList<int> ids = selectedIds(u"FATID"_s);
+    if (ids.isEmpty())
+        sdm().ShowMessageAndAbort(u"Kayıt Yok!"_s);
+    const QString question = QString::number(ids.size()) + u' '
+        + sdm().TranslateText(u"Adet Seçili Kayıt Silinecektir. Emin misiniz ? "_s);
+    if (!sdm().AskYesNoCancel(question))
+        return;
+    if (faturalar().sil(ids))
+        reopenList();
+}
+
+void TFPFatura::ErpAktarClick(bool tl)
+{
+    if (!faturalar().erpAktar(selectedIds(u"FATID"_s), tl).isEmpty())
+        reopenList();
+}
+
+void TFPFatura::ErpIptalClick()
+{
+    faturalar().erpIptal(selectedIds(u"FATID"_s));
+    reopenList();
+}
+
+void TFPFatura::BavelIptalClick()
+{
+    faturalar().bavelIptal(selectedIds(u"FATID"_s));
+    reopenList();
+}
+
+void TFPFatura::LogoAktarClick() { faturalar().logoAktar(selectedIds(u"FATID"_s)); }
+
+void TFPFatura::EFaturaModuluYok() { sdm().ShowMessageForm(u"E-Fatura Modülü Yüklü Değil."_s); }
+
+void TFPFatura::EFaturaBakimClick() { EnsureEInvoiceSchema(); }
+
+// --- Unbilled spending ------------------------------------------------------------------------
+
+TFFaturalanmamisHarcamalar::TFFaturalanmamisHarcamalar(
+    TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkFaturaListesi(module, dictionary, parent)
+{
+    setObjectName(u"FFaturalanmamisHarcamalar"_s);
+    setWindowTitle(u"Faturalanmamış Harcamalar"_s);
+    tDBG.eTableName = u"QAQ_FATURALANMAMIS_HARCAMALAR_FAT"_s;
+    tDBG.eAllowedUpdateKinds = {};
+    tDBG.eOrder = u"UNVANI"_s;
+    command(u"BtnTekFatura"_s, u"Tek Tek Fatura Hazırla"_s, QKeySequence(Qt::Key_F5),
+        [this] { TekFaturaClick(); });
+    command(u"BtnTopluFatura"_s, u"Seçili Kayda Toplu Fatura Hazırla"_s, QKeySequence(Qt::Key_F6),
+        [this] { TopluFaturaClick(); });
+}
+
+void TFFaturalanmamisHarcamalar::tDBGBeforeOpen(TDDSet &set)
+{
+    set.eFilter = u"TARIH="_s + sdm().SqlDateLiteral(sdm().ProgramDate());
+}
+
+void TFFaturalanmamisHarcamalar::TekFaturaClick()
+{
+    if (tDBG.currentRow() < 0)
+        return;
+    faturalar().harcamaFaturalari({ tDBG.fieldByName(u"REZKISIID"_s).AsInteger() });
+    reopenList();
+}
+
+void TFFaturalanmamisHarcamalar::TopluFaturaClick()
+{
+    faturalar().harcamaFaturalari(selectedIds(u"REZKISIID"_s));
+    reopenList();
+}
+
+// --- Agency entries ---------------------------------------------------------------------------
+
+TFFTAcenta::TFFTAcenta(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
+    : TFParkFaturaListesi(module, dictionary, parent)
+{
+    setObjectName(u"FFTAcenta"_s);
+    setWindowTitle(u"Faturalanmamış Acenta Girişleri"_s);
+    tDBG.eTableName = u"QAQ_FATURALANACAK_ACENTE_GIRISLERI_DETAY"_s;
+    tDBG.eFilter = u"ISNULL(FATID,0)=0"_s;
+    tDBG.eAllowedUpdateKinds = {};
+    tDBG.eOrder = u"GIRISID"_s;
+    command(u"BtnTekFatura"_s, u"Tek Tek Fatura Hazırla"_s, QKeySequence(Qt::Key_F5),
+        [this] { TekFaturaClick(); });
+    command(u"BtnTopluFatura"_s, u"Toplu Fatura Hazırla"_s, QKeySequence(Qt::Key_F6),
+        [this] { TopluFaturaClick(); });
+}
+
+void TFFTAcenta::TekFaturaClick()
+{
+    if (tDBG.currentRow() < 0)
+        return;
+    faturalar().acentaFaturasi(tDBG.fieldByName(u"GIRISID"_s).AsInteger());
+    reopenList();
+}
+
+void TFFTAcenta::TopluFaturaClick()
+{
+    if (tDBG.currentRow() < 0)
+        return;
+    faturalar().topluAcentaFaturasi(
+        tDBG.fieldByName(u"GIRISID"_s).AsInteger(), selectedIds(u"GIRISID"_s));
+    reopenList();
+}

@@ -1,0 +1,87 @@
+// The park invoice screens: the invoice list "Park Fatura Listesi" with its cancellation,
+// deletion, exports and e-invoice commands, and the two lists that invoice the day's unbilled
+// spending and the agency entries.
+#pragma once
+
+#include "forms/gui/tfstddev.h"
+#include "park/parkfatura.h"
+
+#include <memory>
+
+class QAction;
+class QMenuBar;
+
+namespace vp::gui {
+class FormRegistry;
+/// Registers "TFPFatura", "TFFaturalanmamisHarcamalar" and "TFFTAcenta".
+void registerParkInvoiceScreens(FormRegistry &registry);
+} // namespace vp::gui
+
+/// A park list form with its own command menu over vp::park::ParkFaturalari.
+class TFParkFaturaListesi : public TFStdDev
+{
+    Q_OBJECT
+public:
+    TFParkFaturaListesi(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent);
+
+    vp::park::ParkFaturalari &faturalar() { return *m_faturalar; }
+    /// The values of a whole-number field over the selected rows, the focused row when none is
+    /// selected.
+    QList<int> selectedIds(const QString &field);
+    QMenuBar *menu = nullptr;
+    /// Queries the list again after a command changed its rows.
+    void reopenList();
+
+protected:
+    QMenuBar *formMenu() const override { return menu; }
+    QAction *command(const QString &name, const QString &caption, const QKeySequence &key,
+        const std::function<void()> &body);
+
+private:
+    std::unique_ptr<vp::park::ParkFaturalari> m_faturalar;
+};
+
+/// "Park Fatura Listesi" (FOTELFATURA) on OTEL_FATURA.
+class TFPFatura : public TFParkFaturaListesi
+{
+    Q_OBJECT
+public:
+    TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+
+    /// "Faturayı İPTAL Et" of the focused invoice.
+    void FaturaIptalClick();
+    /// The delete action: the selected invoices with their links, after the question.
+    void FaturaSilClick();
+    void ErpAktarClick(bool tl);
+    void ErpIptalClick();
+    void BavelIptalClick();
+    void LogoAktarClick();
+    /// The e-invoice commands that need the e-invoice module.
+    void EFaturaModuluYok();
+    /// "E-Fatura Bakım Yap": the e-invoice schema upkeep.
+    void EFaturaBakimClick();
+};
+
+/// "Faturalanmamış Harcamalar" on the day's unbilled spending per person.
+class TFFaturalanmamisHarcamalar : public TFParkFaturaListesi
+{
+    Q_OBJECT
+public:
+    TFFaturalanmamisHarcamalar(
+        TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+    void tDBGBeforeOpen(TDDSet &set) override;
+    /// "Tek Tek Fatura Hazırla" (F5) and "Seçili Kayda Toplu Fatura Hazırla" (F6).
+    void TekFaturaClick();
+    void TopluFaturaClick();
+};
+
+/// "Faturalanmamış Acenta Girişleri" on the agency entries without invoice.
+class TFFTAcenta : public TFParkFaturaListesi
+{
+    Q_OBJECT
+public:
+    TFFTAcenta(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+    /// "Tek Tek Fatura Hazırla" (F5) and "Toplu Fatura Hazırla" (F6).
+    void TekFaturaClick();
+    void TopluFaturaClick();
+};
