@@ -63,7 +63,7 @@ struct DeskData
     int cardWithLines()
     {
         vp::sql::SqlConnection &db = core->sdm->DB;
-        const TFDMState &s = dmState();
+        const ParkRunState &s = dmState();
         const QString day = SqlTarih(*core->sdm);
         const QString card = QString::number(nextCard++);
         db.execute(u"INSERT INTO REZKISI (SIRA, KNO, MKARTNO, AD, SOYAD, CITARIHI, COUTTARIHI) "_s

@@ -444,7 +444,7 @@ void BM_AddressBookOpen(benchmark::State &state)
         return;
     PeakMemory peak(state);
     ClearRightsCache();
-    p->sdm().Startup.windowedForms = false;
+    p->sdm().startup.windowedForms = false;
     int rows = 0;
     for (auto _ : state) {
         auto form = std::make_unique<TFRehber>(p->sdm(), nullptr);

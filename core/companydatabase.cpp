@@ -58,11 +58,11 @@ QString sqlValue(const std::optional<int> &value)
 
 } // namespace
 
-void TFSDM::ConfigureMasterConnection()
+void TFSDM::configureMasterConnection()
 {
     LoadConnectionSettings();
     ADODB.close();
-    const vp::sql::ServerConfig server = ServerConfiguration();
+    const vp::sql::ServerConfig server = serverConfiguration();
     ADODB.setServer(server);
     ADODB.SetConnectionString(vp::serverConnectionString(
         server.engine, Settings.ServerName, Settings.LoginName, Settings.Password));
@@ -71,14 +71,14 @@ void TFSDM::ConfigureMasterConnection()
 bool TFSDM::DatabaseExistsOnServer(const QString &name)
 {
     try {
-        ConfigureMasterConnection();
+        configureMasterConnection();
         return ADODB.databaseExists(name);
     } catch (const std::exception &) {
         return false;
     }
 }
 
-void TFSDM::CreateTableFromDefinition(const vp::TableDef &table, TCorvanaDB &connection)
+void TFSDM::createTableFromDefinition(const vp::TableDef &table, TCorvanaDB &connection)
 {
     if (table.name.isEmpty() || table.columns.isEmpty())
         return;
@@ -93,9 +93,9 @@ void TFSDM::CreateModuleTables(const QList<vp::TableDef> &tables, TCorvanaDB &co
     ShowWaitForm(u"Tablolar kontrol ediliyor..."_s);
     for (const vp::TableDef &table : tables) {
         try {
-            CreateTableFromDefinition(table, connection);
+            createTableFromDefinition(table, connection);
             if (table.name.compare(u"SAYACLAR"_s, Qt::CaseInsensitive) == 0)
-                RecreateKeyProcedure(connection);
+                recreateKeyProcedure(connection);
         } catch (const std::exception &e) {
             const QString text = vp::sql::errorMessage(e);
             if (!text.contains(u"expecting:"_s, Qt::CaseInsensitive))
@@ -121,7 +121,7 @@ bool TFSDM::CreateCompanyDatabase(
         return false;
     }
 
-    ConfigureMasterConnection();
+    configureMasterConnection();
     if (DatabaseExistsOnServer(name))
         AbortWithMessage(u"Bu veritabanı zaten mevcut!"_s);
     if (ADODB.server().engine == Engine::SqlServer) {
@@ -134,9 +134,9 @@ bool TFSDM::CreateCompanyDatabase(
 
     // The main connection's next use opens the new database.
     DB.close();
-    CompanyConnectionString.clear();
-    DatabaseNameOverride = name;
-    const auto reset = qScopeGuard([this] { DatabaseNameOverride.clear(); });
+    companyConnectionString.clear();
+    databaseNameOverride = name;
+    const auto reset = qScopeGuard([this] { databaseNameOverride.clear(); });
 
     // Configured here: this may run inside the main connection's own before-connect handler.
     PrepareMainConnection(DB);
@@ -172,7 +172,7 @@ bool TFSDM::CreateCompanyDatabase(
     // The override goes before the status line reads a setting, so that the main connection
     // reopens on the database the connection file names.
     DB.close();
-    DatabaseNameOverride.clear();
+    databaseNameOverride.clear();
     RefreshStatusLine();
     return true;
 }

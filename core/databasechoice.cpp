@@ -26,7 +26,7 @@ namespace {
 bool needsLogin(TFSDM &m)
 {
     m.LoadConnectionSettings();
-    return m.ServerConfiguration().engine != vp::sql::Engine::SQLite;
+    return m.serverConfiguration().engine != vp::sql::Engine::SQLite;
 }
 
 } // namespace
@@ -141,7 +141,7 @@ std::optional<QStringList> DatabaseChoice::listDatabases(
         = { u"MASTER"_s, u"MODEL"_s, u"MSDB"_s, u"TEMPDB"_s, u"PUBS"_s };
     try {
         m.LoadConnectionSettings();
-        vp::sql::ServerConfig server = m.ServerConfiguration();
+        vp::sql::ServerConfig server = m.serverConfiguration();
         server.serverName = login.server;
         m_connection.close();
         m_connection.setServer(server);
@@ -178,8 +178,8 @@ bool DatabaseChoice::reopenMainConnection(DatabaseChoiceResult &result)
 {
     TFSDM &m = m_module;
     m.ClearConfigCache();
-    m.CompanyConnectionString.clear();
-    m.DatabaseNameOverride.clear();
+    m.companyConnectionString.clear();
+    m.databaseNameOverride.clear();
     m.LoadConnectionSettings();
     // The set-up connection follows the main one to the chosen server.
     m.DBSetup.close();
@@ -196,7 +196,7 @@ bool DatabaseChoice::reopenMainConnection(DatabaseChoiceResult &result)
         m.ShowMessageForm(result.message);
         return false;
     }
-    m.Startup.rightsCheck = true;
+    m.startup.rightsCheck = true;
     // The status line has shown its own error when it cannot be read; the user's recheck on
     // the new database must still run.
     runAbortable([&] { m.RefreshStatusLine(); });
@@ -239,7 +239,7 @@ DatabaseChoiceResult DatabaseChoice::select(
     m.DB.close();
     m.WriteDatabaseIniValue(
         u"Database"_s, u"SQL Server 2000"_s, page == DatabasePage::Server ? u"1"_s : u"0"_s);
-    m.DatabaseNameOverride.clear();
+    m.databaseNameOverride.clear();
     if (page == DatabasePage::Server) {
         m.WriteDatabaseIniValue(Params, u"Server Name"_s, login.server);
         m.WriteDatabaseIniValue(Params, u"Database Name"_s, name);
@@ -285,7 +285,7 @@ DatabaseChoiceResult DatabaseChoice::create(
     m.Settings.SqlServerMode = true;
     m.ClearConfigCache();
 
-    m.DatabaseNameOverride = name;
+    m.databaseNameOverride = name;
     bool created = false;
     QString failure;
     try {
@@ -297,7 +297,7 @@ DatabaseChoiceResult DatabaseChoice::create(
         failure = sql ? sql->message() : QString::fromUtf8(e.what());
         m.ShowMessageForm(failure);
     }
-    m.DatabaseNameOverride.clear();
+    m.databaseNameOverride.clear();
     if (!created) {
         DatabaseChoiceResult r;
         r.outcome = DatabaseChoiceResult::Refused;

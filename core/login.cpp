@@ -138,7 +138,7 @@ QString Login::beginShow(const QString &currentCode)
         proposal = s.lastUserCode;
     else if (proposal.isEmpty())
         proposal = m.ReadConfigValue(
-            u"Login"_s, m.Startup.windowsUserName + u" Son Kullanici"_s, QString());
+            u"Login"_s, m.startup.windowsUserName + u" Son Kullanici"_s, QString());
 
     LogAccess(u"P"_s);
     s.rightLevel = 0;
@@ -260,15 +260,15 @@ LoginResult Login::check(const LoginAttempt &attempt)
         if (!cs.contains(u"Password"_s) && !cs.value(u"User ID"_s).isEmpty()
             && !m.Settings.Password.isEmpty())
             cs.setValue(u"Password"_s, m.Settings.Password);
-        const QString before = m.CompanyConnectionString;
-        m.CompanyConnectionString = cs.toString();
+        const QString before = m.companyConnectionString;
+        m.companyConnectionString = cs.toString();
         m.DB.close();
         m.DB.SetConnectionString(QString());
         try {
             m.DB.ensureOpen();
         } catch (...) {
             // The login stays open for another try: the database in use before comes back.
-            m.CompanyConnectionString = before;
+            m.companyConnectionString = before;
             m.DB.close();
             m.DB.SetConnectionString(QString());
             try {
@@ -419,7 +419,7 @@ LoginResult Login::check(const LoginAttempt &attempt)
     if (translateForms)
         translateForms();
     ::ClearRightsCache();
-    m.WriteConfigValue(u"Login"_s, m.Startup.windowsUserName + u" Son Kullanici"_s, userCode);
+    m.WriteConfigValue(u"Login"_s, m.startup.windowsUserName + u" Son Kullanici"_s, userCode);
     s.persianCalendar = isOne(m.ReadConfigValue(Sistem, u"Semsi Takvim Aktif"_s, u"0"_s));
     return result;
 }
@@ -550,7 +550,7 @@ void Login::ApplyConnectionUserName()
     const LoginState &s = loginState();
     if (!isOne(m.ReadConfigValue(u"Log"_s, u"Database LogTut Aktif"_s, u"1"_s)))
         return;
-    m.DB.eUserCode = s.userCode + u" ("_s + m.Startup.hostName + u')';
+    m.DB.eUserCode = s.userCode + u" ("_s + m.startup.hostName + u')';
     if (!s.userIdText.trimmed().isEmpty())
         m.DB.eUserID = s.userIdText.trimmed().toInt();
 }

@@ -177,7 +177,7 @@ QString connectionStringWithoutSecret(const QString &connectionString)
 bool CreateSetupDatabase(TFSDM &m)
 {
     TFSDM::DbSqlFolder();
-    m.ConfigureMasterConnection();
+    m.configureMasterConnection();
     const Engine engine = m.ADODB.server().engine;
     try {
         if (!m.ADODB.databaseExists(SetupName)) {
@@ -207,7 +207,7 @@ bool CreateSetupDatabase(TFSDM &m)
 
     try {
         openSetup(m);
-        m.CreateTableFromDefinition(tables::sayaclar(), m.DBSetup);
+        m.createTableFromDefinition(tables::sayaclar(), m.DBSetup);
     } catch (const std::exception &e) {
         m.ShowMessageForm(vp::sql::errorMessage(e));
         return false;
@@ -266,7 +266,7 @@ bool IsSetupDatabase(const TFSDM &m, const QString &name)
         base.chop(7);
     if (base.isEmpty())
         return false;
-    const vp::sql::ServerConfig server = m.ServerConfiguration();
+    const vp::sql::ServerConfig server = m.serverConfiguration();
     const QString target
         = server.names.target(SetupName, server.engine == vp::sql::Engine::PostgreSQL);
     return base.compare(SetupName, Qt::CaseInsensitive) == 0

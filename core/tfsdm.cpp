@@ -49,7 +49,7 @@ TFSDM::TFSDM(vp::UserInteraction &ui, QObject *parent)
     , DBEnt(u"DBEnt"_s)
     , DBAutoLog(u"DBAutoLog"_s)
     , ADODB(u"ADODB"_s)
-    , CentralDB(u"CentralDB"_s)
+    , centralDb(u"CentralDB"_s)
     , m_ui(ui)
     , tUser(this, this)
     , tUserD(this, this)
@@ -90,7 +90,7 @@ TFSDM::TFSDM(vp::UserInteraction &ui, QObject *parent)
     DBEnt.Provider = u"SQLOLEDB.1"_s;
     DBAutoLog.ConnectionTimeout = 45;
     DBAutoLog.DefaultDatabase = u"AUTOLOG"_s;
-    CentralDB.ConnectionTimeout = 100;
+    centralDb.ConnectionTimeout = 100;
     wireEvents();
     setUpDatasets();
     HintTimer.setInterval(2000);
@@ -111,7 +111,7 @@ TFSDM::~TFSDM()
 
 // ---- connection file ----
 
-QString TFSDM::DatabaseIniPath() const
+QString TFSDM::databaseIniPath() const
 {
     const QString base = vp::programIdentity().moduleCode == 64 ? u"DataMuh"_s : u"Database"_s;
     return vp::findFileNoCase(vp::dataFolder(), base + u".Ini"_s);
@@ -121,7 +121,7 @@ QString TFSDM::ReadDatabaseIniValue(const QString &section, const QString &key, 
 {
     const QString s = section.isEmpty() ? u"XXX"_s : section;
     const QString k = key.isEmpty() ? u"XXX"_s : key;
-    vp::IniFile ini(DatabaseIniPath());
+    vp::IniFile ini(databaseIniPath());
     if (!ini.load())
         return defaultValue;
     if (ini.contains(s, k))
@@ -133,7 +133,7 @@ QString TFSDM::ReadDatabaseIniValue(const QString &section, const QString &key, 
 
 void TFSDM::WriteDatabaseIniValue(const QString &section, const QString &key, const QString &value)
 {
-    vp::IniFile ini(DatabaseIniPath());
+    vp::IniFile ini(databaseIniPath());
     ini.load();
     ini.setValue(section.isEmpty() ? u"XXX"_s : section, key.isEmpty() ? u"XXX"_s : key, value);
     ini.save(true);
@@ -212,7 +212,7 @@ QString TFSDM::BuildSqlConnectionString(const QString &databaseName)
         + database + u";Data Source="_s + Settings.ServerName;
 }
 
-vp::sql::ServerConfig TFSDM::ServerConfiguration() const
+vp::sql::ServerConfig TFSDM::serverConfiguration() const
 {
     vp::sql::ServerConfig server;
     server.engine = vp::sql::engineFromName(Settings.ServerType);
@@ -222,7 +222,7 @@ vp::sql::ServerConfig TFSDM::ServerConfiguration() const
     return server;
 }
 
-void TFSDM::SetDatabaseNames(const vp::sql::DatabaseNames &names)
+void TFSDM::setDatabaseNames(const vp::sql::DatabaseNames &names)
 {
     m_names = names;
 }
@@ -231,7 +231,7 @@ bool TFSDM::ConfigureConnection(TCorvanaDB &connection, const QString &databaseN
 {
     connection.close();
     QDir::setCurrent(vp::dataFolder());
-    connection.setServer(ServerConfiguration());
+    connection.setServer(serverConfiguration());
     if (Settings.SqlServerMode) {
         connection.SetConnectionString(BuildSqlConnectionString(databaseName));
     } else if (!databaseName.isEmpty()) {
@@ -243,14 +243,14 @@ bool TFSDM::ConfigureConnection(TCorvanaDB &connection, const QString &databaseN
 
 void TFSDM::PrepareMainConnection(TCorvanaDB &connection)
 {
-    if (!CompanyConnectionString.isEmpty()) {
+    if (!companyConnectionString.isEmpty()) {
         connection.close();
-        connection.setServer(ServerConfiguration());
-        connection.SetConnectionString(CompanyConnectionString);
+        connection.setServer(serverConfiguration());
+        connection.SetConnectionString(companyConnectionString);
         return;
     }
     LoadConnectionSettings();
-    const QString database = DatabaseNameOverride.isEmpty() ? Settings.DatabaseName : DatabaseNameOverride;
+    const QString database = databaseNameOverride.isEmpty() ? Settings.DatabaseName : databaseNameOverride;
     // The set-up database named as the company is no company: the choice opens as for none.
     if (vp::IsSetupDatabase(*this, database)) {
         connection.close();
@@ -317,7 +317,7 @@ void TFSDM::wireEvents()
     };
 }
 
-bool TFSDM::HotelConnectionConfigured()
+bool TFSDM::hotelConnectionConfigured()
 {
     if (DBEnt.isOpen())
         return true;
@@ -350,13 +350,13 @@ void TFSDM::configureEntConnection()
     QString connection = DB.scalar(u"SELECT "_s + column + u" FROM SUBELER WHERE SUBEID=0"_s + branch).toString();
     if (m_ui.isFormOpen(u"FMuhFisAktarim"_s))
         connection = DB.scalar(u"SELECT KVSCONNSTR FROM SUBELER WHERE SUBEID=0"_s + branch).toString();
-    DBEnt.setServer(ServerConfiguration());
+    DBEnt.setServer(serverConfiguration());
     DBEnt.SetConnectionString(connection);
 }
 
 void TFSDM::traceCommand(const vp::sql::SqlConnection &c, const QString &tsql)
 {
-    if (vp::loginState().rightLevel > 5 && SqlPanelOpen)
+    if (vp::loginState().rightLevel > 5 && sqlPanelActive)
         AddSqlTrace(vp::sql::maskSecrets(c.statementText(tsql)));
 }
 
@@ -364,9 +364,9 @@ void TFSDM::AddSqlTrace(const QString &line)
 {
     // Whatever wrote the line, a secret in it stays out of the trace.
     const QString masked = vp::sql::maskSecrets(line);
-    SqlTrace.append(masked);
-    if (SqlTrace.size() > TraceLineLimit)
-        SqlTrace.erase(SqlTrace.begin(), SqlTrace.begin() + (SqlTrace.size() - TraceLineLimit));
+    sqlTrace.append(masked);
+    if (sqlTrace.size() > TraceLineLimit)
+        sqlTrace.erase(sqlTrace.begin(), sqlTrace.begin() + (sqlTrace.size() - TraceLineLimit));
     // The SQL panel shows the same lines while it is open.
     AddSqlTrace(masked, false);
 }
@@ -418,9 +418,9 @@ void TFSDM::FinishTransactionLog(const QString &result, const SqlError *error)
     writeTransactionLog(sql);
 }
 
-void TFSDM::ReadStartupSettings()
+void TFSDM::readStartupSettings()
 {
-    ReadSettingsSwitches();
+    readSettingsSwitches();
     m_longLogOn = ReadConfigValue(u"Sistem"_s, u"UZUNSQL Log tutma aktif"_s, u"0"_s) == u"1"_s;
     bool ok = false;
     m_longLogLimit = ReadConfigValue(u"Sistem"_s, u"UZUNSQL logu icin alt limit (3 sn.)"_s, u"3"_s).toDouble(&ok);

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 /// The connection settings read from the connection file, one set per program.
-struct TConnectionSettings
+struct ConnectionSettings
 {
     bool SqlServerMode = true;
     QString ServerType;
@@ -50,16 +50,16 @@ public:
     /// Server-level statements: database lists, existence checks and creation.
     TCorvanaDB ADODB;
     /// The maker's central report server; configured from a setting, never kept open.
-    TCorvanaDB CentralDB;
+    TCorvanaDB centralDb;
 
-    TConnectionSettings Settings;
+    ConnectionSettings Settings;
     /// The connection string of the company chosen at login (empty until then).
-    QString CompanyConnectionString;
+    QString companyConnectionString;
     /// Set while a new database is created.
-    QString DatabaseNameOverride;
+    QString databaseNameOverride;
 
     // The connection file.
-    QString DatabaseIniPath() const;
+    QString databaseIniPath() const;
     QString ReadDatabaseIniValue(
         const QString &section, const QString &key, const QString &defaultValue);
     void WriteDatabaseIniValue(const QString &section, const QString &key, const QString &value);
@@ -74,13 +74,13 @@ public:
     void PrepareMainConnection(TCorvanaDB &connection);
     /// Whether the hotel's database can be reached through DBEnt: it is open, or the user's
     /// branch names a hotel connection (SUBELER.HOTELCONNSTR).
-    bool HotelConnectionConfigured();
+    bool hotelConnectionConfigured();
     void FinishTransactionLog(const QString &result, const vp::sql::SqlError *error);
 
     /// The configured server: engine, server name and the data folder, as the connections use it.
-    vp::sql::ServerConfig ServerConfiguration() const;
+    vp::sql::ServerConfig serverConfiguration() const;
     /// What NEMRASETUP and the other named databases are on the configured engine.
-    void SetDatabaseNames(const vp::sql::DatabaseNames &names);
+    void setDatabaseNames(const vp::sql::DatabaseNames &names);
 
     // Settings store: CONFIG rows of a program, section and key, kept in a cache for the run.
     /// Reads a setting of the running program (or of `programName`). A setting not yet stored is
@@ -97,7 +97,7 @@ public:
     void WriteProgramConfigValue(const QString &section, const QString &key, const QString &value,
         const QString &programName = {});
     /// Settings of this workstation: the section is the computer name + "-" + section.
-    QString ComputerSection(const QString &section);
+    QString computerSectionName(const QString &section);
     QString ReadComputerConfigValue(
         const QString &section, const QString &key, const QString &defaultValue);
     /// Writes and leaves no cache entry, so that the next read asks the table.
@@ -114,9 +114,9 @@ public:
     /// Reads the two switches of the store: INI values in the cache, and read values in the SQL
     /// trace. Called once by the creation of the data module; until then the defaults hold
     /// (cache on, trace off).
-    void ReadSettingsSwitches();
-    bool KeepSettingsInMemory() const { return m_keepSettingsInMemory; }
-    bool TraceConfigValues() const { return m_traceConfigValues; }
+    void readSettingsSwitches();
+    bool keepSettingsInMemory() const { return m_keepSettingsInMemory; }
+    bool traceConfigValues() const { return m_traceConfigValues; }
 
     /// A value of the INI file <data folder>/<base name>.Ini; a missing key is written with the
     /// default. Files whose base name begins with "DATA" are always read from the disk; other
@@ -142,7 +142,7 @@ public:
     using FormOpenHook = std::function<int(
         const QString &className, int mode, bool modal, const QString &filter)>;
     void setFormOpenHook(FormOpenHook hook) { m_formOpenHook = std::move(hook); }
-    int OpenFormByClassName(
+    int openFormByClassName(
         const QString &className, int mode, bool modal, const QString &filter = {});
 
     // Small shared routines.
@@ -181,14 +181,14 @@ public:
 
     // The SQL trace of the main window's SQL panel.
     void AddSqlTrace(const QString &line);
-    bool SqlPanelOpen = false;
-    QStringList SqlTrace;
+    bool sqlPanelActive = false;
+    QStringList sqlTrace;
 
     /// Reads the settings that the connections' events use (at creation, once connected).
-    void ReadStartupSettings();
+    void readStartupSettings();
 
-    bool TransactionLogging() const { return m_transactionLogging; }
-    QString TransactionGuid() const { return m_transactionGuid; }
+    bool transactionLogging() const { return m_transactionLogging; }
+    QString transactionGuid() const { return m_transactionGuid; }
 
     // SQL execution and lookups, the error routine, the audit row, counters and rates.
     /// Shared work datasets. Each routine closes its dataset first, so a dataset holds the result
@@ -203,11 +203,11 @@ public:
 
     /// The after-open handler of the currency table tDoviz: opened without a WHERE on an empty
     /// table, it gets the rows TL, USD, EURO and GBP.
-    static void DovizAfterOpen(TDDSet &set);
+    static void currencyAfterOpen(TDDSet &set);
 
     /// True when "SELECT" begins at the text's first, second or third character (case-sensitive,
     /// untrimmed): the text is opened as a query; anything else is executed as a command.
-    static bool IsQueryText(const QString &text);
+    static bool isQueryText(const QString &text);
 
     /// Opens a query on a new dataset owned by the caller (time-out 3000 s). Errors propagate.
     std::unique_ptr<TDDSet> OpenQueryOnConnection(
@@ -259,11 +259,11 @@ public:
     /// The same chooser in the value-list form: codes up to and including their first blank.
     QString PickListValues(const QString &text, const QString &list);
     /// The rows of PickCodeList that the list ticks, and the list its ticked rows give.
-    static QList<bool> CodeListTicks(const QStringList &rows, const QString &list);
-    static QString CodeListOf(const QStringList &rows, const QList<bool> &ticks);
+    static QList<bool> codeListTicks(const QStringList &rows, const QString &list);
+    static QString codeListOf(const QStringList &rows, const QList<bool> &ticks);
     /// The same for PickListValues.
-    static QList<bool> ListValuesTicks(const QStringList &rows, const QString &list);
-    static QString ListValuesOf(const QStringList &rows, const QList<bool> &ticks);
+    static QList<bool> listValuesTicks(const QStringList &rows, const QString &list);
+    static QString listValuesOf(const QStringList &rows, const QList<bool> &ticks);
     /// PickCodeList over the branches, or over those the logged-in user may work on.
     QString FillBranchChoices(const QString &list);
     /// Whether the logged-in user may pick records of the form for another form: always while
@@ -296,7 +296,7 @@ public:
     void WriteLogRow(const QString &table, const QString &recordKey, const QString &operation,
         const QString &description);
     /// The USER value of a LOG row: 5 characters of the user code and 8 of the computer name.
-    static QString LogRowUser(const QString &userCode, const QString &computerName);
+    static QString logRowUser(const QString &userCode, const QString &computerName);
 
     /// The next number of a SAYACLAR counter, one atomic step for every workstation: a new counter
     /// gives 1 and stores 2. A failed draw goes to the error routine and never returns a number:
@@ -309,7 +309,7 @@ public:
     std::optional<double> ReadExchangeRate(
         const QString &currency, const QString &kind, const QDate &date);
     /// The DOVIZISL column of a rate kind; empty for a kind that names no known column.
-    static QString ExchangeRateColumn(const QString &kind);
+    static QString exchangeRateColumn(const QString &kind);
 
 private:
     int queryTimeoutSetting();
@@ -385,15 +385,15 @@ public:
         vp::sql::SqlConnection *connection = nullptr, bool dropFirst = true,
         bool alwaysReport = false);
     /// The counter procedure SPREADID2 on the connection, version "2 " + the connection's name.
-    bool RecreateKeyProcedure(TCorvanaDB &connection);
+    bool recreateKeyProcedure(TCorvanaDB &connection);
     /// The log list view LOGLISTESI (version 3).
-    bool RecreateLogListView();
+    bool recreateLogListView();
 
     /// The daily backup of a local database file into the day's folder of the week; true when a
     /// backup was written. Asks before writing; errors are shown as information messages.
     bool AutoBackup();
     /// The day's folder of the automatic backup: base folder + "Pazar", "Pzt", ... "Cmts".
-    static QString AutoBackupFolder(const QString &baseFolder, const QDate &day);
+    static QString autoBackupFolder(const QString &baseFolder, const QDate &day);
 
     /// True when the operation may go on: no password is set for it, or the typed one matches.
     bool AskOperationPassword(const QString &operationTitle, const QString &defaultPassword);
@@ -402,7 +402,7 @@ public:
     /// "Sistem"/"Servis Kodu Anahtari" (no key set: every answer is refused).
     bool AskServiceCode();
     /// The response that belongs to a challenge under a key; empty without a key.
-    static QString ServiceCodeResponse(const QString &key, quint32 challenge);
+    static QString serviceCodeResponse(const QString &key, quint32 challenge);
 
 private:
     bool recreateObject(const QString &kind, const QString &version, const QString &name,
@@ -439,9 +439,9 @@ public:
     /// Stores a form's window state, size and position in its FORMLAR row (one per class name).
     void SaveFormPlacement(const FormPlacement &placement);
     /// The stored placement of a form class; none without a row.
-    std::optional<FormPlacement> ReadFormPlacement(const QString &className);
+    std::optional<FormPlacement> readFormPlacement(const QString &className);
     /// Creates the sentence tables LANGSENT and LANGSENTD in the set-up database when missing.
-    void EnsureLangSentTables();
+    void ensureLangSentTables();
     /// The script text of LANGSENT and LANGSENTD of the set-up database.
     QString LangSentScript();
     /// Writes LANGSENT.sql in the language folder; nothing when LANGSENT has no rows.
@@ -474,7 +474,7 @@ public:
     /// TLS use for the mail settings: 0 none, 1 implicit, 2 required, 3 explicit. TLS is off only
     /// when "TLS Kullan" or "Mail Server SSL Aktif" is not "1"; an "SSL Turu" below 0 chooses by
     /// port (465 implicit, 587 explicit, others required).
-    static int MailTlsUse(int sslTuru, bool tlsKullan, bool sslAktif, int port);
+    static int mailTlsUse(int sslTuru, bool tlsKullan, bool sslAktif, int port);
     /// Configures the SMTP client from the MailServer settings. An empty host shows (or, with
     /// raise, abandons with) "Mail Ayarlarınızı Yapınız" and gives false.
     bool ConnectMailServer(bool raise);
@@ -555,7 +555,7 @@ public:
         /// and the last steps were skipped for this run.
         bool creationCompleted = false;
     };
-    StartupValues Startup;
+    StartupValues startup;
 
     /// Runs the creation steps in their order; call once, right after construction (the names of
     /// the databases must be set first). The first settings read opens the main connection: an
@@ -567,11 +567,11 @@ public:
     /// Picks the skin of the user interface and hands it to the interaction to apply.
     void ApplySkin();
     /// "CLUBNAR" for a program file whose name holds "CLUB", else "NAR".
-    static QString PreparedReportFolderWord(const QString &programFileName);
+    static QString preparedReportFolderWord(const QString &programFileName);
     /// The skin picked for a date when no setting names one.
-    static QString SkinOfTheDay(const QDate &date);
-    QString CurrentSkinName() const { return m_skinName; }
-    bool NativeStyle() const { return m_nativeStyle; }
+    static QString skinForDay(const QDate &date);
+    QString currentSkinName() const { return m_skinName; }
+    bool usesNativeStyle() const { return m_nativeStyle; }
 
     /// Writes the text into a panel of the main window's status bar; panel 0 stays empty while
     /// the program language is not Turkish.
@@ -605,7 +605,7 @@ public:
     /// Rewrites the login line (panel 1) of the main window's status bar.
     void RefreshStatusLine();
     /// The login line as RefreshStatusLine writes it.
-    QString StatusLineText();
+    QString statusLineText();
 
     // Shared datasets. Those whose screens come later are set up here and opened where used.
     TDDSet tUser;
@@ -681,11 +681,11 @@ public:
     /// The system's message box with Yes, No and Cancel under the application title; true only
     /// for Yes.
     bool AskYesNoCancel(const QString &text);
-    /// Puts the line on the SQL panel while SqlPanelOpen is on (see vp::SqlTracePanel); an error
+    /// Puts the line on the SQL panel while sqlPanelActive is on (see vp::SqlTracePanel); an error
     /// entry goes to the error memo.
     void AddSqlTrace(const QString &text, bool error);
     /// The memos of the SQL panel; the main window sets the page and visibility and draws them.
-    vp::SqlTracePanel SqlPanel;
+    vp::SqlTracePanel sqlPanel;
 
     // Company database creation and tables from their declarations
 public:
@@ -704,9 +704,9 @@ public:
     void CreateModuleTables(const QList<vp::TableDef> &tables, TCorvanaDB &connection);
     /// One table of a declaration; a table keyed by a plain integer gets its counter row
     /// dropped, so that its next key continues above the rows it holds.
-    void CreateTableFromDefinition(const vp::TableDef &table, TCorvanaDB &connection);
+    void createTableFromDefinition(const vp::TableDef &table, TCorvanaDB &connection);
     /// Points ADODB at the configured server itself (the master database on SQL Server).
-    void ConfigureMasterConnection();
+    void configureMasterConnection();
 };
 
 /// The shared data module of the running program (set in main() only).

@@ -29,7 +29,7 @@ qint64 TFSDM::NextCounterValue(const QString &counterName, SqlConnection *connec
     throw vp::SilentAbort();
 }
 
-QString TFSDM::LogRowUser(const QString &userCode, const QString &computerName)
+QString TFSDM::logRowUser(const QString &userCode, const QString &computerName)
 {
     return userCode.left(5) + u'(' + computerName.left(8) + u')';
 }
@@ -47,7 +47,7 @@ void TFSDM::WriteLogRow(const QString &table, const QString &recordKey, const QS
         + SqlDateLiteral(QDate::currentDate()) + u", "_s
         + SqlQuote(QLocale::system().toString(QTime::currentTime(), u"HH:mm:ss"_s)) + u", "_s
         + SqlQuote(table) + u", "_s
-        + SqlQuote(LogRowUser(vp::loginState().userCode, ComputerNameText())) + u", "_s
+        + SqlQuote(logRowUser(vp::loginState().userCode, ComputerNameText())) + u", "_s
         + SqlQuote(operation.left(25)) + u", "_s + SqlQuote(recordKey) + u", "_s
         + SqlQuote(change.left(100)) + u')';
     try {
@@ -57,7 +57,7 @@ void TFSDM::WriteLogRow(const QString &table, const QString &recordKey, const QS
     }
 }
 
-QString TFSDM::ExchangeRateColumn(const QString &kind)
+QString TFSDM::exchangeRateColumn(const QString &kind)
 {
     if (kind == u"KUR5"_s)
         return u"MBDOVSATIS"_s;
@@ -82,7 +82,7 @@ std::optional<double> TFSDM::ReadExchangeRate(
     QString rateKind = kind.isEmpty() ? u"KUR3"_s : kind;
     if (rateKind.left(3).toUpper() != u"KUR"_s)
         rateKind = ReadConfigValue(u"Sistem"_s, u"Standart Kur Tipi"_s, u"KUR3"_s);
-    const QString column = ExchangeRateColumn(rateKind);
+    const QString column = exchangeRateColumn(rateKind);
     if (column.isEmpty())
         return std::nullopt;
     const QString sql = u"SELECT "_s + column + u" AS SONUC FROM DOVIZISL WHERE TARIH="_s

@@ -89,7 +89,7 @@ void TFSDM::setUpDatasets()
     TTBL_NOTLAR.eFilter = u"1=0"_s;
 
     tDoviz.eTableName = u"DOVIZ"_s;
-    tDoviz.AfterOpen = &TFSDM::DovizAfterOpen;
+    tDoviz.AfterOpen = &TFSDM::currencyAfterOpen;
     tDovizD.eTableName = u"DOVIZISL"_s;
     tDovizD.setMaster(&tDoviz);
     tDovizD.eMasterDetayFilter = u"KODU = :KODU"_s;
@@ -168,7 +168,7 @@ void TFSDM::setUpLocation(TDDSet &set, int level, const QString &filter, TDDSet 
 
 // ---- creation ----
 
-QString TFSDM::PreparedReportFolderWord(const QString &programFileName)
+QString TFSDM::preparedReportFolderWord(const QString &programFileName)
 {
     return QFileInfo(programFileName).fileName().contains(u"CLUB"_s, Qt::CaseInsensitive)
         ? u"CLUBNAR"_s
@@ -177,11 +177,11 @@ QString TFSDM::PreparedReportFolderWord(const QString &programFileName)
 
 void TFSDM::DataModuleCreate()
 {
-    StartupValues &v = Startup;
+    StartupValues &v = startup;
     v = StartupValues();
     v.listBarColorIndex = int(QRandomGenerator::global()->bounded(15));
-    CompanyConnectionString.clear();
-    DatabaseNameOverride.clear();
+    companyConnectionString.clear();
+    databaseNameOverride.clear();
     vp::loginState().rightLevel = 0;
 
     LoadConnectionSettings();
@@ -189,7 +189,7 @@ void TFSDM::DataModuleCreate()
     // The log list view is a server-mode object; its mark read is the main connection's first
     // use there, while the local file opens at the first setting read below.
     if (Settings.SqlServerMode)
-        RecreateLogListView();
+        recreateLogListView();
     HideWaitForm();
     DB.ensureOpen();
 
@@ -237,7 +237,7 @@ void TFSDM::DataModuleCreate()
 
     // The RPR and TSR folders and the user folder come with the folder helpers and the login.
 
-    v.preparedReportFolder = PreparedReportFolderWord(QCoreApplication::applicationFilePath());
+    v.preparedReportFolder = preparedReportFolderWord(QCoreApplication::applicationFilePath());
     ReadHotelCode(v.hotelCode);
     v.reportTitleLine2
         = ReadDatabaseIniValue(u"Rapor Tasarim"_s, u"Raporda Standart Unvan2"_s, QString());
@@ -301,7 +301,7 @@ void TFSDM::DataModuleCreate()
 
 void TFSDM::ensureTlCurrencyRow()
 {
-    const QString code = SqlQuote(Startup.tlCode);
+    const QString code = SqlQuote(startup.tlCode);
     if (DB.scalar(u"SELECT COUNT(*) FROM DOVIZ WHERE KODU="_s + code).toInt() == 0)
         DB.execute(u"INSERT INTO DOVIZ (KODU, ADI) VALUES ("_s + code + u", 'TURK LIRASI')"_s);
 }
@@ -329,7 +329,7 @@ void TFSDM::DataModuleDestroy() { DB.close(); }
 
 // ---- skins, status bar, notices ----
 
-QString TFSDM::SkinOfTheDay(const QDate &date)
+QString TFSDM::skinForDay(const QDate &date)
 {
     static const char16_t *const skins[]
         = { u"Caramel", u"Lilian", u"Office2010Blue", u"MoneyTwins", u"Xmas2008Blue" };
@@ -353,7 +353,7 @@ void TFSDM::ApplySkin()
     if (name == u"Native"_s) {
         m_nativeStyle = true;
     } else if (name.isEmpty()) {
-        m_skinName = SkinOfTheDay(QDate::currentDate());
+        m_skinName = skinForDay(QDate::currentDate());
     } else {
         m_skinName = name;
     }

@@ -95,7 +95,7 @@ QDate TFSDM::FirstDayOfYear(const QDate &date) { return QDate(date.year(), 1, 1)
 
 QDate TFSDM::LastDayOfYear(const QDate &date) { return QDate(date.year(), 12, 31); }
 
-QString TFSDM::StatusLineText()
+QString TFSDM::statusLineText()
 {
     const vp::LoginState &login = vp::loginState();
     // The line speaks the language of the login: Turkish for a Turkish one.
@@ -121,4 +121,4 @@ QString TFSDM::StatusLineText()
     return head + MainDataSourceName() + u' ' + currency + u' ' + login.language;
 }
 
-void TFSDM::RefreshStatusLine() { SetStatusBarText(StatusLineText(), 1); }
+void TFSDM::RefreshStatusLine() { SetStatusBarText(statusLineText(), 1); }

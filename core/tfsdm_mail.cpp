@@ -14,7 +14,7 @@ struct TFSDM::MailSession
     bool connected = false;
 };
 
-int TFSDM::MailTlsUse(int sslTuru, bool tlsKullan, bool sslAktif, int port)
+int TFSDM::mailTlsUse(int sslTuru, bool tlsKullan, bool sslAktif, int port)
 {
     if (!tlsKullan || !sslAktif)
         return 0;
@@ -52,7 +52,7 @@ bool TFSDM::ConnectMailServer(bool raise)
     const bool tlsKullan = ReadConfigValue(section, u"TLS Kullan"_s,
                                ReadConfigValue(report, u"TLS Kullan"_s, u"1"_s))
         == u"1"_s;
-    s.tls = static_cast<vp::net::TlsUse>(MailTlsUse(sslTuru, tlsKullan, sslAktif, s.port));
+    s.tls = static_cast<vp::net::TlsUse>(mailTlsUse(sslTuru, tlsKullan, sslAktif, s.port));
     const auto on
         = [&](const QString &key) { return ReadConfigValue(section, key, u"0"_s) == u"1"_s; };
     if (on(u"Mail Server SSL Method sslvTLSv1 Aktif"_s))

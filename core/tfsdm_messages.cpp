@@ -45,7 +45,7 @@ bool TFSDM::AskYesNoCancel(const QString &text)
 
 void TFSDM::AddSqlTrace(const QString &text, bool error)
 {
-    if (!SqlPanelOpen)
+    if (!sqlPanelActive)
         return;
-    SqlPanel.add(vp::sql::maskSecrets(text), error, QTime::currentTime());
+    sqlPanel.add(vp::sql::maskSecrets(text), error, QTime::currentTime());
 }

@@ -140,7 +140,7 @@ void TFSDM::SaveFormPlacement(const FormPlacement &p)
     transaction.commit();
 }
 
-std::optional<TFSDM::FormPlacement> TFSDM::ReadFormPlacement(const QString &className)
+std::optional<TFSDM::FormPlacement> TFSDM::readFormPlacement(const QString &className)
 {
     QSqlQuery q = DB.query(u"SELECT WSTATE, WIDTH, HEIGHT, FLEFT, FTOP FROM FORMLAR WHERE FORMADI="_s
         + SqlQuote(className));
@@ -150,7 +150,7 @@ std::optional<TFSDM::FormPlacement> TFSDM::ReadFormPlacement(const QString &clas
         q.value(3).toInt(), q.value(4).toInt() };
 }
 
-void TFSDM::EnsureLangSentTables()
+void TFSDM::ensureLangSentTables()
 {
     using vp::ColumnKind;
     const vp::TableDef sentences { u"LANGSENT"_s,
@@ -331,9 +331,9 @@ QString TFSDM::languageFolder(const QString &base)
     return ProgramSubFolder(base + u'_' + language);
 }
 
-QString TFSDM::RprFolder() { return languageFolder(Startup.rprFolder); }
-QString TFSDM::Fr3Folder() { return languageFolder(Startup.fr3Folder); }
-QString TFSDM::FrfFolder() { return languageFolder(Startup.frfFolder); }
+QString TFSDM::RprFolder() { return languageFolder(startup.rprFolder); }
+QString TFSDM::Fr3Folder() { return languageFolder(startup.fr3Folder); }
+QString TFSDM::FrfFolder() { return languageFolder(startup.frfFolder); }
 QString TFSDM::LangFolder() { return ProgramSubFolder(u"LANG"_s); }
 QString TFSDM::RprTsrFolder() { return ProgramSubFolder(u"RPRTSR"_s); }
 QString TFSDM::TsrFolder() { return ProgramSubFolder(u"TSR"_s); }

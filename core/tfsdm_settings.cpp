@@ -116,13 +116,13 @@ void TFSDM::WriteProgramConfigValue(
 
 void TFSDM::traceConfigValue(const QString &section, const QString &key, const QString &value)
 {
-    if (!SqlPanelOpen || !m_traceConfigValues)
+    if (!sqlPanelActive || !m_traceConfigValues)
         return;
     AddSqlTrace(section + u" : "_s + key + u" : "_s
         + (vp::sql::isSecretSetting(section, key) ? u"***"_s : value));
 }
 
-QString TFSDM::ComputerSection(const QString &section)
+QString TFSDM::computerSectionName(const QString &section)
 {
     return GetLocalComputerName() + u'-' + section;
 }
@@ -130,13 +130,13 @@ QString TFSDM::ComputerSection(const QString &section)
 QString TFSDM::ReadComputerConfigValue(
     const QString &section, const QString &key, const QString &defaultValue)
 {
-    return ReadConfigValue(ComputerSection(section), key, defaultValue);
+    return ReadConfigValue(computerSectionName(section), key, defaultValue);
 }
 
 void TFSDM::WriteComputerConfigValue(
     const QString &section, const QString &key, const QString &value)
 {
-    const QString computerSection = ComputerSection(section);
+    const QString computerSection = computerSectionName(section);
     WriteConfigValue(computerSection, key, value);
     RemoveConfigCacheEntry(computerSection, key);
 }
@@ -176,7 +176,7 @@ bool TFSDM::ClearConfigCache()
     return true;
 }
 
-void TFSDM::ReadSettingsSwitches()
+void TFSDM::readSettingsSwitches()
 {
     m_keepSettingsInMemory
         = ReadConfigValue(u"Sistem"_s, u"Parametreleri Hafızada Tut"_s, u"1"_s) == u"1"_s;

@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-int TFSDM::OpenFormByClassName(
+int TFSDM::openFormByClassName(
     const QString &className, int mode, bool modal, const QString &filter)
 {
     return m_formOpenHook ? m_formOpenHook(className, mode, modal, filter) : 0;
@@ -18,7 +18,7 @@ void TFSDM::editSettings(const QString &filter)
         return;
     // However the editor ends, what it changed is read from the table from now on.
     const auto clear = qScopeGuard([this] { ClearConfigCache(); });
-    OpenFormByClassName(u"TFConfig"_s, 0, true, filter);
+    openFormByClassName(u"TFConfig"_s, 0, true, filter);
 }
 
 void TFSDM::EditProgramSettings()

@@ -126,7 +126,7 @@ QStringList firstColumn(TDDSet &set)
 
 } // namespace
 
-bool TFSDM::IsQueryText(const QString &text)
+bool TFSDM::isQueryText(const QString &text)
 {
     for (int at = 0; at < 3; ++at) {
         if (QStringView(text).mid(at).startsWith(u"SELECT"))
@@ -177,7 +177,7 @@ bool TFSDM::RunSqlWithTimeout(const QString &text, SqlConnection *connection)
     SqlConnection &c = connection ? *connection : DB;
     TimeoutScope timeout(c, queryTimeoutSetting(), !Settings.DatabaseName.isEmpty());
     q.close();
-    if (IsQueryText(text)) {
+    if (isQueryText(text)) {
         const auto error = openOn(q, text, connection);
         if (!error)
             return true;
@@ -197,7 +197,7 @@ bool TFSDM::OpenLookupQuery(const QString &text, SqlConnection *connection)
 {
     WaitCursor cursor(m_ui);
     qL.close();
-    if (IsQueryText(text.trimmed().toUpper())) {
+    if (isQueryText(text.trimmed().toUpper())) {
         const auto error = openOn(qL, text, connection);
         if (!error)
             return true;
@@ -220,7 +220,7 @@ bool TFSDM::RunSql(const QString &text, SqlConnection *connection)
 {
     WaitCursor cursor(m_ui);
     q.close();
-    if (IsQueryText(text))
+    if (isQueryText(text))
         return !openOn(q, text, connection);
     SqlConnection &c = connection ? *connection : DB;
     const auto error = failureOf([&] { c.execute(text); });
@@ -290,7 +290,7 @@ bool TFSDM::runSqlInWorkSet(TDDSet &set, const QString &text, bool withTimeout)
     WaitCursor cursor(m_ui);
     TimeoutScope timeout(DB, withTimeout ? queryTimeoutSetting() : 0);
     set.close();
-    if (IsQueryText(text)) {
+    if (isQueryText(text)) {
         const auto error = openOn(set, text, nullptr);
         if (error)
             ShowInfoMessage(TranslateText(u"Query Calismadi"_s) + u" : "_s + *error);
@@ -439,7 +439,7 @@ QString TFSDM::BuildLikeListFilter(const QString &words, const QString &fieldNam
     return terms.join(u" OR "_s) + u" OR "_s + u" ISNULL("_s + fieldName + u",'')=''"_s;
 }
 
-QList<bool> TFSDM::CodeListTicks(const QStringList &rows, const QString &list)
+QList<bool> TFSDM::codeListTicks(const QStringList &rows, const QString &list)
 {
     QList<bool> ticks;
     ticks.reserve(rows.size());
@@ -448,7 +448,7 @@ QList<bool> TFSDM::CodeListTicks(const QStringList &rows, const QString &list)
     return ticks;
 }
 
-QString TFSDM::CodeListOf(const QStringList &rows, const QList<bool> &ticks)
+QString TFSDM::codeListOf(const QStringList &rows, const QList<bool> &ticks)
 {
     QStringList codes;
     for (int i = 0; i < rows.size() && i < ticks.size(); ++i) {
@@ -458,7 +458,7 @@ QString TFSDM::CodeListOf(const QStringList &rows, const QList<bool> &ticks)
     return codes.isEmpty() ? QString() : u',' + codes.join(u',') + u',';
 }
 
-QList<bool> TFSDM::ListValuesTicks(const QStringList &rows, const QString &list)
+QList<bool> TFSDM::listValuesTicks(const QStringList &rows, const QString &list)
 {
     QString cleaned = withoutBlanks(list);
     if (!cleaned.startsWith(u','))
@@ -470,7 +470,7 @@ QList<bool> TFSDM::ListValuesTicks(const QStringList &rows, const QString &list)
     return ticks;
 }
 
-QString TFSDM::ListValuesOf(const QStringList &rows, const QList<bool> &ticks)
+QString TFSDM::listValuesOf(const QStringList &rows, const QList<bool> &ticks)
 {
     QStringList codes;
     for (int i = 0; i < rows.size() && i < ticks.size(); ++i) {
@@ -484,20 +484,20 @@ QString TFSDM::PickCodeList(const QString &text, const QString &list)
 {
     RunSqlWithTimeout(text);
     const QStringList rows = firstColumn(q);
-    QList<bool> ticks = CodeListTicks(rows, list);
+    QList<bool> ticks = codeListTicks(rows, list);
     if (!m_ui.pickFromList(rows, ticks))
         return list;
-    return CodeListOf(rows, ticks);
+    return codeListOf(rows, ticks);
 }
 
 QString TFSDM::PickListValues(const QString &text, const QString &list)
 {
     RunSqlWithTimeout(text);
     const QStringList rows = firstColumn(q);
-    QList<bool> ticks = ListValuesTicks(rows, list);
+    QList<bool> ticks = listValuesTicks(rows, list);
     if (!m_ui.pickFromList(rows, ticks))
         return list;
-    return ListValuesOf(rows, ticks);
+    return listValuesOf(rows, ticks);
 }
 
 QString TFSDM::FillBranchChoices(const QString &list)
@@ -511,7 +511,7 @@ QString TFSDM::FillBranchChoices(const QString &list)
 
 bool TFSDM::HasPickRightForLoginUser(const QString &formCaption)
 {
-    if (!Startup.rightsCheck)
+    if (!startup.rightsCheck)
         return true;
     // Rows are stored with the plain or the folded caption: both are compared folded, here and
     // in the rights of the forms, so the first row of either form counts.
@@ -596,7 +596,7 @@ bool TFSDM::AskReplaceWord(
     return true;
 }
 
-void TFSDM::DovizAfterOpen(TDDSet &set)
+void TFSDM::currencyAfterOpen(TDDSet &set)
 {
     if (set.CommandText().contains(u"WHERE"_s, Qt::CaseInsensitive) || !set.isEmpty())
         return;

@@ -174,7 +174,7 @@ bool TFSDM::RecreateDbProcedure(const QString &version, const QString &name, con
     return recreateObject(u"PROCEDURE"_s, version, name, body, connection, dropFirst, alwaysReport);
 }
 
-bool TFSDM::RecreateKeyProcedure(TCorvanaDB &connection)
+bool TFSDM::recreateKeyProcedure(TCorvanaDB &connection)
 {
     // The connection layer's text carries its own header; the routine writes the Part's header.
     const QString full = SqlConnection::keyProcedureSql();
@@ -185,13 +185,13 @@ bool TFSDM::RecreateKeyProcedure(TCorvanaDB &connection)
         u"2 "_s + connection.name(), u"SPREADID2"_s, body.trimmed(), &connection, true, false);
 }
 
-bool TFSDM::RecreateLogListView()
+bool TFSDM::recreateLogListView()
 {
     return RecreateDbView(u"3"_s, u"LOGLISTESI"_s,
         u" SELECT LOGID,TARIH,SAAT,[USER] AS KULLANICI,ISLEM,[TABLE] AS TABLOADI,ICERIK1,KAYITNO,DEGISIKLIK FROM [LOG] WITH(NOLOCK) "_s);
 }
 
-QString TFSDM::AutoBackupFolder(const QString &baseFolder, const QDate &day)
+QString TFSDM::autoBackupFolder(const QString &baseFolder, const QDate &day)
 {
     static const QStringList names
         = { u"Pzt"_s, u"Sali"_s, u"Cars"_s, u"Pers"_s, u"Cuma"_s, u"Cmts"_s, u"Pazar"_s };
@@ -211,7 +211,7 @@ bool TFSDM::AutoBackup()
     const QString defaultBase = QDir(vp::dataFolder()).filePath(u"Yedek"_s) + u'/';
     const QString base
         = ReadConfigValue(u"Yedekleme"_s, u"Otomatik Yedekleme Dizini"_s, defaultBase);
-    const QString folder = AutoBackupFolder(base, QDate::currentDate());
+    const QString folder = autoBackupFolder(base, QDate::currentDate());
     const QString source = settings.path;
     const QString target = folder + QFileInfo(source).fileName();
 
@@ -282,7 +282,7 @@ bool TFSDM::AskSystemPassword()
     return false;
 }
 
-QString TFSDM::ServiceCodeResponse(const QString &key, quint32 challenge)
+QString TFSDM::serviceCodeResponse(const QString &key, quint32 challenge)
 {
     if (key.isEmpty())
         return {};
@@ -303,6 +303,6 @@ bool TFSDM::AskServiceCode()
     typed.trimmed().toULongLong(&numeric);
     if (!numeric)
         return false;
-    const QString expected = ServiceCodeResponse(key, challenge);
+    const QString expected = serviceCodeResponse(key, challenge);
     return !expected.isEmpty() && QString::number(typed.trimmed().toULongLong()) == expected;
 }

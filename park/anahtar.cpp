@@ -65,12 +65,12 @@ namespace {
 
 } // namespace
 
-TAnahtarIslem::TAnahtarIslem(TFDM &dm)
+LockerKeyRules::LockerKeyRules(TFDM &dm)
     : m_dm(dm)
 {
 }
 
-QString TAnahtarIslem::BosAnahtarSql(const QString &arama)
+QString LockerKeyRules::freeKeysSql(const QString &arama)
 {
     QString sql = u"SELECT * FROM PANAHTAR WITH(NOLOCK) WHERE ISNULL(REZKISIID,0)=0 "_s
                   u"AND SATILABILIR=1 AND ISNULL(DURUM,'')=''"_s;
@@ -79,24 +79,24 @@ QString TAnahtarIslem::BosAnahtarSql(const QString &arama)
     return sql + u" ORDER BY ANAHTARNO"_s;
 }
 
-QString TAnahtarIslem::KisiAnahtarSql(int kisiId, int sube)
+QString LockerKeyRules::personKeysSql(int kisiId, int sube)
 {
     return u"SELECT * FROM PANAHTAR WITH(NOLOCK) WHERE REZKISIID="_s + QString::number(kisiId)
         + u" AND PSUBEID="_s + QString::number(sube) + u" ORDER BY ANAHTARNO"_s;
 }
 
-double TAnahtarIslem::Depozito() const { return m_dm.state().Ayarlar.keyDeposit(); }
+double LockerKeyRules::depositAmount() const { return m_dm.state().Ayarlar.keyDeposit(); }
 
-AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
+KeySaleResult LockerKeyRules::AnahtarVer(
     const QString &islem, int anahtarId, const QString &anahtarNo, const QString &kartNo)
 {
     if (kartNo.isEmpty())
-        return AnahtarVerSonuc::Vazgecildi;
+        return KeySaleResult::Cancelled;
     TFSDM &sdm = m_dm.sdm();
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     if (!BakiyeBul(m_dm, kartNo)) {
         sdm.ShowMessageForm(u"Kart Bulunamadı"_s);
-        return AnahtarVerSonuc::KartYok;
+        return KeySaleResult::NoCard;
     }
     TDDSet &b = m_dm.tBakiye;
     s.AktifKisiId = b.fieldByName(u"REZKISIID"_s).AsInteger();
@@ -111,10 +111,10 @@ AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
 
     if (islem == u"Iade"_s) {
         restore();
-        return AnahtarVerSonuc::IadeFormu;
+        return KeySaleResult::ReturnForm;
     }
 
-    const double d = Depozito();
+    const double d = depositAmount();
     vp::sql::SqlConnection &postings = BakiyeBaglantisi(sdm, s.AnahtarSubeId);
 
     // The key row is written in the park database, the deposit where the card lives. For a hotel
@@ -122,7 +122,7 @@ AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
     // free while its deposit stands charged. A sale that stopped in between (the key held by
     // the person, no deposit) is finished by the next sale of the key to the same card, or
     // undone by its return; the deposit is never posted twice.
-    AnahtarVerSonuc result = AnahtarVerSonuc::Verildi;
+    KeySaleResult result = KeySaleResult::Given;
     try {
         vp::sql::ScopedTransaction keys(sdm.DB);
         vp::sql::ScopedTransaction deposit(postings);
@@ -135,7 +135,7 @@ AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
             if (!BakiyeYeterli(bakiye, d)) {
                 if (held)
                     setHolder(sdm.DB, anahtarId, s.AktifKisiId, s.AnahtarSubeId, false);
-                result = AnahtarVerSonuc::BakiyeYetersiz;
+                result = KeySaleResult::LowBalance;
             } else {
                 if (!held)
                     setHolder(sdm.DB, anahtarId, s.AktifKisiId, s.AnahtarSubeId, true);
@@ -151,19 +151,19 @@ AnahtarVerSonuc TAnahtarIslem::AnahtarVer(
         throw;
     }
     restore();
-    if (result == AnahtarVerSonuc::BakiyeYetersiz)
+    if (result == KeySaleResult::LowBalance)
         sdm.ShowMessageForm(u"Bakiye Yetersiz! Lütfen Önce Kredi Yükletiniz."_s);
     return result;
 }
 
-bool TAnahtarIslem::AnahtarIade(int anahtarId, const QString &anahtarNo, int folyoNo)
+bool LockerKeyRules::returnKey(int anahtarId, const QString &anahtarNo, int folyoNo)
 {
     TFSDM &sdm = m_dm.sdm();
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     const int folyo = folyoNo > 0 ? folyoNo : s.GunlukFolyoKno;
     if (!sdm.ConfirmMessage(anahtarNo + u" nolu Anahtar Iade Edilecek. Devam Edilsin mi?"_s))
         return false;
-    const double d = Depozito();
+    const double d = depositAmount();
     // The refund goes where the deposit went: the hotel database for a hotel guest's key.
     vp::sql::SqlConnection &postings = BakiyeBaglantisi(sdm, s.AnahtarSubeId);
     m_dm.tFolyoIsl.close();
@@ -196,7 +196,7 @@ bool TAnahtarIslem::AnahtarIade(int anahtarId, const QString &anahtarNo, int fol
     return true;
 }
 
-void TAnahtarIslem::SatisDurumu(TDDSet &anahtarlar, int satilabilir)
+void LockerKeyRules::setSellable(TDDSet &anahtarlar, int satilabilir)
 {
     if (!anahtarlar.isActive())
         return;
@@ -209,6 +209,6 @@ void TAnahtarIslem::SatisDurumu(TDDSet &anahtarlar, int satilabilir)
     }
 }
 
-bool TAnahtarIslem::RezKisiIdGecerli(int rezKisiId) { return rezKisiId != 5; }
+bool LockerKeyRules::holderIdValid(int rezKisiId) { return rezKisiId != 5; }
 
 } // namespace vp::park

@@ -10,55 +10,55 @@ class TFDM;
 namespace vp::park {
 
 /// How a key sale or a return request ended.
-enum class AnahtarVerSonuc {
+enum class KeySaleResult {
     /// No card was read.
-    Vazgecildi,
+    Cancelled,
     /// "Kart Bulunamadı" was shown.
-    KartYok,
+    NoCard,
     /// "Bakiye Yetersiz! Lütfen Önce Kredi Yükletiniz." was shown.
-    BakiyeYetersiz,
+    LowBalance,
     /// The key is held by the card's person and the deposit is charged.
-    Verildi,
-    /// The card's person was found: the caller opens the return form for FolyoNo().
-    IadeFormu
+    Given,
+    /// The card's person was found: the caller opens the return form for folioNo().
+    ReturnForm
 };
 
 /// The rules of the key sale, the key return and the key list; the screens only read values
 /// and show the results.
-class TAnahtarIslem
+class LockerKeyRules
 {
 public:
-    explicit TAnahtarIslem(TFDM &dm);
+    explicit LockerKeyRules(TFDM &dm);
 
     /// The free keys (no holder, sellable, no status) by number, those whose number begins with
     /// `arama` when it is not empty.
-    static QString BosAnahtarSql(const QString &arama);
+    static QString freeKeysSql(const QString &arama);
     /// The keys a person holds on a branch (1 park, 2 hotel database).
-    static QString KisiAnahtarSql(int kisiId, int sube);
+    static QString personKeysSql(int kisiId, int sube);
 
     /// The deposit of the setting "Anahtar Depozito Ucreti" (decimal comma or point).
-    double Depozito() const;
+    double depositAmount() const;
 
     /// "Ver" sells the key to the card's person, "Iade" finds the person for the return form.
     /// The card's person becomes the current person, its branch the key branch. The balance is
     /// checked under its lock in the sale's transaction (BakiyeKilitle). A key the person
     /// already holds is a sale done again: its deposit is charged only when it is not charged
     /// yet (a sale that stopped between the two databases of a hotel guest).
-    AnahtarVerSonuc AnahtarVer(
+    KeySaleResult AnahtarVer(
         const QString &islem, int anahtarId, const QString &anahtarNo, const QString &kartNo);
     /// The folio of the last card found.
-    int FolyoNo() const { return m_folyoNo; }
+    int folioNo() const { return m_folyoNo; }
 
     /// Returns a key the current person holds on the key branch after the question: the refund
     /// is posted on the folio (the daily park folio when 0) and the key becomes free, together
     /// or not at all. A deposit that no longer stands charged (refunded by a return that
     /// stopped before the key was freed) is not refunded again. True when returned.
-    bool AnahtarIade(int anahtarId, const QString &anahtarNo, int folyoNo);
+    bool returnKey(int anahtarId, const QString &anahtarNo, int folyoNo);
 
     /// SATILABILIR of every row of the key list, saved row by row.
-    static void SatisDurumu(TDDSet &anahtarlar, int satilabilir);
+    static void setSellable(TDDSet &anahtarlar, int satilabilir);
     /// False (after "Hatalı bilgi") for a holder value the key list does not take.
-    static bool RezKisiIdGecerli(int rezKisiId);
+    static bool holderIdValid(int rezKisiId);
 
 private:
     TFDM &m_dm;

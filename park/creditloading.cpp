@@ -50,7 +50,7 @@ bool CreditLoading::prepareHotel()
 {
     t = CreditRecord();
     // A park without a hotel has no hotel guests.
-    if (!m_sdm.HotelConnectionConfigured()) {
+    if (!m_sdm.hotelConnectionConfigured()) {
         m_sdm.ShowMessageForm(u"Kart Bulunamadı"_s);
         return false;
     }
@@ -138,8 +138,8 @@ bool CreditLoading::KrediOnayla()
 
 bool CreditLoading::save()
 {
-    TFDMState &s = m_dm.state();
-    const TParkSettings &a = s.Ayarlar;
+    ParkRunState &s = m_dm.state();
+    const ParkSettings &a = s.Ayarlar;
     const bool visa = m_doviz == DovizVisa;
     const QString code = visa ? DovizTL : m_doviz;
     const QString dept = m_hotel ? (visa ? a.OtelDepartmanKoduVisa : a.OtelDepartmanKoduNakit)

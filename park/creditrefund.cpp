@@ -39,7 +39,7 @@ CreditRefund::CreditRefund(TFDM &dm)
 
 RefundStart CreditRefund::start(const DeskRecord &person)
 {
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     const int kisi = s.AktifKisiId;
     const QString id = QString::number(kisi);
     vp::sql::SqlConnection &db = m_sdm.DB;
@@ -56,7 +56,7 @@ RefundStart CreditRefund::start(const DeskRecord &person)
         m_keyNotReturned = true;
     }
 
-    const TParkSettings &a = s.Ayarlar;
+    const ParkSettings &a = s.Ayarlar;
     const QString cash = SqlQuote(a.DepartmanKoduNakit);
     const QString card = SqlQuote(a.DepartmanKoduVisa);
     auto part = [](const QString &sign, const QString &dept) {
@@ -105,7 +105,7 @@ bool CreditRefund::refund()
         m_sdm.ShowMessageForm(NoCredit);
         return false;
     }
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     const int kisi = t.REZKISIID;
     const QString previousKind = s.FaturaTurAdi;
     s.AktifFatId = -1;
@@ -185,7 +185,7 @@ int CreditRefund::writeSpendingInvoice(int kisiId)
     }
     if (groups.isEmpty())
         return 0;
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     s.FaturaTurAdi = SpendingInvoiceKind;
     header.vade = m_sdm.ProgramDate();
     header.uyemId = -1;

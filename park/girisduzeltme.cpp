@@ -253,8 +253,8 @@ void TGirisDuzeltme::AcentaGirisiniFiyatla(int girisId, int acentaId)
 
     // The lines go on the daily folio of the entry's day, for its collective person; the
     // posting context and the day's folio are the program day's again afterwards.
-    TFDMState &s = m_dm.state();
-    const TFDMState onceki = s;
+    ParkRunState &s = m_dm.state();
+    const ParkRunState onceki = s;
     const auto geriAl = qScopeGuard([&s, onceki] {
         s.GunlukFolyoKno = onceki.GunlukFolyoKno;
         s.AktifFatId = onceki.AktifFatId;

@@ -239,7 +239,7 @@ GirisFaturaTuru girisFaturaTuru(int girisTuru)
 }
 
 GirisHesaplari GirisHesaplari::from(
-    const TParkSettings &a, const QString &metin1, const QString &metin2)
+    const ParkSettings &a, const QString &metin1, const QString &metin2)
 {
     GirisHesaplari h;
     h.yuzdeler = { a.ParkGirisYuzdesi, a.ParkKullanimYuzdesi };

@@ -196,7 +196,7 @@ struct GirisHesaplari
     QString deptKredi = {};
 
     static GirisHesaplari from(
-        const TParkSettings &a, const QString &metin1, const QString &metin2);
+        const ParkSettings &a, const QString &metin1, const QString &metin2);
 };
 
 /// The one or two lines of an entry invoice: the entry part and the park usage part of the TL

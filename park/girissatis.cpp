@@ -142,7 +142,7 @@ void TGirisSatis::FormuHazirla()
 
 void TGirisSatis::YeniGiris()
 {
-    const TParkSettings &a = m_dm.state().Ayarlar;
+    const ParkSettings &a = m_dm.state().Ayarlar;
     giris = GirisKaydi();
     if (m_tur == GirisYabanciMunferit) {
         giris.VATNO
@@ -282,7 +282,7 @@ bool TGirisSatis::SatisaHazir(QString *alan, bool yuzdelerle)
     // would post a sale that does not add up, so the sale stops before any card is read.
     if (yuzdelerle && m_dm.ParkYuzdeKontrol())
         return false;
-    const TFDMState &s = m_dm.state();
+    const ParkRunState &s = m_dm.state();
     if (s.GunlukFolyoKno <= 0 || s.GunlukFolyoKisiId <= 0) {
         m_sdm.ShowMessageForm(u"Günlük Folyo Bulunamadı."_s);
         return false;

@@ -55,7 +55,7 @@ namespace {
     class IslemBaglami
     {
     public:
-        IslemBaglami(TFDMState &s, int islemTuru, int folyoTuru)
+        IslemBaglami(ParkRunState &s, int islemTuru, int folyoTuru)
             : m_s(s)
         {
             reset();
@@ -69,14 +69,14 @@ namespace {
     private:
         void reset()
         {
-            const TFDMState fresh;
+            const ParkRunState fresh;
             m_s.AktifFatId = fresh.AktifFatId;
             m_s.AktifKisiId = fresh.AktifKisiId;
             m_s.AktifIslemTuru = fresh.AktifIslemTuru;
             m_s.YeniKisiFolyoTuru = fresh.YeniKisiFolyoTuru;
             m_s.FaturaTurAdi.clear();
         }
-        TFDMState &m_s;
+        ParkRunState &m_s;
     };
 
     int islemTuruOf(int girisTuru)
@@ -114,7 +114,7 @@ namespace {
 
 QString TGirisSatis::tahsilatDepartmani(const QString &vdoviz, bool kartOdemesi) const
 {
-    const TParkSettings &a = m_dm.state().Ayarlar;
+    const ParkSettings &a = m_dm.state().Ayarlar;
     if (kartOdemesi)
         return a.DepartmanKoduVisa;
     return vdoviz == DovizVisa ? a.DepartmanKoduKredi : a.DepartmanKoduNakit;
@@ -163,7 +163,7 @@ bool TGirisSatis::kaydet(const KayitIstegi &istek)
         odeme.PDOVIZ = r.PDOVIZ;
     }
 
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     vp::sql::SqlConnection &db = m_sdm.DB;
     // Entries post on the park's daily folio, whatever card the postings of the last screen
     // followed.
@@ -309,7 +309,7 @@ void TGirisSatis::kartlariYaz(int girisId, const TKartOkuma &kartlar)
     }
     a.finish();
 
-    const TFDMState &s = m_dm.state();
+    const ParkRunState &s = m_dm.state();
     const QString kno = QString::number(s.GunlukFolyoKno);
     const QDate today = QDate::currentDate();
     for (const auto &[card, cardId] : std::as_const(menuCards)) {
@@ -349,7 +349,7 @@ void TGirisSatis::kartlariYaz(int girisId, const TKartOkuma &kartlar)
 
 int TGirisSatis::faturaYaz(int girisId)
 {
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     const GirisFaturaTuru tur = girisFaturaTuru(m_tur);
     s.FaturaTurAdi = tur.turAdi;
     ParkInvoiceHeader header;

@@ -107,25 +107,25 @@ QStringList dovizislRateColumns()
 // ---------------------------------------------------------------------------------------------
 // Rate entry
 
-KurGirisKurallari::KurGirisKurallari(TFSDM &sdm)
+RateEntryRules::RateEntryRules(TFSDM &sdm)
     : m_sdm(sdm)
 {
 }
 
-bool KurGirisKurallari::eskiTarihKilitli(const QDate &rowDate)
+bool RateEntryRules::oldRateLocked(const QDate &rowDate)
 {
     if (m_sdm.ReadConfigValue(KurOku, u"Eski Tarihli Kurlar Degistirilemez"_s, u"1"_s) != u"1"_s)
         return false;
     return rowDate.isValid() && rowDate < m_sdm.ProgramDate();
 }
 
-void KurGirisKurallari::eskiTarihKontrol(const QDate &rowDate)
+void RateEntryRules::checkOldRate(const QDate &rowDate)
 {
-    if (eskiTarihKilitli(rowDate))
+    if (oldRateLocked(rowDate))
         m_sdm.ShowMessageAndAbort(u"Eski Tarihli Kurlar Değiştirilemez"_s);
 }
 
-bool KurGirisKurallari::buguneKopyala(const QDate &rowDate)
+bool RateEntryRules::copyToToday(const QDate &rowDate)
 {
     if (!rowDate.isValid())
         return false;
@@ -143,7 +143,7 @@ bool KurGirisKurallari::buguneKopyala(const QDate &rowDate)
     return true;
 }
 
-bool KurGirisKurallari::yarinaKopyala(const QDate &day)
+bool RateEntryRules::copyToNextDay(const QDate &day)
 {
     if (!day.isValid())
         return false;
@@ -173,12 +173,12 @@ double tlToYtl(double tl)
 
 double ytlToTl(double ytl) { return RoundDecimals(2, ytl * 1000000.0); }
 
-YtlCevirKaydi::YtlCevirKaydi(TFSDM &sdm)
+YtlConversionRow::YtlConversionRow(TFSDM &sdm)
     : m_sdm(sdm)
 {
 }
 
-void YtlCevirKaydi::olustur()
+void YtlConversionRow::olustur()
 {
     inTransaction(m_sdm, [&] {
         m_sdm.DB.execute(u"DELETE FROM DOVIZISL WHERE KODU='XXX'"_s);
@@ -187,13 +187,13 @@ void YtlCevirKaydi::olustur()
     });
 }
 
-void YtlCevirKaydi::yaz(double tl, double ytl)
+void YtlConversionRow::yaz(double tl, double ytl)
 {
     m_sdm.DB.execute(u"UPDATE DOVIZISL SET KUR1="_s + TFSDM::FloatToSqlStr(tl) + u", KUR2="_s
         + TFSDM::FloatToSqlStr(ytl) + u" WHERE KODU='XXX'"_s);
 }
 
-void YtlCevirKaydi::sil() { m_sdm.DB.execute(u"DELETE FROM DOVIZISL WHERE KODU='XXX'"_s); }
+void YtlConversionRow::sil() { m_sdm.DB.execute(u"DELETE FROM DOVIZISL WHERE KODU='XXX'"_s); }
 
 // ---------------------------------------------------------------------------------------------
 // Central-bank readers
@@ -213,7 +213,7 @@ std::optional<double> KurMetniSayiyaCevir(const QString &text)
     return value;
 }
 
-KurDosyasi kurDosyaTarihi(const QDate &chosen, const QDateTime &now)
+RateFile rateFileFor(const QDate &chosen, const QDateTime &now)
 {
     const QDate today = now.date();
     const QTime cut(15, 30);
@@ -227,11 +227,11 @@ KurDosyasi kurDosyaTarihi(const QDate &chosen, const QDateTime &now)
     return { day, day == today && now.time() < cut };
 }
 
-std::optional<KurTablosu> parseTcmbXml(const QByteArray &data)
+std::optional<RateTable> parseTcmbXml(const QByteArray &data)
 {
     QXmlStreamReader reader;
     feed(reader, data);
-    KurTablosu table;
+    RateTable table;
     bool root = false;
     static const QStringList boxes { u"ForexBuying"_s, u"ForexSelling"_s, u"BanknoteBuying"_s,
         u"BanknoteSelling"_s };
@@ -248,7 +248,7 @@ std::optional<KurTablosu> parseTcmbXml(const QByteArray &data)
         if (reader.name() != u"Currency"_s)
             continue;
         const QString code = reader.attributes().value(u"CurrencyCode"_s).toString().trimmed();
-        KurKutulari values;
+        RateBoxes values;
         while (reader.readNextStartElement()) {
             const qsizetype box = boxes.indexOf(reader.name().toString());
             if (box >= 0)
@@ -264,11 +264,11 @@ std::optional<KurTablosu> parseTcmbXml(const QByteArray &data)
     return table;
 }
 
-KurTablosu parseTcmbHtml(const QString &page, const std::array<int, 4> &starts, int width)
+RateTable parseTcmbHtml(const QString &page, const std::array<int, 4> &starts, int width)
 {
-    KurTablosu table;
+    RateTable table;
     const QStringList lines = page.split(u'\n');
-    for (const TcmbDoviz &d : tcmbDovizleri()) {
+    for (const TcmbCurrency &d : tcmbCurrencies()) {
         if (d.kodu == u"RUB"_s)
             continue;
         const QString key = d.kodu + u"/TRY"_s;
@@ -279,7 +279,7 @@ KurTablosu parseTcmbHtml(const QString &page, const std::array<int, 4> &starts, 
             QString part = line.mid(at, 200).trimmed();
             const qsizetype lf = part.indexOf(u'\n');
             part = part.left(lf >= 0 ? lf : 100);
-            KurKutulari values;
+            RateBoxes values;
             for (int i = 0; i < 4; ++i)
                 values[i] = starts[i] >= 1 ? part.mid(starts[i] - 1, width).trimmed() : QString();
             table.insert(d.kodu, values);
@@ -289,11 +289,11 @@ KurTablosu parseTcmbHtml(const QString &page, const std::array<int, 4> &starts, 
     return table;
 }
 
-std::optional<KurTablosu> parseAzXml(const QByteArray &data)
+std::optional<RateTable> parseAzXml(const QByteArray &data)
 {
     QXmlStreamReader reader;
     feed(reader, data);
-    KurTablosu table;
+    RateTable table;
     int valType = 0;
     bool root = false;
     while (!reader.atEnd()) {
@@ -333,9 +333,9 @@ std::optional<KurTablosu> parseAzXml(const QByteArray &data)
     return table;
 }
 
-std::optional<KktcDonusum> parseKktcDonusum(const QString &text)
+std::optional<KktcTransform> parseKktcTransform(const QString &text)
 {
-    KktcDonusum d;
+    KktcTransform d;
     for (const QString &raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
         const qsizetype eq = line.indexOf(u'=');
@@ -357,11 +357,11 @@ std::optional<KktcDonusum> parseKktcDonusum(const QString &text)
     return d;
 }
 
-std::optional<QList<KktcKuru>> parseKktcXml(const QByteArray &data, const KktcDonusum &donusum)
+std::optional<QList<KktcRate>> parseKktcXml(const QByteArray &data, const KktcTransform &donusum)
 {
     QXmlStreamReader reader;
     feed(reader, data);
-    QList<KktcKuru> rows;
+    QList<KktcRate> rows;
     bool root = false;
     while (!reader.atEnd()) {
         reader.readNext();
@@ -388,22 +388,22 @@ std::optional<QList<KktcKuru>> parseKktcXml(const QByteArray &data, const KktcDo
                 if (fields[i] == name)
                     values[i] = text;
         }
-        rows << KktcKuru { values[0], values[1], { values[2], values[3], values[4], values[5] } };
+        rows << KktcRate { values[0], values[1], { values[2], values[3], values[4], values[5] } };
     }
     if (reader.hasError() || !root)
         return std::nullopt;
     return rows;
 }
 
-KurOkuAyarlari KurOkuAyarlari::read(TFSDM &sdm)
+RateReaderSettings RateReaderSettings::read(TFSDM &sdm)
 {
-    KurOkuAyarlari s;
-    s.tcmbAnaUrl = sdm.ReadConfigValue(
+    RateReaderSettings s;
+    s.tcmbBaseUrl = sdm.ReadConfigValue(
         KurOku, u"TCMB Gunluk Kur Ana Url"_s, u"https://www.tcmb.gov.tr/kurlar/"_s);
-    s.tcmbBugunUrl = sdm.ReadConfigValue(
+    s.tcmbTodayUrl = sdm.ReadConfigValue(
         KurOku, u"TCMB Gunluk Kur Web Sayfasi"_s, u"https://www.tcmb.gov.tr/kurlar/today.html"_s);
     s.xml = sdm.ReadConfigValue(KurOku, u"Kurlari XML Olarak Cek"_s, u"1"_s) == u"1"_s;
-    s.azAnaUrl = sdm.ReadConfigValue(
+    s.azBaseUrl = sdm.ReadConfigValue(
         KurOku, u"AZMB Gunluk Kur Ana Url"_s, u"https://www.cbar.az/currencies/"_s);
     static const char *defaults[] = { "45", "58", "76", "87" };
     for (int i = 0; i < 4; ++i) {
@@ -419,45 +419,45 @@ KurOkuAyarlari KurOkuAyarlari::read(TFSDM &sdm)
                           .trimmed()
                           .toInt(&ok);
     s.genislik = ok && width > 0 ? width : 11;
-    s.kktcAnaUrl = sdm.ReadConfigValue(
+    s.kktcBaseUrl = sdm.ReadConfigValue(
         KurOku, u"KKTCTCMB Gunluk Kur Web Sayfasi"_s, u"https://www.kktcmerkezbankasi.org"_s);
-    s.kktcBugunUrl = sdm.ReadConfigValue(KurOku, u"KKTCTCMB Gunluk Kur Web Sayfa"_s,
+    s.kktcTodayUrl = sdm.ReadConfigValue(KurOku, u"KKTCTCMB Gunluk Kur Web Sayfa"_s,
         u"https://www.kktcmerkezbankasi.org/kur/gunluk.xml"_s);
-    s.anaParaBirimi = sdm.ReadConfigValue(u"TL"_s, u"Ana Para Birimi"_s, u"TL"_s);
+    s.mainCurrency = sdm.ReadConfigValue(u"TL"_s, u"Ana Para Birimi"_s, u"TL"_s);
     return s;
 }
 
-QString KurOkuAyarlari::tcmbBugunAdresi() const
+QString RateReaderSettings::tcmbTodayAddress() const
 {
-    if (azerbaycan())
-        return azAnaUrl + QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u".xml"_s;
-    QString url = tcmbBugunUrl;
+    if (azerbaijan())
+        return azBaseUrl + QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u".xml"_s;
+    QString url = tcmbTodayUrl;
     if (xml && url.endsWith(u".html"_s, Qt::CaseInsensitive))
         url = url.left(url.size() - 5) + u".xml"_s;
     return url;
 }
 
-QString KurOkuAyarlari::tcmbAdresi(const KurDosyasi &file) const
+QString RateReaderSettings::tcmbAddress(const RateFile &file) const
 {
-    if (azerbaycan())
-        return azAnaUrl + file.tarih.toString(u"dd.MM.yyyy"_s) + u".xml"_s;
+    if (azerbaijan())
+        return azBaseUrl + file.tarih.toString(u"dd.MM.yyyy"_s) + u".xml"_s;
     if (file.bugun)
-        return tcmbBugunAdresi();
-    return tcmbAnaUrl + file.tarih.toString(u"yyyyMM"_s) + u'/' + file.tarih.toString(u"ddMMyyyy"_s)
+        return tcmbTodayAddress();
+    return tcmbBaseUrl + file.tarih.toString(u"yyyyMM"_s) + u'/' + file.tarih.toString(u"ddMMyyyy"_s)
         + (xml ? u".xml"_s : u".html"_s);
 }
 
-QString KurOkuAyarlari::kktcAdresi(const KurDosyasi &file) const
+QString RateReaderSettings::kktcAddress(const RateFile &file) const
 {
     if (file.bugun)
-        return kktcBugunUrl;
-    return kktcAnaUrl + u"/kur"_s + file.tarih.toString(u"yyyy"_s) + u"/kur"_s
+        return kktcTodayUrl;
+    return kktcBaseUrl + u"/kur"_s + file.tarih.toString(u"yyyy"_s) + u"/kur"_s
         + file.tarih.toString(u"ddMMyyyy"_s) + u".xml"_s;
 }
 
-KomisyonAyarlari KomisyonAyarlari::read(TFSDM &sdm)
+CommissionSettings CommissionSettings::read(TFSDM &sdm)
 {
-    KomisyonAyarlari s;
+    CommissionSettings s;
     const std::optional<double> rate = KurMetniSayiyaCevir(
         sdm.ReadConfigValue(Kur, u"Doviz Kurları Alıs ve Satis Komisyon Oranı Yuzdesi"_s, u"3"_s));
     s.oran = rate.value_or(3);
@@ -468,22 +468,22 @@ KomisyonAyarlari KomisyonAyarlari::read(TFSDM &sdm)
                       .trimmed()
                       .toInt(&ok);
     s.basamak = ok && n >= 0 && n <= 10 ? n : 4;
-    s.kur3Yerine = sdm.ReadConfigValue(Kur, u"KUR3 Yerine Kullanılacak Kur Tipi"_s, QString());
+    s.rate3Instead = sdm.ReadConfigValue(Kur, u"KUR3 Yerine Kullanılacak Kur Tipi"_s, QString());
     return s;
 }
 
-double KomisyonAyarlari::alis(double rate) const
+double CommissionSettings::alis(double rate) const
 {
     const double v = dahil ? rate / (1 + oran / 100) : rate * (1 - oran / 100);
     return RoundDecimals(basamak, v);
 }
 
-double KomisyonAyarlari::satis(double rate) const
+double CommissionSettings::satis(double rate) const
 {
     return RoundDecimals(basamak, rate * (1 + oran / 100));
 }
 
-QList<TcmbDoviz> tcmbDovizleri()
+QList<TcmbCurrency> tcmbCurrencies()
 {
     return { { u"USD"_s, u"AMERIKAN DOLARI"_s }, { u"EUR"_s, QString() },
         { u"GBP"_s, u"INGILIZ STERLINI"_s }, { u"CHF"_s, u"ISVICRE FRANGI"_s },
@@ -495,12 +495,12 @@ QList<TcmbDoviz> tcmbDovizleri()
 // ---------------------------------------------------------------------------------------------
 // Downloads
 
-KurIndirici::KurIndirici(TFSDM &sdm)
+RateDownloader::RateDownloader(TFSDM &sdm)
     : m_sdm(sdm)
 {
 }
 
-bool KurIndirici::urlReachable(const QString &url)
+bool RateDownloader::UrlReachable(const QString &url)
 {
     vp::net::HttpGetOptions options;
     options.progress = progress;
@@ -518,7 +518,7 @@ bool KurIndirici::urlReachable(const QString &url)
     return false;
 }
 
-QByteArray KurIndirici::sayfaGetir(const QString &url)
+QByteArray RateDownloader::SayfaGetir(const QString &url)
 {
     vp::net::HttpGetOptions options;
     options.timeoutMs = 5000;
@@ -533,12 +533,12 @@ QByteArray KurIndirici::sayfaGetir(const QString &url)
 // ---------------------------------------------------------------------------------------------
 // Store
 
-KurKaydedici::KurKaydedici(TFSDM &sdm)
+RateStore::RateStore(TFSDM &sdm)
     : m_sdm(sdm)
 {
 }
 
-QString KurKaydedici::euroKoduHazirla()
+QString RateStore::prepareEuroCode()
 {
     inTransaction(m_sdm, [&] {
         m_euro = m_sdm.DB.scalar(u"SELECT MIN(KODU) FROM DOVIZ WHERE KODU LIKE 'EUR%'"_s)
@@ -553,7 +553,7 @@ QString KurKaydedici::euroKoduHazirla()
     return m_euro;
 }
 
-bool KurKaydedici::kurVar(const QDate &day)
+bool RateStore::hasRates(const QDate &day)
 {
     return m_sdm.DB
                .scalar(u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + m_sdm.SqlDateLiteral(day)
@@ -562,20 +562,20 @@ bool KurKaydedici::kurVar(const QDate &day)
         > 0;
 }
 
-bool KurKaydedici::tcmbKaydet(const QDate &day, const KurTablosu &rates)
+bool RateStore::storeTcmb(const QDate &day, const RateTable &rates)
 {
-    if (kurVar(day)) {
+    if (hasRates(day)) {
         m_sdm.ShowMessageForm(KurZatenVar);
         return false;
     }
     if (!m_sdm.ConfirmMessage(dayText(day)
             + m_sdm.TranslateText(u" Tarihli Kurlar Aktarılacaktır; Onaylayınız."_s, true)))
         return false;
-    const KomisyonAyarlari k = KomisyonAyarlari::read(m_sdm);
+    const CommissionSettings k = CommissionSettings::read(m_sdm);
     // Every text is converted before anything is written: a bad rate stores nothing.
     QList<Satir> rows;
-    for (const TcmbDoviz &d : tcmbDovizleri()) {
-        const KurKutulari boxes = rates.value(d.kodu);
+    for (const TcmbCurrency &d : tcmbCurrencies()) {
+        const RateBoxes boxes = rates.value(d.kodu);
         if (boxes[0].trimmed().isEmpty()) {
             Satir missing;
             missing.kodu = d.kodu;
@@ -607,12 +607,12 @@ bool KurKaydedici::tcmbKaydet(const QDate &day, const KurTablosu &rates)
     }
     if (!yaz(day, rows, true, true))
         return false;
-    anaParaBirimiHazirla();
-    dovizListeleriniYenile();
+    prepareMainCurrency();
+    reloadCurrencyLists();
     return true;
 }
 
-bool KurKaydedici::kktcKaydet(const QDate &day, const QList<KktcKuru> &rates)
+bool RateStore::storeKktc(const QDate &day, const QList<KktcRate> &rates)
 {
     if (!m_sdm.ConfirmMessage(dayText(day)
             + m_sdm.TranslateText(u" Tarihli Kurlar Aktarılacaktır; Onaylayınız."_s, true)))
@@ -623,11 +623,11 @@ bool KurKaydedici::kktcKaydet(const QDate &day, const QList<KktcKuru> &rates)
               .ReadConfigValue(Kur, u"Doviz Kurları Alıs ve Satis Komisyon Oranı Yuzdesi"_s, u"3"_s)
               .trimmed()
               .toInt(&whole);
-    KomisyonAyarlari k = KomisyonAyarlari::read(m_sdm);
+    CommissionSettings k = CommissionSettings::read(m_sdm);
     k.oran = whole ? c : 3;
     k.dahil = true;
     QList<Satir> rows;
-    for (const KktcKuru &rate : rates) {
+    for (const KktcRate &rate : rates) {
         const QString code = rate.kodu.trimmed();
         if (code.isEmpty() || code.size() > 5) {
             m_sdm.ShowMessageForm(
@@ -657,28 +657,28 @@ bool KurKaydedici::kktcKaydet(const QDate &day, const QList<KktcKuru> &rates)
     }
     if (!yaz(day, rows, false))
         return false;
-    dovizListeleriniYenile();
+    reloadCurrencyLists();
     return true;
 }
 
-bool KurKaydedici::yaz(
-    const QDate &day, const QList<Satir> &rows, bool kur3Yerine, bool gunBosOlmali)
+bool RateStore::yaz(
+    const QDate &day, const QList<Satir> &rows, bool rate3Instead, bool dayMustBeEmpty)
 {
     const QString date = m_sdm.SqlDateLiteral(day);
-    const KomisyonAyarlari k = KomisyonAyarlari::read(m_sdm);
+    const CommissionSettings k = CommissionSettings::read(m_sdm);
     // Another desk may have stored the day while this one asked its question: under the lock
     // it is seen, and refused as before the question.
     bool stored = false;
     try {
         inTransaction(m_sdm, [&] {
-            stored = gunBosOlmali && kurVar(day);
+            stored = dayMustBeEmpty && hasRates(day);
             if (stored)
                 return;
             for (const Satir &s : rows) {
                 QString code = s.kodu;
                 QString name = s.adi.isEmpty() ? code : s.adi;
                 QString bankCode = s.kodu;
-                if (kur3Yerine && s.kodu == u"EUR"_s) {
+                if (rate3Instead && s.kodu == u"EUR"_s) {
                     // The euro is kept under the site's own code; a missing one is "EUR".
                     code = m_euro.isEmpty() ? u"EUR"_s : m_euro;
                     name = code;
@@ -704,8 +704,8 @@ bool KurKaydedici::yaz(
                     + SqlQuote(code) + values + u')');
             }
             // Only a rate column of the table may stand in for KUR3.
-            if (kur3Yerine && !k.kur3Yerine.trimmed().isEmpty() && isRateColumn(k.kur3Yerine))
-                m_sdm.DB.execute(u"UPDATE DOVIZISL SET KUR3="_s + k.kur3Yerine.trimmed().toUpper()
+            if (rate3Instead && !k.rate3Instead.trimmed().isEmpty() && isRateColumn(k.rate3Instead))
+                m_sdm.DB.execute(u"UPDATE DOVIZISL SET KUR3="_s + k.rate3Instead.trimmed().toUpper()
                     + u" WHERE TARIH="_s + date);
         });
     } catch (const vp::sql::SqlError &e) {
@@ -719,7 +719,7 @@ bool KurKaydedici::yaz(
     return true;
 }
 
-void KurKaydedici::anaParaBirimiHazirla()
+void RateStore::prepareMainCurrency()
 {
     const QString code = SqlQuote(m_sdm.ReadConfigValue(u"TL"_s, u"Ana Para Birimi"_s, u"TL"_s));
     try {
@@ -742,7 +742,7 @@ void KurKaydedici::anaParaBirimiHazirla()
     }
 }
 
-void KurKaydedici::dovizListeleriniYenile()
+void RateStore::reloadCurrencyLists()
 {
     if (m_sdm.tDoviz.isActive())
         TDDSet::ReopenDataSet(m_sdm.tDoviz);

@@ -26,24 +26,24 @@ namespace vp::park {
 /// The columns of DOVIZISL that hold rates, in table order.
 QStringList dovizislRateColumns();
 
-class KurGirisKurallari
+class RateEntryRules
 {
 public:
-    explicit KurGirisKurallari(TFSDM &sdm);
+    explicit RateEntryRules(TFSDM &sdm);
 
     /// True while "Kur Oku"/"Eski Tarihli Kurlar Degistirilemez" is "1" and the date is before
     /// the program date: such a row's rates may not change.
-    bool eskiTarihKilitli(const QDate &rowDate);
+    bool oldRateLocked(const QDate &rowDate);
     /// The lock as the rate entry applies it: "Eski Tarihli Kurlar Değiştirilemez", then a silent
     /// abort.
-    void eskiTarihKontrol(const QDate &rowDate);
+    void checkOldRate(const QDate &rowDate);
 
     /// F2: copies the rates of the row's date to the workstation's date after the question; a
     /// row of the program date is refused. False when the user said no.
-    bool buguneKopyala(const QDate &rowDate);
+    bool copyToToday(const QDate &rowDate);
     /// F4: copies the rates of the day to the next day for the currencies that day lacks, after
     /// the question. False when the user said no.
-    bool yarinaKopyala(const QDate &day);
+    bool copyToNextDay(const QDate &day);
 
 private:
     TFSDM &m_sdm;
@@ -55,10 +55,10 @@ double tlToYtl(double tl);
 double ytlToTl(double ytl);
 
 /// The scratch row of the old-lira conversion dialog (KODU "XXX", TARIH 01.01.1999).
-class YtlCevirKaydi
+class YtlConversionRow
 {
 public:
-    explicit YtlCevirKaydi(TFSDM &sdm);
+    explicit YtlConversionRow(TFSDM &sdm);
     /// Deletes every scratch row and inserts a new one.
     void olustur();
     /// Writes the two amounts into the scratch row (KUR1 old lira, KUR2 new lira).
@@ -78,33 +78,33 @@ private:
 std::optional<double> KurMetniSayiyaCevir(const QString &text);
 
 /// The file whose rates are those of the chosen day at the given time.
-struct KurDosyasi
+struct RateFile
 {
     QDate tarih;
     /// True when today's file ("today", "gunluk") is read instead of a dated one.
     bool bugun = false;
 };
-KurDosyasi kurDosyaTarihi(const QDate &chosen, const QDateTime &now);
+RateFile rateFileFor(const QDate &chosen, const QDateTime &now);
 
 /// The four boxes of a currency: foreign-exchange buying and selling, banknote buying and
 /// selling, as the file gives them.
-using KurKutulari = std::array<QString, 4>;
+using RateBoxes = std::array<QString, 4>;
 /// The boxes by the bank's currency code.
-using KurTablosu = QMap<QString, KurKutulari>;
+using RateTable = QMap<QString, RateBoxes>;
 
 /// The Turkish central bank's XML file: Currency elements with their CurrencyCode. No value
 /// when the file is not complete, well-formed XML of that shape.
-std::optional<KurTablosu> parseTcmbXml(const QByteArray &data);
+std::optional<RateTable> parseTcmbXml(const QByteArray &data);
 /// The Turkish central bank's HTML page: the first line with code + "/TRY", each rate at its
 /// start column (counted from 1) and width. RUB is never read this way.
-KurTablosu parseTcmbHtml(const QString &page, const std::array<int, 4> &starts, int width);
+RateTable parseTcmbHtml(const QString &page, const std::array<int, 4> &starts, int width);
 /// The Azerbaijani central bank's XML file: the Valute elements of the second ValType, the
 /// Value in all four boxes.
-std::optional<KurTablosu> parseAzXml(const QByteArray &data);
+std::optional<RateTable> parseAzXml(const QByteArray &data);
 
 /// One currency of the Northern Cyprus file: fields 1 to 6 of the transformation (code, name,
 /// forex buying, forex selling, banknote buying, banknote selling).
-struct KktcKuru
+struct KktcRate
 {
     QString kodu;
     QString adi;
@@ -113,73 +113,73 @@ struct KktcKuru
 /// Which elements of the Northern Cyprus file become fields 1 to 6: the installation's
 /// transformation file "KKTCMBKurAl.xtr", lines "row=<element>" and "field1=<name>" to
 /// "field6=<name>", a name being a child element of the row element or "@" and an attribute.
-struct KktcDonusum
+struct KktcTransform
 {
     QString satir;
     std::array<QString, 6> alanlar;
 };
 /// No value when a line is missing.
-std::optional<KktcDonusum> parseKktcDonusum(const QString &text);
+std::optional<KktcTransform> parseKktcTransform(const QString &text);
 /// The currencies of the file through the transformation; no value for a file that is not
 /// complete, well-formed XML.
-std::optional<QList<KktcKuru>> parseKktcXml(const QByteArray &data, const KktcDonusum &donusum);
+std::optional<QList<KktcRate>> parseKktcXml(const QByteArray &data, const KktcTransform &donusum);
 
 /// The readers' settings.
-struct KurOkuAyarlari
+struct RateReaderSettings
 {
-    QString tcmbAnaUrl;
-    QString tcmbBugunUrl;
+    QString tcmbBaseUrl;
+    QString tcmbTodayUrl;
     bool xml = true;
-    QString azAnaUrl;
+    QString azBaseUrl;
     std::array<int, 4> baslangic { 45, 58, 76, 87 };
     int genislik = 11;
-    QString kktcAnaUrl;
-    QString kktcBugunUrl;
-    QString anaParaBirimi;
+    QString kktcBaseUrl;
+    QString kktcTodayUrl;
+    QString mainCurrency;
 
-    static KurOkuAyarlari read(TFSDM &sdm);
+    static RateReaderSettings read(TFSDM &sdm);
     /// The address of the Turkish (or Azerbaijani) reader for the file.
-    QString tcmbAdresi(const KurDosyasi &file) const;
-    QString tcmbBugunAdresi() const;
-    QString kktcAdresi(const KurDosyasi &file) const;
-    bool azerbaycan() const { return anaParaBirimi == QStringLiteral("AZN"); }
+    QString tcmbAddress(const RateFile &file) const;
+    QString tcmbTodayAddress() const;
+    QString kktcAddress(const RateFile &file) const;
+    bool azerbaijan() const { return mainCurrency == QStringLiteral("AZN"); }
 };
 
 /// The commission settings of the store.
-struct KomisyonAyarlari
+struct CommissionSettings
 {
     double oran = 3;
     bool efektif = false;
     bool dahil = true;
     int basamak = 4;
-    QString kur3Yerine;
+    QString rate3Instead;
 
-    static KomisyonAyarlari read(TFSDM &sdm);
+    static CommissionSettings read(TFSDM &sdm);
     double alis(double rate) const;
     double satis(double rate) const;
 };
 
 /// The currencies of the Turkish reader in the order they are stored, with their DOVIZ names.
-struct TcmbDoviz
+struct TcmbCurrency
 {
     QString kodu;
     QString adi;
 };
-QList<TcmbDoviz> tcmbDovizleri();
+QList<TcmbCurrency> tcmbCurrencies();
 
 /// Downloads: `UrlReachable` and `SayfaGetir` over HTTP(S). Tests and the screens replace the
 /// pause between attempts and the message of a failed page through the hooks.
-class KurIndirici
+class RateDownloader
 {
 public:
-    explicit KurIndirici(TFSDM &sdm);
+    explicit RateDownloader(TFSDM &sdm);
     /// Up to 11 attempts 100 ms apart; true as soon as the status is 200 or 302.
-    bool urlReachable(const QString &url);
+    bool UrlReachable(const QString &url);
     /// The page's bytes; empty after "<address> Sayfa Açılamadı." was shown.
-    QByteArray sayfaGetir(const QString &url);
+    QByteArray SayfaGetir(const QString &url);
     /// Runs while a transfer waits (the screens let the window repaint).
     std::function<void()> progress;
-    /// The pause between attempts of urlReachable.
+    /// The pause between attempts of UrlReachable.
     std::function<void(int ms)> pause;
 
 private:
@@ -187,28 +187,28 @@ private:
 };
 
 /// Writes a day's rates into DOVIZ and DOVIZISL.
-class KurKaydedici
+class RateStore
 {
 public:
-    explicit KurKaydedici(TFSDM &sdm);
+    explicit RateStore(TFSDM &sdm);
 
     /// The first DOVIZ code beginning with "EUR"; a row "EURO" (TCMBKODU "EUR") is inserted
     /// when there is none.
-    QString euroKoduHazirla();
+    QString prepareEuroCode();
     /// True when DOVIZISL has rows other than 'TL' on the day.
-    bool kurVar(const QDate &day);
+    bool hasRates(const QDate &day);
 
     /// The Turkish reader's store: refused when the day has rates, asked, then every rate of the
     /// day in one transaction; the main currency's row of the program date after it. False when
     /// nothing was stored (refused, declined or failed, each with its message).
-    bool tcmbKaydet(const QDate &day, const KurTablosu &rates);
+    bool storeTcmb(const QDate &day, const RateTable &rates);
     /// The Northern Cyprus reader's store: asked, then every currency without a row that day,
     /// in one transaction.
-    bool kktcKaydet(const QDate &day, const QList<KktcKuru> &rates);
+    bool storeKktc(const QDate &day, const QList<KktcRate> &rates);
     /// The main currency's DOVIZ row ("Türk Lirası") and its row of the program date with rate 1.
-    void anaParaBirimiHazirla();
+    void prepareMainCurrency();
     /// Reopens the shared currency lists of the data modules.
-    void dovizListeleriniYenile();
+    void reloadCurrencyLists();
 
 private:
     struct Satir
@@ -219,10 +219,10 @@ private:
         /// False for a currency whose DOVIZ row is made sure of without a rate to store.
         bool kurlu = true;
     };
-    /// `gunBosOlmali`: refused, with the message of a day that has rates, when another desk has
+    /// `dayMustBeEmpty`: refused, with the message of a day that has rates, when another desk has
     /// stored the day's rates meanwhile.
     bool yaz(
-        const QDate &day, const QList<Satir> &rows, bool kur3Yerine, bool gunBosOlmali = false);
+        const QDate &day, const QList<Satir> &rows, bool rate3Instead, bool dayMustBeEmpty = false);
     QString m_euro;
     TFSDM &m_sdm;
 };

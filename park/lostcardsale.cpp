@@ -111,8 +111,8 @@ GuestRecord LostCardSale::newGuest() const
 
 bool LostCardSale::sell(const GuestRecord *guest, const OdemeBilgisi *payment)
 {
-    TFDMState &s = m_dm.state();
-    const TParkSettings &a = s.Ayarlar;
+    ParkRunState &s = m_dm.state();
+    const ParkSettings &a = s.Ayarlar;
     s.AktifIslemTuru = IslemKayipKart;
     const double f = fee();
     if (m_newCard.isEmpty() || (!hasLostCard() && !guest) || (paymentNeeded() && !payment))

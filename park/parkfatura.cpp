@@ -1092,7 +1092,7 @@ FaturalamaSonucu ParkFaturalari::harcamaFaturalari(const QList<int> &kisiler)
 {
     FaturalamaSonucu sonuc;
     vp::sql::SqlConnection &db = m_sdm.DB;
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     const QString previousKind = s.FaturaTurAdi;
     const int previousInvoice = s.AktifFatId;
     try {
@@ -1251,7 +1251,7 @@ int ParkFaturalari::topluAcentaFaturasi(int odakGirisId, const QList<int> &giris
     if (billed.isEmpty())
         return 0;
     vp::sql::SqlConnection &db = m_sdm.DB;
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     const QString previousKind = s.FaturaTurAdi;
     const int previousInvoice = s.AktifFatId;
     int fatId = 0;

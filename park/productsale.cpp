@@ -89,7 +89,7 @@ bool ProductSale::readCard(const QString &kartNo)
     int kind = 0;
     if (q.next()) {
         kind = SubePark;
-    } else if (m_sdm.HotelConnectionConfigured()) {
+    } else if (m_sdm.hotelConnectionConfigured()) {
         q.finish();
         m_sdm.DBEnt.ensureOpen();
         q = m_sdm.DBEnt.query(holderSql(card));
@@ -120,7 +120,7 @@ bool ProductSale::sell(const QString &caption, const QString &hint)
         m_sdm.ShowMessageForm(problem);
         return false;
     }
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     s.AktifFatId = -1;
     if (!m_sdm.ConfirmMessage(caption + u" Satışı Yapılacak"_s))
         return false;

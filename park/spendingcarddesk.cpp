@@ -102,7 +102,7 @@ DeskCardRead SpendingCardDesk::readCard(const QString &kartNo)
     if (db.scalar(rangeSql(card)).toInt() == 0)
         return refused(k + u" nolu Kart Tanımlı Değil. İşlem Yapılamaz."_s);
 
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     // The spending card of a folio person: the newest person of an open folio that carries it.
     QSqlQuery p = db.query(
         u"SELECT TOP 1 K.REZKISIID, R.KNO, ISNULL(K.AD,'') AS AD, ISNULL(K.SOYAD,'') AS SOYAD, "_s
@@ -190,7 +190,7 @@ DeskCardRead SpendingCardDesk::readCard(const QString &kartNo)
 
 bool SpendingCardDesk::readSpendingCard(const QString &kartNo)
 {
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     s.AktifIslemTuru = IslemIlkKredi;
     const QString h = kartNo.trimmed();
     if (h.length() != KartNoUzunlugu) {
@@ -232,7 +232,7 @@ bool SpendingCardDesk::readSpendingCard(const QString &kartNo)
 void SpendingCardDesk::issue(const QString &kartNo)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     const QDate day = m_sdm.ProgramDate();
     const QString dayText = m_sdm.SqlDateLiteral(day);
     const QString card = SqlQuote(kartNo);
@@ -308,7 +308,7 @@ bool SpendingCardDesk::KisiBilgileriKontrol(PersonField field)
 
 bool SpendingCardDesk::IlkKrediYukle()
 {
-    TFDMState &s = m_dm.state();
+    ParkRunState &s = m_dm.state();
     s.AktifIslemTuru = IslemIlkKredi;
     if (record.GIRISTURID == GirisAcenta && record.VATNO.trimmed().isEmpty()) {
         record.ADI.clear();

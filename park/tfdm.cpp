@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 
 TFDM *FDM = nullptr;
 
-TFDMState &dmState()
+ParkRunState &dmState()
 {
-    static TFDMState state;
+    static ParkRunState state;
     return state;
 }
 
@@ -204,24 +204,24 @@ double vp::park::settingAmount(const QString &section, const QString &key, const
     return *amount;
 }
 
-double TParkSettings::keyDeposit() const
+double ParkSettings::keyDeposit() const
 {
     return vp::park::settingAmount(AnahtarAyarlari, DepozitoAyari, AnahtarDepozitoUcreti);
 }
 
-double TParkSettings::lostKeyFee() const
+double ParkSettings::lostKeyFee() const
 {
     return vp::park::settingAmount(AnahtarAyarlari, KayipAnahtarAyari, KayipAnahtarUcreti);
 }
 
-double TParkSettings::lostCardFee() const
+double ParkSettings::lostCardFee() const
 {
     return vp::park::settingAmount(KartAyarlari, KayipKartAyari, KayipKartUcreti);
 }
 
 void TFDM::ReadParkPercentages()
 {
-    TParkSettings &a = state().Ayarlar;
+    ParkSettings &a = state().Ayarlar;
     const QString section = u"Park Giris"_s;
     const QString usageKey = u"Folyo Islem Park Kullanim Yuzdesi"_s;
     const QString entryKey = u"Folyo Islem Park Giris Yuzdesi"_s;
@@ -233,7 +233,7 @@ void TFDM::ReadParkPercentages()
 
 void TFDM::ReadSeasonAndRateSettings()
 {
-    TParkSettings &a = state().Ayarlar;
+    ParkSettings &a = state().Ayarlar;
     a.SezonSonuTarihi = m_sdm.ReadConfigValue(u"Uye"_s, u"Sezon Sonu Tarihi"_s, u"31.10.2016"_s);
     a.KrediKurKolonu = m_sdm.ReadConfigValue(u"Kredi Yukleme"_s, u"Doviz Kuru"_s, u"KUR1"_s);
     a.GirisKurKolonu = m_sdm.ReadConfigValue(u"Giris"_s, u"Doviz Kuru"_s, u"KUR3"_s);
@@ -245,7 +245,7 @@ void TFDM::ReadSeasonAndRateSettings()
 
 void TFDM::ReadDepartmentCodesAndFees()
 {
-    TParkSettings &a = state().Ayarlar;
+    ParkSettings &a = state().Ayarlar;
     const QString d = u"Departman Kodlari"_s;
     auto code = [this, &d](const QString &key, const QString &fallback) {
         return m_sdm.ReadConfigValue(d, key, fallback);
@@ -276,7 +276,7 @@ void TFDM::ReadDepartmentCodesAndFees()
 
 bool TFDM::ParkYuzdeKontrol()
 {
-    const TParkSettings &a = state().Ayarlar;
+    const ParkSettings &a = state().Ayarlar;
     if (a.ParkKullanimYuzdesi + a.ParkGirisYuzdesi == 100)
         return false;
     m_sdm.ShowMessageForm(u"Park Kullanım Yüzdesi ile Park Giris Yüzdesi Toplamı yanlış"_s);

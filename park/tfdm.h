@@ -17,7 +17,7 @@ class TFSDM;
 /// The park settings of CONFIG, read by the daily preparation (a missing one is stored with its
 /// default). Department codes, fees, the season end and the walk-in agency ids stay text as
 /// read; the fees are checked as amounts when read and converted where they are charged.
-struct TParkSettings
+struct ParkSettings
 {
     int ParkKullanimYuzdesi = 0;
     int ParkGirisYuzdesi = 0;
@@ -102,7 +102,7 @@ struct ParkInvoiceLine
 /// The values the park module keeps for the run, shared by every screen. They live beside the
 /// module, so a module created again into the same global keeps them (the preparation's date
 /// guard relies on that).
-struct TFDMState
+struct ParkRunState
 {
     /// Program date of the last daily preparation of this run; null at start.
     QDate SonHazirlikTarihi;
@@ -126,14 +126,14 @@ struct TFDMState
     /// PSUBEID of the last card read for a locker key (vp::park::KartSubesi).
     int AnahtarSubeId = 1;
 
-    TParkSettings Ayarlar;
+    ParkSettings Ayarlar;
 
     /// Back to the state of a new run.
-    void reset() { *this = TFDMState(); }
+    void reset() { *this = ParkRunState(); }
 };
 
 /// The state of the running program's park module.
-TFDMState &dmState();
+ParkRunState &dmState();
 
 class TFDM : public QObject
 {
@@ -144,7 +144,7 @@ public:
     ~TFDM() override;
 
     TFSDM &sdm() { return m_sdm; }
-    TFDMState &state() { return dmState(); }
+    ParkRunState &state() { return dmState(); }
 
     /// The creation: the daily preparation, then the agencies, nationalities, membership groups
     /// (twice) and membership prices are reopened.

@@ -52,7 +52,7 @@ QDate seasonEnd(const QString &text)
 void TFDM::GunlukHazirlik()
 {
     TFSDM &m = m_sdm;
-    TFDMState &s = state();
+    ParkRunState &s = state();
     const QDate programDate = m.ProgramDate();
     if (programDate == s.SonHazirlikTarihi)
         return;

@@ -47,7 +47,7 @@ QString TFDM::gelirGrubuBul(const QString &dept)
 void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
     const QString &note, const QString &iade, double borc, const QString &doviz, double dovizTutar)
 {
-    const TFDMState &s = state();
+    const ParkRunState &s = state();
     const QString gelirGrubu = gelirGrubuBul(dept);
     const QString dovizKodu = doviz == vp::park::DovizVisa ? vp::park::DovizTL : doviz;
     const qint64 folyo = std::llround(folyoNo);
@@ -101,7 +101,7 @@ void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, con
 
 int TFDM::writeInvoice(const ParkInvoiceHeader &header, const QList<ParkInvoiceLine> &lines)
 {
-    TFDMState &s = state();
+    ParkRunState &s = state();
     const int before = s.AktifFatId;
     // The number, the header and its lines are kept together or not at all: a header alone
     // would use up its number and stand as an empty invoice.
@@ -265,7 +265,7 @@ bool BakiyeBul(TFDM &dm, const QString &kartNo)
         return true;
 
     // A park without a hotel knows only its own folios: the card is unknown.
-    if (!sdm.HotelConnectionConfigured())
+    if (!sdm.hotelConnectionConfigured())
         return false;
     // A guest of the hotel: the balance of the person's folio, less its credit limit.
     b.close();

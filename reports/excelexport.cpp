@@ -80,7 +80,7 @@ namespace {
     QString titleLine1Of(TFSDM &sdm)
     {
         const int m = programIdentity().moduleCode;
-        return (m == 1 || m == 16 || m == 1024) ? sdm.Startup.hotelCode : QString();
+        return (m == 1 || m == 16 || m == 1024) ? sdm.startup.hotelCode : QString();
     }
 
 } // namespace

@@ -19,7 +19,7 @@ void initReportState(TFSDM &sdm)
     ReportState &s = reportState();
     if (s.initialised)
         return;
-    s.ReportOutputKind = sdm.Startup.listOutputKind;
+    s.ReportOutputKind = sdm.startup.listOutputKind;
     s.initialised = true;
 }
 

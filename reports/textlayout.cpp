@@ -153,11 +153,11 @@ TextLayoutEnvironment TextLayoutEnvironment::fromModule(TFSDM &sdm)
     env.userCode = loginState().userCode;
     env.moduleCode = programIdentity().moduleCode;
     const int m = env.moduleCode;
-    env.titleLine1 = (m == 1 || m == 16 || m == 1024) ? sdm.Startup.hotelCode : QString();
-    env.titleLine2 = sdm.Startup.reportTitleLine2;
+    env.titleLine1 = (m == 1 || m == 16 || m == 1024) ? sdm.startup.hotelCode : QString();
+    env.titleLine2 = sdm.startup.reportTitleLine2;
     const QString database = TFSDM::ConnectionDatabaseName(sdm.DB);
     env.reportTitle = sdm.ReadConfigValue(u"Rapor Baslik"_s, database, database);
-    env.trialBalanceDifferences = sdm.Startup.trialBalanceDifferences;
+    env.trialBalanceDifferences = sdm.startup.trialBalanceDifferences;
     env.boldByFontField
         = sdm.ReadComputerConfigValue(u"Printer"_s, u"FONT Alanina Göre Koyu Yaz"_s, u"0"_s)
         == u"1"_s;

@@ -100,21 +100,21 @@ TFMain::TFMain(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent
     buildPages();
     buildStatusBar();
 
-    m_module.SqlPanel.setPageControl(true);
-    m_module.SqlPanel.setActivePage(0);
-    m_module.SqlPanel.setMemoVisible(vp::SqlTracePanel::Memo::Sql, false);
-    m_module.SqlPanel.setListener(
+    m_module.sqlPanel.setPageControl(true);
+    m_module.sqlPanel.setActivePage(0);
+    m_module.sqlPanel.setMemoVisible(vp::SqlTracePanel::Memo::Sql, false);
+    m_module.sqlPanel.setListener(
         [this](vp::SqlTracePanel::Memo m) { redrawMemo(m == vp::SqlTracePanel::Memo::SqlError); });
     connect(m_sqlPages, &QTabWidget::currentChanged, this,
-        [this](int page) { m_module.SqlPanel.setActivePage(page); });
+        [this](int page) { m_module.sqlPanel.setActivePage(page); });
 }
 
 TFMain::~TFMain()
 {
     // The module outlives the window: nothing may draw into the memos once they are gone.
-    m_module.SqlPanelOpen = false;
-    m_module.SqlPanel.setListener({});
-    m_module.SqlPanel.setPageControl(false);
+    m_module.sqlPanelActive = false;
+    m_module.sqlPanel.setListener({});
+    m_module.sqlPanel.setPageControl(false);
 }
 
 void TFMain::buildMenu()
@@ -469,7 +469,7 @@ void TFMain::FormShow()
     });
     // Each step stands alone: a currency list that cannot open must not leave the status line
     // and the caption unwritten.
-    QString hotel = m_module.Startup.hotelCode;
+    QString hotel = m_module.startup.hotelCode;
     vp::runUserAction(m_module.ui(), [this, &hotel] { m_module.ReadHotelCode(hotel); });
     vp::runUserAction(m_module.ui(), [this] {
         m_module.tDoviz.close();
@@ -588,15 +588,15 @@ void TFMain::SqlMesajClick()
         vp::SqlTracePanel::Listener listener = [this](vp::SqlTracePanel::Memo m) {
             redrawMemo(m == vp::SqlTracePanel::Memo::SqlError);
         };
-        m_module.SqlPanel = vp::SqlTracePanel();
-        m_module.SqlPanel.setPageControl(true);
-        m_module.SqlPanel.setActivePage(m_sqlPages->currentIndex());
-        m_module.SqlPanel.setListener(std::move(listener));
+        m_module.sqlPanel = vp::SqlTracePanel();
+        m_module.sqlPanel.setPageControl(true);
+        m_module.sqlPanel.setActivePage(m_sqlPages->currentIndex());
+        m_module.sqlPanel.setListener(std::move(listener));
         m_sqlMemo->clear();
         m_sqlErrorMemo->clear();
     }
-    m_module.SqlPanel.setMemoVisible(vp::SqlTracePanel::Memo::Sql, m_sqlMemoShown);
-    m_module.SqlPanelOpen = m_sqlMemoShown;
+    m_module.sqlPanel.setMemoVisible(vp::SqlTracePanel::Memo::Sql, m_sqlMemoShown);
+    m_module.sqlPanelActive = m_sqlMemoShown;
     m_sqlPages->setVisible(m_sqlMemoShown);
     m_pages->setTabVisible(m_pages->indexOf(m_sqlPage), m_sqlMemoShown);
     showPageTabs(m_sqlMemoShown);
@@ -614,7 +614,7 @@ void TFMain::redrawMemo(bool error)
 {
     const vp::SqlTracePanel::Memo which
         = error ? vp::SqlTracePanel::Memo::SqlError : vp::SqlTracePanel::Memo::Sql;
-    const QStringList &lines = m_module.SqlPanel.lines(which);
+    const QStringList &lines = m_module.sqlPanel.lines(which);
     QPlainTextEdit *edit = error ? m_sqlErrorMemo : m_sqlMemo;
     // The newest line goes on top; a memo that was emptied starts again from its one line.
     if (lines.size() <= 1 || edit->document()->isEmpty()) {

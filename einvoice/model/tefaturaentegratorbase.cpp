@@ -20,7 +20,7 @@
 
 using namespace Qt::StringLiterals;
 
-void TEFProgress::add(const QString &text, bool child)
+void EfProgress::add(const QString &text, bool child)
 {
     if (child && !lines.isEmpty())
         lines.last().children.append(text);
@@ -28,10 +28,10 @@ void TEFProgress::add(const QString &text, bool child)
         lines.append({ text, {} });
 }
 
-QStringList TEFProgress::flattened() const
+QStringList EfProgress::flattened() const
 {
     QStringList out;
-    for (const TEFProgressLine &line : lines) {
+    for (const EfProgressLine &line : lines) {
         out.append(line.text);
         for (const QString &c : line.children)
             out.append(u"  "_s + c);
@@ -505,7 +505,7 @@ bool TEFaturaEntegratorBase::AskQueryParams(QObject &Params)
 void TEFaturaEntegratorBase::ShowProgress(const QString &Text, bool Child)
 {
     if (!m_progress)
-        m_progress = std::make_unique<TEFProgress>();
+        m_progress = std::make_unique<EfProgress>();
     if (!ShowProgressDialog)
         return;
     m_progress->add(Text, Child);

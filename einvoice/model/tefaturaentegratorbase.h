@@ -145,16 +145,16 @@ using TEFGetFaturaByUUID
 using TEFSetLastDocumentNo = std::function<void(const QString &BelgeNo, const QString &BelgeTipi)>;
 
 /// The lines of the progress dialog: top lines with their child lines.
-struct TEFProgressLine
+struct EfProgressLine
 {
     QString text;
     QStringList children;
 };
 
-class TEFProgress
+class EfProgress
 {
 public:
-    QList<TEFProgressLine> lines;
+    QList<EfProgressLine> lines;
     /// A top line, or a child of the last line (a top line when there is none yet).
     void add(const QString &text, bool child);
     /// Every line as text, children indented by two blanks.
@@ -170,9 +170,9 @@ class EfEngineUi
 public:
     virtual ~EfEngineUi() = default;
     /// Shows the dialog without blocking after a line was added.
-    virtual void showProgress(const TEFProgress &progress) { Q_UNUSED(progress); }
+    virtual void showProgress(const EfProgress &progress) { Q_UNUSED(progress); }
     /// Shows the dialog modally with its "Kapat" button enabled until the user closes it.
-    virtual void showProgressModal(const TEFProgress &progress) { Q_UNUSED(progress); }
+    virtual void showProgressModal(const EfProgress &progress) { Q_UNUSED(progress); }
     /// Frees the dialog.
     virtual void closeProgress() { }
     /// The query dialog with one editor per property of the object; true on OK.
@@ -304,7 +304,7 @@ public:
     void ShowProgress(const QString &Text, bool Child = false);
     void CloseProgress();
     /// The progress dialog's lines; null before the first line and after CloseProgress.
-    const TEFProgress *ProgressDialog() const { return m_progress.get(); }
+    const EfProgress *ProgressDialog() const { return m_progress.get(); }
 
     void DoLog(const TEFLogInfo &ALogInfo);
     void LogFaturaGonder(const TEFFatura &AFatura, const TEFBelgeResult &AResult);
@@ -361,7 +361,7 @@ private:
     void writeCopy(const QString &fileName, const QByteArray &xml) const;
     QByteArray maskedCopy(const QByteArray &xml) const;
 
-    std::unique_ptr<TEFProgress> m_progress;
+    std::unique_ptr<EfProgress> m_progress;
     std::vector<std::unique_ptr<TEFFatura>> m_faturalar;
     std::vector<std::unique_ptr<TEFUygulamaYanıtı>> m_yanitlar;
     TEFFaturaListesi m_gelenFaturalar;

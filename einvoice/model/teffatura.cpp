@@ -20,9 +20,9 @@ namespace vp {
 
 bool XsltSubeBazli = false;
 
-TEFFaturaHooks &efFaturaHooks()
+EfInvoiceHooks &efInvoiceHooks()
 {
-    static TEFFaturaHooks hooks;
+    static EfInvoiceHooks hooks;
     return hooks;
 }
 
@@ -321,7 +321,7 @@ QString TEFFatura::buildPreviewFromTexts(QString xml, const QString &xslt)
 void TEFFatura::ShowPreview()
 {
     const QString file = BuildPreviewFile();
-    const auto &hook = efFaturaHooks().showPreview;
+    const auto &hook = efInvoiceHooks().showPreview;
     if (!hook)
         throw EfError(u"E-fatura önizleme penceresi bu kurulumda açılamıyor."_s);
     hook(efProgramFolder() + file);
@@ -329,7 +329,7 @@ void TEFFatura::ShowPreview()
 
 void TEFFatura::PreviewFromLog(bool useStoredXml)
 {
-    const auto &readLog = efFaturaHooks().readLog;
+    const auto &readLog = efInvoiceHooks().readLog;
     if (!readLog)
         throw EfError(u"E-fatura kayıtları bu kurulumda okunamıyor."_s);
     const auto stored = readLog(UUID());
@@ -343,7 +343,7 @@ void TEFFatura::PreviewFromLog(bool useStoredXml)
         return;
     }
     const QString file = buildPreviewFromTexts(stored->first, stored->second);
-    const auto &show = efFaturaHooks().showPreview;
+    const auto &show = efInvoiceHooks().showPreview;
     if (!show)
         throw EfError(u"E-fatura önizleme penceresi bu kurulumda açılamıyor."_s);
     show(efProgramFolder() + file);
@@ -351,7 +351,7 @@ void TEFFatura::PreviewFromLog(bool useStoredXml)
 
 void TEFFatura::ShowLog() const
 {
-    const auto &hook = efFaturaHooks().showLog;
+    const auto &hook = efInvoiceHooks().showLog;
     if (!hook)
         throw EfError(u"E-fatura geçmişi bu kurulumda gösterilemiyor."_s);
     hook(UUID());

@@ -275,7 +275,7 @@ extern bool XsltSubeBazli;
 
 /// What the document model hands to other parts of the engine: the preview form, the history
 /// dialog and the log lookup. Unset hooks make the operations fail with a message.
-struct TEFFaturaHooks
+struct EfInvoiceHooks
 {
     std::function<void(const QString &previewFile)> showPreview;
     std::function<void(const QString &uuid)> showLog;
@@ -283,6 +283,6 @@ struct TEFFaturaHooks
     std::function<std::optional<std::pair<QString, QString>>(const QString &uuid)> readLog;
 };
 
-TEFFaturaHooks &efFaturaHooks();
+EfInvoiceHooks &efInvoiceHooks();
 
 } // namespace vp

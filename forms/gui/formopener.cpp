@@ -243,7 +243,7 @@ bool FormOpener::allowed(TFormML *form, int right, bool skipCheck)
 
 void FormOpener::refuse(TFormML *form, bool plainLetters)
 {
-    const QString custom = m_module.Startup.noSpecialRightMessage;
+    const QString custom = m_module.startup.noSpecialRightMessage;
     if (!custom.isEmpty()) {
         m_module.ShowMessageForm(custom);
         return;
@@ -263,7 +263,7 @@ int FormOpener::OpenForm(const QString &className, QPointer<TFormML> &reference,
 {
     const QString formName = formNameOfClass(className);
     trace("FCSR_1  ");
-    const bool showModal = modal || !m_module.Startup.windowedForms;
+    const bool showModal = modal || !m_module.startup.windowedForms;
 
     if (!showModal) {
         EnsureFormTabStrip();

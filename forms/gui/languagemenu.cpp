@@ -88,7 +88,7 @@ void startLanguageDownload(TFSDM &module, QWidget *mainWindow)
 {
     auto *window = new TFDownloadLangs(mainWindow);
     window->show();
-    window->run(module, module.CentralDB);
+    window->run(module, module.centralDb);
 }
 
 void registerLanguageToolScreens(FormRegistry &registry)

@@ -86,7 +86,7 @@ TFLangDict::TFLangDict(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     for (const Label &l : Labels)
         setFieldLabel(QString::fromUtf16(l.field), QString::fromUtf16(l.label));
     tServer.setObjectName(u"tServer"_s);
-    vp::setUpDictionaryDataSet(tServer, &module.CentralDB, false);
+    vp::setUpDictionaryDataSet(tServer, &module.centralDb, false);
 
     StdMenu = new QMenuBar(this);
     StdMenu->setObjectName(u"StdMenu"_s);

@@ -142,7 +142,7 @@ void TFSimple::FormShow()
 void TFSimple::ApplyFormRights(const QString &rightsCode, const QString &formCaption)
 {
     TFSDM *sdm = module();
-    if (!sdm || !sdm->Startup.rightsCheck)
+    if (!sdm || !sdm->startup.rightsCheck)
         return;
     sdm->SetStatusBarText(u"User : "_s + rightsCode + u"    Form : "_s + formCaption + u"  ve  "_s
             + formCaption + u" Menu "_s,

@@ -379,8 +379,8 @@ void TFStdAdo::FormCreate()
     if (m_sdm.ReadTnmSetting(name, u"Gorunum"_s, u"Ilk Form Buyuklugu (1:Normal,2:Max)"_s, u"1"_s)
         == u"2"_s)
         setWindowState(windowState() | Qt::WindowMaximized);
-    m_sdm.Startup.listRecordCount = m_sdm.ReadTnmSetting(
-        name, u"Max"_s, u"Açılırken Max Kayıt"_s, m_sdm.Startup.listRecordCount);
+    m_sdm.startup.listRecordCount = m_sdm.ReadTnmSetting(
+        name, u"Max"_s, u"Açılırken Max Kayıt"_s, m_sdm.startup.listRecordCount);
 }
 
 void TFStdAdo::FormShow()
@@ -438,7 +438,7 @@ void TFStdAdo::FormShow()
     m_sdm.RegisterFormCaption(windowTitle());
     if (vp::loginState().notTurkish)
         setWindowTitle(u"Tesma"_s);
-    GuvenlikImage->setVisible(m_sdm.Startup.rightsCheck);
+    GuvenlikImage->setVisible(m_sdm.startup.rightsCheck);
     LogImage->setVisible(!vp::loginState().userCode.isEmpty());
 }
 
@@ -723,7 +723,7 @@ void TFStdAdo::setFilterToday(QLineEdit *editor)
 
 void TFStdAdo::ApplyFormRights(const QString &userCode, const QString &formCaption, QMenuBar *menu)
 {
-    if (!m_sdm.Startup.rightsCheck)
+    if (!m_sdm.startup.rightsCheck)
         return;
     m_sdm.SetStatusBarText(u"User : "_s + userCode + u"    Form : "_s + formCaption + u"  ve  "_s
             + formCaption + u" Menu "_s,
@@ -919,7 +919,7 @@ void TFStdAdo::OpenList()
     if (!m_tabFilter.isEmpty())
         conditions = conditions.isEmpty() ? m_tabFilter : conditions + u" AND "_s + m_tabFilter;
     m_fullFilter = vp::stdado::fullFilter(set->eFilter, conditions, m_extraFilter);
-    set->eTop = conditions.isEmpty() ? m_sdm.Startup.listRecordCount : QString();
+    set->eTop = conditions.isEmpty() ? m_sdm.startup.listRecordCount : QString();
     QString sort = m_sortColumn;
     if (sort.compare(u"HESAPKODU"_s, Qt::CaseInsensitive) == 0)
         sort = u"KODU"_s;

@@ -111,7 +111,7 @@ TFStdDev::TFStdDev(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     setObjectName(u"FStdDev"_s);
     setWindowTitle(u"Standart Form"_s);
     setSizeGripEnabled(true);
-    m_maxRows = module.Startup.listRecordCount;
+    m_maxRows = module.startup.listRecordCount;
     buildActions();
     buildLayout();
     bindDataSetHooks();
@@ -772,7 +772,7 @@ void TFStdDev::FormCreate()
     if (m_sdm.ReadConfigValue(
             u"Genel"_s, u"Ayni Anda Acilan Programlarda Renk Ayrimi Kullaniliyor"_s, u"0"_s)
         == u"1"_s) {
-        const QColor c = runColour(m_sdm.Startup.listBarColorIndex, palette());
+        const QColor c = runColour(m_sdm.startup.listBarColorIndex, palette());
         for (QToolBar *bar : { BMBarSmlStd, BMBarCaption }) {
             QPalette p = bar->palette();
             p.setColor(QPalette::Window, c);
@@ -792,7 +792,7 @@ void TFStdDev::ReadFormValues()
     design.recordCaption = m_recordCaptionDefault;
     design.detailCaption = m_detailCaptionDefault;
     design.maximized = isMaximized();
-    design.maxRows = m_sdm.Startup.listRecordCount;
+    design.maxRows = m_sdm.startup.listRecordCount;
     design.listEditable = m_listEditable;
     design.detailEditable = m_detailEditable;
     design.tableName = tDBG.eTableName;
@@ -1140,7 +1140,7 @@ void TFStdDev::ApplyFormRights(const QString &rightsCode, const QString &formCap
 {
     for (bool &r : m_rights)
         r = true;
-    if (m_sdm.Startup.rightsCheck) {
+    if (m_sdm.startup.rightsCheck) {
         static const char16_t *const names[] = { u"AEkle", u"AYenile", u"ASil", u"ASec", u"ACogalt",
             u"AYazdir", u"AListele", u"ADetay" };
         for (int digit = 2; digit <= 9; ++digit) {
@@ -1798,7 +1798,7 @@ void TFStdDev::FormClose(CloseAction &action)
         }
     }
     m_pick = false;
-    action = m_sdm.Startup.windowedForms ? CloseAction::Free : CloseAction::Hide;
+    action = m_sdm.startup.windowedForms ? CloseAction::Free : CloseAction::Hide;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2241,7 +2241,7 @@ void TFStdDev::AKayitGecmisiExecute()
     if (!set || !set->isActive() || set->fieldCount() == 0)
         return;
     const QString key = set->isEmpty() ? QString() : set->field(0).AsString();
-    m_sdm.OpenFormByClassName(
+    m_sdm.openFormByClassName(
         u"TFLog"_s, 0, false, vp::recordHistoryFilter(key, set->TableNameFind()));
 }
 
@@ -2353,7 +2353,7 @@ void TFStdDev::AFormTasAcExecute()
 {
     if (!m_sdm.AskSystemPassword())
         return;
-    m_sdm.OpenFormByClassName(
+    m_sdm.openFormByClassName(
         u"TFFormList"_s, 0, false, vp::stddev::FormDesign(m_sdm, formName()).formListFilter());
 }
 
@@ -2379,7 +2379,7 @@ void TFStdDev::btnFormCalismaParametreleriClick()
     if (!m_sdm.AskSystemPassword())
         return;
     const auto clear = qScopeGuard([this] { m_sdm.ClearConfigCache(); });
-    m_sdm.OpenFormByClassName(u"TFConfig"_s, 0, true,
+    m_sdm.openFormByClassName(u"TFConfig"_s, 0, true,
         vp::formSettingsFilter(vp::programIdentity().programName, m_formCaption));
 }
 
@@ -2394,7 +2394,7 @@ void TFStdDev::AYetkilerExecute()
         return;
     }
     const auto clear = qScopeGuard([] { ClearRightsCache(); });
-    m_sdm.OpenFormByClassName(u"TFYetkiTDev"_s, 0, true, vp::formRightsFilter(m_formCaption));
+    m_sdm.openFormByClassName(u"TFYetkiTDev"_s, 0, true, vp::formRightsFilter(m_formCaption));
 }
 
 void TFStdDev::ADilTabloExecute()

@@ -122,7 +122,7 @@ void TFPAnahtar::run(const std::function<void()> &body) { vp::runUserAction(m_sd
 void TFPAnahtar::AnahtarlariAc()
 {
     tAnahtar.close();
-    tAnahtar.setCommandText(vp::park::TAnahtarIslem::BosAnahtarSql(AnahtarNo->text()));
+    tAnahtar.setCommandText(vp::park::LockerKeyRules::freeKeysSql(AnahtarNo->text()));
     tAnahtar.open();
     m_buttons = fillKeyGrid(this, m_grid, m_buttons, tAnahtar,
         [this](int id, const QString &no) { AnahtarVer(u"Ver"_s, id, no); });
@@ -134,18 +134,18 @@ void TFPAnahtar::AnahtarVer(const QString &islem, int anahtarId, const QString &
         const QString kart = KartOku ? KartOku(anahtarNo) : QString();
         if (kart.isEmpty())
             return;
-        vp::park::AnahtarVerSonuc r = vp::park::AnahtarVerSonuc::Vazgecildi;
+        vp::park::KeySaleResult r = vp::park::KeySaleResult::Cancelled;
         try {
             r = m_islem.AnahtarVer(islem, anahtarId, anahtarNo, kart);
         } catch (...) {
             AnahtarlariAc();
             throw;
         }
-        if (r == vp::park::AnahtarVerSonuc::IadeFormu) {
-            TFAnahtarIade form(m_sdm, dictionary(), m_islem.FolyoNo(), this);
+        if (r == vp::park::KeySaleResult::ReturnForm) {
+            TFAnahtarIade form(m_sdm, dictionary(), m_islem.folioNo(), this);
             form.exec();
         }
-        if (r != vp::park::AnahtarVerSonuc::KartYok)
+        if (r != vp::park::KeySaleResult::NoCard)
             AnahtarlariAc();
     });
 }
@@ -174,22 +174,22 @@ void TFAnahtarIade::showEvent(QShowEvent *event)
 
 void TFAnahtarIade::AnahtarlariAc()
 {
-    const TFDMState &s = dmState();
+    const ParkRunState &s = dmState();
     tAnahtar.close();
     tAnahtar.setCommandText(
-        vp::park::TAnahtarIslem::KisiAnahtarSql(s.AktifKisiId, s.AnahtarSubeId));
+        vp::park::LockerKeyRules::personKeysSql(s.AktifKisiId, s.AnahtarSubeId));
     tAnahtar.open();
     m_buttons = fillKeyGrid(this, m_grid, m_buttons, tAnahtar,
-        [this](int id, const QString &no) { AnahtarIade(id, no); });
+        [this](int id, const QString &no) { returnKey(id, no); });
 }
 
-void TFAnahtarIade::AnahtarIade(int anahtarId, const QString &anahtarNo)
+void TFAnahtarIade::returnKey(int anahtarId, const QString &anahtarNo)
 {
     vp::runUserAction(m_sdm.ui(), [&] {
         if (tAnahtar.isEmpty())
             return;
         try {
-            m_islem.AnahtarIade(anahtarId, anahtarNo, m_folyoNo);
+            m_islem.returnKey(anahtarId, anahtarNo, m_folyoNo);
         } catch (...) {
             AnahtarlariAc();
             throw;
@@ -235,14 +235,14 @@ TFPAnahtarTanimlari::TFPAnahtarTanimlari(
     layout()->setMenuBar(menu);
 }
 
-void TFPAnahtarTanimlari::SatisaAc() { vp::park::TAnahtarIslem::SatisDurumu(tDBG, 1); }
+void TFPAnahtarTanimlari::SatisaAc() { vp::park::LockerKeyRules::setSellable(tDBG, 1); }
 
-void TFPAnahtarTanimlari::SatisaKapat() { vp::park::TAnahtarIslem::SatisDurumu(tDBG, 0); }
+void TFPAnahtarTanimlari::SatisaKapat() { vp::park::LockerKeyRules::setSellable(tDBG, 0); }
 
 void TFPAnahtarTanimlari::tDBGBeforePost(TDDSet &set)
 {
     TDDField &f = set.fieldByName(u"REZKISIID"_s);
-    if (!f.IsNull() && !vp::park::TAnahtarIslem::RezKisiIdGecerli(f.AsInteger())) {
+    if (!f.IsNull() && !vp::park::LockerKeyRules::holderIdValid(f.AsInteger())) {
         sdm().ShowMessageForm(u"Hatalı bilgi"_s);
         f.setValue(f.OldValue());
     }

@@ -38,7 +38,7 @@ public:
 private:
     void run(const std::function<void()> &body);
     TFSDM &m_sdm;
-    vp::park::TAnahtarIslem m_islem;
+    vp::park::LockerKeyRules m_islem;
     QGridLayout *m_grid = nullptr;
     QList<QPushButton *> m_buttons;
 };
@@ -56,14 +56,14 @@ public:
     TDDSet tAnahtar;
     QList<QPushButton *> anahtarButonlari() const { return m_buttons; }
     void AnahtarlariAc();
-    void AnahtarIade(int anahtarId, const QString &anahtarNo);
+    void returnKey(int anahtarId, const QString &anahtarNo);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     TFSDM &m_sdm;
-    vp::park::TAnahtarIslem m_islem;
+    vp::park::LockerKeyRules m_islem;
     int m_folyoNo;
     QGridLayout *m_grid = nullptr;
     QList<QPushButton *> m_buttons;

@@ -63,7 +63,7 @@ TFDoviz::TFDoviz(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pare
 void TFDoviz::tDBGAfterPost(TDDSet &set)
 {
     TFStdDev::tDBGAfterPost(set);
-    vp::park::KurKaydedici(sdm()).dovizListeleriniYenile();
+    vp::park::RateStore(sdm()).reloadCurrencyLists();
 }
 
 QLineEdit *TFDoviz::editorOf(const QString &field) const
@@ -134,7 +134,7 @@ TFKurGir2::TFKurGir2(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
     layout()->setMenuBar(menu);
 
     openReader
-        = [this](const QString &className) { sdm().OpenFormByClassName(className, 0, true); };
+        = [this](const QString &className) { sdm().openFormByClassName(className, 0, true); };
 
     // A change of either date reopens the list.
     for (QDateEdit *edit : { SDTP1, SDTP2 }) {
@@ -185,7 +185,7 @@ void TFKurGir2::tDBGBeforePost(TDDSet &set)
     const TDDField &date = set.fieldByName(u"TARIH"_s);
     // An edited row is judged by the date it had; a new one by the date it gets.
     const QVariant day = set.state() == vp::DataSetState::Insert ? date.Value() : date.OldValue();
-    vp::park::KurGirisKurallari(sdm()).eskiTarihKontrol(day.toDateTime().date());
+    vp::park::RateEntryRules(sdm()).checkOldRate(day.toDateTime().date());
 }
 
 void TFKurGir2::KurlariBuguneKopyalaClick()
@@ -193,7 +193,7 @@ void TFKurGir2::KurlariBuguneKopyalaClick()
     if (!tDBG.isActive() || tDBG.isEmpty())
         return;
     const QDate day = tDBG.fieldByName(u"TARIH"_s).AsDateTime().date();
-    if (vp::park::KurGirisKurallari(sdm()).buguneKopyala(day))
+    if (vp::park::RateEntryRules(sdm()).copyToToday(day))
         AFilitreExecute();
 }
 
@@ -206,7 +206,7 @@ void TFKurGir2::MerkezBankasindanAlClick()
 
 void TFKurGir2::YarinaKopyalaClick()
 {
-    if (vp::park::KurGirisKurallari(sdm()).yarinaKopyala(SDTP1->date()))
+    if (vp::park::RateEntryRules(sdm()).copyToNextDay(SDTP1->date()))
         AFilitreExecute();
 }
 
@@ -267,7 +267,7 @@ void TFYTLCevir::FormShow()
 {
     TFormML::FormShow();
     try {
-        vp::park::YtlCevirKaydi(m_sdm).olustur();
+        vp::park::YtlConversionRow(m_sdm).olustur();
     } catch (const vp::sql::SqlError &e) {
         m_sdm.ShowMessageForm(e.message());
     }
@@ -280,7 +280,7 @@ void TFYTLCevir::FormClose(CloseAction &action)
 {
     TFormML::FormClose(action);
     try {
-        vp::park::YtlCevirKaydi(m_sdm).sil();
+        vp::park::YtlConversionRow(m_sdm).sil();
     } catch (const vp::sql::SqlError &e) {
         m_sdm.ShowMessageForm(e.message());
     }
@@ -313,7 +313,7 @@ void TFYTLCevir::convertFrom(QLineEdit *source)
         tl = vp::park::ytlToTl(ytl);
     }
     try {
-        vp::park::YtlCevirKaydi(m_sdm).yaz(tl, ytl);
+        vp::park::YtlConversionRow(m_sdm).yaz(tl, ytl);
     } catch (const vp::sql::SqlError &e) {
         m_sdm.ShowMessageForm(e.message());
     }

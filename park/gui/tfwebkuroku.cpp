@@ -79,7 +79,7 @@ TFWebKurOku::TFWebKurOku(TFSDM &module, vp::TranslationEngine *dictionary, QWidg
     for (int i = 0; i < 4; ++i)
         grid->addWidget(new QLabel(headers.at(i), this), 0, i + 1);
     int row = 1;
-    for (const vp::park::TcmbDoviz &d : vp::park::tcmbDovizleri()) {
+    for (const vp::park::TcmbCurrency &d : vp::park::tcmbCurrencies()) {
         grid->addWidget(new QLabel(d.kodu, this), row, 0);
         for (int i = 1; i <= 4; ++i) {
             auto *edit = new QLineEdit(this);
@@ -108,32 +108,32 @@ TFWebKurOku::TFWebKurOku(TFSDM &module, vp::TranslationEngine *dictionary, QWidg
 void TFWebKurOku::FormShow()
 {
     TFormML::FormShow();
-    m_settings = vp::park::KurOkuAyarlari::read(m_sdm);
+    m_settings = vp::park::RateReaderSettings::read(m_sdm);
     try {
-        m_store.euroKoduHazirla();
+        m_store.prepareEuroCode();
     } catch (const vp::sql::SqlError &e) {
         m_sdm.ShowMessageForm(e.message());
     }
-    m_address = m_settings.tcmbBugunAdresi();
+    m_address = m_settings.tcmbTodayAddress();
     // The read runs once the window is up, so that its questions have a window over them.
     QTimer::singleShot(0, this, [this] { vp::runAbortable([this] { BtnOkuClick(); }); });
 }
 
 bool TFWebKurOku::BtnOkuClick()
 {
-    const vp::park::KurDosyasi file = vp::park::kurDosyaTarihi(DTPTarih->date(), now());
-    QString url = m_settings.tcmbAdresi(file);
-    const QString today = m_settings.tcmbBugunAdresi();
-    if (url != today && !downloads.urlReachable(url))
+    const vp::park::RateFile file = vp::park::rateFileFor(DTPTarih->date(), now());
+    QString url = m_settings.tcmbAddress(file);
+    const QString today = m_settings.tcmbTodayAddress();
+    if (url != today && !downloads.UrlReachable(url))
         url = today;
-    if (url == today && !downloads.urlReachable(url)) {
+    if (url == today && !downloads.UrlReachable(url)) {
         if (m_sdm.ConfirmMessage(
                 u"Merkez Bankası Sayfasına Ulaşılamadı, Kurları Manual Girmek İster Misiniz?"_s))
             reject();
         return false;
     }
     m_address = url;
-    const QByteArray page = downloads.sayfaGetir(url);
+    const QByteArray page = downloads.SayfaGetir(url);
     if (page.isEmpty())
         return false;
     if (!fillBoxes(page)) {
@@ -147,8 +147,8 @@ bool TFWebKurOku::fillBoxes(const QByteArray &page)
 {
     for (QLineEdit *edit : std::as_const(m_boxes))
         edit->clear();
-    std::optional<vp::park::KurTablosu> rates;
-    if (m_settings.azerbaycan()) {
+    std::optional<vp::park::RateTable> rates;
+    if (m_settings.azerbaijan()) {
         rates = vp::park::parseAzXml(page);
         WebBrowser->setPlainText(QString::fromUtf8(page));
     } else if (m_settings.xml) {
@@ -163,8 +163,8 @@ bool TFWebKurOku::fillBoxes(const QByteArray &page)
     }
     if (!rates)
         return false;
-    for (const vp::park::TcmbDoviz &d : vp::park::tcmbDovizleri()) {
-        const vp::park::KurKutulari values = rates->value(d.kodu);
+    for (const vp::park::TcmbCurrency &d : vp::park::tcmbCurrencies()) {
+        const vp::park::RateBoxes values = rates->value(d.kodu);
         for (int i = 1; i <= 4; ++i)
             box(d.kodu, i)->setText(values[i - 1]);
     }
@@ -174,7 +174,7 @@ bool TFWebKurOku::fillBoxes(const QByteArray &page)
 bool TFWebKurOku::BtnAktarClick()
 {
     const QDate day = DTPTarih->date();
-    if (!m_store.tcmbKaydet(day, boxRates()))
+    if (!m_store.storeTcmb(day, boxRates()))
         return false;
     LblDurum->setText(
         day.toString(u"dd.MM.yyyy"_s) + m_sdm.TranslateText(u" Tarihli Kurlar Aktarıldı."_s, true));
@@ -187,11 +187,11 @@ QLineEdit *TFWebKurOku::box(const QString &code, int number) const
     return m_boxes.value(code + QString::number(number));
 }
 
-vp::park::KurTablosu TFWebKurOku::boxRates() const
+vp::park::RateTable TFWebKurOku::boxRates() const
 {
-    vp::park::KurTablosu rates;
-    for (const vp::park::TcmbDoviz &d : vp::park::tcmbDovizleri()) {
-        vp::park::KurKutulari values;
+    vp::park::RateTable rates;
+    for (const vp::park::TcmbCurrency &d : vp::park::tcmbCurrencies()) {
+        vp::park::RateBoxes values;
         for (int i = 1; i <= 4; ++i)
             values[i - 1] = box(d.kodu, i)->text();
         rates.insert(d.kodu, values);

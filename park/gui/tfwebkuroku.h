@@ -33,14 +33,14 @@ public:
     /// The box of a currency's rate (1 forex buying .. 4 banknote selling).
     QLineEdit *box(const QString &code, int number) const;
     /// The rates of the boxes.
-    vp::park::KurTablosu boxRates() const;
+    vp::park::RateTable boxRates() const;
     /// The address the last read used.
     QString currentAddress() const { return m_address; }
 
     /// The clock of the file-date rule.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     /// The downloads; the screen lets the window repaint while they wait.
-    vp::park::KurIndirici downloads;
+    vp::park::RateDownloader downloads;
 
     QDateEdit *DTPTarih = nullptr;
     QPushButton *BtnOku = nullptr;
@@ -52,8 +52,8 @@ private:
     bool fillBoxes(const QByteArray &page);
 
     TFSDM &m_sdm;
-    vp::park::KurOkuAyarlari m_settings;
-    vp::park::KurKaydedici m_store;
+    vp::park::RateReaderSettings m_settings;
+    vp::park::RateStore m_store;
     QHash<QString, QLineEdit *> m_boxes;
     QString m_address;
 };

@@ -74,33 +74,33 @@ TFWebKurOkuKKTC::TFWebKurOkuKKTC(TFSDM &module, vp::TranslationEngine *dictionar
 void TFWebKurOkuKKTC::FormShow()
 {
     TFormML::FormShow();
-    m_settings = vp::park::KurOkuAyarlari::read(m_sdm);
+    m_settings = vp::park::RateReaderSettings::read(m_sdm);
     // The transformation is the installation's and comes from the FTP site with the reports.
     if (vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current())
         vp::runAbortable([runners] {
             runners->RefreshReportFromFtp(u"KKTCMBKurAl.xtr"_s, u"EXPORT"_s, u"1.0"_s);
         });
     try {
-        m_store.euroKoduHazirla();
+        m_store.prepareEuroCode();
     } catch (const vp::sql::SqlError &e) {
         m_sdm.ShowMessageForm(e.message());
     }
     QTimer::singleShot(0, this, [this] {
-        vp::runAbortable([this] { readFile(m_settings.kktcBugunUrl, QDate::currentDate()); });
+        vp::runAbortable([this] { readFile(m_settings.kktcTodayUrl, QDate::currentDate()); });
     });
 }
 
 bool TFWebKurOkuKKTC::BtnOkuClick()
 {
-    const vp::park::KurDosyasi file = vp::park::kurDosyaTarihi(DTPTarih->date(), now());
-    return readFile(m_settings.kktcAdresi(file), file.bugun ? now().date() : file.tarih);
+    const vp::park::RateFile file = vp::park::rateFileFor(DTPTarih->date(), now());
+    return readFile(m_settings.kktcAddress(file), file.bugun ? now().date() : file.tarih);
 }
 
 bool TFWebKurOkuKKTC::readFile(const QString &url, const QDate &fileDate)
 {
     m_rates.clear();
     showRates();
-    const QByteArray page = downloads.sayfaGetir(url);
+    const QByteArray page = downloads.SayfaGetir(url);
     if (page.isEmpty())
         return false;
     WebBrowser->setPlainText(QString::fromUtf8(page));
@@ -113,14 +113,14 @@ bool TFWebKurOkuKKTC::readFile(const QString &url, const QDate &fileDate)
     }
     const QString xtr = QDir(folder).filePath(u"KKTCMBKurAl.xtr"_s);
     QFile transformation(xtr);
-    std::optional<vp::park::KktcDonusum> mapping;
+    std::optional<vp::park::KktcTransform> mapping;
     if (transformation.open(QIODevice::ReadOnly))
-        mapping = vp::park::parseKktcDonusum(QString::fromUtf8(transformation.readAll()));
+        mapping = vp::park::parseKktcTransform(QString::fromUtf8(transformation.readAll()));
     if (!mapping) {
         m_sdm.ShowMessageForm(u"<"_s + xtr + u"> Dönüşüm Dosyası Okunamadı."_s);
         return false;
     }
-    const std::optional<QList<vp::park::KktcKuru>> rows = vp::park::parseKktcXml(page, *mapping);
+    const std::optional<QList<vp::park::KktcRate>> rows = vp::park::parseKktcXml(page, *mapping);
     if (!rows) {
         m_sdm.ShowMessageForm(u"<"_s + url + u"> Kur Dosyası Okunamadı."_s);
         return false;
@@ -134,7 +134,7 @@ void TFWebKurOkuKKTC::showRates()
 {
     GridKur->setRowCount(int(m_rates.size()));
     for (int r = 0; r < m_rates.size(); ++r) {
-        const vp::park::KktcKuru &k = m_rates.at(r);
+        const vp::park::KktcRate &k = m_rates.at(r);
         const QStringList cells { k.kodu, k.adi, k.kurlar[0], k.kurlar[1], k.kurlar[2],
             k.kurlar[3] };
         for (int c = 0; c < 6; ++c)
@@ -145,7 +145,7 @@ void TFWebKurOkuKKTC::showRates()
 bool TFWebKurOkuKKTC::BtnAktarClick()
 {
     const QDate day = DTPTarih->date();
-    if (m_rates.isEmpty() || !m_store.kktcKaydet(day, m_rates))
+    if (m_rates.isEmpty() || !m_store.storeKktc(day, m_rates))
         return false;
     LblDurum->setText(
         day.toString(u"dd.MM.yyyy"_s) + m_sdm.TranslateText(u" Tarihli Kurlar Aktarıldı."_s, true));

@@ -29,12 +29,12 @@ public:
     bool BtnAktarClick();
 
     /// The rates read, as the table shows them.
-    QList<vp::park::KktcKuru> rates() const { return m_rates; }
+    QList<vp::park::KktcRate> rates() const { return m_rates; }
     /// The copy of the last file in the EXPORT folder.
     QString savedFile() const { return m_savedFile; }
 
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    vp::park::KurIndirici downloads;
+    vp::park::RateDownloader downloads;
 
     QDateEdit *DTPTarih = nullptr;
     QPushButton *BtnOku = nullptr;
@@ -50,8 +50,8 @@ private:
     void showRates();
 
     TFSDM &m_sdm;
-    vp::park::KurOkuAyarlari m_settings;
-    vp::park::KurKaydedici m_store;
-    QList<vp::park::KktcKuru> m_rates;
+    vp::park::RateReaderSettings m_settings;
+    vp::park::RateStore m_store;
+    QList<vp::park::KktcRate> m_rates;
     QString m_savedFile;
 };

@@ -92,7 +92,7 @@ bool ReportChooser::LoadSelectedReport()
         o->text = hotel;
     }
     if (ReportObject *o = fr.findObject(u"Unvan2"_s))
-        o->text = m_sdm.Startup.reportTitleLine2;
+        o->text = m_sdm.startup.reportTitleLine2;
     const vp::ReportState &state = vp::reportState();
     if (ReportObject *o = fr.findObject(u"Kosullar"_s); o && !state.ReportCriteriaText.isEmpty())
         o->text = state.ReportCriteriaText;

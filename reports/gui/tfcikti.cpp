@@ -197,7 +197,7 @@ void TFCikti::FormShow()
     TFormML::FormShow();
     applySettings();
     TFSDM *sdm = module();
-    M->setReadOnly(!sdm || sdm->Startup.reportScreenOutputLocked);
+    M->setReadOnly(!sdm || sdm->startup.reportScreenOutputLocked);
 }
 
 void TFCikti::applySettings()

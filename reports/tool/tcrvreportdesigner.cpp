@@ -596,7 +596,7 @@ std::unique_ptr<vp::sql::SqlConnection> CentralConnection(TFSDM &module, const Q
 {
     auto c = std::make_unique<TCorvanaDB>(name);
     c->ConnectionTimeout = 100;
-    vp::sql::ServerConfig server = module.ServerConfiguration();
+    vp::sql::ServerConfig server = module.serverConfiguration();
     const QString host
         = module.ReadConfigValue(SettingsSection.toString(), CentralServerKey.toString(), {});
     if (!host.trimmed().isEmpty())

@@ -218,7 +218,7 @@ struct CoreFixture
         db->writeConnectionFile(dataDir.path());
         sdm = std::make_unique<TFSDM>(ui);
         vp::sql::DatabaseNames names = db->settings().names;
-        sdm->SetDatabaseNames(names);
+        sdm->setDatabaseNames(names);
         sdm->DB.ensureOpen();
         for (const vp::TableDef &t : { vp::tables::config(), vp::tables::log(), vp::tables::doviz(),
                  vp::tables::dovizisl(), vp::tables::ptarih() })

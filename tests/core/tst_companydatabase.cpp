@@ -91,7 +91,7 @@ private slots:
                 u"Bu veritabanının açılışta otomatik olarak gelmesini ister misiniz.?"_s });
         QCOMPARE(sdm.ReadDatabaseIniValue(params, u"Database Name"_s, QString()),
             makeDefault ? name : fx.db->companyDatabase());
-        QVERIFY(sdm.DatabaseNameOverride.isEmpty());
+        QVERIFY(sdm.databaseNameOverride.isEmpty());
 
         // Exactly the standard tables, each with exactly its declared columns.
         std::unique_ptr<vp::sql::SqlConnection> company;

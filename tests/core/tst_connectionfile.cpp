@@ -42,7 +42,7 @@ private slots:
         QString path;
         {
             TFSDM sdm(ui);
-            path = sdm.DatabaseIniPath();
+            path = sdm.databaseIniPath();
         }
         QCOMPARE(QFileInfo(path).fileName(), u"Database.Ini"_s);
         vp::IniFile ini(path);
@@ -82,8 +82,8 @@ private slots:
         vp::test::ScriptedInteraction ui;
         TFSDM sdm(ui);
         // Found without regard to letter case, and the comment and blank line survive.
-        QCOMPARE(QFileInfo(sdm.DatabaseIniPath()).fileName(), u"database.ini"_s);
-        const QString text = QString::fromUtf8(readAll(sdm.DatabaseIniPath()));
+        QCOMPARE(QFileInfo(sdm.databaseIniPath()).fileName(), u"database.ini"_s);
+        const QString text = QString::fromUtf8(readAll(sdm.databaseIniPath()));
         QVERIFY(text.startsWith(u"; yerel ayarlar\r\n[Database]\r\nSQL Server 2000=1\r\n"_s));
         QVERIFY(text.contains(u"Server Type=SQLite\r\nServer Name=DB\r\nDatabase Name=\r\n"_s));
         QCOMPARE(sdm.Settings.ServerType, u"SQLite"_s);
@@ -101,12 +101,12 @@ private slots:
         vp::test::ScriptedInteraction ui;
         TFSDM sdm(ui);
         QCOMPARE(sdm.Settings.Password, u"gizli'Şifre"_s);
-        vp::IniFile ini(sdm.DatabaseIniPath());
+        vp::IniFile ini(sdm.databaseIniPath());
         ini.load();
         const QString scrambled = ini.value(u"SQL Server Params"_s, u"Pswd Encrypted"_s);
         QCOMPARE(UnscramblePassword(scrambled), u"gizli'Şifre"_s);
         QCOMPARE(ini.value(u"SQL Server Params"_s, u"Numeric Pswd Encrypted"_s, u"?"_s), QString());
-        QVERIFY(!readAll(sdm.DatabaseIniPath()).contains("gizli"));
+        QVERIFY(!readAll(sdm.databaseIniPath()).contains("gizli"));
         // The next start reads the scrambled key alone.
         TFSDM again(ui);
         QCOMPARE(again.Settings.Password, u"gizli'Şifre"_s);

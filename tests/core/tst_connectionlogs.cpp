@@ -43,13 +43,13 @@ private slots:
         const int before = count(sdm.DB, u"SELECT COUNT(*) FROM NEMRASETUP..TRANSACTION_LOG"_s);
 
         VP_VERIFY_SQL(sdm.DB.beginTransaction());
-        QVERIFY(sdm.TransactionLogging());
-        const QString guid = sdm.TransactionGuid();
+        QVERIFY(sdm.transactionLogging());
+        const QString guid = sdm.transactionGuid();
         VP_VERIFY_SQL(sdm.DB.execute(
             u"UPDATE CONFIG SET VALUESTR='it''s' WHERE SECTIONSTR='S' AND KEYNAME='K1'"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='x' WHERE KEYNAME='SIFRESI' OR ALTERNATIVES='x'"_s));
         VP_VERIFY_SQL(sdm.DB.commit());
-        QVERIFY(!sdm.TransactionLogging());
+        QVERIFY(!sdm.transactionLogging());
 
         QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s), before + 1);
         QSqlQuery row;
@@ -59,7 +59,7 @@ private slots:
             QStringList seen;
             while (all.next())
                 seen << all.value(0).toString() + u' ' + all.value(1).toString();
-            QFAIL(qPrintable(guid + u" not in "_s + seen.join(u", "_s) + u" / "_s + sdm.SqlTrace.join(u'\n')));
+            QFAIL(qPrintable(guid + u" not in "_s + seen.join(u", "_s) + u" / "_s + sdm.sqlTrace.join(u'\n')));
         }
         QCOMPARE(row.value(0).toString(), u"Corvana ViroDora Yönetim Sistemi"_s);
         QCOMPARE(row.value(1).toString(), u"Commit"_s);
@@ -76,7 +76,7 @@ private slots:
 
         // A rolled-back transaction is closed with its result word.
         VP_VERIFY_SQL(sdm.DB.beginTransaction());
-        const QString second = sdm.TransactionGuid();
+        const QString second = sdm.transactionGuid();
         QVERIFY(second != guid);
         VP_VERIFY_SQL(sdm.DB.rollback());
         VP_VERIFY_SQL(row = sdm.DBSetup.query(u"SELECT SONUC FROM TRANSACTION_LOG WHERE UUID='"_s + second + u"'"_s));
@@ -96,7 +96,7 @@ private slots:
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','S','K2','V')"_s));
         VP_VERIFY_SQL(sdm.DB.commit());
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM CONFIG WHERE KEYNAME='K2'"_s), 1);
-        QVERIFY(!sdm.SqlTrace.filter(u"Transaction Log"_s).isEmpty());
+        QVERIFY(!sdm.sqlTrace.filter(u"Transaction Log"_s).isEmpty());
     }
 
     void longCommandLog_data()
@@ -122,7 +122,7 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(u"Sistem"_s, u"UZUNSQL Log tutma aktif"_s, u"1"_s);
         sdm.WriteConfigValue(u"Sistem"_s, u"UZUNSQL logu icin alt limit (3 sn.)"_s, limit);
-        sdm.ReadStartupSettings();
+        sdm.readStartupSettings();
         sdm.DB.eUserCode = u"KASIYER01-WORKSTATION-LONG"_s;
         // The set-up database has no LOG table; a command that inserts into LOG fails there,
         // which must not matter to the log.
@@ -226,7 +226,7 @@ private slots:
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
                                      u"VALUES ('P','Mail','Mail Server Password','eski')"_s));
         vp::loginState().rightLevel = 7;
-        sdm.SqlPanelOpen = true;
+        sdm.sqlPanelActive = true;
         sdm.DB.eUserCode = u"ADMIN"_s;
         const QString named = u" WHERE SECTIONSTR='Mail' AND KEYNAME='Mail Server Password'"_s;
 
@@ -279,7 +279,7 @@ private slots:
         VP_VERIFY_SQL(q = sdm.DB.query(u"SELECT DEGISIKLIK, ICERIK1 FROM LOG"_s));
         while (q.next())
             copies << q.value(0).toString() << q.value(1).toString();
-        copies << sdm.SqlTrace << fx.ui.messages;
+        copies << sdm.sqlTrace << fx.ui.messages;
         QFile errors(vp::errorLogPath());
         QVERIFY(errors.open(QIODevice::ReadOnly));
         const QString filed = QString::fromUtf8(errors.readAll());

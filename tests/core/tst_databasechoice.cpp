@@ -70,7 +70,7 @@ private slots:
         QFETCH(vp::DialogAnswer, answer);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        const QByteArray before = fileBytes(sdm.DatabaseIniPath());
+        const QByteArray before = fileBytes(sdm.databaseIniPath());
         QVERIFY(!before.isEmpty());
 
         vp::DatabaseChoice choice(sdm, true);
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(fx.ui.messages,
             QStringList { u"Açılıştaki Varsayılan Olarak Seçilen Şirket : "_s + name
                 + u"\rTüm Kullanıcılar Sisteme Tekrar Girdiğinde Bu Şirkette Çalışacaklar ! Emin misiniz ?"_s });
-        QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
+        QCOMPARE(fileBytes(sdm.databaseIniPath()), before);
     }
 
     void selectWritesFileAndRechecksUser_data()
@@ -212,14 +212,14 @@ private slots:
         vp::DatabaseChoice choice(sdm, true);
         if (listFirst)
             QVERIFY(choice.listDatabases(login));
-        const QByteArray before = fileBytes(sdm.DatabaseIniPath());
+        const QByteArray before = fileBytes(sdm.databaseIniPath());
         fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
 
         const vp::DatabaseChoiceResult r
             = choice.select(vp::DatabasePage::Server, login, name, recheckWith({}));
         QCOMPARE(r.outcome, vp::DatabaseChoiceResult::Refused);
         QCOMPARE(fx.ui.messages, QStringList { message });
-        QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
+        QCOMPARE(fileBytes(sdm.databaseIniPath()), before);
     }
 
     void listRefusals_data()
@@ -295,7 +295,7 @@ private slots:
         VP_VERIFY_SQL(sdm.DB.createDatabase(created.names.first()));
         if (name == u"lower"_s)
             name = created.names.first().toLower();
-        const QByteArray before = fileBytes(sdm.DatabaseIniPath());
+        const QByteArray before = fileBytes(sdm.databaseIniPath());
         QStringList databases;
         VP_VERIFY_SQL(databases = vp::test::ownDatabases(*fx.db));
 
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(r.focus, vp::DatabaseChoiceField::NewName);
         QCOMPARE(r.clearNewName, cleared);
         QCOMPARE(fx.ui.messages, QStringList { message });
-        QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
+        QCOMPARE(fileBytes(sdm.databaseIniPath()), before);
         QCOMPARE(vp::test::ownDatabases(*fx.db), databases);
     }
 
@@ -326,7 +326,7 @@ private slots:
         QVERIFY2(fx.ui.messages.size() == 1, qPrintable(fx.ui.messages.join(u'\n')));
         // Nobody of that code exists in a new database: the login follows.
         QVERIFY(r.loginNeeded);
-        QVERIFY(sdm.DatabaseNameOverride.isEmpty());
+        QVERIFY(sdm.databaseNameOverride.isEmpty());
         QCOMPARE(
             sdm.ReadDatabaseIniValue(u"SQL Server Params"_s, u"Database Name"_s, QString()), name);
         QVERIFY(sdm.DB.isOpen());
@@ -352,13 +352,13 @@ private slots:
         vp::DatabaseChoice choice(sdm, true);
         QCOMPARE(choice.localFiles(), QStringList { u"PARK.sqlite"_s });
 
-        const QByteArray before = fileBytes(sdm.DatabaseIniPath());
+        const QByteArray before = fileBytes(sdm.databaseIniPath());
         fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes, vp::DialogAnswer::Yes };
         QCOMPARE(
             choice.select(vp::DatabasePage::LocalFile, {}, u"../DB/PARK.sqlite"_s, recheckWith({}))
                 .outcome,
             vp::DatabaseChoiceResult::Refused);
-        QCOMPARE(fileBytes(sdm.DatabaseIniPath()), before);
+        QCOMPARE(fileBytes(sdm.databaseIniPath()), before);
 
         const vp::DatabaseChoiceResult r
             = choice.select(vp::DatabasePage::LocalFile, {}, u"PARK.sqlite"_s, recheckWith({}));

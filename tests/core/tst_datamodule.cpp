@@ -26,7 +26,7 @@ QList<SettingRow> startupDefaults(TFSDM &sdm)
 {
     return {
         { u"Excel"_s, u"Excelde Background Renkleri Kullan"_s, u"1"_s },
-        { sdm.ComputerSection(u"Printer"_s),
+        { sdm.computerSectionName(u"Printer"_s),
             u"Listeden Çıktı Türü (0:EkranI 1:EkranII 2:Excel 3:Dosya 5:XML 9:Yazici)"_s, u"0"_s },
         { u"Menu"_s, u"Kullanıcı Tanımlı Raporlar Network User Name Gore"_s, u"0"_s },
         { u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"0"_s },
@@ -91,7 +91,7 @@ private slots:
 
         VP_VERIFY_SQL(sdm.DataModuleCreate());
         QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
-        QVERIFY(sdm.Startup.creationCompleted);
+        QVERIFY(sdm.startup.creationCompleted);
         const QHash<QString, QString> first = configRows(sdm.DB);
         for (const SettingRow &r : startupDefaults(sdm)) {
             const QString k = r.section + u'/' + r.key;
@@ -106,12 +106,12 @@ private slots:
         QCOMPARE(first.value(u"Guncelleme/LOGLISTESI 3 Olusturuldu"_s), u"1"_s);
 
         // The defaults as the module holds them.
-        QCOMPARE(sdm.Startup.listRecordCount, u"1000"_s);
-        QCOMPARE(sdm.Startup.invoiceAmountFormat, u"###,##0.00"_s);
-        QCOMPARE(sdm.Startup.invoiceAmountFormatShort, u"#####0.##"_s);
-        QCOMPARE(sdm.Startup.mainCurrencyRate, 1.0);
-        QVERIFY(sdm.Startup.listBarColorIndex >= 0 && sdm.Startup.listBarColorIndex <= 14);
-        QVERIFY(sdm.KeepSettingsInMemory());
+        QCOMPARE(sdm.startup.listRecordCount, u"1000"_s);
+        QCOMPARE(sdm.startup.invoiceAmountFormat, u"###,##0.00"_s);
+        QCOMPARE(sdm.startup.invoiceAmountFormatShort, u"#####0.##"_s);
+        QCOMPARE(sdm.startup.mainCurrencyRate, 1.0);
+        QVERIFY(sdm.startup.listBarColorIndex >= 0 && sdm.startup.listBarColorIndex <= 14);
+        QVERIFY(sdm.keepSettingsInMemory());
         QCOMPARE(fx.ui.skins.size(), 1);
 
         // Again on the same module, and by a new module on the same database (the program's
@@ -121,7 +121,7 @@ private slots:
         fx.sdm.reset();
         fx.sdm = std::make_unique<TFSDM>(fx.ui);
         TFSDM &next = *fx.sdm;
-        next.SetDatabaseNames(fx.db->settings().names);
+        next.setDatabaseNames(fx.db->settings().names);
         VP_VERIFY_SQL(next.DataModuleCreate());
         QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
         QCOMPARE(configRows(next.DB), first);
@@ -148,22 +148,22 @@ private slots:
 
         VP_VERIFY_SQL(sdm.DataModuleCreate());
         QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
-        QCOMPARE(sdm.Startup.tlCode, u"YTL"_s);
+        QCOMPARE(sdm.startup.tlCode, u"YTL"_s);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM DOVIZ WHERE KODU='YTL'"_s), 1);
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM DOVIZ"_s), 2);
-        QCOMPARE(sdm.Startup.invoiceAmountFormat, u"###,##0.000"_s);
-        QCOMPARE(sdm.Startup.invoiceAmountFormatShort, u"#####0.###"_s);
-        QCOMPARE(sdm.Startup.tlDecimals, 2);
-        QVERIFY(sdm.Startup.windowedForms);
-        QVERIFY(sdm.Startup.boldGridContent);
-        QVERIFY(!sdm.KeepSettingsInMemory());
-        QVERIFY(sdm.Startup.persianCalendar);
+        QCOMPARE(sdm.startup.invoiceAmountFormat, u"###,##0.000"_s);
+        QCOMPARE(sdm.startup.invoiceAmountFormatShort, u"#####0.###"_s);
+        QCOMPARE(sdm.startup.tlDecimals, 2);
+        QVERIFY(sdm.startup.windowedForms);
+        QVERIFY(sdm.startup.boldGridContent);
+        QVERIFY(!sdm.keepSettingsInMemory());
+        QVERIFY(sdm.startup.persianCalendar);
         QVERIFY(vp::loginState().persianCalendar);
 
         // Bold is switched off again by "0", whatever the run had before.
         sdm.WriteConfigValue(u"Sistem"_s, u"Ekranda Listeler Koyu Formatta Gorunsun"_s, u"0"_s);
         VP_VERIFY_SQL(sdm.DataModuleCreate());
-        QVERIFY(!sdm.Startup.boldGridContent);
+        QVERIFY(!sdm.startup.boldGridContent);
     }
 
     void missingLanguageTablesStopTheLastSteps_data() { vp::test::engineRows("module"); }
@@ -178,9 +178,9 @@ private slots:
         VP_VERIFY_SQL(sdm.DataModuleCreate());
         QCOMPARE(
             fx.ui.messages, QStringList { u"Tablo bulunamadı önce genel bakımı çalıştırınız."_s });
-        QVERIFY(!sdm.Startup.creationCompleted);
+        QVERIFY(!sdm.startup.creationCompleted);
         QVERIFY(fx.ui.skins.isEmpty());
-        QVERIFY(!sdm.Startup.persianCalendar);
+        QVERIFY(!sdm.startup.persianCalendar);
         // Steps before the language tables ran; those after did not.
         const QHash<QString, QString> rows = configRows(sdm.DB);
         QVERIFY(rows.contains(u"Sistem/MDI Sistem Std Olarak Aktif"_s));
@@ -211,7 +211,7 @@ private slots:
 
         VP_VERIFY_SQL(sdm.DataModuleCreate());
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'\n')));
-        QVERIFY(sdm.Startup.creationCompleted);
+        QVERIFY(sdm.startup.creationCompleted);
         QCOMPARE(ui.skins.size(), 1);
         // The program date was seeded through the local file's DATEVALUE form.
         QCOMPARE(sdm.ProgramDate(), QDate::currentDate());
@@ -405,7 +405,7 @@ private slots:
         QTest::newRow("native") << u"Native"_s << QString() << false << u"Native"_s;
         QTest::newRow("right to left") << u"Lilian"_s << QString() << true << u"Native"_s;
         QTest::newRow("nothing set")
-            << QString() << QString() << false << TFSDM::SkinOfTheDay(QDate::currentDate());
+            << QString() << QString() << false << TFSDM::skinForDay(QDate::currentDate());
     }
     void skinChoice()
     {
@@ -423,7 +423,7 @@ private slots:
         fx.ui.layoutRightToLeft = rightToLeft;
         sdm.ApplySkin();
         QCOMPARE(fx.ui.skins, QStringList { applied });
-        QCOMPARE(sdm.NativeStyle(), applied == u"Native"_s);
+        QCOMPARE(sdm.usesNativeStyle(), applied == u"Native"_s);
     }
 
     void skinOfTheDay_data()
@@ -440,7 +440,7 @@ private slots:
     {
         QFETCH(QDate, date);
         QFETCH(QString, skin);
-        QCOMPARE(TFSDM::SkinOfTheDay(date), skin);
+        QCOMPARE(TFSDM::skinForDay(date), skin);
     }
 };
 

@@ -52,7 +52,7 @@ struct GuardFixture
         vp::setDataFolder(dataDir.path());
         db->writeConnectionFile(dataDir.path());
         sdm = std::make_unique<TFSDM>(ui);
-        sdm->SetDatabaseNames(db->settings().names);
+        sdm->setDatabaseNames(db->settings().names);
         sdm->DB.ensureOpen();
         vp::ensureTable(sdm->DB, vp::tables::config());
     }
@@ -112,7 +112,7 @@ private slots:
         // The stored password never reaches a message or the SQL trace.
         if (!stored.isEmpty()) {
             QVERIFY(!fx.ui.messages.join(u'\n').contains(stored));
-            QVERIFY(!sdm.SqlTrace.join(u'\n').contains(stored));
+            QVERIFY(!sdm.sqlTrace.join(u'\n').contains(stored));
         }
     }
 
@@ -140,14 +140,14 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(
             u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, u"1"_s);
-        sdm.ReadSettingsSwitches();
-        QVERIFY(sdm.TraceConfigValues());
-        sdm.SqlPanelOpen = true;
+        sdm.readSettingsSwitches();
+        QVERIFY(sdm.traceConfigValues());
+        sdm.sqlPanelActive = true;
         fx.ui.passwords = { { true, u"gizli-1"_s }, { true, u"gizli-2"_s } };
         QVERIFY(sdm.AskOperationPassword(u"Kasa Kapatma"_s, u"gizli-1"_s));
         sdm.WriteConfigValue(u"Sistem"_s, u"Iade"_s, u"gizli-2"_s);
         QVERIFY(sdm.AskOperationPassword(u"Iade"_s, QString()));
-        const QString trace = sdm.SqlTrace.join(u'\n');
+        const QString trace = sdm.sqlTrace.join(u'\n');
         QVERIFY2(!trace.contains(u"gizli"_s), qPrintable(trace));
     }
 
@@ -200,9 +200,9 @@ private slots:
             const auto m = QRegularExpression(u"(\\d+)$"_s).match(label);
             const quint32 challenge = m.captured(1).toUInt();
             if (answer == u"right"_s)
-                return TFSDM::ServiceCodeResponse(u"site-key"_s, challenge);
+                return TFSDM::serviceCodeResponse(u"site-key"_s, challenge);
             if (answer == u"other"_s)
-                return TFSDM::ServiceCodeResponse(u"another-key"_s, challenge);
+                return TFSDM::serviceCodeResponse(u"another-key"_s, challenge);
             return answer;
         };
         QCOMPARE(sdm.AskServiceCode(), allowed);
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(fx.ui.labels.first().contains(QRegularExpression(u"\\d{6}$"_s)));
         // The challenge prompt only answers; it shows no message of its own.
         QVERIFY(fx.ui.messages.isEmpty());
-        QVERIFY(!sdm.SqlTrace.join(u'\n').contains(u"site-key"_s));
+        QVERIFY(!sdm.sqlTrace.join(u'\n').contains(u"site-key"_s));
     }
 
     // Each prompt draws a new challenge, so an answer seen once cannot be replayed.
@@ -224,7 +224,7 @@ private slots:
             const quint32 challenge
                 = QRegularExpression(u"(\\d+)$"_s).match(label).captured(1).toUInt();
             if (first.isEmpty())
-                first = TFSDM::ServiceCodeResponse(u"site-key"_s, challenge);
+                first = TFSDM::serviceCodeResponse(u"site-key"_s, challenge);
             return first;
         };
         QVERIFY(sdm.AskServiceCode());

@@ -36,7 +36,7 @@ private slots:
         QFETCH(bool, sslAktif);
         QFETCH(int, port);
         QFETCH(int, expected);
-        QCOMPARE(TFSDM::MailTlsUse(sslTuru, tlsKullan, sslAktif, port), expected);
+        QCOMPARE(TFSDM::mailTlsUse(sslTuru, tlsKullan, sslAktif, port), expected);
     }
 
     void headerWords()

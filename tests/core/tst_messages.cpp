@@ -135,12 +135,12 @@ private slots:
         QFETCH(int, target);
         vp::test::ScriptedInteraction ui;
         TFSDM sdm(ui);
-        sdm.SqlPanelOpen = true;
-        sdm.SqlPanel.setPageControl(pageControl);
-        sdm.SqlPanel.setActivePage(page);
+        sdm.sqlPanelActive = true;
+        sdm.sqlPanel.setPageControl(pageControl);
+        sdm.sqlPanel.setActivePage(page);
         sdm.AddSqlTrace(u"SELECT 1"_s, error);
-        const int sql = int(sdm.SqlPanel.lines(Memo::Sql).size());
-        const int errors = int(sdm.SqlPanel.lines(Memo::SqlError).size());
+        const int sql = int(sdm.sqlPanel.lines(Memo::Sql).size());
+        const int errors = int(sdm.sqlPanel.lines(Memo::SqlError).size());
         QCOMPARE(sql, target == 0 ? 1 : 0);
         QCOMPARE(errors, target == 1 ? 1 : 0);
     }
@@ -150,17 +150,17 @@ private slots:
         vp::test::ScriptedInteraction ui;
         TFSDM sdm(ui);
         QList<Memo> told;
-        sdm.SqlPanel.setListener([&](Memo memo) { told << memo; });
+        sdm.sqlPanel.setListener([&](Memo memo) { told << memo; });
 
         // Tracing off: nothing is kept.
         sdm.AddSqlTrace(u"gizli değil"_s, false);
-        QVERIFY(sdm.SqlPanel.lines(Memo::Sql).isEmpty());
+        QVERIFY(sdm.sqlPanel.lines(Memo::Sql).isEmpty());
 
-        sdm.SqlPanelOpen = true;
+        sdm.sqlPanelActive = true;
         const QTime before = QTime::currentTime();
         sdm.AddSqlTrace(u"first"_s, false);
         sdm.AddSqlTrace(u"second"_s, false);
-        const QStringList lines = sdm.SqlPanel.lines(Memo::Sql);
+        const QStringList lines = sdm.sqlPanel.lines(Memo::Sql);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.at(0).endsWith(u" : second"_s));
         QVERIFY(lines.at(1).endsWith(u" : first"_s));
@@ -170,9 +170,9 @@ private slots:
         QCOMPARE(told, (QList<Memo> { Memo::Sql, Memo::Sql }));
 
         // A hidden memo takes nothing.
-        sdm.SqlPanel.setMemoVisible(Memo::Sql, false);
+        sdm.sqlPanel.setMemoVisible(Memo::Sql, false);
         sdm.AddSqlTrace(u"third"_s, false);
-        QCOMPARE(sdm.SqlPanel.lines(Memo::Sql).size(), 2);
+        QCOMPARE(sdm.sqlPanel.lines(Memo::Sql).size(), 2);
     }
 
     void traceLimit_data()

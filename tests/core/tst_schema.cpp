@@ -91,17 +91,17 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         vp::ensureTable(sdm.DB, vp::tables::formlar());
-        QCOMPARE(sdm.ReadFormPlacement(u"TFKasa"_s), std::nullopt);
+        QCOMPARE(sdm.readFormPlacement(u"TFKasa"_s), std::nullopt);
         const TFSDM::FormPlacement first { u"TFKasa"_s, 0, 800, 600, 10, 20 };
         sdm.SaveFormPlacement(first);
-        QCOMPARE(sdm.ReadFormPlacement(u"TFKasa"_s), first);
+        QCOMPARE(sdm.readFormPlacement(u"TFKasa"_s), first);
         const TFSDM::FormPlacement moved { u"TFKasa"_s, 2, 1024, 768, -5, 0 };
         sdm.SaveFormPlacement(moved);
-        QCOMPARE(sdm.ReadFormPlacement(u"TFKasa"_s), moved);
+        QCOMPARE(sdm.readFormPlacement(u"TFKasa"_s), moved);
         QCOMPARE(sdm.DB.scalar(u"SELECT COUNT(*) FROM FORMLAR"_s).toInt(), 1);
         const TFSDM::FormPlacement quoted { u"TF'Kart"_s, 1, 1, 2, 3, 4 };
         sdm.SaveFormPlacement(quoted);
-        QCOMPARE(sdm.ReadFormPlacement(u"TF'Kart"_s), quoted);
+        QCOMPARE(sdm.readFormPlacement(u"TF'Kart"_s), quoted);
     }
 
     void langSentScriptLayout_data() { vp::test::engineRows("schema"); }
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        sdm.EnsureLangSentTables();
+        sdm.ensureLangSentTables();
 
         // Without sentences nothing is written.
         sdm.ExportLangSentScript();

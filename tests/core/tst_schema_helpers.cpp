@@ -154,7 +154,7 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        sdm.EnsureLangSentTables();
+        sdm.ensureLangSentTables();
         VP_VERIFY_SQL(sdm.DBSetup.execute(u"INSERT INTO LANGSENT (LANGSENT) VALUES ('KASA RAPORU')"_s));
         const int id = sdm.DBSetup.scalar(u"SELECT LANGSENTID FROM LANGSENT"_s).toInt();
         VP_VERIFY_SQL(sdm.DBSetup.execute(

@@ -44,8 +44,8 @@ QString readFile(const QString &path)
 void traceCommands(TFSDM &sdm)
 {
     vp::loginState().rightLevel = 7;
-    sdm.SqlPanelOpen = true;
-    sdm.SqlTrace.clear();
+    sdm.sqlPanelActive = true;
+    sdm.sqlTrace.clear();
 }
 
 } // namespace
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(sdm.ReadConfigValue(u"Sistem"_s, u"X"_s, u"2"_s), u"1"_s);
         // The program name is not part of the cache key.
         QCOMPARE(sdm.ReadConfigValue(u"Sistem"_s, u"X"_s, u"3"_s, u"BASKAPROGRAM"_s), u"1"_s);
-        QVERIFY2(sdm.SqlTrace.isEmpty(), qPrintable(sdm.SqlTrace.join(u'\n')));
+        QVERIFY2(sdm.sqlTrace.isEmpty(), qPrintable(sdm.sqlTrace.join(u'\n')));
         QCOMPARE(configRows(sdm, u"KEYNAME='X'"_s).size(), 1);
 
         QVERIFY(sdm.ClearConfigCache());
@@ -250,21 +250,21 @@ private slots:
         sdm.WriteConfigValue(
             u"Sistem"_s, u"Kullanılan konfigurasyon parametreleri ekranda gorunsun"_s, traceSwitch);
         sdm.WriteConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"1"_s);
-        sdm.ReadSettingsSwitches();
-        QCOMPARE(sdm.TraceConfigValues(), traceSwitch == u"1"_s);
+        sdm.readSettingsSwitches();
+        QCOMPARE(sdm.traceConfigValues(), traceSwitch == u"1"_s);
         traceCommands(sdm);
 
         QCOMPARE(sdm.ReadConfigValue(section, key, u"g'1"_s), u"g'1"_s);
-        QCOMPARE(sdm.SqlTrace.contains(traced), !traced.isEmpty());
+        QCOMPARE(sdm.sqlTrace.contains(traced), !traced.isEmpty());
         // The insert of the default is traced too, with a password's value masked.
-        QCOMPARE(sdm.SqlTrace.filter(u"INSERT INTO CONFIG"_s).size(), 1);
-        QCOMPARE(sdm.SqlTrace.filter(u"g''1"_s).isEmpty(), !shown);
+        QCOMPARE(sdm.sqlTrace.filter(u"INSERT INTO CONFIG"_s).size(), 1);
+        QCOMPARE(sdm.sqlTrace.filter(u"g''1"_s).isEmpty(), !shown);
 
         // A value written under the transaction log reaches neither the trace nor its copies.
         sdm.WriteConfigValue(section, key, u"p4ss'w"_s);
         QVERIFY(sdm.ClearConfigCache());
         QCOMPARE(sdm.ReadConfigValue(section, key, QString()), u"p4ss'w"_s);
-        QCOMPARE(!sdm.SqlTrace.filter(u"p4ss"_s).isEmpty(), shown);
+        QCOMPARE(!sdm.sqlTrace.filter(u"p4ss"_s).isEmpty(), shown);
         QSqlQuery copies;
         VP_VERIFY_SQL(copies = sdm.DBSetup.query(u"SELECT [SQL] FROM TRANSACTION_SQLS"_s));
         QStringList copied;
@@ -342,7 +342,7 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(u"Sistem"_s, u"Parametreleri Hafızada Tut"_s, keepInMemory);
-        sdm.ReadSettingsSwitches();
+        sdm.readSettingsSwitches();
         const QString path = fx.dataDir.filePath(baseName + u".Ini"_s);
         writeFile(path,
             "[Yaz\xc4\xb1"

@@ -42,7 +42,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, query);
-        QCOMPARE(TFSDM::IsQueryText(text), query);
+        QCOMPARE(TFSDM::isQueryText(text), query);
     }
 
     void literals_data()
@@ -95,15 +95,15 @@ private slots:
         const QStringList rows { u"01 MERKEZ"_s, u"02 SAHIL"_s, u"10 KENT"_s, u"X"_s };
         // ",1," must not tick "10": codes are compared framed by commas.
         QCOMPARE(
-            TFSDM::CodeListTicks(rows, u",02,X,1,"_s), (QList<bool> { false, true, false, true }));
-        QCOMPARE(TFSDM::CodeListOf(rows, { true, false, true, false }), u",01,10,"_s);
-        QCOMPARE(TFSDM::CodeListOf(rows, { false, false, false, false }), QString());
+            TFSDM::codeListTicks(rows, u",02,X,1,"_s), (QList<bool> { false, true, false, true }));
+        QCOMPARE(TFSDM::codeListOf(rows, { true, false, true, false }), u",01,10,"_s);
+        QCOMPARE(TFSDM::codeListOf(rows, { false, false, false, false }), QString());
 
         // Blanks are dropped and a leading comma added before the comparison.
-        QCOMPARE(TFSDM::ListValuesTicks(rows, u"02 , 10,"_s),
+        QCOMPARE(TFSDM::listValuesTicks(rows, u"02 , 10,"_s),
             (QList<bool> { false, true, true, false }));
-        QCOMPARE(TFSDM::ListValuesOf(rows, { true, true, false, false }), u"01 ,02 ,"_s);
-        QCOMPARE(TFSDM::ListValuesOf(rows, { false, false, false, false }), u","_s);
+        QCOMPARE(TFSDM::listValuesOf(rows, { true, true, false, false }), u"01 ,02 ,"_s);
+        QCOMPARE(TFSDM::listValuesOf(rows, { false, false, false, false }), u","_s);
     }
 
     void routines_data() { vp::test::engineRows("helpers"); }
@@ -166,8 +166,8 @@ private slots:
         QCOMPARE(fx.ui.messages.size(), 1);
         QVERIFY(!sdm.RunSql(u"UPDATE NOTABLE SET A=1"_s));
         QCOMPARE(fx.ui.messages.size(), 1);
-        QVERIFY(sdm.SqlTrace.last().startsWith(u"***********************          Hata : "_s));
-        QVERIFY(sdm.SqlTrace.last().endsWith(u"\rUPDATE NOTABLE SET A=1"_s));
+        QVERIFY(sdm.sqlTrace.last().startsWith(u"***********************          Hata : "_s));
+        QVERIFY(sdm.sqlTrace.last().endsWith(u"\rUPDATE NOTABLE SET A=1"_s));
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, sdm.RunSqlInQ6(u"UPDATE NOTABLE SET A=1"_s));
         QVERIFY(!sdm.RunSqlInQ2(u"SELECT NOPE FROM HT"_s));
         QCOMPARE(fx.ui.messages.size(), 2);
@@ -244,7 +244,7 @@ private slots:
         // Connection names are unique in the process: the fixture's module goes first.
         fx.sdm.reset();
         TFSDM sdm(ui);
-        sdm.SetDatabaseNames(fx.db->settings().names);
+        sdm.setDatabaseNames(fx.db->settings().names);
         VP_VERIFY_SQL(sdm.DB.ensureOpen());
         QVERIFY(sdm.RunSqlWithTimeout(u"SELECT 1"_s));
         QVERIFY_THROWS_EXCEPTION(
@@ -295,7 +295,7 @@ private slots:
         // Connection names are unique in the process: the fixture's module goes first.
         fx.sdm.reset();
         TFSDM sdm(ui);
-        sdm.SetDatabaseNames(fx.db->settings().names);
+        sdm.setDatabaseNames(fx.db->settings().names);
         VP_VERIFY_SQL(sdm.DB.ensureOpen());
         VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE PK (KOD NVARCHAR(5), AD NVARCHAR(20))"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO PK (KOD, AD) VALUES ('01', 'MERKEZ')"_s));
@@ -334,7 +334,7 @@ private slots:
         } ui;
         fx.sdm.reset();
         TFSDM sdm(ui);
-        sdm.SetDatabaseNames(fx.db->settings().names);
+        sdm.setDatabaseNames(fx.db->settings().names);
         VP_VERIFY_SQL(sdm.DB.ensureOpen());
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::subeler()));
         VP_VERIFY_SQL(sdm.DB.execute(u"DELETE FROM SUBELER"_s));
@@ -394,7 +394,7 @@ private slots:
             VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO USERD (KODU, FORM, SEC) VALUES ('KASA1', N"_s
                 + SqlQuote(stored) + u", "_s + sec + u")"_s));
         }
-        sdm.Startup.rightsCheck = rightsCheck;
+        sdm.startup.rightsCheck = rightsCheck;
         vp::loginState().userCode = u"KASA1"_s;
         vp::loginState().rightLevel = level;
         QCOMPARE(sdm.HasPickRightForLoginUser(u"Şube Listesi"_s), expected);
@@ -459,7 +459,7 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        QCOMPARE(TFSDM::LogRowUser(u"KASIYER8"_s, u"RECEPTION-PC"_s), u"KASIY(RECEPTIO)"_s);
+        QCOMPARE(TFSDM::logRowUser(u"KASIYER8"_s, u"RECEPTION-PC"_s), u"KASIY(RECEPTIO)"_s);
         vp::loginState().userCode = u"KASIYER8"_s;
         const QString description = u"O'Neil \"x\" "_s + QString(120, u'd');
         sdm.WriteLogRow(u"BELGELER"_s, u"42"_s, u"EKLE_VE_SONRA_DA_BIR_SEY_DAHA"_s, description);
@@ -473,7 +473,7 @@ private slots:
         QCOMPARE(row.value(1).toString(), u"42"_s);
         QCOMPARE(row.value(2).toString(), u"EKLE_VE_SONRA_DA_BIR_SEY_"_s);
         QCOMPARE(row.value(3).toString(), (u"ONeil x "_s + QString(120, u'd')).left(100));
-        QCOMPARE(row.value(4).toString(), TFSDM::LogRowUser(u"KASIYER8"_s, ComputerNameText()));
+        QCOMPARE(row.value(4).toString(), TFSDM::logRowUser(u"KASIYER8"_s, ComputerNameText()));
         QCOMPARE(row.value(5).toDateTime().date(), QDate::currentDate());
         QVERIFY(!row.value(6).toString().isEmpty());
         QVERIFY(row.value(7).isNull());
@@ -506,7 +506,7 @@ private slots:
         VP_VERIFY_SQL(sdm.DB.execute(u"DELETE FROM DOVIZ"_s));
         TDDSet doviz(nullptr, &sdm);
         doviz.eTableName = u"DOVIZ"_s;
-        doviz.AfterOpen = &TFSDM::DovizAfterOpen;
+        doviz.AfterOpen = &TFSDM::currencyAfterOpen;
 
         // Filtered: nothing is added.
         doviz.setCommandText(u"SELECT * FROM DOVIZ WHERE KODU='USD'"_s);

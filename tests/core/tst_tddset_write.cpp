@@ -61,7 +61,7 @@ private slots:
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, userTable()));
         sdm.DB.eUserCode = u"KASIYER_UZUN_KODU_1234"_s;
         vp::loginState().rightLevel = 7;
-        sdm.SqlPanelOpen = true;
+        sdm.sqlPanelActive = true;
         TDDSet ds(nullptr, &sdm);
         ds.eTableName = u"TKULLANICI"_s;
         ds.addFields(userTable());
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(!r.content.contains(u"SIFRESI"_s));
         QVERIFY(!r.content.contains(u"NOTLAR"_s));
 
-        const QString trace = sdm.SqlTrace.join(u'\n');
+        const QString trace = sdm.sqlTrace.join(u'\n');
         QVERIFY2(trace.contains(
                      u"UPDATE [TKULLANICI] SET [ADI] = 'Ayşe''nin', [SIFRESI] = '***' WHERE"_s),
             qPrintable(trace));

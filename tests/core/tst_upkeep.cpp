@@ -35,7 +35,7 @@ private slots:
         VP_VERIFY_SQL(sdm.DB.execute(
             u"INSERT INTO [LOG] (TARIH,SAAT,[USER],ISLEM,[TABLE],ICERIK1,KAYITNO,DEGISIKLIK) VALUES (GETDATE(),'10:00','u','Ekle','CARI','x','7','')"_s));
 
-        QVERIFY(sdm.RecreateLogListView());
+        QVERIFY(sdm.recreateLogListView());
         QCOMPARE(mark(sdm, u"LOGLISTESI 3 Olusturuldu"_s), u"1"_s);
         QVERIFY(sdm.DB.viewExists(u"LOGLISTESI"_s));
         QCOMPARE(
@@ -45,13 +45,13 @@ private slots:
         // A second start with the same version leaves the object alone, even a changed one.
         VP_VERIFY_SQL(sdm.DB.execute(u"DROP VIEW LOGLISTESI"_s));
         VP_VERIFY_SQL(sdm.DB.execute(u"CREATE VIEW LOGLISTESI AS SELECT 1 AS OLD"_s));
-        QVERIFY(!sdm.RecreateLogListView());
+        QVERIFY(!sdm.recreateLogListView());
         QCOMPARE(sdm.DB.scalar(u"SELECT OLD FROM LOGLISTESI"_s).toInt(), 1);
 
         // A new version replaces it.
         QVERIFY2(sdm.RecreateDbView(
                      u"4"_s, u"LOGLISTESI"_s, u" SELECT LOGID, [USER] AS KIM FROM [LOG] "_s),
-            qPrintable(sdm.SqlTrace.join(u'\n')));
+            qPrintable(sdm.sqlTrace.join(u'\n')));
         QCOMPARE(sdm.DB.scalar(u"SELECT KIM FROM LOGLISTESI"_s).toString(), u"u"_s);
         QCOMPARE(mark(sdm, u"LOGLISTESI 4 Olusturuldu"_s), u"1"_s);
         QVERIFY(fx.ui.messages.isEmpty());
@@ -78,7 +78,7 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         QVERIFY(!sdm.RecreateDbFunction(u"1"_s, u"ENGCAPITAL"_s,
             u"(@VERI NVARCHAR(1000)) RETURNS NVARCHAR(1000) AS BEGIN RETURN @VERI END"_s));
-        QVERIFY(!sdm.RecreateKeyProcedure(sdm.DB));
+        QVERIFY(!sdm.recreateKeyProcedure(sdm.DB));
         QCOMPARE(mark(sdm, u"ENGCAPITAL 1 Olusturuldu"_s), QString());
         QCOMPARE(mark(sdm, u"SPREADID2 2 DB Olusturuldu"_s), QString());
         QCOMPARE(sdm.DB.scalar(u"SELECT ENGCAPITAL('çiğ & şık')"_s).toString(), u"CIG  SIK"_s);
@@ -96,8 +96,8 @@ private slots:
     {
         QFETCH(QDate, day);
         QFETCH(QString, folder);
-        QCOMPARE(TFSDM::AutoBackupFolder(u"C:\\Yedek\\"_s, day), folder);
-        QCOMPARE(TFSDM::AutoBackupFolder(u"C:/Yedek"_s, day), folder);
+        QCOMPARE(TFSDM::autoBackupFolder(u"C:\\Yedek\\"_s, day), folder);
+        QCOMPARE(TFSDM::autoBackupFolder(u"C:/Yedek"_s, day), folder);
     }
 
     void backupOfLocalFile()
@@ -115,7 +115,7 @@ private slots:
             make.close();
         }
         QSqlDatabase::removeDatabase(u"make-local"_s);
-        sdm.CompanyConnectionString
+        sdm.companyConnectionString
             = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + dbFile + u";"_s;
         sdm.DB.close();
         sdm.DB.ensureOpen();
@@ -126,7 +126,7 @@ private slots:
         const QString base = files.filePath(u"Yedekler"_s);
         sdm.WriteConfigValue(u"Yedekleme"_s, u"Otomatik Yedekleme Dizini"_s, base);
         const QString target
-            = TFSDM::AutoBackupFolder(base, QDate::currentDate()) + u"Kasa.sqlite"_s;
+            = TFSDM::autoBackupFolder(base, QDate::currentDate()) + u"Kasa.sqlite"_s;
 
         // Declined: nothing is written.
         fx.ui.answers = { false };

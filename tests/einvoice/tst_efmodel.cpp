@@ -63,13 +63,13 @@ void TestEfModel::init()
     QVERIFY(m_folder->isValid());
     setEfProgramFolder(m_folder->path());
     XsltSubeBazli = false;
-    efFaturaHooks() = {};
+    efInvoiceHooks() = {};
 }
 
 void TestEfModel::cleanup()
 {
     XsltSubeBazli = false;
-    efFaturaHooks() = {};
+    efInvoiceHooks() = {};
 }
 
 void TestEfModel::newInvoice()
@@ -379,14 +379,14 @@ void TestEfModel::previewFromLog()
     QFETCH(QString, expectedStart);
     auto inv = test::makeEfSample(u"temel-satis-tl"_s);
     QString askedUuid, shown;
-    efFaturaHooks().readLog
+    efInvoiceHooks().readLog
         = [&](const QString &uuid) -> std::optional<std::pair<QString, QString>> {
         askedUuid = uuid;
         if (!logged)
             return std::nullopt;
         return std::pair { storedXml, storedSheet };
     };
-    efFaturaHooks().showPreview = [&](const QString &previewFile) { shown = previewFile; };
+    efInvoiceHooks().showPreview = [&](const QString &previewFile) { shown = previewFile; };
 
     inv->PreviewFromLog(useStored);
     QCOMPARE(askedUuid, inv->UUID());

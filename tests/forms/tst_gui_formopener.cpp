@@ -117,7 +117,7 @@ struct OpenerFixture
         auto *layout = new QVBoxLayout(&mainWindow);
         layout->addStretch();
         opener.setMainWindow(&mainWindow);
-        sdm.Startup.windowedForms = true;
+        sdm.startup.windowedForms = true;
         vp::LoginState &login = vp::loginState();
         login.userCode = u"AHMET"_s;
         login.rightsCode = u"KASA"_s;
@@ -171,10 +171,10 @@ private slots:
         QCOMPARE(of->strip()->formAt(0), first.data());
 
         // The second opening finds the same window; its new filter reopens the list.
-        const qsizetype traced = sdm.SqlTrace.size();
+        const qsizetype traced = sdm.sqlTrace.size();
         QPointer<TFormML> second;
         QCOMPARE(of->opener.OpenForm(u"TFTestListe"_s, second, 0, nullptr, false, u"ADI='B'"_s), 0);
-        const QStringList steps = sdm.SqlTrace.mid(traced).filter(QRegularExpression(u"^FCSR_"_s));
+        const QStringList steps = sdm.sqlTrace.mid(traced).filter(QRegularExpression(u"^FCSR_"_s));
         QCOMPARE(steps,
             (QStringList { u"FCSR_1  "_s, u"FCSR_2  "_s, u"FCSR_3  "_s, u"FCSR_4  "_s,
                 u"FCSR_5  "_s, u"FCSR_6  "_s }));
@@ -223,7 +223,7 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         std::unique_ptr<OpenerFixture> of;
         VP_VERIFY_SQL(of = std::make_unique<OpenerFixture>(sdm));
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
 
         QPointer<TFormML> seen;
         onModal([&](TFormML *form) {
@@ -379,7 +379,7 @@ private slots:
         std::unique_ptr<OpenerFixture> of;
         VP_VERIFY_SQL(of = std::make_unique<OpenerFixture>(sdm));
         vp::loginState().rightLevel = level;
-        sdm.Startup.noSpecialRightMessage = customText;
+        sdm.startup.noSpecialRightMessage = customText;
 
         QPointer<TFormML> ref;
         QCOMPARE(of->opener.OpenForm(className, ref, mode, nullptr, false, u"ADI='A'"_s), 0);

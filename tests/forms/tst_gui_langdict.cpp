@@ -54,7 +54,7 @@ struct ScreenScope
         vp::loginState().userCode = u"TEST"_s;
         vp::loginState().rightLevel = 7;
         ClearRightsCache();
-        sdm.Startup.windowedForms = true;
+        sdm.startup.windowedForms = true;
         vp::gui::registerLanguageScreens(vp::gui::formRegistry());
         vp::gui::formRegistry().add(u"TFKaynakForm"_s,
             [](TFSDM *m, vp::TranslationEngine *d) { return new TFKaynakForm(m, d); });

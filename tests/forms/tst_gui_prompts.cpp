@@ -42,7 +42,7 @@ struct PromptFixture
         vp::setDataFolder(dataDir.path());
         db->writeConnectionFile(dataDir.path());
         sdm = std::make_unique<TFSDM>(ui);
-        sdm->SetDatabaseNames(db->settings().names);
+        sdm->setDatabaseNames(db->settings().names);
         sdm->DB.ensureOpen();
         for (const vp::TableDef &t : { vp::tables::config(), vp::tables::log() })
             vp::ensureTable(sdm->DB, t);

@@ -62,7 +62,7 @@ struct LoginScope
     VP_CORE_FIXTURE(fx, engine);                                                                   \
     VP_VERIFY_SQL(fill(fx.sdm->DB));                                                               \
     LoginScope login;                                                                              \
-    fx.sdm->Startup.windowedForms = false;                                                         \
+    fx.sdm->startup.windowedForms = false;                                                         \
     auto form = std::make_unique<TFRehber>(*fx.sdm, nullptr);                                      \
     form->resize(900, 600);                                                                        \
     form->show();                                                                                  \

@@ -33,7 +33,7 @@ struct AddressBookOpener
         vp::gui::registerAddressBook(registry);
         new QVBoxLayout(&mainWindow);
         opener.setMainWindow(&mainWindow);
-        sdm.Startup.windowedForms = true;
+        sdm.startup.windowedForms = true;
         vp::LoginState &login = vp::loginState();
         login.userCode = u"KASA1"_s;
         login.rightLevel = 7;

@@ -53,7 +53,7 @@ void companyTables(TCorvanaDB &db)
 
 template <typename Form> std::unique_ptr<Form> showForm(TFSDM &sdm)
 {
-    sdm.Startup.windowedForms = false;
+    sdm.startup.windowedForms = false;
     auto form = std::make_unique<Form>(sdm, nullptr);
     form->resize(900, 600);
     form->show();

@@ -115,7 +115,7 @@ private slots:
         VP_VERIFY_SQL(insertSetting(sdm.DB, program, u"Deneme"_s, u"Ayar"_s, u"1"_s));
         VP_VERIFY_SQL(insertSetting(sdm.DB, u"BASKA"_s, u"Genel"_s, u"Baska"_s, u"2"_s));
         LoginScope login;
-        sdm.Startup.windowedForms = true;
+        sdm.startup.windowedForms = true;
         vp::gui::FormRegistry registry;
         vp::gui::registerSettingsScreens(registry);
         vp::gui::FormOpener opener(sdm, nullptr, registry);
@@ -159,7 +159,7 @@ private slots:
             insertSetting(sdm.DB, program, u"MailServer"_s, u"Mail Şifresi"_s, u"gizli1"_s));
         sdm.DB.eUserCode = u"ADMIN"_s;
         LoginScope login;
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
         auto form = std::make_unique<TFConfig>(sdm, nullptr);
         form->tDBG.eFilter = u"SECTIONSTR IN ('Deneme','MailServer')"_s;
         form->resize(900, 600);
@@ -244,7 +244,7 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::userd() })
             VP_VERIFY_SQL(vp::ensureTable(sdm.DB, t));
-        VP_VERIFY_SQL(sdm.RecreateLogListView());
+        VP_VERIFY_SQL(sdm.recreateLogListView());
         // What an older program logged of a password setting, two days ago, and a SQL text.
         const QString older = sdm.SqlDateLiteral(QDate::currentDate().addDays(-2));
         VP_VERIFY_SQL(sdm.DB.execute(
@@ -261,7 +261,7 @@ private slots:
         QStringList designed;
         TFLog::reportDesigner() = [&designed](const QString &sql) { designed << sql; };
         LoginScope login;
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
         struct DesignerScope
         {
             ~DesignerScope() { TFLog::reportDesigner() = {}; }

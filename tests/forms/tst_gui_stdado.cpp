@@ -374,7 +374,7 @@ private slots:
         new QVBoxLayout(&mainWindow);
         vp::gui::FormOpener opener(sdm, nullptr, registry);
         opener.setMainWindow(&mainWindow);
-        sdm.Startup.windowedForms = true;
+        sdm.startup.windowedForms = true;
         QPointer<vp::gui::TFormML> ref;
         opener.OpenForm(u"TFUrun"_s, ref, 0, nullptr, false, u"MIKTAR > 4"_s);
         auto *form = qobject_cast<TFUrun *>(ref.data());

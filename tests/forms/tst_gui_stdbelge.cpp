@@ -70,7 +70,7 @@ struct DocumentsFixture
         for (const QString &name : { u"Veli Kaya"_s, u"Ali Demir"_s })
             sdm.DB.execute(
                 u"INSERT INTO REHBER (ADISOYADI,CEPTEL) VALUES (N'"_s + name + u"','5')"_s);
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
         sdm.setFormOpenHook([](const QString &, int, bool, const QString &) { return 0; });
         vp::loginState().reset();
         vp::loginState().userCode = u"TEST"_s;

@@ -121,7 +121,7 @@ struct LoginScope
 std::unique_ptr<TFMusteri> showForm(TFSDM &sdm)
 {
     // Hidden, not freed, when it closes: the test owns it.
-    sdm.Startup.windowedForms = false;
+    sdm.startup.windowedForms = false;
     auto form = std::make_unique<TFMusteri>(sdm);
     form->resize(700, 500);
     form->show();
@@ -156,11 +156,11 @@ private slots:
     {
         QFETCH(QString, engine);
         VP_STDDEV_FIXTURE(engine);
-        fx.sdm->Startup.listRecordCount = u"2"_s;
+        fx.sdm->startup.listRecordCount = u"2"_s;
         QString filter = u"MUSTERIID IS NOT NULL"_s;
         while (filter.size() <= 150)
             filter += u" AND MUSTERIID IS NOT NULL"_s;
-        fx.sdm->Startup.windowedForms = false;
+        fx.sdm->startup.windowedForms = false;
         auto form = std::make_unique<TFMusteri>(*fx.sdm);
         form->setOpenerFilter(filter);
         form->show();
@@ -404,7 +404,7 @@ private slots:
         for (const QString &r : { u"1,1,'Birinci'"_s, u"2,1,'Ikinci'"_s, u"3,2,'Baska'"_s })
             VP_VERIFY_SQL(fx.sdm->DB.execute(
                 u"INSERT INTO MUSTERINOT (MUSTERINOTID,MUSTERIID,NOTU) VALUES ("_s + r + u')'));
-        fx.sdm->Startup.windowedForms = false;
+        fx.sdm->startup.windowedForms = false;
         auto form = std::make_unique<TFMusteriNot>(*fx.sdm);
         form->resize(700, 500);
         form->show();
@@ -449,7 +449,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, key);
         VP_STDDEV_FIXTURE(u"sqlite"_s);
-        fx.sdm->Startup.windowedForms = false;
+        fx.sdm->startup.windowedForms = false;
         auto form = std::make_unique<TFMusteri>(*fx.sdm);
         form->setPickMode(true);
         form->setShownModally(true);

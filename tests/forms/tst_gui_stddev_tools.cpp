@@ -112,12 +112,12 @@ struct ToolsFixture
         vp::setDataFolder(dataDir.path());
         db->writeConnectionFile(dataDir.path());
         sdm = std::make_unique<TFSDM>(ui);
-        sdm->SetDatabaseNames(db->settings().names);
+        sdm->setDatabaseNames(db->settings().names);
         sdm->DB.ensureOpen();
         for (const vp::TableDef &t : { vp::tables::config(), vp::tables::log() })
             vp::ensureTable(sdm->DB, t);
         fill(sdm->DB);
-        sdm->Startup.windowedForms = false;
+        sdm->startup.windowedForms = false;
         sdm->setFormOpenHook([this](const QString &c, int, bool modal, const QString &filter) {
             opened << Opened { c, modal, filter };
             return 0;

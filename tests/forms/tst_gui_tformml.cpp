@@ -163,7 +163,7 @@ private slots:
         QVERIFY(form->close());
 
         std::optional<TFSDM::FormPlacement> row;
-        VP_VERIFY_SQL(row = sdm.ReadFormPlacement(u"TFMusteri"_s));
+        VP_VERIFY_SQL(row = sdm.readFormPlacement(u"TFMusteri"_s));
         QCOMPARE(row.has_value(), saved);
         if (saved)
             QCOMPARE(*row, (TFSDM::FormPlacement { u"TFMusteri"_s, 0, placed.width(), placed.height(), placed.x(), placed.y() }));

@@ -230,7 +230,7 @@ private slots:
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, vp::tables::userd()));
         vp::loginState().rightLevel = 4;
         ClearRightsCache();
-        sdm.Startup.windowedForms = true;
+        sdm.startup.windowedForms = true;
         vp::gui::FormRegistry registry;
         registry.add(u"TFSifreDegistir"_s,
             [](TFSDM *m, vp::TranslationEngine *d) { return new TFSifreDegistir(m, d); });

@@ -127,7 +127,7 @@ private slots:
             return json("{\"data\":{\"translations\":[{\"translatedText\": \"Good morning\"}]}}");
         }));
         useServer(sdm, server);
-        sdm.SqlTrace.clear();
+        sdm.sqlTrace.clear();
 
         QCOMPARE(vp::GoogleTranslateText(sdm, u"TR"_s, u"EN"_s, phrase), u"Good morning"_s);
         const QList<HttpRequest> requests = server.requests();
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(q.queryItemValue(u"q"_s, QUrl::FullyDecoded), sent);
         QCOMPARE(q.queryItems().size(), 5);
         // The request is traced, its key is not.
-        const QString trace = sdm.SqlTrace.join(u'\n');
+        const QString trace = sdm.sqlTrace.join(u'\n');
         QVERIFY(trace.contains(u"/language/translate/v2?format=text&key=&source=TR"_s));
         QVERIFY(!trace.contains(Key));
     }

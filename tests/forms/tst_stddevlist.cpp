@@ -221,13 +221,13 @@ private slots:
             fx.sdm->DB, { u"GRUP"_s, { { u"KODU"_s, vp::ColumnKind::Text, 10 } } }));
         VP_VERIFY_SQL(fx.sdm->DB.execute(u"INSERT INTO GRUP (KODU) VALUES ('B')"_s));
         VP_VERIFY_SQL(fx.sdm->DB.execute(u"INSERT INTO GRUP (KODU) VALUES ('A')"_s));
-        fx.sdm->SqlPanelOpen = true;
+        fx.sdm->sqlPanelActive = true;
 
         QCOMPARE(FormDesign(*fx.sdm, u"FGRUP"_s).groupTabs(groupSql, groupTexts), tabs);
         // A refused text runs nothing and says so in the trace.
         QCOMPARE(count(*fx.sdm, u"SELECT COUNT(*) FROM GRUP"_s), 2);
-        const QStringList trace = fx.sdm->SqlPanel.lines(vp::SqlTracePanel::Memo::Sql)
-            + fx.sdm->SqlPanel.lines(vp::SqlTracePanel::Memo::SqlError);
+        const QStringList trace = fx.sdm->sqlPanel.lines(vp::SqlTracePanel::Memo::Sql)
+            + fx.sdm->sqlPanel.lines(vp::SqlTracePanel::Memo::SqlError);
         QCOMPARE(trace.join(u'\n').contains(u"TABSQL bir SELECT değil"_s), refused);
     }
 

@@ -103,7 +103,7 @@ namespace desk {
     /// One credit of `amount` TL on the person `person`, through the park module.
     inline void postCredit(TFDM &dm, int person, double amount)
     {
-        TFDMState &s = dmState();
+        ParkRunState &s = dmState();
         s.AktifKisiId = person;
         s.AktifIslemTuru = vp::park::IslemIlkKredi;
         dm.FolyoIslemEkle(
@@ -127,7 +127,7 @@ namespace desk {
             vp::sql::DatabaseNames names;
             if (qEnvironmentVariableIsSet("VP_DESK_SETUP"))
                 names.targets.insert(u"NEMRASETUP"_s, qEnvironmentVariable("VP_DESK_SETUP"));
-            sdm.SetDatabaseNames(names);
+            sdm.setDatabaseNames(names);
             sdm.DB.ensureOpen();
             LoginState &login = vp::loginState();
             login.userCode = u"KASA%1"_s.arg(number);

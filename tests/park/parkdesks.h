@@ -243,7 +243,7 @@ inline int runDeskProcess(const QHash<QString, DeskOperation> &operations)
         vp::loginState().userId = 12;
         vp::loginState().rightLevel = 7;
         desk.sdm = std::make_unique<TFSDM>(desk.ui);
-        desk.sdm->SetDatabaseNames(namesFromJson(start.value(QStringLiteral("names")).toObject()));
+        desk.sdm->setDatabaseNames(namesFromJson(start.value(QStringLiteral("names")).toObject()));
         desk.sdm->DB.ensureOpen();
         if (start.contains(QStringLiteral("hotel"))) {
             vp::sql::SqlConnection &ent = desk.sdm->DBEnt;

@@ -14,8 +14,8 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using vp::park::AnahtarVerSonuc;
-using vp::park::TAnahtarIslem;
+using vp::park::KeySaleResult;
+using vp::park::LockerKeyRules;
 using vp::test::engineRows;
 
 namespace {
@@ -85,12 +85,12 @@ void seedHotelGuest(TFSDM &sdm, double limit)
                       u"VALUES (31, 900, 'Otel', 'Misafir', '40000001')"_s);
 }
 
-QString saleName(AnahtarVerSonuc r)
+QString saleName(KeySaleResult r)
 {
     switch (r) {
-    case AnahtarVerSonuc::Verildi:
+    case KeySaleResult::Given:
         return u"sold"_s;
-    case AnahtarVerSonuc::BakiyeYetersiz:
+    case KeySaleResult::LowBalance:
         return u"short"_s;
     default:
         return u"other "_s + QString::number(int(r));
@@ -105,7 +105,7 @@ QHash<QString, vp::test::DeskOperation> deskOperations()
         { u"sell"_s,
             [](vp::test::Desk &d) {
                 keySettings();
-                TAnahtarIslem k(*d.dm);
+                LockerKeyRules k(*d.dm);
                 const QString card = d.args.value(u"card"_s).toString();
                 for (const QJsonValue &v : d.args.value(u"keys"_s).toArray()) {
                     const QJsonArray key = v.toArray();
@@ -121,13 +121,13 @@ QHash<QString, vp::test::DeskOperation> deskOperations()
         { u"return"_s,
             [](vp::test::Desk &d) {
                 keySettings();
-                TAnahtarIslem k(*d.dm);
+                LockerKeyRules k(*d.dm);
                 const int id = d.args.value(u"id"_s).toInt();
                 const QString no = d.args.value(u"no"_s).toString();
                 k.AnahtarVer(u"Iade"_s, id, no, d.args.value(u"card"_s).toString());
                 d.ui.answers = { true };
                 d.report(
-                    u"result"_s, k.AnahtarIade(id, no, k.FolyoNo()) ? u"returned"_s : u"kept"_s);
+                    u"result"_s, k.returnKey(id, no, k.folioNo()) ? u"returned"_s : u"kept"_s);
             } },
     };
 }
@@ -192,7 +192,7 @@ private slots:
         auto keys = [&](const QString &typed) {
             return column(px.sdm().DB,
                 u"SELECT ANAHTARNO FROM ("_s
-                    + TAnahtarIslem::BosAnahtarSql(typed).replace(
+                    + LockerKeyRules::freeKeysSql(typed).replace(
                         u" ORDER BY ANAHTARNO"_s, QString())
                     + u") K ORDER BY ANAHTARNO"_s);
         };
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(keys(u"1"_s), u"101,110"_s);
         QCOMPARE(keys(u"2"_s), u"201"_s);
         QCOMPARE(keys(u"1' OR '1'='1"_s), QString());
-        QSqlQuery q = px.sdm().DB.query(TAnahtarIslem::BosAnahtarSql(u"1"_s));
+        QSqlQuery q = px.sdm().DB.query(LockerKeyRules::freeKeysSql(u"1"_s));
         QVERIFY(q.next());
         QCOMPARE(q.value(u"ANAHTARNO"_s).toString(), u"101"_s);
     }
@@ -227,21 +227,21 @@ private slots:
         QFETCH(bool, sold);
         VP_PARK_FIXTURE(px, engine);
         seed(px, credit);
-        TAnahtarIslem k(*px.dm);
+        LockerKeyRules k(*px.dm);
         const int id = keyId(px, u"101"_s);
 
-        AnahtarVerSonuc r = AnahtarVerSonuc::Vazgecildi;
+        KeySaleResult r = KeySaleResult::Cancelled;
         VP_VERIFY_SQL(r = k.AnahtarVer(u"Ver"_s, id, u"101"_s, u"20000001"_s));
         QCOMPARE(px.dm->tFolyoIsl.connection(), &px.sdm().DB);
         if (!sold) {
-            QCOMPARE(r, AnahtarVerSonuc::BakiyeYetersiz);
+            QCOMPARE(r, KeySaleResult::LowBalance);
             QCOMPARE(
                 px.messages(), QStringList { u"Bakiye Yetersiz! Lütfen Önce Kredi Yükletiniz."_s });
             QCOMPARE(px.count(u"SELECT COUNT(*) FROM PANAHTAR WHERE ISNULL(REZKISIID,0)<>0"_s), 0);
             QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE DEPT='60'"_s), 0);
             return;
         }
-        QCOMPARE(r, AnahtarVerSonuc::Verildi);
+        QCOMPARE(r, KeySaleResult::Given);
         QVERIFY(px.messages().isEmpty());
         QCOMPARE(dmState().AktifKisiId, 6);
         QCOMPARE(dmState().AnahtarSubeId, 1);
@@ -254,12 +254,12 @@ private slots:
                      u"ISNULL(IADE,''), ISNULL(FATID,0) FROM FOLYOISL WHERE DEPT='60'"_s),
             u"6|1|-1|1|101 Dolap Anahtar Alimi|10|TL|10||0"_s);
         QCOMPARE(
-            column(px.sdm().DB, TAnahtarIslem::KisiAnahtarSql(6, 1)).section(u'|', 1, 1), u"101"_s);
+            column(px.sdm().DB, LockerKeyRules::personKeysSql(6, 1)).section(u'|', 1, 1), u"101"_s);
 
         // Returned onto the folio the caller hands over.
         px.core.ui.answers = { true };
         bool returned = false;
-        VP_VERIFY_SQL(returned = k.AnahtarIade(id, u"101"_s, 1));
+        VP_VERIFY_SQL(returned = k.returnKey(id, u"101"_s, 1));
         QVERIFY(returned);
         QCOMPARE(
             px.messages(), QStringList { u"101 nolu Anahtar Iade Edilecek. Devam Edilsin mi?"_s });
@@ -274,7 +274,7 @@ private slots:
             u"6|1|0|101 Dolap Anahtari Iadesi|-10|E|1"_s);
         QCOMPARE(px.value(u"SELECT SUM(BORC) FROM FOLYOISL WHERE DEPT='60'"_s).toDouble(), 0.0);
         QCOMPARE(dmState().AktifIslemTuru, -1);
-        QCOMPARE(column(px.sdm().DB, TAnahtarIslem::KisiAnahtarSql(6, 1)), QString());
+        QCOMPARE(column(px.sdm().DB, LockerKeyRules::personKeysSql(6, 1)), QString());
     }
 
     // No card, a card on no open folio, the return request, and a declined return.
@@ -286,28 +286,28 @@ private slots:
         VP_TEST_DATABASE(hotelDb, engine);
         VP_VERIFY_SQL(useHotel(px.sdm(), hotelDb->settings()));
         seed(px, 50);
-        TAnahtarIslem k(*px.dm);
+        LockerKeyRules k(*px.dm);
         const int id = keyId(px, u"101"_s);
-        QCOMPARE(k.AnahtarVer(u"Ver"_s, id, u"101"_s, QString()), AnahtarVerSonuc::Vazgecildi);
-        AnahtarVerSonuc r = AnahtarVerSonuc::Vazgecildi;
+        QCOMPARE(k.AnahtarVer(u"Ver"_s, id, u"101"_s, QString()), KeySaleResult::Cancelled);
+        KeySaleResult r = KeySaleResult::Cancelled;
         VP_VERIFY_SQL(r = k.AnahtarVer(u"Ver"_s, id, u"101"_s, u"99999999"_s));
-        QCOMPARE(r, AnahtarVerSonuc::KartYok);
+        QCOMPARE(r, KeySaleResult::NoCard);
         QCOMPARE(px.messages(), QStringList { u"Kart Bulunamadı"_s });
         VP_VERIFY_SQL(r = k.AnahtarVer(u"Iade"_s, id, u"101"_s, u"20000001"_s));
-        QCOMPARE(r, AnahtarVerSonuc::IadeFormu);
-        QCOMPARE(k.FolyoNo(), 1);
+        QCOMPARE(r, KeySaleResult::ReturnForm);
+        QCOMPARE(k.folioNo(), 1);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE DEPT='60'"_s), 0);
 
         VP_VERIFY_SQL(k.AnahtarVer(u"Ver"_s, id, u"101"_s, u"20000001"_s));
         px.core.ui.answers = { false };
-        QVERIFY(!k.AnahtarIade(id, u"101"_s, 1));
+        QVERIFY(!k.returnKey(id, u"101"_s, 1));
         QCOMPARE(
             px.count(u"SELECT REZKISIID FROM PANAHTAR WHERE PANAHTARID="_s + QString::number(id)),
             6);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE DEPT='60'"_s), 1);
         // Without a folio handed over (the exit refund) the daily park folio takes the refund.
         px.core.ui.answers = { true };
-        QVERIFY(k.AnahtarIade(id, u"101"_s, 0));
+        QVERIFY(k.returnKey(id, u"101"_s, 0));
         QCOMPARE(px.count(u"SELECT FOLYONO FROM FOLYOISL WHERE DEPT='60' AND BORC<0"_s), 77);
     }
 
@@ -319,7 +319,7 @@ private slots:
         QFETCH(QString, engine);
         VP_PARK_FIXTURE(px, engine);
         seed(px, 50);
-        TAnahtarIslem k(*px.dm);
+        LockerKeyRules k(*px.dm);
         const int id = keyId(px, u"101"_s);
         // The posting fails after the key was taken: its department has no revenue lookup.
         px.exec(u"DROP TABLE DEPART"_s);
@@ -356,22 +356,22 @@ private slots:
             u"INSERT INTO RES (KNO, DURUM, ODANO, HLIMITI) VALUES (900, 'I', '214', 500)"_s);
         sdm.DBEnt.execute(u"INSERT INTO REZKISI (REZKISIID, KNO, AD, SOYAD, MKARTNO) "_s
                           u"VALUES (31, 900, 'Otel', 'Misafir', '40000001')"_s);
-        TAnahtarIslem k(*px.dm);
+        LockerKeyRules k(*px.dm);
         const int id = keyId(px, u"201"_s);
-        AnahtarVerSonuc r = AnahtarVerSonuc::Vazgecildi;
+        KeySaleResult r = KeySaleResult::Cancelled;
         VP_VERIFY_SQL(r = k.AnahtarVer(u"Ver"_s, id, u"201"_s, u"40000001"_s));
-        QCOMPARE(r, AnahtarVerSonuc::Verildi);
+        QCOMPARE(r, KeySaleResult::Given);
         QCOMPARE(dmState().AnahtarSubeId, 2);
         QCOMPARE(sdm.DBEnt.scalar(u"SELECT SUM(BORC) FROM FOLYOISL WHERE FOLYONO=900"_s).toDouble(),
             10.0);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE DEPT='60'"_s), 0);
         QCOMPARE(px.dm->tFolyoIsl.connection(), &sdm.DB);
         QCOMPARE(
-            column(sdm.DB, TAnahtarIslem::KisiAnahtarSql(31, 2)).section(u'|', 1, 1), u"201"_s);
-        QCOMPARE(column(sdm.DB, TAnahtarIslem::KisiAnahtarSql(31, 1)), QString());
+            column(sdm.DB, LockerKeyRules::personKeysSql(31, 2)).section(u'|', 1, 1), u"201"_s);
+        QCOMPARE(column(sdm.DB, LockerKeyRules::personKeysSql(31, 1)), QString());
 
         px.core.ui.answers = { true };
-        VP_VERIFY_SQL(k.AnahtarIade(id, u"201"_s, 900));
+        VP_VERIFY_SQL(k.returnKey(id, u"201"_s, 900));
         QCOMPARE(sdm.DBEnt.scalar(u"SELECT SUM(BORC) FROM FOLYOISL WHERE FOLYONO=900"_s).toDouble(),
             0.0);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE DEPT='60'"_s), 0);
@@ -475,18 +475,18 @@ private slots:
         VP_VERIFY_SQL(useHotel(sdm, hotelDb->settings()));
         VP_VERIFY_SQL(seedHotelGuest(sdm, 100));
         const int id = keyId(px, u"201"_s);
-        TAnahtarIslem k(*px.dm);
+        LockerKeyRules k(*px.dm);
         auto repeat = [&] {
             if (sale) {
                 QCOMPARE(
-                    k.AnahtarVer(u"Ver"_s, id, u"201"_s, u"40000001"_s), AnahtarVerSonuc::Verildi);
+                    k.AnahtarVer(u"Ver"_s, id, u"201"_s, u"40000001"_s), KeySaleResult::Given);
                 return;
             }
             QCOMPARE(
-                k.AnahtarVer(u"Iade"_s, id, u"201"_s, u"40000001"_s), AnahtarVerSonuc::IadeFormu);
+                k.AnahtarVer(u"Iade"_s, id, u"201"_s, u"40000001"_s), KeySaleResult::ReturnForm);
             px.core.ui.answers = { true };
             try {
-                QVERIFY(k.AnahtarIade(id, u"201"_s, k.FolyoNo()));
+                QVERIFY(k.returnKey(id, u"201"_s, k.folioNo()));
             } catch (const vp::sql::SqlError &e) {
                 // The return was done: the key is free already.
                 QCOMPARE(e.message(), u"Anahtar Durumu Değişmiş."_s);
@@ -503,7 +503,7 @@ private slots:
             VP_VERIFY_SQL(sdm.DBEnt.execute(u"DELETE FROM FOLYOISL"_s));
             if (!sale)
                 VP_VERIFY_SQL(QCOMPARE(
-                    k.AnahtarVer(u"Ver"_s, id, u"201"_s, u"40000001"_s), AnahtarVerSonuc::Verildi));
+                    k.AnahtarVer(u"Ver"_s, id, u"201"_s, u"40000001"_s), KeySaleResult::Given));
 
             vp::test::DeskStart d = vp::test::deskOn(px.core, 0, sale ? u"sell"_s : u"return"_s,
                 { { u"card"_s, u"40000001"_s },
@@ -564,14 +564,14 @@ private slots:
         keys.eTableName = u"PANAHTAR"_s;
         keys.eFilter = u"BLOK='A'"_s;
         VP_VERIFY_SQL(keys.open());
-        VP_VERIFY_SQL(TAnahtarIslem::SatisDurumu(keys, 0));
+        VP_VERIFY_SQL(LockerKeyRules::setSellable(keys, 0));
         QCOMPARE(column(px.sdm().DB,
                      u"SELECT BLOK, SUM(SATILABILIR) FROM PANAHTAR GROUP BY BLOK ORDER BY BLOK"_s),
             u"A|0,B|2"_s);
-        VP_VERIFY_SQL(TAnahtarIslem::SatisDurumu(keys, 1));
+        VP_VERIFY_SQL(LockerKeyRules::setSellable(keys, 1));
         QCOMPARE(px.count(u"SELECT SUM(SATILABILIR) FROM PANAHTAR WHERE BLOK='A'"_s), 4);
-        QVERIFY(!TAnahtarIslem::RezKisiIdGecerli(5));
-        QVERIFY(TAnahtarIslem::RezKisiIdGecerli(0));
+        QVERIFY(!LockerKeyRules::holderIdValid(5));
+        QVERIFY(LockerKeyRules::holderIdValid(0));
     }
 };
 

@@ -24,7 +24,7 @@ PromosyonSatiri code(double percent)
 
 GirisHesaplari accounts(int entryPercent = 30, int usagePercent = 70)
 {
-    TParkSettings a;
+    ParkSettings a;
     a.ParkGirisYuzdesi = entryPercent;
     a.ParkKullanimYuzdesi = usagePercent;
     a.DepartmanKoduMunferitGiris = u"71"_s;

@@ -97,7 +97,7 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(prepare(sdm.DB));
         LoginScope login;
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
         const QDate today = QDate::currentDate();
         const QDate yesterday = today.addDays(-1);
         const QDate earlier = today.addDays(-5);
@@ -190,7 +190,7 @@ private slots:
             QLocale locale;
             ~RestoreLocale() { QLocale::setDefault(locale); }
         } restore { before };
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
         VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI) VALUES ('USD', 'DOLAR')"_s));
 
         auto form = std::make_unique<TFKurGir2>(sdm, nullptr);
@@ -246,7 +246,7 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         VP_VERIFY_SQL(prepare(sdm.DB));
         LoginScope login;
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
         VP_VERIFY_SQL(sdm.tDoviz.open());
         QVERIFY(!sdm.tDoviz.locate(u"KODU"_s, u"CHF"_s));
         auto form = std::make_unique<TFDoviz>(sdm, nullptr);

@@ -41,7 +41,7 @@ private slots:
         ClearRightsCache();
         vp::ensureTable(px.sdm().DB, vp::tables::userd());
         vp::ensureTable(px.sdm().DB, vp::tables::formlar());
-        px.sdm().Startup.windowedForms = false;
+        px.sdm().startup.windowedForms = false;
         FDM = px.dm.get();
         TFPFatura form(px.sdm(), nullptr);
         vp::park::ParkFaturalari &inv = form.faturalar();
@@ -91,7 +91,7 @@ private slots:
         ClearRightsCache();
         vp::ensureTable(px.sdm().DB, vp::tables::userd());
         vp::ensureTable(px.sdm().DB, vp::tables::formlar());
-        px.sdm().Startup.windowedForms = false;
+        px.sdm().startup.windowedForms = false;
         FDM = px.dm.get();
         TFFaturalanmamisHarcamalar form(px.sdm(), nullptr);
         px.exec(u"INSERT INTO GELIRGRUP (KODU, ADI, KDV) VALUES ('YI', 'Yiyecek', 8)"_s);

@@ -112,7 +112,7 @@ class TstGuiGirisListesi : public QObject
         sell(px, { u"10000001"_s, u"10000002"_s });
         sell(px, { u"10000003"_s, u"10000004"_s });
         px.messages().clear();
-        px.sdm().Startup.windowedForms = false;
+        px.sdm().startup.windowedForms = false;
         FDM = px.dm.get();
         vp::gui::registerEntryScreens(vp::gui::formRegistry());
         vp::gui::registerParkSetupScreens(vp::gui::formRegistry());

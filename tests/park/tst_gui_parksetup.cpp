@@ -70,7 +70,7 @@ template <typename Form> void showForm(Form &form)
     VP_CORE_FIXTURE(fx, engine);                                                                   \
     VP_VERIFY_SQL(fill(fx.sdm->DB));                                                               \
     LoginScope login;                                                                              \
-    fx.sdm->Startup.windowedForms = false;                                                         \
+    fx.sdm->startup.windowedForms = false;                                                         \
     TFSDM &sdm = *fx.sdm;
 
 class TstGuiParkSetup : public QObject

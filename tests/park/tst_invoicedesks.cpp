@@ -41,7 +41,7 @@ int runDesk()
     for (const QString &pair :
         qEnvironmentVariable("VP_DESK_NAMES").split(u';', Qt::SkipEmptyParts))
         names.targets.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    sdm.SetDatabaseNames(names);
+    sdm.setDatabaseNames(names);
     try {
         sdm.DB.ensureOpen();
         dmState().reset();

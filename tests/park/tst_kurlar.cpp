@@ -69,14 +69,14 @@ QString rateRow(TFSDM &sdm, const QDate &day, const QString &code)
 QHash<QString, vp::test::DeskOperation> deskOperations()
 {
     return { { u"store"_s, [](vp::test::Desk &d) {
-                  KurTablosu rates;
+                  RateTable rates;
                   rates.insert(u"USD"_s, { u"30.0000"_s, u"30.1000"_s, u""_s, u""_s });
                   rates.insert(u"EUR"_s, { u"32.5"_s, u"32.7"_s, u"32.4"_s, u"32.9"_s });
                   rates.insert(u"GBP"_s, { u"40.1"_s, u"40.3"_s, u""_s, u""_s });
-                  KurKaydedici store(*d.sdm);
+                  RateStore store(*d.sdm);
                   d.ui.answers = { true };
                   d.report(u"result"_s,
-                      store.tcmbKaydet(QDate(2026, 3, 2), rates) ? u"stored"_s : u"refused"_s);
+                      store.storeTcmb(QDate(2026, 3, 2), rates) ? u"stored"_s : u"refused"_s);
               } } };
 }
 
@@ -143,32 +143,32 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(QDate, file);
         QFETCH(bool, today);
-        const KurDosyasi f = kurDosyaTarihi(chosen, now);
+        const RateFile f = rateFileFor(chosen, now);
         QCOMPARE(f.tarih, file);
         QCOMPARE(f.bugun, today);
     }
 
     void addresses()
     {
-        KurOkuAyarlari s;
-        s.tcmbAnaUrl = u"https://bank.example/kurlar/"_s;
-        s.tcmbBugunUrl = u"https://bank.example/kurlar/today.html"_s;
-        s.azAnaUrl = u"https://az.example/currencies/"_s;
-        s.kktcAnaUrl = u"https://kktc.example"_s;
-        s.kktcBugunUrl = u"https://kktc.example/kur/gunluk.xml"_s;
-        s.anaParaBirimi = u"TL"_s;
-        const KurDosyasi dated { QDate(2015, 12, 4), false };
+        RateReaderSettings s;
+        s.tcmbBaseUrl = u"https://bank.example/kurlar/"_s;
+        s.tcmbTodayUrl = u"https://bank.example/kurlar/today.html"_s;
+        s.azBaseUrl = u"https://az.example/currencies/"_s;
+        s.kktcBaseUrl = u"https://kktc.example"_s;
+        s.kktcTodayUrl = u"https://kktc.example/kur/gunluk.xml"_s;
+        s.mainCurrency = u"TL"_s;
+        const RateFile dated { QDate(2015, 12, 4), false };
         s.xml = true;
-        QCOMPARE(s.tcmbAdresi(dated), u"https://bank.example/kurlar/201512/04122015.xml"_s);
-        QCOMPARE(s.tcmbAdresi({ QDate::currentDate(), true }),
+        QCOMPARE(s.tcmbAddress(dated), u"https://bank.example/kurlar/201512/04122015.xml"_s);
+        QCOMPARE(s.tcmbAddress({ QDate::currentDate(), true }),
             u"https://bank.example/kurlar/today.xml"_s);
         s.xml = false;
-        QCOMPARE(s.tcmbAdresi(dated), u"https://bank.example/kurlar/201512/04122015.html"_s);
-        QCOMPARE(s.tcmbBugunAdresi(), u"https://bank.example/kurlar/today.html"_s);
-        QCOMPARE(s.kktcAdresi(dated), u"https://kktc.example/kur2015/kur04122015.xml"_s);
-        QCOMPARE(s.kktcAdresi({ QDate::currentDate(), true }), s.kktcBugunUrl);
-        s.anaParaBirimi = u"AZN"_s;
-        QCOMPARE(s.tcmbAdresi(dated), u"https://az.example/currencies/04.12.2015.xml"_s);
+        QCOMPARE(s.tcmbAddress(dated), u"https://bank.example/kurlar/201512/04122015.html"_s);
+        QCOMPARE(s.tcmbTodayAddress(), u"https://bank.example/kurlar/today.html"_s);
+        QCOMPARE(s.kktcAddress(dated), u"https://kktc.example/kur2015/kur04122015.xml"_s);
+        QCOMPARE(s.kktcAddress({ QDate::currentDate(), true }), s.kktcTodayUrl);
+        s.mainCurrency = u"AZN"_s;
+        QCOMPARE(s.tcmbAddress(dated), u"https://az.example/currencies/04.12.2015.xml"_s);
     }
 
     // The bank's real file: the nine currencies' boxes; a cut or foreign file gives nothing.
@@ -178,13 +178,13 @@ private slots:
         if (path.isEmpty())
             QSKIP("the reference rate file is not present (VP_VALIDATION_DIR)");
         const QByteArray data = readFile(path);
-        const std::optional<KurTablosu> t = parseTcmbXml(data);
+        const std::optional<RateTable> t = parseTcmbXml(data);
         QVERIFY(t);
         QCOMPARE(t->value(u"USD"_s),
-            (KurKutulari { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
+            (RateBoxes { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
         QCOMPARE(t->value(u"EUR"_s)[0], u"3.1464"_s);
         QCOMPARE(t->value(u"GBP"_s)[3], u"4.3925"_s);
-        for (const TcmbDoviz &d : tcmbDovizleri())
+        for (const TcmbCurrency &d : tcmbCurrencies())
             QVERIFY2(t->contains(d.kodu), qPrintable(d.kodu));
 
         QVERIFY(!parseTcmbXml(data.left(data.size() / 2)));
@@ -197,10 +197,10 @@ private slots:
         // Columns 5, 12, 19, 26 with a width of 6.
         const QString page = u"<pre>\nxx\nUSD/TRY 2.8921 2.8973 2.8901 2.9016 ABD\n"_s
                              u"EUR/TRY 3.1464 3.1520        3.1567\nRUB/TRY 0.0424\n</pre>"_s;
-        const KurTablosu t = parseTcmbHtml(page, { 9, 16, 23, 30 }, 6);
+        const RateTable t = parseTcmbHtml(page, { 9, 16, 23, 30 }, 6);
         QCOMPARE(t.value(u"USD"_s),
-            (KurKutulari { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
-        QCOMPARE(t.value(u"EUR"_s), (KurKutulari { u"3.1464"_s, u"3.1520"_s, u""_s, u"3.1567"_s }));
+            (RateBoxes { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
+        QCOMPARE(t.value(u"EUR"_s), (RateBoxes { u"3.1464"_s, u"3.1520"_s, u""_s, u"3.1567"_s }));
         QVERIFY(!t.contains(u"RUB"_s));
 
         const QByteArray az = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ValCurs>"
@@ -209,10 +209,10 @@ private slots:
                               "<Valute Code=\"USD\"><Nominal>1</Nominal><Value>1.7</Value></Valute>"
                               "<Valute Code=\"EUR\"><Value>1.8512</Value></Valute></ValType>"
                               "</ValCurs>";
-        const std::optional<KurTablosu> a = parseAzXml(az);
+        const std::optional<RateTable> a = parseAzXml(az);
         QVERIFY(a);
         QVERIFY(!a->contains(u"XAU"_s));
-        QCOMPARE(a->value(u"USD"_s), (KurKutulari { u"1.7"_s, u"1.7"_s, u"1.7"_s, u"1.7"_s }));
+        QCOMPARE(a->value(u"USD"_s), (RateBoxes { u"1.7"_s, u"1.7"_s, u"1.7"_s, u"1.7"_s }));
         QCOMPARE(a->value(u"EUR"_s)[2], u"1.8512"_s);
         QVERIFY(!parseAzXml(az.left(az.size() - 20)));
     }
@@ -220,7 +220,7 @@ private slots:
     // The installation's transformation names the row element and the six fields.
     void kktcFile()
     {
-        const std::optional<KktcDonusum> d = parseKktcDonusum(
+        const std::optional<KktcTransform> d = parseKktcTransform(
             u"# KKTC\nrow=KUR\nfield1=@KOD\nfield2=ADI\nfield3=DA\nfield4=DS\nfield5=EA\nfield6=ES\n"_s);
         QVERIFY(d);
         const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KURLAR>"
@@ -228,7 +228,7 @@ private slots:
                                "<DS>30.1000</DS><EA>29.9</EA><ES>30.2</ES></KUR>"
                                "<KUR KOD=\"GBP\"><ADI>STERLIN</ADI><DA>40</DA><DS>40.2</DS>"
                                "<EA>39.9</EA><ES>40.3</ES><X>1</X></KUR></KURLAR>";
-        const std::optional<QList<KktcKuru>> rows = parseKktcXml(xml, *d);
+        const std::optional<QList<KktcRate>> rows = parseKktcXml(xml, *d);
         QVERIFY(rows);
         QCOMPARE(rows->size(), 2);
         QCOMPARE(rows->at(0).kodu, u"USD"_s);
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(rows->at(1).kurlar,
             (std::array<QString, 4> { u"40"_s, u"40.2"_s, u"39.9"_s, u"40.3"_s }));
         QVERIFY(!parseKktcXml(xml.left(xml.size() - 10), *d));
-        QVERIFY(!parseKktcDonusum(u"row=KUR\nfield1=@KOD\nfield2=ADI"_s));
+        QVERIFY(!parseKktcTransform(u"row=KUR\nfield1=@KOD\nfield2=ADI"_s));
     }
 
     void commission_data()
@@ -255,7 +255,7 @@ private slots:
         QFETCH(double, rate);
         QFETCH(double, buying);
         QFETCH(double, selling);
-        KomisyonAyarlari k;
+        CommissionSettings k;
         k.oran = 3;
         k.dahil = included;
         k.basamak = 4;
@@ -295,33 +295,33 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
 
-        KurOkuAyarlari s = KurOkuAyarlari::read(sdm);
-        s.tcmbAnaUrl = server.url(u"kurlar/"_s);
-        const QString url = s.tcmbAdresi({ QDate(2015, 12, 4), false });
-        KurIndirici downloads(sdm);
+        RateReaderSettings s = RateReaderSettings::read(sdm);
+        s.tcmbBaseUrl = server.url(u"kurlar/"_s);
+        const QString url = s.tcmbAddress({ QDate(2015, 12, 4), false });
+        RateDownloader downloads(sdm);
         int pauses = 0;
         downloads.pause = [&](int) { ++pauses; };
-        QVERIFY(downloads.urlReachable(url));
-        QVERIFY(!downloads.urlReachable(server.url(u"kurlar/201512/05122015.xml"_s)));
+        QVERIFY(downloads.UrlReachable(url));
+        QVERIFY(!downloads.UrlReachable(server.url(u"kurlar/201512/05122015.xml"_s)));
         QCOMPARE(pauses, 10);
-        QVERIFY(downloads.sayfaGetir(server.url(u"yok.xml"_s)).isEmpty());
+        QVERIFY(downloads.SayfaGetir(server.url(u"yok.xml"_s)).isEmpty());
         QCOMPARE(
             fx.ui.messages.last(), u"<"_s + server.url(u"yok.xml"_s) + u"> Sayfa Açılamadı."_s);
-        const QByteArray data = downloads.sayfaGetir(url);
-        const std::optional<KurTablosu> rates = parseTcmbXml(data);
+        const QByteArray data = downloads.SayfaGetir(url);
+        const std::optional<RateTable> rates = parseTcmbXml(data);
         QVERIFY(rates);
 
         const QDate day(2015, 12, 4);
-        KurKaydedici store(sdm);
-        VP_VERIFY_SQL(QCOMPARE(store.euroKoduHazirla(), u"EURO"_s));
+        RateStore store(sdm);
+        VP_VERIFY_SQL(QCOMPARE(store.prepareEuroCode(), u"EURO"_s));
         // Declined: nothing is written.
         fx.ui.answers = { false };
         const QString before = snapshot(sdm);
-        QVERIFY(!store.tcmbKaydet(day, *rates));
+        QVERIFY(!store.storeTcmb(day, *rates));
         QCOMPARE(snapshot(sdm), before);
 
         fx.ui.answers = { true };
-        VP_VERIFY_SQL(QVERIFY(store.tcmbKaydet(day, *rates)));
+        VP_VERIFY_SQL(QVERIFY(store.storeTcmb(day, *rates)));
         QCOMPARE(
             fx.ui.messages.last(), u"04.12.2015 Tarihli Kurlar Aktarılacaktır; Onaylayınız."_s);
         // Buying 2.8921 / 1.03, selling 2.8973 * 1.03, then the bank's four rates.
@@ -345,7 +345,7 @@ private slots:
         // The second store of the day is refused before the question.
         const QString stored = snapshot(sdm);
         fx.ui.answers = { true };
-        QVERIFY(!store.tcmbKaydet(day, *rates));
+        QVERIFY(!store.storeTcmb(day, *rates));
         QCOMPARE(
             fx.ui.messages.last(), u"Bu Tarihte Kur Zaten Var Öncelikle Bu Kayıtları Siliniz!"_s);
         QCOMPARE(fx.ui.answers.size(), 1);
@@ -360,14 +360,14 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         const QDate day(2026, 3, 2);
-        KurTablosu rates;
+        RateTable rates;
         rates.insert(u"USD"_s, { u"30.0000"_s, u"30.1000"_s, u""_s, u""_s });
         rates.insert(u"EUR"_s, { u"32.5"_s, u"32.7"_s, u"32.4"_s, u"32.9"_s });
         rates.insert(u"GBP"_s, { u"40,1"_s, u"40.3;DELETE FROM DOVIZ"_s, u""_s, u""_s });
-        KurKaydedici store(sdm);
+        RateStore store(sdm);
         const QString before = snapshot(sdm);
         fx.ui.answers = { true };
-        QVERIFY(!store.tcmbKaydet(day, rates));
+        QVERIFY(!store.storeTcmb(day, rates));
         QVERIFY(fx.ui.messages.last().contains(u"GBP"_s));
         QCOMPARE(snapshot(sdm), before);
 
@@ -378,14 +378,14 @@ private slots:
             sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI) VALUES ('XGBP', 'INGILIZ STERLINI')"_s));
         const QString withIndex = snapshot(sdm);
         fx.ui.answers = { true };
-        QVERIFY(!store.tcmbKaydet(day, rates));
+        QVERIFY(!store.storeTcmb(day, rates));
         QCOMPARE(snapshot(sdm), withIndex);
 
         // With the rate file in order the day is stored, the commission on the stated rates.
         VP_VERIFY_SQL(sdm.DB.execute(u"DELETE FROM DOVIZ WHERE KODU='XGBP'"_s));
         sdm.WriteConfigValue(u"Kur"_s, u"KUR3 Yerine Kullanılacak Kur Tipi"_s, u"MBDOVSATIS"_s);
         fx.ui.answers = { true };
-        VP_VERIFY_SQL(QVERIFY(store.tcmbKaydet(day, rates)));
+        VP_VERIFY_SQL(QVERIFY(store.storeTcmb(day, rates)));
         QCOMPARE(rateRow(sdm, day, u"USD"_s),
             u"29.1262 31.0030 30.1000 30.0000 30.1000 0.0000 0.0000"_s);
         QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL WHERE KODU='EUR'"_s), 1);
@@ -400,11 +400,11 @@ private slots:
         TFSDM &sdm = *fx.sdm;
         sdm.WriteConfigValue(
             u"Kur"_s, u"KUR3 Yerine Kullanılacak Kur Tipi"_s, u"KUR3=0, KODU='X' WHERE 1=1 --"_s);
-        KurTablosu rates;
+        RateTable rates;
         rates.insert(u"USD"_s, { u"30"_s, u"30.1"_s, u""_s, u""_s });
-        KurKaydedici store(sdm);
+        RateStore store(sdm);
         fx.ui.answers = { true };
-        VP_VERIFY_SQL(QVERIFY(store.tcmbKaydet(QDate(2026, 3, 2), rates)));
+        VP_VERIFY_SQL(QVERIFY(store.storeTcmb(QDate(2026, 3, 2), rates)));
         QCOMPARE(rateRow(sdm, QDate(2026, 3, 2), u"USD"_s).section(u' ', 2, 2), u"30.0000"_s);
     }
 
@@ -447,7 +447,7 @@ private slots:
                          + u" GROUP BY KODU) K"_s),
             3);
         // The bank's currencies and the main one.
-        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZ"_s), int(tcmbDovizleri().size()) + 1);
+        QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZ"_s), int(tcmbCurrencies().size()) + 1);
         QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL WHERE KODU='TL'"_s), 1);
     }
 
@@ -459,19 +459,19 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         const QDate day(2026, 3, 2);
-        const QList<KktcKuru> rates { { u"USD"_s, u"ABD DOLARI"_s,
+        const QList<KktcRate> rates { { u"USD"_s, u"ABD DOLARI"_s,
                                           { u"30.0000"_s, u"30.1000"_s, u"29.9"_s, u"30.2"_s } },
             { u"TRY"_s, u"TÜRK LİRASI"_s, { u"1"_s, u"1"_s, u"1"_s, u"1"_s } } };
-        KurKaydedici store(sdm);
+        RateStore store(sdm);
         fx.ui.answers = { true };
-        VP_VERIFY_SQL(QVERIFY(store.kktcKaydet(day, rates)));
+        VP_VERIFY_SQL(QVERIFY(store.storeKktc(day, rates)));
         QCOMPARE(rateRow(sdm, day, u"USD"_s),
             u"29.1262 31.0030 30.0000 30.0000 30.1000 29.9000 30.2000"_s);
         QCOMPARE(sdm.DB.scalar(u"SELECT ADI FROM DOVIZ WHERE KODU='TRY'"_s).toString(),
             u"TÜRK LİRASI"_s);
         const QString stored = snapshot(sdm);
         fx.ui.answers = { true };
-        VP_VERIFY_SQL(QVERIFY(store.kktcKaydet(day, rates)));
+        VP_VERIFY_SQL(QVERIFY(store.storeKktc(day, rates)));
         QCOMPARE(snapshot(sdm), stored);
     }
 
@@ -484,19 +484,19 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         const QDate day(2026, 3, 2);
-        QList<KktcKuru> rates { { u"USD"_s, u"ABD DOLARI"_s,
+        QList<KktcRate> rates { { u"USD"_s, u"ABD DOLARI"_s,
                                     { u"30.0000"_s, u"30.1000"_s, u""_s, u"30.2"_s } },
             { u"GBP"_s, u"STERLIN"_s, { u"40"_s, u"40.2"_s, u" "_s, u""_s } } };
-        KurKaydedici store(sdm);
+        RateStore store(sdm);
         rates[1].kurlar[3] = u"yok"_s;
         const QString before = snapshot(sdm);
         fx.ui.answers = { true };
-        QVERIFY(!store.kktcKaydet(day, rates));
+        QVERIFY(!store.storeKktc(day, rates));
         QCOMPARE(snapshot(sdm), before);
 
         rates[1].kurlar[3] = QString();
         fx.ui.answers = { true };
-        VP_VERIFY_SQL(QVERIFY(store.kktcKaydet(day, rates)));
+        VP_VERIFY_SQL(QVERIFY(store.storeKktc(day, rates)));
         QCOMPARE(rateRow(sdm, day, u"USD"_s),
             u"29.1262 31.0030 30.0000 30.0000 30.1000 0.0000 30.2000"_s);
         QCOMPARE(rateRow(sdm, day, u"GBP"_s),
@@ -523,27 +523,27 @@ private slots:
         VP_VERIFY_SQL(insert(earlier, u"EURO"_s, 32));
         VP_VERIFY_SQL(insert(earlier.addDays(1), u"USD"_s, 31));
         QCOMPARE(sdm.ProgramDate(), today);
-        KurGirisKurallari rules(sdm);
+        RateEntryRules rules(sdm);
 
         // F2.
         fx.ui.answers = { false };
-        QVERIFY(!rules.buguneKopyala(earlier));
+        QVERIFY(!rules.copyToToday(earlier));
         QCOMPARE(fx.ui.messages.last(),
             earlier.toString(u"dd.MM.yyyy"_s)
                 + u" Tarihli Kurları Bugüne Kopyalamak İstiyor musunuz ?"_s);
         fx.ui.answers = { true, true };
-        VP_VERIFY_SQL(QVERIFY(rules.buguneKopyala(earlier)));
-        VP_VERIFY_SQL(QVERIFY(rules.buguneKopyala(earlier)));
+        VP_VERIFY_SQL(QVERIFY(rules.copyToToday(earlier)));
+        VP_VERIFY_SQL(QVERIFY(rules.copyToToday(earlier)));
         const QString onToday
             = u"SELECT COUNT(*) FROM DOVIZISL WHERE TARIH="_s + sdm.SqlDateLiteral(today);
         QCOMPARE(count(sdm, onToday), 4);
         QCOMPARE(count(sdm, onToday + u" AND MBDOVSATIS IS NULL AND KUR4=4"_s), 4);
-        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, rules.buguneKopyala(today));
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, rules.copyToToday(today));
         QCOMPARE(fx.ui.messages.last(), u"Kurları almak istediğiniz güne gidiniz!"_s);
 
         // F4: the next day has USD already.
         fx.ui.answers = { true };
-        VP_VERIFY_SQL(QVERIFY(rules.yarinaKopyala(earlier)));
+        VP_VERIFY_SQL(QVERIFY(rules.copyToNextDay(earlier)));
         QCOMPARE(fx.ui.messages.last(),
             u"Kurlar Kopyalanacak. "_s + earlier.toString(u"dd.MM.yyyy"_s) + u" >> "_s
                 + earlier.addDays(1).toString(u"dd.MM.yyyy"_s) + u" Emin misiniz?"_s);
@@ -554,12 +554,12 @@ private slots:
         QCOMPARE(value(sdm, u"SELECT MBDOVSATIS"_s + next + u" AND KODU='EURO'"_s), 5.0);
 
         // The lock.
-        QVERIFY(rules.eskiTarihKilitli(today.addDays(-1)));
-        QVERIFY(!rules.eskiTarihKilitli(today));
-        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, rules.eskiTarihKontrol(today.addDays(-1)));
+        QVERIFY(rules.oldRateLocked(today.addDays(-1)));
+        QVERIFY(!rules.oldRateLocked(today));
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, rules.checkOldRate(today.addDays(-1)));
         QCOMPARE(fx.ui.messages.last(), u"Eski Tarihli Kurlar Değiştirilemez"_s);
         sdm.WriteConfigValue(u"Kur Oku"_s, u"Eski Tarihli Kurlar Degistirilemez"_s, u"0"_s);
-        QVERIFY(!rules.eskiTarihKilitli(today.addDays(-1)));
+        QVERIFY(!rules.oldRateLocked(today.addDays(-1)));
     }
 
     // The conversion dialog's scratch row lives only between create and delete.
@@ -569,7 +569,7 @@ private slots:
         QFETCH(QString, engine);
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        YtlCevirKaydi row(sdm);
+        YtlConversionRow row(sdm);
         VP_VERIFY_SQL(row.olustur());
         VP_VERIFY_SQL(row.olustur());
         QCOMPARE(count(sdm, u"SELECT COUNT(*) FROM DOVIZISL WHERE KODU='XXX'"_s), 1);

@@ -327,7 +327,7 @@ private slots:
         VP_VERIFY_SQL(dm.ReadParkPercentages());
         VP_VERIFY_SQL(dm.ReadSeasonAndRateSettings());
         VP_VERIFY_SQL(dm.ReadDepartmentCodesAndFees());
-        const TParkSettings &a = dmState().Ayarlar;
+        const ParkSettings &a = dmState().Ayarlar;
         QCOMPARE(a.ParkKullanimYuzdesi, 70);
         QCOMPARE(a.ParkGirisYuzdesi, 30);
         QCOMPARE(a.SezonSonuTarihi, u"31.10.2016"_s);
@@ -458,9 +458,9 @@ private slots:
             return;
         }
         VP_VERIFY_SQL(dm.ReadDepartmentCodesAndFees());
-        const TParkSettings &a = dmState().Ayarlar;
+        const ParkSettings &a = dmState().Ayarlar;
         const double read = key == u"Anahtar Depozito Ucreti"_s
-            ? vp::park::TAnahtarIslem(dm).Depozito()
+            ? vp::park::LockerKeyRules(dm).depositAmount()
             : key == u"Kayip Anahtar Ucreti"_s ? a.lostKeyFee()
                                                : a.lostCardFee();
         QCOMPARE(read, amount);

@@ -59,7 +59,7 @@ QHash<QString, vp::test::DeskOperation> deskOperations()
     return { { u"prepare"_s,
         [](vp::test::Desk &d) {
             d.dm->GunlukHazirlik();
-            const TFDMState &s = d.dm->state();
+            const ParkRunState &s = d.dm->state();
             d.report(u"result"_s,
                 u"%1 %2 %3"_s.arg(s.GunlukFolyoKno).arg(s.SezonFolyoKno).arg(s.GunlukFolyoKisiId));
         } } };
@@ -131,7 +131,7 @@ private slots:
             QStringList({ u"500|O"_s, u"501|I"_s }));
 
         // The day's folio and the season folio take the next folio numbers of counter RES.
-        const TFDMState &s = dm.state();
+        const ParkRunState &s = dm.state();
         QCOMPARE(s.GunlukOdaKodu, u"TKARTGUN"_s);
         QCOMPARE(s.SezonOdaKodu, u"TKARTSEZON"_s);
         QCOMPARE(s.GunlukFolyoKno, 1);

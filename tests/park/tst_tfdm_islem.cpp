@@ -102,7 +102,7 @@ private slots:
         TFDM &dm = *px.dm;
         px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('92', 'Kredi', 'KR')"_s);
         px.exec(u"INSERT INTO DEPART (KODU, ADI, STDGELIRGRUBU) VALUES ('91', 'Visa', 'VS')"_s);
-        TFDMState &s = dmState();
+        ParkRunState &s = dmState();
         s.AktifKisiId = 7;
         s.AktifIslemTuru = vp::park::IslemIlkKredi;
         VP_VERIFY_SQL(dm.FolyoIslemEkle(

@@ -128,7 +128,7 @@ void TestReportScreens::listPrint()
     VP_CORE_FIXTURE(fx, u"sqlite"_s);
     VP_VERIFY_SQL(fill(fx.sdm->DB));
     LoginScope login(level);
-    fx.sdm->Startup.windowedForms = false;
+    fx.sdm->startup.windowedForms = false;
     TFMusteri form(*fx.sdm);
     form.resize(700, 500);
     form.show();
@@ -199,7 +199,7 @@ void TestReportScreens::gridPreview()
     VP_CORE_FIXTURE(fx, u"sqlite"_s);
     VP_VERIFY_SQL(fill(fx.sdm->DB));
     LoginScope login(7);
-    fx.sdm->Startup.windowedForms = false;
+    fx.sdm->startup.windowedForms = false;
     TFMusteri form(*fx.sdm);
     form.resize(700, 500);
     form.show();

@@ -328,7 +328,7 @@ void TestReportChooser::transfers()
     chooser.downloadFolder(host);
     QCOMPARE(host.folders, QStringList { u"RPRTSR\\FSTOK>RPRTSR\\FSTOK"_s });
 
-    sdm.SqlPanelOpen = true;
+    sdm.sqlPanelActive = true;
     chooser.chosenFile = u"Etiket.fr3"_s;
     fx.ui.passwords = { u"1234"_s, u"5817"_s };
     chooser.uploadChosen(host);
@@ -343,7 +343,7 @@ void TestReportChooser::transfers()
     chooser.uploadChosen(host);
     QCOMPARE(host.uploads.size(), 2);
     // Neither the code nor what was typed shows in the trace.
-    for (const QString &line : sdm.SqlTrace)
+    for (const QString &line : sdm.sqlTrace)
         QVERIFY2(!line.contains(u"5817"_s) && !line.contains(u"9000"_s), qPrintable(line));
 }
 

@@ -148,7 +148,7 @@ private slots:
             if (p.size() != 3)
                 continue;
             if (p.at(0) == u"startup"_s && p.at(1) == u"trialBalanceDifferences"_s)
-                fx.sdm->Startup.trialBalanceDifferences = p.at(2) == u"1"_s;
+                fx.sdm->startup.trialBalanceDifferences = p.at(2) == u"1"_s;
             else
                 fx.sdm->WriteComputerConfigValue(p.at(0), p.at(1), p.at(2));
         }

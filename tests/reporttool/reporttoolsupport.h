@@ -68,7 +68,7 @@ public:
                 fx.sdm->WriteConfigValue(vp::reporttool::SettingsSection.toString(),
                     vp::reporttool::CentralPasswordKey.toString(), s.password);
         }
-        fx.sdm->SetDatabaseNames(names);
+        fx.sdm->setDatabaseNames(names);
         connection = vp::reporttool::CentralConnection(*fx.sdm, u"vptest-central"_s);
         connection->open();
         CreateReportTables(*connection, u"STD_REPORTS"_s);

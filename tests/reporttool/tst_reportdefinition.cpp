@@ -475,7 +475,7 @@ private slots:
         VP_VERIFY_SQL(d->SaveReport());
         d->setReportCaption(u"gönderilen"_s);
         QVERIFY(d->Modified);
-        fx.sdm->SqlPanelOpen = true;
+        fx.sdm->sqlPanelActive = true;
 
         // Cancelled or a wrong password: nothing is sent.
         QVERIFY(!d->SendReportToServer());
@@ -507,7 +507,7 @@ private slots:
             u"yeniden"_s);
 
         // The send password is a protected setting: never in the trace.
-        QVERIFY(!fx.sdm->SqlTrace.join(u'\n').contains(u"5817"_s));
+        QVERIFY(!fx.sdm->sqlTrace.join(u'\n').contains(u"5817"_s));
         for (const QString &m : std::as_const(fx.ui.messages))
             QVERIFY(!m.contains(u"5817"_s));
 

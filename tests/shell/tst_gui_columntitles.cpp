@@ -185,7 +185,7 @@ private slots:
         login.userCode = u"S"_s;
         login.rightsCode = u"S"_s;
         login.rightLevel = 7;
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
 
         vp::gui::FormRegistry registry;
         vp::gui::registerProgramScreens(registry);

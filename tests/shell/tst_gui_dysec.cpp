@@ -82,7 +82,7 @@ private slots:
         fx.sdm.reset();
         OrderInteraction ui;
         TFSDM module(ui);
-        module.SetDatabaseNames(fx.db->settings().names);
+        module.setDatabaseNames(fx.db->settings().names);
         vp::LoginState &login = vp::loginState();
         login.userCode = u"KASA"_s;
         login.rightsCode = u"ESKI"_s;

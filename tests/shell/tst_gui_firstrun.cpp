@@ -78,7 +78,7 @@ private slots:
         VP_VERIFY_SQL(sdm.DataModuleCreate());
         QCOMPARE(ui.databaseChoices, 1);
         QCOMPARE(ui.shownServer, u"DB"_s);
-        QVERIFY2(sdm.Startup.creationCompleted, qPrintable(ui.messages.join(u'\n')));
+        QVERIFY2(sdm.startup.creationCompleted, qPrintable(ui.messages.join(u'\n')));
         // The validator let only the letters and digits of the typed name through.
         QCOMPARE(sdm.ReadDatabaseIniValue(u"SQL Server Params"_s, u"Database Name"_s, QString()), u"PARK1"_s);
         QVERIFY(QFile::exists(folder.filePath(u"DB/PARK1.sqlite"_s)));

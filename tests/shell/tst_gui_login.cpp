@@ -140,7 +140,7 @@ private slots:
         fx.sdm.reset();
         vp::test::TypedInteraction ui;
         TFSDM module(ui);
-        module.SetDatabaseNames(fx.db->settings().names);
+        module.setDatabaseNames(fx.db->settings().names);
 
         {
             TFLogin2 form(&module, nullptr);

@@ -68,7 +68,7 @@ struct MainFixture
         // One module lives at a time: it is made again on the interaction of these tests.
         core.sdm.reset();
         module = std::make_unique<TFSDM>(ui);
-        module->SetDatabaseNames(core.db->settings().names);
+        module->setDatabaseNames(core.db->settings().names);
     }
 };
 
@@ -123,7 +123,7 @@ private slots:
 
         // The login line: program date, user and level, database, version.
         const QString line = window.statusPanelText(1);
-        QCOMPARE(line, fx.module->StatusLineText());
+        QCOMPARE(line, fx.module->statusLineText());
         QVERIFY2(line.contains(u" : VELI (5) Giriş Yaptı "_s), qPrintable(line));
         QVERIFY2(line.contains(u" Ver : "_s + vp::programIdentity().versionText), qPrintable(line));
         QVERIFY(!window.statusPanel(3)->isVisibleTo(&window));
@@ -240,7 +240,7 @@ private slots:
         QTest::keySequence(&window, QKeySequence(u"Ctrl+Q"_s));
         QCOMPARE(fx.ui.prompts.size(), prompts);
         QCOMPARE(window.sqlPanelOpen(), opens);
-        QCOMPARE(fx.module->SqlPanelOpen, opens);
+        QCOMPARE(fx.module->sqlPanelActive, opens);
         fx.module->AddSqlTrace(u"SELECT 1"_s, false);
         if (!opens) {
             QVERIFY(!window.pages()->tabBar()->isVisible());
@@ -261,12 +261,12 @@ private slots:
         QTest::keySequence(&window, QKeySequence(u"Ctrl+Q"_s));
         QCOMPARE(fx.ui.prompts.size(), prompts);
         QVERIFY(!window.sqlPanelOpen());
-        QVERIFY(!fx.module->SqlPanelOpen);
+        QVERIFY(!fx.module->sqlPanelActive);
         QVERIFY(window.sqlMemo()->toPlainText().isEmpty());
         QVERIFY(!window.pages()->tabBar()->isVisible());
         QCOMPARE(window.pages()->currentIndex(), 0);
         fx.module->AddSqlTrace(u"SELECT 3"_s, false);
-        QVERIFY(fx.module->SqlPanel.lines(vp::SqlTracePanel::Memo::Sql).isEmpty());
+        QVERIFY(fx.module->sqlPanel.lines(vp::SqlTracePanel::Memo::Sql).isEmpty());
     }
 
     void addressBookOpensThroughTheRegistry()

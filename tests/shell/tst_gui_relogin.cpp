@@ -88,7 +88,7 @@ private slots:
         fx.sdm.reset();
         ReloginInteraction ui;
         TFSDM module(ui);
-        module.SetDatabaseNames(fx.db->settings().names);
+        module.setDatabaseNames(fx.db->settings().names);
         ui.widgets.attach(&module, nullptr);
         ui.typedPassword = u"Ilk1"_s;
 

@@ -101,7 +101,7 @@ private slots:
             VP_VERIFY_SQL(vp::ensureTable(sdm.DB, t));
         VP_VERIFY_SQL(vp::ensureTable(sdm.DBSetup, vp::tables::setup::sirketler()));
         LoginScope login;
-        sdm.Startup.windowedForms = false;
+        sdm.startup.windowedForms = false;
 
         vp::gui::FormRegistry registry;
         vp::gui::registerCompanyList(registry);

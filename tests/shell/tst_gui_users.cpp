@@ -56,7 +56,7 @@ void prepare(TFSDM &sdm)
     vp::test::createLoginTables(sdm);
     for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::sayaclar() })
         VP_VERIFY_SQL(vp::ensureTable(sdm.DB, t));
-    sdm.Startup.windowedForms = false;
+    sdm.startup.windowedForms = false;
 }
 
 void addUser(TFSDM &sdm, const QString &code, int level, bool group)
