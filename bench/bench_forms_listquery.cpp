@@ -101,8 +101,8 @@ void BM_BareSqlFiltered(benchmark::State &state)
     if (!e)
         return;
     for (auto _ : state) {
-        QSqlQuery q = e->c->native(
-            u"SELECT * FROM TBENCH WHERE KODU LIKE 'K1234%' AND TUTAR < 300"_s);
+        QSqlQuery q
+            = e->c->native(u"SELECT * FROM TBENCH WHERE KODU LIKE 'K1234%' AND TUTAR < 300"_s);
         int n = 0;
         while (q.next()) {
             for (int i = 0; i < 5; ++i)
@@ -115,9 +115,17 @@ void BM_BareSqlFiltered(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ListQueryOpenTop1000)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListQueryOpenTop1000)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqlTop1000)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListQueryFilteredReopen)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListQueryFilteredReopen)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqlFiltered)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) { return vp::bench::runBenchmarks(argc, argv); }

@@ -31,12 +31,13 @@ struct Fixture
         c = std::make_unique<vp::sql::SqlConnection>(u"bench"_s);
         c->setSettings(s);
         c->open();
-        c->execute(u"CREATE TABLE KARTLAR (KARTID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, KARTNO NVARCHAR(8) NULL, BAKIYE FLOAT NULL)"_s);
+        c->execute(
+            u"CREATE TABLE KARTLAR (KARTID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, KARTNO NVARCHAR(8) NULL, BAKIYE FLOAT NULL)"_s);
         c->execute(u"CREATE UNIQUE INDEX IX_KARTNO ON KARTLAR (KARTNO)"_s);
         c->beginTransaction();
         for (int i = 0; i < 200000; ++i)
             c->native(u"INSERT INTO KARTLAR (KARTNO, BAKIYE) VALUES (?, ?)"_s,
-                      { QString::number(10000000 + i), double(i % 500) });
+                { QString::number(10000000 + i), double(i % 500) });
         c->commit();
     }
 };
@@ -46,8 +47,9 @@ void BM_CardRead(benchmark::State &state)
     static Fixture fx;
     int i = 0;
     for (auto _ : state) {
-        QSqlQuery q = fx.c->query(u"SELECT TOP 1 KARTID, BAKIYE FROM KARTLAR WITH(NOLOCK) WHERE KARTNO=N'"_s
-                                  + QString::number(10000000 + (i++ * 7919) % 200000) + u"'"_s);
+        QSqlQuery q
+            = fx.c->query(u"SELECT TOP 1 KARTID, BAKIYE FROM KARTLAR WITH(NOLOCK) WHERE KARTNO=N'"_s
+                + QString::number(10000000 + (i++ * 7919) % 200000) + u"'"_s);
         benchmark::DoNotOptimize(q.next());
     }
 }

@@ -108,10 +108,12 @@ inline Engine *postgresEngine(const char *tag)
             s.password = value;
     }
     e = std::make_unique<Engine>();
-    e->server = std::make_unique<vp::sql::SqlConnection>(u"bench-%1-pg-server"_s.arg(QString::fromLatin1(tag)));
+    e->server = std::make_unique<vp::sql::SqlConnection>(
+        u"bench-%1-pg-server"_s.arg(QString::fromLatin1(tag)));
     e->server->setSettings(s);
     e->server->open();
-    e->schema = u"bench_%1_%2"_s.arg(QString::fromLatin1(tag)).arg(QCoreApplication::applicationPid());
+    e->schema
+        = u"bench_%1_%2"_s.arg(QString::fromLatin1(tag)).arg(QCoreApplication::applicationPid());
     e->server->createDatabase(e->schema);
     s.database = e->schema;
     e->c = std::make_unique<TCorvanaDB>(u"bench-%1-pg"_s.arg(QString::fromLatin1(tag)));

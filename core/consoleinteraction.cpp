@@ -8,17 +8,19 @@ namespace vp {
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+    QTextStream &out()
+    {
+        static QTextStream stream(stdout);
+        return stream;
+    }
 
 } // namespace
 
 void ConsoleInteraction::showMessage(MessageKind kind, const QString &text)
 {
-    const char *label = kind == MessageKind::Error ? "Hata" : kind == MessageKind::Warning ? "Uyarı" : "Bilgi";
+    const char *label = kind == MessageKind::Error ? "Hata"
+        : kind == MessageKind::Warning             ? "Uyarı"
+                                                   : "Bilgi";
     out() << QString::fromUtf8(label) << u": "_s << text << Qt::endl;
 }
 
@@ -43,7 +45,8 @@ void ConsoleInteraction::setStatusText(const QString &text)
 bool ConsoleInteraction::chooseDatabase()
 {
     if (!m_choiceAsked)
-        out() << u"No company database is configured: the database choice would open here."_s << Qt::endl;
+        out() << u"No company database is configured: the database choice would open here."_s
+              << Qt::endl;
     m_choiceAsked = true;
     return false;
 }

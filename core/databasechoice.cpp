@@ -19,15 +19,14 @@ using vp::sql::SqlError;
 
 namespace vp {
 
-
 namespace {
 
-// A folder of database files has no logins: only real servers ask for a user.
-bool needsLogin(TFSDM &m)
-{
-    m.LoadConnectionSettings();
-    return m.serverConfiguration().engine != vp::sql::Engine::SQLite;
-}
+    // A folder of database files has no logins: only real servers ask for a user.
+    bool needsLogin(TFSDM &m)
+    {
+        m.LoadConnectionSettings();
+        return m.serverConfiguration().engine != vp::sql::Engine::SQLite;
+    }
 
 } // namespace
 

@@ -35,10 +35,7 @@ QString cacheKey(const QString &code, const QString &captionKey)
     return code + u'-' + captionKey;
 }
 
-bool switchOn(const QVariant &value)
-{
-    return !value.isNull() && value.toInt() != 0;
-}
+bool switchOn(const QVariant &value) { return !value.isNull() && value.toInt() != 0; }
 
 } // namespace
 
@@ -90,10 +87,7 @@ QString levelRightsText(int level)
     return text;
 }
 
-QString levelMenuRightsText(int level)
-{
-    return level >= 1 ? u"123456789"_s : QString();
-}
+QString levelMenuRightsText(int level) { return level >= 1 ? u"123456789"_s : QString(); }
 
 bool rightsTextGrants(const QString &text, int right)
 {
@@ -179,14 +173,15 @@ void LoadFormRights(TFSDM &sdm, const QString &code, const QString &formCaption)
     // engine: the code's rows are read and matched here, the first row of each caption winning.
     TDDSet rows(nullptr, &sdm);
     TDDSet *set = &rows;
-    const QString sql = u"SELECT FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY,GORUNTULE FROM USERD WHERE KODU = "_s
+    const QString sql
+        = u"SELECT FORM,LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY,GORUNTULE FROM USERD WHERE KODU = "_s
         + SqlQuote(code) + u" ORDER BY USERDID"_s;
     if (sdm.OpenSqlDataSet(set, sql)) {
         for (int row = 0; row < rows.recordCount() && !(formText && menuText); ++row) {
             const QString stored = vp::rightsCaptionKey(rows.valueAt(row, 0).toString());
             std::optional<QString> *target = stored == formKey ? &formText
-                : stored == menuKey                             ? &menuText
-                                                                : nullptr;
+                : stored == menuKey                            ? &menuText
+                                                               : nullptr;
             if (!target || *target)
                 continue;
             std::array<bool, 10> granted {};

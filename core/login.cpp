@@ -20,51 +20,51 @@ namespace vp {
 
 namespace {
 
-const QString Sistem = u"Sistem"_s;
-const QString Yetki = u"Yetkilendirme"_s;
-const QString Guncelleme = u"Guncelleme"_s;
+    const QString Sistem = u"Sistem"_s;
+    const QString Yetki = u"Yetkilendirme"_s;
+    const QString Guncelleme = u"Guncelleme"_s;
 
-QString quotedN(const QString &text) { return u"N"_s + SqlQuote(text); }
+    QString quotedN(const QString &text) { return u"N"_s + SqlQuote(text); }
 
-bool isOne(const QString &value) { return value == u"1"_s; }
+    bool isOne(const QString &value) { return value == u"1"_s; }
 
-// A value of the record by column name, or an invalid variant when the table lacks the column.
-QVariant valueOf(const QSqlRecord &row, const QString &column)
-{
-    const int at = row.indexOf(column);
-    if (at >= 0)
-        return row.value(at);
-    for (int i = 0; i < row.count(); ++i)
-        if (row.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
-            return row.value(i);
-    return {};
-}
+    // A value of the record by column name, or an invalid variant when the table lacks the column.
+    QVariant valueOf(const QSqlRecord &row, const QString &column)
+    {
+        const int at = row.indexOf(column);
+        if (at >= 0)
+            return row.value(at);
+        for (int i = 0; i < row.count(); ++i)
+            if (row.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+                return row.value(i);
+        return {};
+    }
 
-bool hasColumn(const QSqlRecord &row, const QString &column)
-{
-    for (int i = 0; i < row.count(); ++i)
-        if (row.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-bool isTrue(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
+    bool hasColumn(const QSqlRecord &row, const QString &column)
+    {
+        for (int i = 0; i < row.count(); ++i)
+            if (row.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+                return true;
         return false;
-    bool ok = false;
-    const int n = v.toString().toInt(&ok);
-    return ok ? n != 0 : v.toBool();
-}
+    }
 
-// The user code as a folder name: letters, digits, blanks, "-" and "_" only.
-QString folderSafe(const QString &code)
-{
-    QString out;
-    for (const QChar c : code.trimmed())
-        out += (c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u' ') ? c : u'_';
-    return out.isEmpty() ? u"_"_s : out;
-}
+    bool isTrue(const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull())
+            return false;
+        bool ok = false;
+        const int n = v.toString().toInt(&ok);
+        return ok ? n != 0 : v.toBool();
+    }
+
+    // The user code as a folder name: letters, digits, blanks, "-" and "_" only.
+    QString folderSafe(const QString &code)
+    {
+        QString out;
+        for (const QChar c : code.trimmed())
+            out += (c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u' ') ? c : u'_';
+        return out.isEmpty() ? u"_"_s : out;
+    }
 
 } // namespace
 
@@ -160,8 +160,8 @@ QList<CompanyChoice> Login::companies()
         const QSqlRecord r = q.record();
         while (q.next()) {
             const QSqlRecord row = q.record();
-            out.append({ valueOf(row, u"SIRKETID"_s).toInt(), valueOf(row, u"SIRKETADI"_s).toString(),
-                valueOf(row, u"SIRKETCS"_s).toString() });
+            out.append({ valueOf(row, u"SIRKETID"_s).toInt(),
+                valueOf(row, u"SIRKETADI"_s).toString(), valueOf(row, u"SIRKETCS"_s).toString() });
         }
     };
     try {
@@ -176,7 +176,8 @@ QList<CompanyChoice> Login::companies()
 
 bool Login::companyChoiceVisible()
 {
-    return isOne(m_module.ReadComputerConfigValue(u"LOGIN"_s, u"LOGINDE SIRKET SECIMI AKTIF"_s, u"1"_s));
+    return isOne(
+        m_module.ReadComputerConfigValue(u"LOGIN"_s, u"LOGINDE SIRKET SECIMI AKTIF"_s, u"1"_s));
 }
 
 QList<LanguageChoice> Login::languages()
@@ -236,7 +237,8 @@ void Login::ensureFirstUser(const QString &chosenLanguage)
     }
     {
         vp::sql::ScopedTransaction transaction(m.DB);
-        m.DB.execute(u"INSERT INTO [USER] ("_s + groupColumns + u") VALUES ("_s + groupValues + u')');
+        m.DB.execute(
+            u"INSERT INTO [USER] ("_s + groupColumns + u") VALUES ("_s + groupValues + u')');
         m.DB.execute(u"INSERT INTO [USER] (KODU, ADI, DIL, GRUBU, YETKISI, SUBEID, ONBURO, KVS, "
                      u"PERSONEL, YGRUBU, MUHONAY) VALUES ('S', 'Supervisor', "_s
             + SqlQuote(language) + u", 'GENEL', 7, 1, 1, 1, 1, 0, 7)"_s);
@@ -309,12 +311,14 @@ LoginResult Login::check(const LoginAttempt &attempt)
     if (pw == PasswordCheck::NoneStored) {
         LoginResult r;
         r.outcome = LoginResult::MustSetPassword;
-        r.message = text("Lütfen kullanıcı için bir şifre belirleyiniz.", "Please set a password for the user.");
+        r.message = text(
+            "Lütfen kullanıcı için bir şifre belirleyiniz.", "Please set a password for the user.");
         r.focus = LoginField::Password;
         return r;
     }
     if (pw == PasswordCheck::Wrong)
-        return stop(text("Kullanıcı Şifresi Hatalı !", "Wrong User Password !"), LoginField::Password);
+        return stop(
+            text("Kullanıcı Şifresi Hatalı !", "Wrong User Password !"), LoginField::Password);
     if (pw == PasswordCheck::MatchOldForm)
         storePasswordHash(valueOf(user, u"KODU"_s).toString(), hashUserPassword(attempt.password));
 
@@ -331,8 +335,7 @@ LoginResult Login::check(const LoginAttempt &attempt)
     QString rightsCode = valueOf(user, u"GRUBU"_s).toString().trimmed();
     if (rightsCode.isEmpty())
         rightsCode = userCode;
-    QSqlQuery rightsQuery
-        = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + quotedN(rightsCode));
+    QSqlQuery rightsQuery = m.DB.query(u"SELECT * FROM [USER] WHERE KODU="_s + quotedN(rightsCode));
     // A group whose row is gone grants nothing (no entry flag, level 0).
     QSqlRecord rights = rightsQuery.next() ? rightsQuery.record() : QSqlRecord();
     if (isOne(m.ReadConfigValue(Yetki, u"Modul Bazinda Giris Sinirlamasi Devrede"_s, u"0"_s))) {
@@ -348,7 +351,8 @@ LoginResult Login::check(const LoginAttempt &attempt)
         level = valueOf(rights, u"YETKISI"_s).toInt();
     } else {
         prepareModuleLevels();
-        QSqlQuery again = m.DB.query(u"SELECT YETKISIPOS FROM [USER] WHERE KODU="_s + quotedN(rightsCode));
+        QSqlQuery again
+            = m.DB.query(u"SELECT YETKISIPOS FROM [USER] WHERE KODU="_s + quotedN(rightsCode));
         level = again.next() ? again.value(0).toInt() : 0;
     }
 
@@ -396,7 +400,7 @@ LoginResult Login::check(const LoginAttempt &attempt)
         int unread = 0;
         try {
             unread = m.DB.scalar(u"SELECT COUNT(*) FROM MESAJ WHERE ALAN="_s + quotedN(userCode)
-                                     + u" AND OKUNDU = 0 "_s)
+                             + u" AND OKUNDU = 0 "_s)
                          .toInt();
         } catch (const SqlError &e) {
             m.AddSqlTrace(e.message());
@@ -413,8 +417,8 @@ LoginResult Login::check(const LoginAttempt &attempt)
     const QString temporary = temporaryPasswordHash();
     if (!temporary.isEmpty() && verifyUserPassword(temporary, false, attempt.password)) {
         result.mustChangePassword = true;
-        m.ui().showMessage(MessageKind::Warning,
-            u"Geçiçi olarak verilmiş şifreyi değiştirmek zorundasınız."_s);
+        m.ui().showMessage(
+            MessageKind::Warning, u"Geçiçi olarak verilmiş şifreyi değiştirmek zorundasınız."_s);
     }
     if (translateForms)
         translateForms();
@@ -428,7 +432,8 @@ LoginResult Login::setFirstPassword(const LoginAttempt &attempt, const QString &
 {
     TFSDM &m = m_module;
     if (attempt.password.isEmpty())
-        return stop(text("Şifre boş olamaz.", "The password cannot be empty."), LoginField::Password);
+        return stop(
+            text("Şifre boş olamaz.", "The password cannot be empty."), LoginField::Password);
     if (attempt.password != again)
         return stop(m.TranslateText(u"Girdiğiniz yeni şifre ile tekrar girilen yeni şifre "
                                     u"uyuşmamaktadır! Lütfen düzeltiniz."_s),
@@ -440,8 +445,10 @@ LoginResult Login::setFirstPassword(const LoginAttempt &attempt, const QString &
     if (!q.next())
         return stop(text("Kullanıcı Kodu Hatalı !", "Wrong User Code !"), LoginField::UserCode);
     // Only a user who has no password yet may set one here.
-    if (checkUserPassword(q.value(1).toString(), isTrue(q.value(2)), QString()) != PasswordCheck::NoneStored)
-        return stop(text("Kullanıcı Şifresi Hatalı !", "Wrong User Password !"), LoginField::Password);
+    if (checkUserPassword(q.value(1).toString(), isTrue(q.value(2)), QString())
+        != PasswordCheck::NoneStored)
+        return stop(
+            text("Kullanıcı Şifresi Hatalı !", "Wrong User Password !"), LoginField::Password);
     storePasswordHash(q.value(0).toString(), hashUserPassword(attempt.password));
     LoginAttempt next = attempt;
     next.company = {};
@@ -503,7 +510,8 @@ void Login::readBranch(const QString &subeId, const QString &userCode)
     // Only a number reaches the statement; anything else reads as no branch.
     bool ok = false;
     const int id = subeId.trimmed().toInt(&ok);
-    QSqlQuery q = m.DB.query(u"SELECT * FROM SUBELER WHERE  SUBEID=0"_s + (ok ? QString::number(id) : QString()));
+    QSqlQuery q = m.DB.query(
+        u"SELECT * FROM SUBELER WHERE  SUBEID=0"_s + (ok ? QString::number(id) : QString()));
     if (!q.next())
         return;
     const QSqlRecord row = q.record();
@@ -517,7 +525,8 @@ void Login::readBranch(const QString &subeId, const QString &userCode)
 void Login::LogAccess(const QString &status)
 {
     TFSDM &m = m_module;
-    if (!m.Settings.SqlServerMode || !isOne(m.ReadConfigValue(Sistem, u"Erisimleri izle"_s, u"1"_s)))
+    if (!m.Settings.SqlServerMode
+        || !isOne(m.ReadConfigValue(Sistem, u"Erisimleri izle"_s, u"1"_s)))
         return;
     m.EnsureAccessTables();
     const LoginState &s = loginState();
@@ -572,7 +581,8 @@ QString Login::temporaryPasswordHash()
 void Login::storePasswordHash(const QString &userCode, const QString &hash)
 {
     TFSDM &m = m_module;
-    const QString flag = m.ColumnExists(u"USER"_s, u"SIFRESIFRELI"_s) ? u", SIFRESIFRELI=0"_s : QString();
+    const QString flag
+        = m.ColumnExists(u"USER"_s, u"SIFRESIFRELI"_s) ? u", SIFRESIFRELI=0"_s : QString();
     m.DB.execute(u"UPDATE [USER] SET SIFRESI="_s + SqlQuote(hash) + flag + u" WHERE KODU="_s
         + quotedN(userCode));
 }
@@ -598,7 +608,8 @@ Login::ChangeResult Login::changePassword(const QString &userCode, const QString
                                       u"uyuşmamaktadır! Lütfen düzeltiniz."_s),
             LoginField::Password);
     if (newPassword.isEmpty())
-        return refuse(text("Şifre boş olamaz.", "The password cannot be empty."), LoginField::Password);
+        return refuse(
+            text("Şifre boş olamaz.", "The password cannot be empty."), LoginField::Password);
     QSqlQuery q = m.DB.query(
         u"SELECT KODU, SIFRESI, SIFRESIFRELI FROM [USER] WHERE KODU="_s + quotedN(code));
     if (!q.next())
@@ -610,12 +621,14 @@ Login::ChangeResult Login::changePassword(const QString &userCode, const QString
     const QString storedCode = q.value(0).toString();
     storePasswordHash(storedCode, hashUserPassword(newPassword));
     if (storedCode == loginState().userCode) {
-        QSqlQuery back = m.DB.query(u"SELECT SIFRESI FROM [USER] WHERE KODU="_s + quotedN(storedCode));
+        QSqlQuery back
+            = m.DB.query(u"SELECT SIFRESI FROM [USER] WHERE KODU="_s + quotedN(storedCode));
         if (back.next())
             loginState().storedPassword = back.value(0).toString();
     }
     if (isOne(m.ReadConfigValue(u"Login"_s, u"Aylik Sifre Degistirmek Zorunlu"_s, u"0"_s)))
-        m.WriteConfigValue(u"Login"_s, MonthlyPasswordKey(QDate::currentDate(), storedCode), u"1"_s);
+        m.WriteConfigValue(
+            u"Login"_s, MonthlyPasswordKey(QDate::currentDate(), storedCode), u"1"_s);
     m.ShowMessageForm(u"Şifreniz başarı ile değiştirildi."_s);
     r.changed = true;
     return r;

@@ -18,10 +18,7 @@ const QDate &zeroDate()
     return date;
 }
 
-QChar asciiLower(QChar c)
-{
-    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
-}
+QChar asciiLower(QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; }
 
 int daysBeforeYear(int year)
 {
@@ -75,7 +72,8 @@ public:
                 else if (count == 4)
                     m_out += m_settings.longDayNames.at(m_value.dayOfWeek % 7);
                 else
-                    insert(count == 5 ? m_settings.shortDateFormat : m_settings.longDateFormat, depth);
+                    insert(
+                        count == 5 ? m_settings.shortDateFormat : m_settings.longDateFormat, depth);
                 break;
             case u'h':
                 m_lastToken = token;
@@ -144,7 +142,8 @@ private:
     QString monthName(bool shortName) const
     {
         const int index = (m_value.month + 11) % 12;
-        return shortName ? m_settings.shortMonthNames.at(index) : m_settings.longMonthNames.at(index);
+        return shortName ? m_settings.shortMonthNames.at(index)
+                         : m_settings.longMonthNames.at(index);
     }
 
     void insert(const QString &format, int depth)
@@ -255,7 +254,8 @@ QString formatPersian(const QDateTime &value, const QString &format)
 QString formatPersian(
     const QDateTime &value, const QString &format, const DateFormatSettings &settings)
 {
-    return FormatPersianDecoded(format, DecodePersianTimeStamp(persianTimeStampOf(value)), settings);
+    return FormatPersianDecoded(
+        format, DecodePersianTimeStamp(persianTimeStampOf(value)), settings);
 }
 
 QString formatPersian(const QDate &date, const QString &format)
@@ -290,11 +290,11 @@ const vp::DateFormatSettings &PersianFormatSettings()
         s.shortTimeFormat = u"hh:mm AMPM"_s;
         s.longTimeFormat = u"hh:mm:ss AMPM"_s;
         s.longMonthNames = { u"\u0641\u0631\u0648\u0631\u062F\u064A\u0646"_s,
-            u"\u0627\u0631\u062F\u064A\u0628\u0647\u0634\u062A"_s, u"\u062E\u0631\u062F\u0627\u062F"_s,
-            u"\u062A\u064A\u0631"_s, u"\u0645\u0631\u062F\u0627\u062F"_s,
-            u"\u0634\u0647\u0631\u064A\u0648\u0631"_s, u"\u0645\u0647\u0631"_s,
-            u"\u0622\u0628\u0627\u0646"_s, u"\u0622\u0630\u0631"_s, u"\u062F\u064A"_s,
-            u"\u0628\u0647\u0645\u0646"_s, u"\u0627\u0633\u0641\u0646\u062F"_s };
+            u"\u0627\u0631\u062F\u064A\u0628\u0647\u0634\u062A"_s,
+            u"\u062E\u0631\u062F\u0627\u062F"_s, u"\u062A\u064A\u0631"_s,
+            u"\u0645\u0631\u062F\u0627\u062F"_s, u"\u0634\u0647\u0631\u064A\u0648\u0631"_s,
+            u"\u0645\u0647\u0631"_s, u"\u0622\u0628\u0627\u0646"_s, u"\u0622\u0630\u0631"_s,
+            u"\u062F\u064A"_s, u"\u0628\u0647\u0645\u0646"_s, u"\u0627\u0633\u0641\u0646\u062F"_s };
         for (int m = 0; m < 12; ++m)
             s.shortMonthNames[m] = s.longMonthNames[m].left(3);
         s.longDayNames = { u"\u0634\u0646\u0628\u0647"_s,
@@ -302,7 +302,8 @@ const vp::DateFormatSettings &PersianFormatSettings()
             u"\u062F\u0648\u0634\u0646\u0628\u0647"_s,
             u"\u0633\u0647\u200C\u200C\u0634\u0646\u0628\u0647"_s,
             u"\u0686\u0647\u0627\u0631\u0634\u0646\u0628\u0647"_s,
-            u"\u067E\u0646\u062C\u200C\u200C\u0634\u0646\u0628\u0647"_s, u"\u062C\u0645\u0639\u0647"_s };
+            u"\u067E\u0646\u062C\u200C\u200C\u0634\u0646\u0628\u0647"_s,
+            u"\u062C\u0645\u0639\u0647"_s };
         s.shortDayNames = { u"\u0634"_s, u"\u064A"_s, u"\u062F"_s, u"\u0633"_s, u"\u0686"_s,
             u"\u067E"_s, u"\u062C"_s };
         return s;

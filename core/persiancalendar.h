@@ -86,8 +86,8 @@ PersianTimeStamp persianTimeStampOf(const QDate &date);
 /// Formats a date or date-time with the settings (the Persian ones unless others are given);
 /// throws PersianConversionError like persianDateOf.
 QString formatPersian(const QDateTime &value, const QString &format);
-QString formatPersian(const QDateTime &value, const QString &format,
-    const DateFormatSettings &settings);
+QString formatPersian(
+    const QDateTime &value, const QString &format, const DateFormatSettings &settings);
 QString formatPersian(const QDate &date, const QString &format);
 /// The date's text in the Persian short date format ("1404/01/02").
 QString persianDateText(const QDate &date);
@@ -108,10 +108,9 @@ vp::PersianDateTime DecodePersianDateTime(double value);
 /// The date-time formatter with the usual tokens (d, m, y, h, n, s, z, t, c, am/pm, a/p, ampm,
 /// quoted text, / and :); an empty format means "c", the date followed by the time unless the
 /// time is midnight.
-QString FormatPersianDecoded(
-    const QString &format, const vp::PersianDateTime &value, const vp::DateFormatSettings &settings);
+QString FormatPersianDecoded(const QString &format, const vp::PersianDateTime &value,
+    const vp::DateFormatSettings &settings);
 QString PersianFormatDateTime(
     const QString &format, const vp::DateFormatSettings &settings, double value);
 QString PersianDateToStrFS(const vp::DateFormatSettings &settings, double value);
 QString PersianDateToStr(double value);
-

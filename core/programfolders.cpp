@@ -13,18 +13,15 @@ namespace vp {
 
 namespace {
 
-QString &folderOverride()
-{
-    static QString folder;
-    return folder;
-}
+    QString &folderOverride()
+    {
+        static QString folder;
+        return folder;
+    }
 
 } // namespace
 
-void setDataFolder(const QString &folder)
-{
-    folderOverride() = folder;
-}
+void setDataFolder(const QString &folder) { folderOverride() = folder; }
 
 QString dataFolder()
 {

@@ -40,7 +40,7 @@ void setThisProgramIdentity()
 std::array<quint16, 4> ReadFileVersion()
 {
     return { quint16(VP_VERSION_MAJOR), quint16(VP_VERSION_MINOR), quint16(VP_VERSION_PATCH),
-             quint16(VP_VERSION_TWEAK) };
+        quint16(VP_VERSION_TWEAK) };
 }
 
 qint64 VersionNumberOf(const std::array<quint16, 4> &parts)
@@ -51,10 +51,7 @@ qint64 VersionNumberOf(const std::array<quint16, 4> &parts)
     return digits.toLongLong();
 }
 
-qint64 FileVersionNumber()
-{
-    return VersionNumberOf(ReadFileVersion());
-}
+qint64 FileVersionNumber() { return VersionNumberOf(ReadFileVersion()); }
 
 QString FileVersionText()
 {
@@ -93,10 +90,7 @@ bool CheckCurrentVersion(TFSDM &sdm, const QString &section, const QStringList &
     return own < stored;
 }
 
-QString NewGuidText()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
+QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 void CreateGuidValue(QUuid &value)
 {

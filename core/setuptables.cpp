@@ -6,7 +6,8 @@ namespace vp::tables {
 
 TableDef langcode()
 {
-    return { u"LANGCODE"_s, { { u"LANGCODE"_s, ColumnKind::Text, 3 }, { u"LANGNAME"_s, ColumnKind::Text, 20 } } };
+    return { u"LANGCODE"_s,
+        { { u"LANGCODE"_s, ColumnKind::Text, 3 }, { u"LANGNAME"_s, ColumnKind::Text, 20 } } };
 }
 
 QStringList langdictLanguages()

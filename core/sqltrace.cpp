@@ -30,9 +30,6 @@ std::optional<SqlTracePanel::Memo> SqlTracePanel::add(
     return target;
 }
 
-QString SqlTracePanel::timeText(const QTime &time)
-{
-    return time.toString(u"HH:mm:ss"_s);
-}
+QString SqlTracePanel::timeText(const QTime &time) { return time.toString(u"HH:mm:ss"_s); }
 
 } // namespace vp

@@ -12,7 +12,19 @@ class SqlConnection;
 
 namespace vp {
 
-enum class ColumnKind { Text, Memo, Blob, Integer, SmallInt, Word, Float, DateTime, Boolean, AutoInc, Guid };
+enum class ColumnKind {
+    Text,
+    Memo,
+    Blob,
+    Integer,
+    SmallInt,
+    Word,
+    Float,
+    DateTime,
+    Boolean,
+    AutoInc,
+    Guid
+};
 
 struct ColumnDef
 {
@@ -77,37 +89,37 @@ bool ensureTable(vp::sql::SqlConnection &connection, const TableDef &table,
 void resetTableCounter(vp::sql::SqlConnection &connection, const QString &table);
 
 namespace tables {
-// The standard tables of every company database, in the order a new database creates them.
-TableDef sayaclar();
-TableDef config();
-TableDef subeler();
-TableDef users();
-TableDef userd();
-TableDef doviz();
-TableDef dovizisl();
-TableDef dovizbozisl();
-TableDef log();
-TableDef ptarih();
-TableDef otel();
-TableDef sbirim();
-TableDef takvim();
-TableDef depo();
-TableDef formlar();
-TableDef mesaj();
-TableDef tblNotlar();
-TableDef rehber();
-TableDef erisim();
-TableDef genelbilgi();
-TableDef istakip();
-TableDef istakipdepartman();
-TableDef rtReports();
-TableDef formdetay();
-TableDef subefirmalar();
-QList<TableDef> standardCompanyTables();
+    // The standard tables of every company database, in the order a new database creates them.
+    TableDef sayaclar();
+    TableDef config();
+    TableDef subeler();
+    TableDef users();
+    TableDef userd();
+    TableDef doviz();
+    TableDef dovizisl();
+    TableDef dovizbozisl();
+    TableDef log();
+    TableDef ptarih();
+    TableDef otel();
+    TableDef sbirim();
+    TableDef takvim();
+    TableDef depo();
+    TableDef formlar();
+    TableDef mesaj();
+    TableDef tblNotlar();
+    TableDef rehber();
+    TableDef erisim();
+    TableDef genelbilgi();
+    TableDef istakip();
+    TableDef istakipdepartman();
+    TableDef rtReports();
+    TableDef formdetay();
+    TableDef subefirmalar();
+    QList<TableDef> standardCompanyTables();
 
-// Tables of the set-up database.
-TableDef transactionLog();
-TableDef transactionSqls();
+    // Tables of the set-up database.
+    TableDef transactionLog();
+    TableDef transactionSqls();
 } // namespace tables
 
 } // namespace vp

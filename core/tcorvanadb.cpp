@@ -5,10 +5,7 @@ TCorvanaDB::TCorvanaDB(const QString &name)
 {
 }
 
-void TCorvanaDB::setServer(const vp::sql::ServerConfig &server)
-{
-    m_server = server;
-}
+void TCorvanaDB::setServer(const vp::sql::ServerConfig &server) { m_server = server; }
 
 void TCorvanaDB::SetConnectionString(const QString &connectionString)
 {

@@ -671,15 +671,9 @@ void TDDSet::startRow(bool appendAtEnd)
         AfterInsert(*this);
 }
 
-void TDDSet::insert()
-{
-    beginNewRow(false);
-}
+void TDDSet::insert() { beginNewRow(false); }
 
-void TDDSet::append()
-{
-    beginNewRow(true);
-}
+void TDDSet::append() { beginNewRow(true); }
 
 void TDDSet::beginNewRow(bool atEnd)
 {

@@ -22,8 +22,10 @@ double roundHalfEven(double value)
 
 QString groupWords(int group)
 {
-    static const char16_t *ones[] = { u"", u" bir", u" iki", u" üç", u" dört", u" beş", u" altı", u" yedi", u" sekiz", u" dokuz" };
-    static const char16_t *tens[] = { u"", u" on", u" yirmi", u" otuz", u" kırk", u" elli", u" altmış", u" yetmiş", u" seksen", u" doksan" };
+    static const char16_t *ones[] = { u"", u" bir", u" iki", u" üç", u" dört", u" beş", u" altı",
+        u" yedi", u" sekiz", u" dokuz" };
+    static const char16_t *tens[] = { u"", u" on", u" yirmi", u" otuz", u" kırk", u" elli",
+        u" altmış", u" yetmiş", u" seksen", u" doksan" };
     const int h = group / 100;
     const int t = group / 10 % 10;
     const int o = group % 10;
@@ -92,16 +94,14 @@ double RoundDecimals(int decimals, double number)
     return static_cast<double>(r / factor);
 }
 
-QByteArray Base64EncodeAnsi(const QByteArray &text)
-{
-    return text.toBase64();
-}
+QByteArray Base64EncodeAnsi(const QByteArray &text) { return text.toBase64(); }
 
 QByteArray Base64DecodeAnsi(const QByteArray &text)
 {
     if (text.size() < 4 || text.size() % 4 != 0)
         return {};
-    const auto result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    const auto result
+        = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return {};
     return *result;

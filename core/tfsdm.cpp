@@ -117,7 +117,8 @@ QString TFSDM::databaseIniPath() const
     return vp::findFileNoCase(vp::dataFolder(), base + u".Ini"_s);
 }
 
-QString TFSDM::ReadDatabaseIniValue(const QString &section, const QString &key, const QString &defaultValue)
+QString TFSDM::ReadDatabaseIniValue(
+    const QString &section, const QString &key, const QString &defaultValue)
 {
     const QString s = section.isEmpty() ? u"XXX"_s : section;
     const QString k = key.isEmpty() ? u"XXX"_s : key;
@@ -142,27 +143,30 @@ void TFSDM::WriteDatabaseIniValue(const QString &section, const QString &key, co
 void TFSDM::LoadConnectionSettings()
 {
     const QString params = u"SQL Server Params"_s;
-    Settings.SqlServerMode = ReadDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, u"1"_s) == u"1"_s;
+    Settings.SqlServerMode
+        = ReadDatabaseIniValue(u"Database"_s, u"SQL Server 2000"_s, u"1"_s) == u"1"_s;
     Settings.ServerType = ReadDatabaseIniValue(params, u"Server Type"_s, u"SQL Server"_s);
     const bool sqlite = vp::sql::engineFromName(Settings.ServerType) == vp::sql::Engine::SQLite;
     Settings.ServerName = ReadDatabaseIniValue(params, u"Server Name"_s,
-                                               sqlite ? vp::sql::DefaultSqliteFolder.toString() : DefaultSqlServerName());
+        sqlite ? vp::sql::DefaultSqliteFolder.toString() : DefaultSqlServerName());
     Settings.Password = ReadDbPassword();
     if (Settings.ServerName.contains(u"DURAVIVO"_s) && Settings.Password.isEmpty()) {
         // The instance's default password is a setting of the site, kept scrambled.
-        Settings.Password = UnscramblePassword(ReadDatabaseIniValue(params, u"DURAVIVO Pswd Encrypted"_s, QString()));
+        Settings.Password = UnscramblePassword(
+            ReadDatabaseIniValue(params, u"DURAVIVO Pswd Encrypted"_s, QString()));
     }
     Settings.LoginName = ReadDatabaseIniValue(params, u"Login Name"_s, u"SA"_s);
     Settings.ProgramDateFromTable
-        = ReadDatabaseIniValue(u"Otel"_s, u"Program Tarihi Gece Raporu Alınca Değişsin"_s, u"1"_s) == u"1"_s;
+        = ReadDatabaseIniValue(u"Otel"_s, u"Program Tarihi Gece Raporu Alınca Değişsin"_s, u"1"_s)
+        == u"1"_s;
     Settings.PasswordPart = Settings.Password.isEmpty()
         ? u";Persist Security Info=False;"_s
         : u";Password="_s + Settings.Password + u";Persist Security Info=True;"_s;
     const QString catalog = ReadDatabaseIniValue(params, u"Database Name"_s, QString());
     const QString file = ReadDatabaseIniValue(vp::programIdentity().accessFileSection.isEmpty()
-                                                  ? vp::ThisAccessFileSection.toString()
-                                                  : vp::programIdentity().accessFileSection,
-                                              u"Veri Tabanı Dosyası"_s, u"DB\\CORVANA.MDB"_s);
+            ? vp::ThisAccessFileSection.toString()
+            : vp::programIdentity().accessFileSection,
+        u"Veri Tabanı Dosyası"_s, u"DB\\CORVANA.MDB"_s);
     Settings.DatabaseName = Settings.SqlServerMode ? catalog : file;
 }
 
@@ -197,10 +201,7 @@ QString TFSDM::DefaultSqlServerName()
     return {};
 }
 
-QString TFSDM::GetLocalComputerName()
-{
-    return ComputerNameText().left(50);
-}
+QString TFSDM::GetLocalComputerName() { return ComputerNameText().left(50); }
 
 QString TFSDM::BuildSqlConnectionString(const QString &databaseName)
 {
@@ -208,8 +209,8 @@ QString TFSDM::BuildSqlConnectionString(const QString &databaseName)
     const QString database = databaseName.isEmpty() ? Settings.DatabaseName : databaseName;
     if (Settings.LoginName.isEmpty() || database.isEmpty() || Settings.ServerName.isEmpty())
         return {};
-    return u"Provider=SQLOLEDB;User ID="_s + Settings.LoginName + Settings.PasswordPart + u"Initial Catalog="_s
-        + database + u";Data Source="_s + Settings.ServerName;
+    return u"Provider=SQLOLEDB;User ID="_s + Settings.LoginName + Settings.PasswordPart
+        + u"Initial Catalog="_s + database + u";Data Source="_s + Settings.ServerName;
 }
 
 vp::sql::ServerConfig TFSDM::serverConfiguration() const
@@ -222,10 +223,7 @@ vp::sql::ServerConfig TFSDM::serverConfiguration() const
     return server;
 }
 
-void TFSDM::setDatabaseNames(const vp::sql::DatabaseNames &names)
-{
-    m_names = names;
-}
+void TFSDM::setDatabaseNames(const vp::sql::DatabaseNames &names) { m_names = names; }
 
 bool TFSDM::ConfigureConnection(TCorvanaDB &connection, const QString &databaseName)
 {
@@ -236,7 +234,7 @@ bool TFSDM::ConfigureConnection(TCorvanaDB &connection, const QString &databaseN
         connection.SetConnectionString(BuildSqlConnectionString(databaseName));
     } else if (!databaseName.isEmpty()) {
         connection.SetConnectionString(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s
-                                       + vp::dataPath(databaseName) + u";Persist Security Info=False"_s);
+            + vp::dataPath(databaseName) + u";Persist Security Info=False"_s);
     }
     return !connection.ConnectionString().isEmpty();
 }
@@ -250,7 +248,8 @@ void TFSDM::PrepareMainConnection(TCorvanaDB &connection)
         return;
     }
     LoadConnectionSettings();
-    const QString database = databaseNameOverride.isEmpty() ? Settings.DatabaseName : databaseNameOverride;
+    const QString database
+        = databaseNameOverride.isEmpty() ? Settings.DatabaseName : databaseNameOverride;
     // The set-up database named as the company is no company: the choice opens as for none.
     if (vp::IsSetupDatabase(*this, database)) {
         connection.close();
@@ -293,9 +292,8 @@ void TFSDM::wireEvents()
         traceCommand(c, tsql);
         longCommandStarted(tsql);
     };
-    DBSetup.onExecuteComplete = [this](vp::sql::SqlConnection &, const QString &tsql, const SqlError *) {
-        longCommandFinished(tsql);
-    };
+    DBSetup.onExecuteComplete = [this](vp::sql::SqlConnection &, const QString &tsql,
+                                    const SqlError *) { longCommandFinished(tsql); };
 
     DBAutoLog.onBeforeConnect = [this](vp::sql::SqlConnection &) {
         DBAutoLog.setServer(DB.server());
@@ -305,9 +303,9 @@ void TFSDM::wireEvents()
 
     DBEnt.onBeforeConnect = [this](vp::sql::SqlConnection &) { configureEntConnection(); };
     DBEnt.onAfterConnect = [this](vp::sql::SqlConnection &) {
-        for (const QString &statement : { u"ALTER TABLE DEPGGMUH ADD FHESAPID INT"_s,
-                                          u"ALTER TABLE FATISL ADD MASMERID INT"_s,
-                                          u"ALTER TABLE PANDEPTGG ADD FHESAPID INT"_s }) {
+        for (const QString &statement :
+            { u"ALTER TABLE DEPGGMUH ADD FHESAPID INT"_s, u"ALTER TABLE FATISL ADD MASMERID INT"_s,
+                u"ALTER TABLE PANDEPTGG ADD FHESAPID INT"_s }) {
             try {
                 DBEnt.execute(statement);
             } catch (const SqlError &) {
@@ -337,19 +335,24 @@ void TFSDM::configureEntConnection()
 {
     const QString branch = vp::loginState().branchId.trimmed();
     if (branch.isEmpty()) {
-        m_ui.showMessage(vp::MessageKind::Error, u"Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."_s);
+        m_ui.showMessage(
+            vp::MessageKind::Error, u"Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."_s);
         throw vp::SilentAbort();
     }
     bool numeric = false;
     branch.toLongLong(&numeric);
     if (!numeric) {
-        m_ui.showMessage(vp::MessageKind::Error, u"Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."_s);
+        m_ui.showMessage(
+            vp::MessageKind::Error, u"Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."_s);
         throw vp::SilentAbort();
     }
-    const QString column = m_ui.isFormOpen(u"FPersonelEnt"_s) ? u"PERSONELCONNSTR"_s : u"HOTELCONNSTR"_s;
-    QString connection = DB.scalar(u"SELECT "_s + column + u" FROM SUBELER WHERE SUBEID=0"_s + branch).toString();
+    const QString column
+        = m_ui.isFormOpen(u"FPersonelEnt"_s) ? u"PERSONELCONNSTR"_s : u"HOTELCONNSTR"_s;
+    QString connection
+        = DB.scalar(u"SELECT "_s + column + u" FROM SUBELER WHERE SUBEID=0"_s + branch).toString();
     if (m_ui.isFormOpen(u"FMuhFisAktarim"_s))
-        connection = DB.scalar(u"SELECT KVSCONNSTR FROM SUBELER WHERE SUBEID=0"_s + branch).toString();
+        connection
+            = DB.scalar(u"SELECT KVSCONNSTR FROM SUBELER WHERE SUBEID=0"_s + branch).toString();
     DBEnt.setServer(serverConfiguration());
     DBEnt.SetConnectionString(connection);
 }
@@ -387,9 +390,11 @@ void TFSDM::transactionBegun()
         return;
     m_transactionGuid = NewGuidText();
     m_transactionLogging = true;
-    const QString sql = u"INSERT INTO NEMRASETUP..TRANSACTION_LOG (UUID, PROGRAM, KULLANICI, BILGISAYAR) VALUES\r("_s
-        + SqlQuote(m_transactionGuid) + u", "_s + SqlQuote(vp::ApplicationTitle.toString()) + u", "_s
-        + SqlQuote(vp::loginState().userCode) + u", "_s + SqlQuote(ComputerNameText()) + u")"_s;
+    const QString sql
+        = u"INSERT INTO NEMRASETUP..TRANSACTION_LOG (UUID, PROGRAM, KULLANICI, BILGISAYAR) VALUES\r("_s
+        + SqlQuote(m_transactionGuid) + u", "_s + SqlQuote(vp::ApplicationTitle.toString())
+        + u", "_s + SqlQuote(vp::loginState().userCode) + u", "_s + SqlQuote(ComputerNameText())
+        + u")"_s;
     writeTransactionLog(sql);
 }
 
@@ -409,11 +414,14 @@ void TFSDM::FinishTransactionLog(const QString &result, const SqlError *error)
     QStringList lines;
     if (error) {
         auto clean = [](QString t) { return t.replace(u'\'', u'`'); };
-        lines << u"Number : "_s + clean(error->nativeCode()) << u"Source : "_s + clean(DB.database().driverName())
-              << u"Description : "_s + clean(error->message()) << u"SQLState : "_s + clean(error->nativeCode());
+        lines << u"Number : "_s + clean(error->nativeCode())
+              << u"Source : "_s + clean(DB.database().driverName())
+              << u"Description : "_s + clean(error->message())
+              << u"SQLState : "_s + clean(error->nativeCode());
     }
-    const QString sql = u"UPDATE TRANSACTION_LOG SET BITIS = "_s + DBSetup.dialect().dateTimeLiteral(QDateTime::currentDateTime())
-        + u", SONUC = '"_s + result + u"', SONUC_LOG = '"_s + commaText(lines) + u"' WHERE UUID = '"_s
+    const QString sql = u"UPDATE TRANSACTION_LOG SET BITIS = "_s
+        + DBSetup.dialect().dateTimeLiteral(QDateTime::currentDateTime()) + u", SONUC = '"_s
+        + result + u"', SONUC_LOG = '"_s + commaText(lines) + u"' WHERE UUID = '"_s
         + m_transactionGuid + u"' "_s;
     writeTransactionLog(sql);
 }
@@ -423,7 +431,8 @@ void TFSDM::readStartupSettings()
     readSettingsSwitches();
     m_longLogOn = ReadConfigValue(u"Sistem"_s, u"UZUNSQL Log tutma aktif"_s, u"0"_s) == u"1"_s;
     bool ok = false;
-    m_longLogLimit = ReadConfigValue(u"Sistem"_s, u"UZUNSQL logu icin alt limit (3 sn.)"_s, u"3"_s).toDouble(&ok);
+    m_longLogLimit = ReadConfigValue(u"Sistem"_s, u"UZUNSQL logu icin alt limit (3 sn.)"_s, u"3"_s)
+                         .toDouble(&ok);
     if (!ok)
         m_longLogLimit = 3;
 }
@@ -450,11 +459,13 @@ void TFSDM::longCommandFinished(const QString &tsql)
     }
     QString content = vp::sql::maskSecrets(tsql);
     content.replace(u'\'', u'"');
-    const QString sql = u"INSERT INTO LOG (TARIH, SAAT, [USER], ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1) VALUES ("_s
+    const QString sql
+        = u"INSERT INTO LOG (TARIH, SAAT, [USER], ISLEM, [TABLE], KAYITNO, DEGISIKLIK, ICERIK1) VALUES ("_s
         + DB.dialect().dateLiteral(QDate::currentDate()) + u", "_s
-        + SqlQuote(QTime::currentTime().toString(u"HH:mm:ss"_s)) + u", "_s + SqlQuote(DB.eUserCode.left(15))
-        + u", 'SQLTEST', 'UZUNZAMAN', 0, "_s + SqlQuote(u"Sure (sn): "_s + QLocale::system().toString(seconds, 'g', 15))
-        + u", "_s + SqlQuote(content) + u")"_s;
+        + SqlQuote(QTime::currentTime().toString(u"HH:mm:ss"_s)) + u", "_s
+        + SqlQuote(DB.eUserCode.left(15)) + u", 'SQLTEST', 'UZUNZAMAN', 0, "_s
+        + SqlQuote(u"Sure (sn): "_s + QLocale::system().toString(seconds, 'g', 15)) + u", "_s
+        + SqlQuote(content) + u")"_s;
     try {
         DB.execute(sql);
     } catch (const SqlError &e) {

@@ -139,8 +139,8 @@ public:
     /// Opens a screen by class name through the screens' form opener: the mode (-1, 0, 1), the
     /// modal flag and the filter as the opener takes them; gives the modal result. The screens'
     /// side sets it; without it nothing opens and the result is 0.
-    using FormOpenHook = std::function<int(
-        const QString &className, int mode, bool modal, const QString &filter)>;
+    using FormOpenHook
+        = std::function<int(const QString &className, int mode, bool modal, const QString &filter)>;
     void setFormOpenHook(FormOpenHook hook) { m_formOpenHook = std::move(hook); }
     int openFormByClassName(
         const QString &className, int mode, bool modal, const QString &filter = {});
@@ -286,7 +286,8 @@ public:
     /// dictionary has no translation or the language is Turkish.
     QString TranslateText(const QString &text, bool message = false) const;
     /// The translated format text filled with the arguments (see FormatWithArgs).
-    QString TranslateFormat(const QString &format, const QVariantList &args, bool message = false) const;
+    QString TranslateFormat(
+        const QString &format, const QVariantList &args, bool message = false) const;
     /// Asks for a replacement word; true with the edited text and the replace-all choice on OK.
     bool AskReplaceWord(
         const QString &caption, const QString &prompt, QString &text, bool &replaceAll);
@@ -301,7 +302,8 @@ public:
     /// The next number of a SAYACLAR counter, one atomic step for every workstation: a new counter
     /// gives 1 and stores 2. A failed draw goes to the error routine and never returns a number:
     /// it throws vp::SilentAbort when the routine has not already stopped the operation.
-    qint64 NextCounterValue(const QString &counterName, vp::sql::SqlConnection *connection = nullptr);
+    qint64 NextCounterValue(
+        const QString &counterName, vp::sql::SqlConnection *connection = nullptr);
     /// The rate of a currency on a date from DOVIZISL. The kind is KUR1 to KUR4, or KUR5 to KUR7
     /// for the central bank's columns; empty means KUR3 and a kind not beginning with KUR means
     /// "Sistem"/"Standart Kur Tipi". TL (and no currency) is 1. No value when the rate is
@@ -321,7 +323,6 @@ private:
         const QString &text, vp::sql::SqlConnection *connection, QString *error);
 
 public:
-
 private:
     void wireEvents();
     void traceCommand(const vp::sql::SqlConnection &c, const QString &tsql);
@@ -406,8 +407,7 @@ public:
 
 private:
     bool recreateObject(const QString &kind, const QString &version, const QString &name,
-        const QString &body, vp::sql::SqlConnection *connection, bool dropFirst,
-        bool alwaysReport);
+        const QString &body, vp::sql::SqlConnection *connection, bool dropFirst, bool alwaysReport);
 
     // Schema upkeep, form placement, the sentence script and program folders
 public:
@@ -578,8 +578,8 @@ public:
     void SetStatusBarText(const QString &text, int panel);
     /// Shows a pop-up notice for some seconds; x or y of -1 place it near the main window's
     /// lower right corner.
-    void ShowHintNotice(int x, int y, const QString &caption, int maxWidth, int seconds,
-        const QString &text);
+    void ShowHintNotice(
+        int x, int y, const QString &caption, int maxWidth, int seconds, const QString &text);
     /// Stopped at rest; runs only while a notice is shown.
     QTimer HintTimer;
 

@@ -26,10 +26,7 @@ void TFSDM::ShowMessageAndAbort(const QString &text)
     throw vp::SilentAbort();
 }
 
-bool TFSDM::ConfirmMessage(const QString &text)
-{
-    return m_ui.confirm(text);
-}
+bool TFSDM::ConfirmMessage(const QString &text) { return m_ui.confirm(text); }
 
 bool TFSDM::ConfirmMessageFmt(const QString &format, const QVariantList &args)
 {

@@ -43,8 +43,8 @@ void TFSDM::AddColumnOnce(const QString &table, const QString &column, const QSt
         if (!DB.columnExists(table, column))
             DB.addColumn(table, column, type);
     } catch (const vp::sql::SqlError &e) {
-        if (ReadComputerConfigValue(u"Database Islemleri"_s, u"Teknik Hata Mesajlarini Uyar"_s,
-                u"0"_s)
+        if (ReadComputerConfigValue(
+                u"Database Islemleri"_s, u"Teknik Hata Mesajlarini Uyar"_s, u"0"_s)
             == u"1"_s)
             HandleErrorMessage(e.message());
         else
@@ -142,8 +142,9 @@ void TFSDM::SaveFormPlacement(const FormPlacement &p)
 
 std::optional<TFSDM::FormPlacement> TFSDM::readFormPlacement(const QString &className)
 {
-    QSqlQuery q = DB.query(u"SELECT WSTATE, WIDTH, HEIGHT, FLEFT, FTOP FROM FORMLAR WHERE FORMADI="_s
-        + SqlQuote(className));
+    QSqlQuery q
+        = DB.query(u"SELECT WSTATE, WIDTH, HEIGHT, FLEFT, FTOP FROM FORMLAR WHERE FORMADI="_s
+            + SqlQuote(className));
     if (!q.next())
         return std::nullopt;
     return FormPlacement { className, q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
@@ -303,7 +304,8 @@ QString TFSDM::FloatToDotText(double value)
         s = QString::number(value, 'f', 2);
     } else {
         const qint64 rounded = units + (fraction.size() > 2 && fraction.at(2) >= u'5' ? 1 : 0);
-        s = QString::number(rounded / 100) + u'.' + QString::number(rounded % 100).rightJustified(2, u'0');
+        s = QString::number(rounded / 100) + u'.'
+            + QString::number(rounded % 100).rightJustified(2, u'0');
         if (negative && rounded != 0)
             s.prepend(u'-');
     }
@@ -399,7 +401,8 @@ bool TFSDM::dxSkinCSkinForm(const QString &className)
 
 void TFSDM::CopyRecordForUpgrade(TDDSet &source, TDDSet &target)
 {
-    const bool strict = ReadConfigValue(u"Versiyon Upgrade"_s, u"SQL2000 e aktarim"_s, u"0"_s) != u"0"_s;
+    const bool strict
+        = ReadConfigValue(u"Versiyon Upgrade"_s, u"SQL2000 e aktarim"_s, u"0"_s) != u"0"_s;
     static const QStringList counterTables = { u"EXTENS"_s, u"LOG"_s, u"RC"_s, u"SANTRAL"_s,
         u"SANTARV"_s, u"MESAJ"_s, u"FOLYOARV"_s, u"FOLYOISL"_s };
     const QString targetTable = target.TableNameFind().toUpper();
@@ -419,7 +422,8 @@ void TFSDM::CopyRecordForUpgrade(TDDSet &source, TDDSet &target)
             QVariant value = from.Value();
             // The target knows its column types once the insert has started; a source read
             // from SQLite may hold its dates as text.
-            if (strict && (to->kind == vp::FieldKind::DateTime || to->kind == vp::FieldKind::Date)) {
+            if (strict
+                && (to->kind == vp::FieldKind::DateTime || to->kind == vp::FieldKind::Date)) {
                 const QDateTime when = from.AsDateTime();
                 if (when.isValid() && when < dayShiftLimit)
                     value = when.addDays(2);
@@ -452,7 +456,7 @@ void TFSDM::CopyRecordForUpgrade(TDDSet &source, TDDSet &target)
         }
         if (target.state() == vp::DataSetState::Insert)
             target.cancel();
-        m_ui.showMessage(vp::MessageKind::Information,
-            TranslateText(u"Kopyalama Yapilamadi; Kayit Atlandi"_s));
+        m_ui.showMessage(
+            vp::MessageKind::Information, TranslateText(u"Kopyalama Yapilamadi; Kayit Atlandi"_s));
     }
 }

@@ -3,7 +3,6 @@
 #include "core/passwordscramble.h"
 
 #include <sodium.h>
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -12,20 +11,21 @@ namespace vp {
 
 namespace {
 
-void ensureSodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw std::runtime_error("libsodium could not be initialised");
-}
+    void ensureSodium()
+    {
+        static const bool ready = sodium_init() >= 0;
+        if (!ready)
+            throw std::runtime_error("libsodium could not be initialised");
+    }
 
-// Constant-time comparison of two texts, so that old clear values leak nothing by timing.
-bool sameText(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    return x.size() == y.size() && sodium_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
-}
+    // Constant-time comparison of two texts, so that old clear values leak nothing by timing.
+    bool sameText(const QString &a, const QString &b)
+    {
+        const QByteArray x = a.toUtf8();
+        const QByteArray y = b.toUtf8();
+        return x.size() == y.size()
+            && sodium_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
+    }
 
 } // namespace
 
@@ -41,10 +41,7 @@ QString hashUserPassword(const QString &password)
     return QString::fromLatin1(out);
 }
 
-bool isUserPasswordHash(const QString &stored)
-{
-    return stored.startsWith(u"$argon2id$"_s);
-}
+bool isUserPasswordHash(const QString &stored) { return stored.startsWith(u"$argon2id$"_s); }
 
 PasswordCheck checkUserPassword(const QString &stored, bool scrambled, const QString &typed)
 {
@@ -54,7 +51,8 @@ PasswordCheck checkUserPassword(const QString &stored, bool scrambled, const QSt
         ensureSodium();
         const QByteArray hash = stored.toLatin1();
         const QByteArray clear = typed.toUtf8();
-        return crypto_pwhash_str_verify(hash.constData(), clear.constData(), quint64(clear.size())) == 0
+        return crypto_pwhash_str_verify(hash.constData(), clear.constData(), quint64(clear.size()))
+                == 0
             ? PasswordCheck::Match
             : PasswordCheck::Wrong;
     }

@@ -17,16 +17,16 @@ namespace vp {
 
 namespace {
 
-QString asciiUpper(const QString &text)
-{
-    QString t = text;
-    for (QChar &c : t)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return t;
-}
+    QString asciiUpper(const QString &text)
+    {
+        QString t = text;
+        for (QChar &c : t)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 32);
+        return t;
+    }
 
-inline quint32 rot(quint32 x, int k) { return (x << k) | (x >> (32 - k)); }
+    inline quint32 rot(quint32 x, int k) { return (x << k) | (x >> (32 - k)); }
 
 } // namespace
 
@@ -48,37 +48,81 @@ quint32 lookup3Hash(const void *data, size_t length, quint32 initval)
         a += k[0] + (quint32(k[1]) << 8) + (quint32(k[2]) << 16) + (quint32(k[3]) << 24);
         b += k[4] + (quint32(k[5]) << 8) + (quint32(k[6]) << 16) + (quint32(k[7]) << 24);
         c += k[8] + (quint32(k[9]) << 8) + (quint32(k[10]) << 16) + (quint32(k[11]) << 24);
-        a -= c; a ^= rot(c, 4); c += b;
-        b -= a; b ^= rot(a, 6); a += c;
-        c -= b; c ^= rot(b, 8); b += a;
-        a -= c; a ^= rot(c, 16); c += b;
-        b -= a; b ^= rot(a, 19); a += c;
-        c -= b; c ^= rot(b, 4); b += a;
+        a -= c;
+        a ^= rot(c, 4);
+        c += b;
+        b -= a;
+        b ^= rot(a, 6);
+        a += c;
+        c -= b;
+        c ^= rot(b, 8);
+        b += a;
+        a -= c;
+        a ^= rot(c, 16);
+        c += b;
+        b -= a;
+        b ^= rot(a, 19);
+        a += c;
+        c -= b;
+        c ^= rot(b, 4);
+        b += a;
         length -= 12;
         k += 12;
     }
     switch (length) {
-    case 12: c += quint32(k[11]) << 24; [[fallthrough]];
-    case 11: c += quint32(k[10]) << 16; [[fallthrough]];
-    case 10: c += quint32(k[9]) << 8; [[fallthrough]];
-    case 9: c += k[8]; [[fallthrough]];
-    case 8: b += quint32(k[7]) << 24; [[fallthrough]];
-    case 7: b += quint32(k[6]) << 16; [[fallthrough]];
-    case 6: b += quint32(k[5]) << 8; [[fallthrough]];
-    case 5: b += k[4]; [[fallthrough]];
-    case 4: a += quint32(k[3]) << 24; [[fallthrough]];
-    case 3: a += quint32(k[2]) << 16; [[fallthrough]];
-    case 2: a += quint32(k[1]) << 8; [[fallthrough]];
-    case 1: a += k[0]; break;
-    case 0: return c;
+    case 12:
+        c += quint32(k[11]) << 24;
+        [[fallthrough]];
+    case 11:
+        c += quint32(k[10]) << 16;
+        [[fallthrough]];
+    case 10:
+        c += quint32(k[9]) << 8;
+        [[fallthrough]];
+    case 9:
+        c += k[8];
+        [[fallthrough]];
+    case 8:
+        b += quint32(k[7]) << 24;
+        [[fallthrough]];
+    case 7:
+        b += quint32(k[6]) << 16;
+        [[fallthrough]];
+    case 6:
+        b += quint32(k[5]) << 8;
+        [[fallthrough]];
+    case 5:
+        b += k[4];
+        [[fallthrough]];
+    case 4:
+        a += quint32(k[3]) << 24;
+        [[fallthrough]];
+    case 3:
+        a += quint32(k[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        a += quint32(k[1]) << 8;
+        [[fallthrough]];
+    case 1:
+        a += k[0];
+        break;
+    case 0:
+        return c;
     }
-    c ^= b; c -= rot(b, 14);
-    a ^= c; a -= rot(c, 11);
-    b ^= a; b -= rot(a, 25);
-    c ^= b; c -= rot(b, 16);
-    a ^= c; a -= rot(c, 4);
-    b ^= a; b -= rot(a, 14);
-    c ^= b; c -= rot(b, 24);
+    c ^= b;
+    c -= rot(b, 14);
+    a ^= c;
+    a -= rot(c, 11);
+    b ^= a;
+    b -= rot(a, 25);
+    c ^= b;
+    c -= rot(b, 16);
+    a ^= c;
+    a -= rot(c, 4);
+    b ^= a;
+    b -= rot(a, 14);
+    c ^= b;
+    c -= rot(b, 24);
     return c;
 }
 
@@ -145,14 +189,24 @@ TranslationEngine::~TranslationEngine() { m_module.setTranslationLookup({}); }
 void TranslationEngine::ModuleAppName(QString &name)
 {
     switch (vp::programIdentity().moduleCode) {
-    case 1: name = u"CORVANAV4"_s; break;
-    case 8: name = u"POS"_s; break;
-    case 16: name = u"KVSV4"_s; break;
-    default: name.clear();
+    case 1:
+        name = u"CORVANAV4"_s;
+        break;
+    case 8:
+        name = u"POS"_s;
+        break;
+    case 16:
+        name = u"KVSV4"_s;
+        break;
+    default:
+        name.clear();
     }
 }
 
-QString TranslationEngine::language() const { return vp::loginState().language.trimmed().toUpper(); }
+QString TranslationEngine::language() const
+{
+    return vp::loginState().language.trimmed().toUpper();
+}
 
 bool TranslationEngine::translating() const
 {
@@ -172,8 +226,11 @@ bool TranslationEngine::isKnownLanguage(const QString &code)
         return true;
     if (!m_module.DBSetup.tableExists(u"LANGCODE"_s))
         return false;
-    return m_module.DBSetup.scalar(u"SELECT COUNT(*) FROM LANGCODE WHERE UPPER(LANGCODE) = "_s
-               + SqlQuote(upper)).toInt() > 0;
+    return m_module.DBSetup
+               .scalar(
+                   u"SELECT COUNT(*) FROM LANGCODE WHERE UPPER(LANGCODE) = "_s + SqlQuote(upper))
+               .toInt()
+        > 0;
 }
 
 QString TranslationEngine::languageColumn()
@@ -206,8 +263,9 @@ void TranslationEngine::LoadLanguageDictionary()
     QString app;
     ModuleAppName(app);
     m_texts.clear();
-    QSqlQuery q = c.query(u"SELECT TR, "_s + column + u" FROM LANGDICT WHERE (APPNAME = "_s + literal(app)
-        + u" OR APPNAME IS NULL) AND [TYPE] = 0 AND ISNULL("_s + column + u",'') <> '' ORDER BY TR"_s);
+    QSqlQuery q = c.query(u"SELECT TR, "_s + column + u" FROM LANGDICT WHERE (APPNAME = "_s
+        + literal(app) + u" OR APPNAME IS NULL) AND [TYPE] = 0 AND ISNULL("_s + column
+        + u",'') <> '' ORDER BY TR"_s);
     while (q.next()) {
         const QString tr = q.value(0).toString();
         const QVariant translation = q.value(1);
@@ -234,8 +292,9 @@ bool TranslationEngine::LookupTranslation(const QString &text, bool message, QSt
     }
     if (message) {
         const QString column = languageColumn();
-        QSqlQuery q = m_module.DBSetup.query(u"SELECT TR, "_s + column + u" FROM LANGDICT WHERE TR = "_s
-            + literal(key) + u" AND [TYPE] = 1 AND ISNULL("_s + column + u",'') <> '' ORDER BY TR"_s);
+        QSqlQuery q = m_module.DBSetup.query(u"SELECT TR, "_s + column
+            + u" FROM LANGDICT WHERE TR = "_s + literal(key) + u" AND [TYPE] = 1 AND ISNULL("_s
+            + column + u",'') <> '' ORDER BY TR"_s);
         while (q.next()) {
             const QString tr = q.value(0).toString();
             if (m_messages.add(tr, q.value(1).toString()))
@@ -248,7 +307,8 @@ bool TranslationEngine::LookupTranslation(const QString &text, bool message, QSt
     return false;
 }
 
-void TranslationEngine::AddTranslation(const QString &text, bool message, const QString &translation)
+void TranslationEngine::AddTranslation(
+    const QString &text, bool message, const QString &translation)
 {
     if (text.isEmpty() || !translating())
         return;
@@ -267,22 +327,23 @@ void TranslationEngine::AddTranslation(const QString &text, bool message, const 
     QString exists;
     QString insert;
     if (message) {
-        exists = u"SELECT COUNT(*) FROM [LANGDICT] WHERE [TYPE]="_s + type + u" AND ([TR] = "_s + literal(key)
-            + u" OR "_s + column + u"="_s + literal(key) + u')';
+        exists = u"SELECT COUNT(*) FROM [LANGDICT] WHERE [TYPE]="_s + type + u" AND ([TR] = "_s
+            + literal(key) + u" OR "_s + column + u"="_s + literal(key) + u')';
         insert = u"INSERT INTO [LANGDICT] ([TYPE],TR,"_s + column + u") VALUES ("_s + type + u','
             + literal(key) + u',' + literal(translation) + u')';
     } else {
-        exists = u"SELECT COUNT(*) FROM [LANGDICT] WHERE [APPNAME] = "_s + literal(app) + u" AND [TYPE]="_s
-            + type + u" AND [TR] = "_s + literal(key);
-        insert = u"INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,"_s + column + u") VALUES ("_s + literal(app)
-            + u',' + type + u',' + literal(key) + u',' + literal(translation) + u')';
+        exists = u"SELECT COUNT(*) FROM [LANGDICT] WHERE [APPNAME] = "_s + literal(app)
+            + u" AND [TYPE]="_s + type + u" AND [TR] = "_s + literal(key);
+        insert = u"INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,"_s + column + u") VALUES ("_s
+            + literal(app) + u',' + type + u',' + literal(key) + u',' + literal(translation) + u')';
     }
     if (c.scalar(exists).toInt() == 0 && c.execute(insert) > 0)
         m_module.AddSqlTrace(u"Add Translation :"_s + key);
     cacheOf(message).add(key, translation);
 }
 
-void TranslationEngine::SaveTranslation(const QString &text, bool message, const QString &translation)
+void TranslationEngine::SaveTranslation(
+    const QString &text, bool message, const QString &translation)
 {
     if (text.isEmpty() || !translating())
         return;
@@ -297,21 +358,23 @@ void TranslationEngine::SaveTranslation(const QString &text, bool message, const
     ModuleAppName(app);
     const QString k = literal(key);
     const QString t = literal(translation);
-    const QString appCondition = message ? QString() : u"[APPNAME] = "_s + literal(app) + u" AND "_s;
+    const QString appCondition
+        = message ? QString() : u"[APPNAME] = "_s + literal(app) + u" AND "_s;
     TCorvanaDB &c = m_module.DBSetup;
     int affected = 0;
-    const bool exists = c.scalar(u"SELECT COUNT(*) FROM [LANGDICT] WHERE "_s + appCondition + u"[TYPE]="_s + type
-                            + u" AND ([TR] = "_s + k + u" OR "_s + column + u"="_s + k + u')')
-                            .toInt()
+    const bool exists
+        = c.scalar(u"SELECT COUNT(*) FROM [LANGDICT] WHERE "_s + appCondition + u"[TYPE]="_s + type
+               + u" AND ([TR] = "_s + k + u" OR "_s + column + u"="_s + k + u')')
+              .toInt()
         > 0;
     if (!exists)
-        affected = c.execute(message
-                ? u"INSERT INTO [LANGDICT] ([TYPE],TR,"_s + column + u") VALUES ("_s + type + u',' + k + u',' + t + u')'
-                : u"INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,"_s + column + u") VALUES ("_s + literal(app) + u','
-                    + type + u',' + k + u',' + t + u')');
+        affected = c.execute(message ? u"INSERT INTO [LANGDICT] ([TYPE],TR,"_s + column
+                    + u") VALUES ("_s + type + u',' + k + u',' + t + u')'
+                                     : u"INSERT INTO [LANGDICT] (APPNAME,[TYPE],TR,"_s + column
+                    + u") VALUES ("_s + literal(app) + u',' + type + u',' + k + u',' + t + u')');
     else
-        affected = c.execute(u"UPDATE LANGDICT SET "_s + column + u" = "_s + t + u" WHERE "_s + appCondition
-            + u"[TYPE]="_s + type + u" AND TR = "_s + k);
+        affected = c.execute(u"UPDATE LANGDICT SET "_s + column + u" = "_s + t + u" WHERE "_s
+            + appCondition + u"[TYPE]="_s + type + u" AND TR = "_s + k);
     if (affected > 0)
         m_module.AddSqlTrace(u"Add Translation :"_s + key);
     cacheOf(message).set(key, translation);

@@ -195,8 +195,7 @@ struct GirisHesaplari
     QString deptAcentaMenu = {};
     QString deptKredi = {};
 
-    static GirisHesaplari from(
-        const ParkSettings &a, const QString &metin1, const QString &metin2);
+    static GirisHesaplari from(const ParkSettings &a, const QString &metin1, const QString &metin2);
 };
 
 /// The one or two lines of an entry invoice: the entry part and the park usage part of the TL

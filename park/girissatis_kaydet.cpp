@@ -44,7 +44,6 @@ namespace {
     /// The lock under which promotion codes are used and issued.
     const QString KodKilidi = u"GIRISPROM"_s;
 
-
     /// A time of day, on the day the date-time numbering starts from (as the postings write it).
     QDateTime timeOfDay() { return QDateTime(QDate(1899, 12, 30), QTime::currentTime()); }
 

@@ -443,8 +443,8 @@ QString RateReaderSettings::tcmbAddress(const RateFile &file) const
         return azBaseUrl + file.tarih.toString(u"dd.MM.yyyy"_s) + u".xml"_s;
     if (file.bugun)
         return tcmbTodayAddress();
-    return tcmbBaseUrl + file.tarih.toString(u"yyyyMM"_s) + u'/' + file.tarih.toString(u"ddMMyyyy"_s)
-        + (xml ? u".xml"_s : u".html"_s);
+    return tcmbBaseUrl + file.tarih.toString(u"yyyyMM"_s) + u'/'
+        + file.tarih.toString(u"ddMMyyyy"_s) + (xml ? u".xml"_s : u".html"_s);
 }
 
 QString RateReaderSettings::kktcAddress(const RateFile &file) const

@@ -50,8 +50,7 @@ namespace {
         const QString path = choosePrintFile();
         if (path.isEmpty()) {
             sdm.ui().showMessage(MessageKind::Error,
-                u"Yazdırma dosyası oluşturulamadı: %1"_s.arg(
-                    dataPath(u"Temp"_s)));
+                u"Yazdırma dosyası oluşturulamadı: %1"_s.arg(dataPath(u"Temp"_s)));
             return false;
         }
         QFile file(path);

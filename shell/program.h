@@ -1,4 +1,5 @@
-// The program's start as a window: the data module, the dictionary, the screens' interaction, TFMain.
+// The program's start as a window: the data module, the dictionary, the screens' interaction,
+// TFMain.
 #pragma once
 
 #include "forms/gui/widgetinteraction.h"
@@ -31,7 +32,8 @@ public:
     QSize mainWindowSize() const override;
     bool rightToLeft() const override;
     void applySkin(const QString &skinName, bool nativeStyle) override;
-    void showHint(const QPoint &at, const QString &caption, int maxWidth, const QString &text) override;
+    void showHint(
+        const QPoint &at, const QString &caption, int maxWidth, const QString &text) override;
     void hideHint() override;
     /// Records that the database choice was asked for; WidgetInteraction opens it when it has one.
     /// Once the user gave it up, it is not opened again.

@@ -53,21 +53,25 @@ TFDYSec::TFDYSec(TFSDM *module, vp::TranslationEngine *dictionary, QWidget *pare
     m_password = new QLineEdit(params);
     m_password->setObjectName(u"edPassword"_s);
     m_password->setEchoMode(QLineEdit::Password);
-    paramRows->addRow(new QLabel(tr(u"SQL Server Adı"_s, u"Server Name or Address"_s), params), m_server);
+    paramRows->addRow(
+        new QLabel(tr(u"SQL Server Adı"_s, u"Server Name or Address"_s), params), m_server);
     paramRows->addRow(new QLabel(tr(u"SQL Kullanıcı Adı"_s, u"SQL User Name"_s), params), m_user);
-    paramRows->addRow(new QLabel(tr(u"SQL Kullanıcı Şifresi"_s, u"SQL Password"_s), params), m_password);
+    paramRows->addRow(
+        new QLabel(tr(u"SQL Kullanıcı Şifresi"_s, u"SQL Password"_s), params), m_password);
     m_show = new QPushButton(tr(u"Göster"_s, u"Show &DBs "_s), params);
     m_show->setObjectName(u"btnShowDBs"_s);
     paramRows->addRow(QString(), m_show);
     serverLayout->addWidget(params);
 
-    auto *creation = new QGroupBox(tr(u"Yeni bir veritabanı yarat"_s, u"Create A New Database"_s), m_serverPage);
+    auto *creation = new QGroupBox(
+        tr(u"Yeni bir veritabanı yarat"_s, u"Create A New Database"_s), m_serverPage);
     auto *creationRows = new QHBoxLayout(creation);
     creationRows->addWidget(new QLabel(tr(u"Adı"_s, u"Name"_s), creation));
     m_newName = new QLineEdit(creation);
     m_newName->setObjectName(u"edNewName"_s);
     // Letters and digits only: the name becomes a database, a schema or a file name.
-    m_newName->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[A-Za-z0-9]*"_s), m_newName));
+    m_newName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[A-Za-z0-9]*"_s), m_newName));
     creationRows->addWidget(m_newName);
     m_create = new QPushButton(u"Create"_s, creation);
     m_create->setObjectName(u"btnCreate"_s);
@@ -94,11 +98,16 @@ TFDYSec::TFDYSec(TFSDM *module, vp::TranslationEngine *dictionary, QWidget *pare
     buttons->addWidget(m_cancel);
     outer->addLayout(buttons);
 
-    connect(m_show, &QPushButton::clicked, this, [this] { vp::runAbortable([this] { showDatabases(); }); });
-    connect(m_server, &QLineEdit::returnPressed, this, [this] { vp::runAbortable([this] { showDatabases(); }); });
-    connect(m_create, &QPushButton::clicked, this, [this] { vp::runAbortable([this] { createDatabase(); }); });
-    connect(m_select, &QPushButton::clicked, this, [this] { vp::runAbortable([this] { selectDatabase(); }); });
-    connect(m_databases, &QListWidget::itemDoubleClicked, this, [this] { vp::runAbortable([this] { selectDatabase(); }); });
+    connect(m_show, &QPushButton::clicked, this,
+        [this] { vp::runAbortable([this] { showDatabases(); }); });
+    connect(m_server, &QLineEdit::returnPressed, this,
+        [this] { vp::runAbortable([this] { showDatabases(); }); });
+    connect(m_create, &QPushButton::clicked, this,
+        [this] { vp::runAbortable([this] { createDatabase(); }); });
+    connect(m_select, &QPushButton::clicked, this,
+        [this] { vp::runAbortable([this] { selectDatabase(); }); });
+    connect(m_databases, &QListWidget::itemDoubleClicked, this,
+        [this] { vp::runAbortable([this] { selectDatabase(); }); });
     connect(m_cancel, &QPushButton::clicked, this, &TFDYSec::reject);
     resize(520, 480);
 }
@@ -117,7 +126,8 @@ void TFDYSec::FormShow()
     m_pages->setCurrentWidget(start.page == vp::DatabasePage::Server ? m_serverPage : m_localPage);
     if (start.page == vp::DatabasePage::Server && !m_server->text().trimmed().isEmpty()) {
         showDatabases();
-        const QList<QListWidgetItem *> found = m_databases->findItems(start.currentDatabase, Qt::MatchFixedString);
+        const QList<QListWidgetItem *> found
+            = m_databases->findItems(start.currentDatabase, Qt::MatchFixedString);
         if (!found.isEmpty())
             m_databases->setCurrentItem(found.first());
     }
@@ -203,7 +213,8 @@ void TFDYSec::selectDatabase()
 void TFDYSec::createDatabase()
 {
     m_progress->setValue(1);
-    const vp::DatabaseChoiceResult result = m_choice.create(typedLogin(), m_newName->text().trimmed(), recheck());
+    const vp::DatabaseChoiceResult result
+        = m_choice.create(typedLogin(), m_newName->text().trimmed(), recheck());
     m_progress->setValue(result.outcome == vp::DatabaseChoiceResult::Done ? 3 : 0);
     finish(result);
 }

@@ -164,7 +164,8 @@ bool TFLogin::tryLogin()
     vp::LoginAttempt attempt;
     attempt.userCode = m_userCode->text();
     attempt.password = m_password->text();
-    attempt.language = m_language->currentIndex() >= 0 ? m_language->currentData().toString() : QString();
+    attempt.language
+        = m_language->currentIndex() >= 0 ? m_language->currentData().toString() : QString();
     attempt.company = chosenCompany();
     attempt.userCodeFocused = m_userCode->hasFocus();
     vp::LoginResult result;

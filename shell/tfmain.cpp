@@ -290,9 +290,8 @@ void TFMain::buildToolBar()
     QAction *spendingDesk = button(u"F5: Harcama Kartı"_s);
     if (formRegistry().contains(u"TFPMHarcamaKarti"_s)) {
         spendingDesk->setEnabled(true);
-        connect(spendingDesk, &QAction::triggered, this, [this] {
-            vp::runUserAction(m_module.ui(), [this] { OpenSpendingCardDesk(); });
-        });
+        connect(spendingDesk, &QAction::triggered, this,
+            [this] { vp::runUserAction(m_module.ui(), [this] { OpenSpendingCardDesk(); }); });
     }
     button(u"F7: Müşteri Sorgu"_s)->setShortcut(QKeySequence(Qt::Key_F7));
     button(u"Acenta Tahsilat"_s)->setVisible(false);

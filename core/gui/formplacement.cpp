@@ -9,8 +9,8 @@ namespace vp::gui {
 TFSDM::FormPlacement placementOf(const QWidget &form)
 {
     // A maximised or minimised form keeps the size it had when it was normal.
-    const QRect normal = form.isMaximized() || form.isMinimized() ? form.normalGeometry()
-                                                                  : form.geometry();
+    const QRect normal
+        = form.isMaximized() || form.isMinimized() ? form.normalGeometry() : form.geometry();
     const int state = form.isMinimized() ? 1 : form.isMaximized() ? 2 : 0;
     return { QString::fromLatin1(form.metaObject()->className()), state, normal.width(),
         normal.height(), normal.x(), normal.y() };

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-void DrawStripedGridCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index) const
+void DrawStripedGridCell::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (option.state & QStyle::State_Selected) {
         QStyledItemDelegate::paint(painter, option, index);

@@ -63,91 +63,91 @@ QStringList splitDelimited(const QString &text)
 
 namespace {
 
-// Views inside a combo box are its popup: they hold no titles of their own.
-bool insideComboBox(const QObject *object)
-{
-    for (const QObject *p = object->parent(); p; p = p->parent())
-        if (qobject_cast<const QComboBox *>(p))
-            return true;
-    return false;
-}
-
-/// What a walk does with each text: translate it in place, or record it.
-struct TextVisitor
-{
-    std::function<void(QString &caption)> caption;
-    std::function<void(QStringList &items)> list;
-};
-
-void visitColumnTitles(QAbstractItemModel *model, const TextVisitor &visitor)
-{
-    if (!model)
-        return;
-    for (int i = 0; i < model->columnCount(); ++i) {
-        const QVariant title = model->headerData(i, Qt::Horizontal, Qt::DisplayRole);
-        // A model without titles gives the column number, which is not a text of the design.
-        if (title.typeId() != QMetaType::QString)
-            continue;
-        QString text = title.toString();
-        const QString before = text;
-        visitor.caption(text);
-        if (text != before)
-            model->setHeaderData(i, Qt::Horizontal, text, Qt::DisplayRole);
+    // Views inside a combo box are its popup: they hold no titles of their own.
+    bool insideComboBox(const QObject *object)
+    {
+        for (const QObject *p = object->parent(); p; p = p->parent())
+            if (qobject_cast<const QComboBox *>(p))
+                return true;
+        return false;
     }
-}
 
-void visitObject(QObject *object, const TextVisitor &visitor, bool switchOffHints)
-{
-    if (qobject_cast<QAction *>(object))
-        return;
-    auto withCaption = [&](const QString &current, auto apply) {
-        QString text = current;
-        visitor.caption(text);
-        if (text != current)
-            apply(text);
+    /// What a walk does with each text: translate it in place, or record it.
+    struct TextVisitor
+    {
+        std::function<void(QString &caption)> caption;
+        std::function<void(QStringList &items)> list;
     };
-    if (auto *w = qobject_cast<QLabel *>(object))
-        withCaption(w->text(), [w](const QString &t) { w->setText(t); });
-    else if (auto *w = qobject_cast<QAbstractButton *>(object))
-        withCaption(w->text(), [w](const QString &t) { w->setText(t); });
-    else if (auto *w = qobject_cast<QGroupBox *>(object))
-        withCaption(w->title(), [w](const QString &t) { w->setTitle(t); });
 
-    if (switchOffHints)
-        if (auto *w = qobject_cast<QWidget *>(object); w && !w->toolTip().isEmpty())
-            w->setToolTip(QString());
-
-    if (auto *combo = qobject_cast<QComboBox *>(object)) {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        const QStringList before = items;
-        visitor.list(items);
-        for (int i = 0; i < qMin(items.size(), combo->count()); ++i)
-            if (items.at(i) != before.at(i))
-                combo->setItemText(i, items.at(i));
-    } else if (auto *bar = qobject_cast<QTabBar *>(object)) {
-        QStringList items;
-        for (int i = 0; i < bar->count(); ++i)
-            items << bar->tabText(i);
-        const QStringList before = items;
-        visitor.list(items);
-        for (int i = 0; i < qMin(items.size(), bar->count()); ++i)
-            if (items.at(i) != before.at(i))
-                bar->setTabText(i, items.at(i));
-    } else if (auto *view = qobject_cast<QTableView *>(object); view && !insideComboBox(view)) {
-        visitColumnTitles(view->model(), visitor);
-    } else if (auto *tree = qobject_cast<QTreeView *>(object); tree && !insideComboBox(tree)) {
-        visitColumnTitles(tree->model(), visitor);
+    void visitColumnTitles(QAbstractItemModel *model, const TextVisitor &visitor)
+    {
+        if (!model)
+            return;
+        for (int i = 0; i < model->columnCount(); ++i) {
+            const QVariant title = model->headerData(i, Qt::Horizontal, Qt::DisplayRole);
+            // A model without titles gives the column number, which is not a text of the design.
+            if (title.typeId() != QMetaType::QString)
+                continue;
+            QString text = title.toString();
+            const QString before = text;
+            visitor.caption(text);
+            if (text != before)
+                model->setHeaderData(i, Qt::Horizontal, text, Qt::DisplayRole);
+        }
     }
-}
 
-void walk(QObject *component, const TextVisitor &visitor, bool switchOffHints)
-{
-    const QList<QObject *> children = component->findChildren<QObject *>();
-    for (QObject *child : children)
-        visitObject(child, visitor, switchOffHints);
-}
+    void visitObject(QObject *object, const TextVisitor &visitor, bool switchOffHints)
+    {
+        if (qobject_cast<QAction *>(object))
+            return;
+        auto withCaption = [&](const QString &current, auto apply) {
+            QString text = current;
+            visitor.caption(text);
+            if (text != current)
+                apply(text);
+        };
+        if (auto *w = qobject_cast<QLabel *>(object))
+            withCaption(w->text(), [w](const QString &t) { w->setText(t); });
+        else if (auto *w = qobject_cast<QAbstractButton *>(object))
+            withCaption(w->text(), [w](const QString &t) { w->setText(t); });
+        else if (auto *w = qobject_cast<QGroupBox *>(object))
+            withCaption(w->title(), [w](const QString &t) { w->setTitle(t); });
+
+        if (switchOffHints)
+            if (auto *w = qobject_cast<QWidget *>(object); w && !w->toolTip().isEmpty())
+                w->setToolTip(QString());
+
+        if (auto *combo = qobject_cast<QComboBox *>(object)) {
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            const QStringList before = items;
+            visitor.list(items);
+            for (int i = 0; i < qMin(items.size(), combo->count()); ++i)
+                if (items.at(i) != before.at(i))
+                    combo->setItemText(i, items.at(i));
+        } else if (auto *bar = qobject_cast<QTabBar *>(object)) {
+            QStringList items;
+            for (int i = 0; i < bar->count(); ++i)
+                items << bar->tabText(i);
+            const QStringList before = items;
+            visitor.list(items);
+            for (int i = 0; i < qMin(items.size(), bar->count()); ++i)
+                if (items.at(i) != before.at(i))
+                    bar->setTabText(i, items.at(i));
+        } else if (auto *view = qobject_cast<QTableView *>(object); view && !insideComboBox(view)) {
+            visitColumnTitles(view->model(), visitor);
+        } else if (auto *tree = qobject_cast<QTreeView *>(object); tree && !insideComboBox(tree)) {
+            visitColumnTitles(tree->model(), visitor);
+        }
+    }
+
+    void walk(QObject *component, const TextVisitor &visitor, bool switchOffHints)
+    {
+        const QList<QObject *> children = component->findChildren<QObject *>();
+        for (QObject *child : children)
+            visitObject(child, visitor, switchOffHints);
+    }
 
 } // namespace
 
@@ -161,7 +161,8 @@ void TranslateForm(TranslationEngine &engine, QObject *component)
         if (caption.trimmed().isEmpty())
             return;
         QString translation;
-        if (engine.LookupTranslation(caption, false, translation) && !translation.trimmed().isEmpty())
+        if (engine.LookupTranslation(caption, false, translation)
+            && !translation.trimmed().isEmpty())
             caption = translation;
     };
     visitor.list = [&engine](QStringList &items) {
@@ -169,7 +170,8 @@ void TranslateForm(TranslationEngine &engine, QObject *component)
         if (joined.isEmpty())
             return;
         QString translation;
-        if (!engine.LookupTranslation(joined, false, translation) || translation.trimmed().isEmpty())
+        if (!engine.LookupTranslation(joined, false, translation)
+            || translation.trimmed().isEmpty())
             return;
         const QStringList parts = splitDelimited(translation);
         if (joinDelimited(parts) == joined)

@@ -143,8 +143,8 @@ TFRehber::TFRehber(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     addTo(workForm, u"FIRMA"_s, lineEditor(u"FIRMA"_s, 100));
     for (const QString &f : { u"ISADRES"_s, u"ISADRES2"_s, u"ISADRES3"_s })
         addTo(workForm, f, lineEditor(f, columnSize(f), true));
-    for (const QString &f : { u"ISPKODU"_s, u"VD"_s, u"VDNO"_s, u"ISTEL2"_s, u"ISTEL3"_s,
-             u"ISFAXNO"_s, u"ARACTEL"_s })
+    for (const QString &f :
+        { u"ISPKODU"_s, u"VD"_s, u"VDNO"_s, u"ISTEL2"_s, u"ISTEL3"_s, u"ISFAXNO"_s, u"ARACTEL"_s })
         addTo(workForm, f, lineEditor(f, columnSize(f)));
     auto *webRow = new QWidget(work);
     auto *webLayout = new QHBoxLayout(webRow);

@@ -6,9 +6,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <curl/curl.h>
-
 #include <cstring>
+#include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -16,65 +15,62 @@ namespace vp::net {
 
 namespace {
 
-bool isPlainAscii(const QString &text)
-{
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
-            return false;
-    return true;
-}
+    bool isPlainAscii(const QString &text)
+    {
+        for (QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                return false;
+        return true;
+    }
 
-QByteArray angle(const QString &address)
-{
-    return '<' + address.trimmed().toUtf8() + '>';
-}
+    QByteArray angle(const QString &address) { return '<' + address.trimmed().toUtf8() + '>'; }
 
-QByteArray wrapBase64(const QByteArray &data)
-{
-    const QByteArray b64 = data.toBase64();
-    QByteArray out;
-    for (qsizetype i = 0; i < b64.size(); i += 76)
-        out += b64.mid(i, 76) + "\r\n";
-    return out;
-}
+    QByteArray wrapBase64(const QByteArray &data)
+    {
+        const QByteArray b64 = data.toBase64();
+        QByteArray out;
+        for (qsizetype i = 0; i < b64.size(); i += 76)
+            out += b64.mid(i, 76) + "\r\n";
+        return out;
+    }
 
-// RFC 2231: the file name as percent-encoded UTF-8, so Turkish letters survive every client.
-QByteArray fileNameParameter(const QString &name)
-{
-    if (isPlainAscii(name) && !name.contains(u'"') && !name.contains(u'\\'))
-        return "filename=\"" + name.toLatin1() + '"';
-    return "filename*=UTF-8''" + QUrl::toPercentEncoding(name);
-}
+    // RFC 2231: the file name as percent-encoded UTF-8, so Turkish letters survive every client.
+    QByteArray fileNameParameter(const QString &name)
+    {
+        if (isPlainAscii(name) && !name.contains(u'"') && !name.contains(u'\\'))
+            return "filename=\"" + name.toLatin1() + '"';
+        return "filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+    }
 
-struct Upload
-{
-    QByteArray data;
-    qsizetype offset = 0;
-};
+    struct Upload
+    {
+        QByteArray data;
+        qsizetype offset = 0;
+    };
 
-size_t readBody(char *buffer, size_t size, size_t count, void *user)
-{
-    auto *u = static_cast<Upload *>(user);
-    const size_t room = size * count;
-    const size_t left = size_t(u->data.size() - u->offset);
-    const size_t n = left < room ? left : room;
-    std::memcpy(buffer, u->data.constData() + u->offset, n);
-    u->offset += qsizetype(n);
-    return n;
-}
+    size_t readBody(char *buffer, size_t size, size_t count, void *user)
+    {
+        auto *u = static_cast<Upload *>(user);
+        const size_t room = size * count;
+        const size_t left = size_t(u->data.size() - u->offset);
+        const size_t n = left < room ? left : room;
+        std::memcpy(buffer, u->data.constData() + u->offset, n);
+        u->offset += qsizetype(n);
+        return n;
+    }
 
-int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto *callback = static_cast<std::function<void()> *>(user);
-    if (*callback)
-        (*callback)();
-    return 0;
-}
+    int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        auto *callback = static_cast<std::function<void()> *>(user);
+        if (*callback)
+            (*callback)();
+        return 0;
+    }
 
-struct CurlGlobal
-{
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
+    struct CurlGlobal
+    {
+        CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    };
 
 } // namespace
 
@@ -188,18 +184,25 @@ QString SmtpClient::send(const MailMessage &message)
     curl_easy_reset(c);
 
     const bool implicit = m_settings.tls == TlsUse::Implicit;
-    const QByteArray url = (implicit ? "smtps://" : "smtp://")
-        + QUrl::toAce(m_settings.host) + ':' + QByteArray::number(m_settings.port);
+    const QByteArray url = (implicit ? "smtps://" : "smtp://") + QUrl::toAce(m_settings.host) + ':'
+        + QByteArray::number(m_settings.port);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     if (m_settings.tls == TlsUse::Required || m_settings.tls == TlsUse::Explicit)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     long version = CURL_SSLVERSION_TLSv1;
     switch (m_settings.minimumVersion) {
-    case TlsMinimum::Tls10: version = CURL_SSLVERSION_TLSv1_0; break;
-    case TlsMinimum::Tls11: version = CURL_SSLVERSION_TLSv1_1; break;
-    case TlsMinimum::Tls12: version = CURL_SSLVERSION_TLSv1_2; break;
-    case TlsMinimum::Default: break;
+    case TlsMinimum::Tls10:
+        version = CURL_SSLVERSION_TLSv1_0;
+        break;
+    case TlsMinimum::Tls11:
+        version = CURL_SSLVERSION_TLSv1_1;
+        break;
+    case TlsMinimum::Tls12:
+        version = CURL_SSLVERSION_TLSv1_2;
+        break;
+    case TlsMinimum::Default:
+        break;
     }
     curl_easy_setopt(c, CURLOPT_SSLVERSION, version);
 

@@ -63,10 +63,7 @@ QString AdoConnectionString::value(const QString &key) const
     return at < 0 ? QString() : m_items.at(at).second;
 }
 
-bool AdoConnectionString::contains(const QString &key) const
-{
-    return indexOf(key) >= 0;
-}
+bool AdoConnectionString::contains(const QString &key) const { return indexOf(key) >= 0; }
 
 void AdoConnectionString::setValue(const QString &key, const QString &value)
 {
@@ -92,8 +89,8 @@ QString AdoConnectionString::toString() const
 {
     QStringList parts;
     for (const auto &[key, value] : m_items) {
-        const bool plain = !value.contains(u';') && !value.startsWith(u'"') && !value.startsWith(u'\'')
-            && value.trimmed() == value;
+        const bool plain = !value.contains(u';') && !value.startsWith(u'"')
+            && !value.startsWith(u'\'') && value.trimmed() == value;
         if (plain) {
             parts << key + u'=' + value;
             continue;
@@ -120,21 +117,21 @@ bool AdoConnectionString::isFileProvider() const
 
 namespace {
 
-QString resolveFolder(const QString &dataFolder, const QString &path)
-{
-    QString p = path;
-    p.replace(u'\\', u'/');
-    if (p.isEmpty())
-        p = DefaultSqliteFolder.toString();
-    if (QDir::isAbsolutePath(p))
-        return QDir::cleanPath(p);
-    return QDir::cleanPath(QDir(dataFolder).filePath(p));
-}
+    QString resolveFolder(const QString &dataFolder, const QString &path)
+    {
+        QString p = path;
+        p.replace(u'\\', u'/');
+        if (p.isEmpty())
+            p = DefaultSqliteFolder.toString();
+        if (QDir::isAbsolutePath(p))
+            return QDir::cleanPath(p);
+        return QDir::cleanPath(QDir(dataFolder).filePath(p));
+    }
 
 } // namespace
 
 DriverSettings serverDriverSettings(const ServerConfig &server, const QString &database,
-                                    const QString &user, const QString &password)
+    const QString &user, const QString &password)
 {
     DriverSettings s;
     s.engine = server.engine;
@@ -191,8 +188,9 @@ DriverSettings driverSettingsFromAdo(const QString &connectionString, const Serv
         s.names = server.names;
         QString file = ado.value(u"Data Source"_s);
         file.replace(u'\\', u'/');
-        s.path = QDir::isAbsolutePath(file) ? QDir::cleanPath(file)
-                                            : QDir::cleanPath(QDir(server.dataFolder).filePath(file));
+        s.path = QDir::isAbsolutePath(file)
+            ? QDir::cleanPath(file)
+            : QDir::cleanPath(QDir(server.dataFolder).filePath(file));
         return s;
     }
     if (!ado.isServerProvider())
@@ -201,8 +199,8 @@ DriverSettings driverSettingsFromAdo(const QString &connectionString, const Serv
     const QString dataSource = ado.value(u"Data Source"_s);
     if (!dataSource.isEmpty())
         target.serverName = dataSource;
-    return serverDriverSettings(target, ado.value(u"Initial Catalog"_s), ado.value(u"User ID"_s),
-                                ado.value(u"Password"_s));
+    return serverDriverSettings(
+        target, ado.value(u"Initial Catalog"_s), ado.value(u"User ID"_s), ado.value(u"Password"_s));
 }
 
 } // namespace vp::sql

@@ -55,7 +55,7 @@ struct ServerConfig
 /// Driver settings for a database on the configured server. An empty database reaches the
 /// server itself (server-level statements).
 DriverSettings serverDriverSettings(const ServerConfig &server, const QString &database,
-                                    const QString &user, const QString &password);
+    const QString &user, const QString &password);
 
 /// Driver settings for a stored ADO connection string: a server provider means the configured
 /// server (with the string's catalog, user and password), the Jet provider a local SQLite file.

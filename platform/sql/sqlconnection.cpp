@@ -41,113 +41,119 @@ QString errorMessage(const std::exception &error)
 
 namespace {
 
-// Names that go into SQL text as identifiers (tables, columns, schemas, attached databases).
-bool isPlainName(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 128)
-        return false;
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_'))
+    // Names that go into SQL text as identifiers (tables, columns, schemas, attached databases).
+    bool isPlainName(const QString &name)
+    {
+        if (name.isEmpty() || name.size() > 128)
             return false;
+        for (QChar c : name) {
+            if (!(c.isLetterOrNumber() || c == u'_'))
+                return false;
+        }
+        return !name.at(0).isDigit();
     }
-    return !name.at(0).isDigit();
-}
 
-QString requirePlainName(const QString &name)
-{
-    if (!isPlainName(name))
-        throw SqlError(u"Geçersiz veri tabanı nesnesi adı: \"%1\""_s.arg(name));
-    return name;
-}
-
-QString sqlServerName(const QString &name)
-{
-    QString n = name;
-    n.replace(u"]"_s, u"]]"_s);
-    return u'[' + n + u']';
-}
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
-int sqliteProgress(void *deadline)
-{
-    const auto *timer = static_cast<const QDeadlineTimer *>(deadline);
-    return timer->hasExpired() ? 1 : 0;
-}
-
-QString sqliteFile(const QString &folder, const QString &base)
-{
-    QDir dir(folder);
-    const QString wanted = base + u".sqlite"_s;
-    const QStringList entries = dir.entryList({ u"*.sqlite"_s }, QDir::Files);
-    for (const QString &entry : entries) {
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+    QString requirePlainName(const QString &name)
+    {
+        if (!isPlainName(name))
+            throw SqlError(u"Geçersiz veri tabanı nesnesi adı: \"%1\""_s.arg(name));
+        return name;
     }
-    return dir.filePath(wanted);
-}
 
-std::atomic<quint64> &catalogChangeCount()
-{
-    static std::atomic<quint64> count { 0 };
-    return count;
-}
+    QString sqlServerName(const QString &name)
+    {
+        QString n = name;
+        n.replace(u"]"_s, u"]]"_s);
+        return u'[' + n + u']';
+    }
 
-// Functions that PostgreSQL lacks are installed once per server database and run.
-QSet<QString> &installedPostgresDatabases()
-{
-    static QSet<QString> installed;
-    return installed;
-}
+    sqlite3 *sqliteHandle(const QSqlDatabase &db)
+    {
+        const QVariant v = db.driver()->handle();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3 *const *>(v.constData());
+    }
 
-// SPREADID2 on PostgreSQL. A missing counter row is inserted with ON CONFLICT, which waits for a
-// session inserting the same row; the increment after it is then serialised by the row lock.
-QString postgresKeyFunction()
-{
-    return u"DO $vp$ BEGIN "
-           "PERFORM pg_advisory_xact_lock(7306710002); "
-           "CREATE OR REPLACE FUNCTION public.spreadid2(p_tname text, p_fieldname text DEFAULT '') "
-           "RETURNS integer LANGUAGE plpgsql AS $f$ "
-           "DECLARE v_id integer; v_seed bigint := 1; "
-           "BEGIN "
-           "UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = p_tname AND sirano IS NOT NULL "
-           "RETURNING sirano - 1 INTO v_id; "
-           "IF FOUND THEN RETURN v_id; END IF; "
-           "IF coalesce(p_fieldname, '') <> '' AND to_regclass(quote_ident(lower(p_tname))) IS NOT NULL THEN "
-           "EXECUTE format('SELECT coalesce(max(%I), 0) + 1 FROM %I', lower(p_fieldname), lower(p_tname)) INTO v_seed; "
-           "END IF; "
-           "INSERT INTO sayaclar (tablename, sirano) VALUES (p_tname, v_seed) "
-           "ON CONFLICT (tablename) DO UPDATE SET sirano = excluded.sirano WHERE sayaclar.sirano IS NULL; "
-           "UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = p_tname RETURNING sirano - 1 INTO v_id; "
-           "RETURN v_id; "
-           "END $f$; "
-           "END $vp$"_s;
-}
+    int sqliteProgress(void *deadline)
+    {
+        const auto *timer = static_cast<const QDeadlineTimer *>(deadline);
+        return timer->hasExpired() ? 1 : 0;
+    }
 
-// Text between quotes or brackets, in which a question mark is no value mark.
-template <typename Visit> void forEachMark(const QString &tsql, Visit visit)
-{
-    QChar closing;
-    for (qsizetype i = 0; i < tsql.size(); ++i) {
-        const QChar c = tsql.at(i);
-        if (!closing.isNull()) {
-            if (c == closing)
-                closing = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            closing = c;
-        } else if (c == u'[') {
-            closing = u']';
-        } else if (c == u'?') {
-            visit(i);
+    QString sqliteFile(const QString &folder, const QString &base)
+    {
+        QDir dir(folder);
+        const QString wanted = base + u".sqlite"_s;
+        const QStringList entries = dir.entryList({ u"*.sqlite"_s }, QDir::Files);
+        for (const QString &entry : entries) {
+            if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+                return dir.filePath(entry);
+        }
+        return dir.filePath(wanted);
+    }
+
+    std::atomic<quint64> &catalogChangeCount()
+    {
+        static std::atomic<quint64> count { 0 };
+        return count;
+    }
+
+    // Functions that PostgreSQL lacks are installed once per server database and run.
+    QSet<QString> &installedPostgresDatabases()
+    {
+        static QSet<QString> installed;
+        return installed;
+    }
+
+    // SPREADID2 on PostgreSQL. A missing counter row is inserted with ON CONFLICT, which waits for
+    // a session inserting the same row; the increment after it is then serialised by the row lock.
+    QString postgresKeyFunction()
+    {
+        return u"DO $vp$ BEGIN "
+               "PERFORM pg_advisory_xact_lock(7306710002); "
+               "CREATE OR REPLACE FUNCTION public.spreadid2(p_tname text, p_fieldname text DEFAULT "
+               "'') "
+               "RETURNS integer LANGUAGE plpgsql AS $f$ "
+               "DECLARE v_id integer; v_seed bigint := 1; "
+               "BEGIN "
+               "UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = p_tname AND sirano IS "
+               "NOT NULL "
+               "RETURNING sirano - 1 INTO v_id; "
+               "IF FOUND THEN RETURN v_id; END IF; "
+               "IF coalesce(p_fieldname, '') <> '' AND to_regclass(quote_ident(lower(p_tname))) IS "
+               "NOT NULL THEN "
+               "EXECUTE format('SELECT coalesce(max(%I), 0) + 1 FROM %I', lower(p_fieldname), "
+               "lower(p_tname)) INTO v_seed; "
+               "END IF; "
+               "INSERT INTO sayaclar (tablename, sirano) VALUES (p_tname, v_seed) "
+               "ON CONFLICT (tablename) DO UPDATE SET sirano = excluded.sirano WHERE "
+               "sayaclar.sirano IS NULL; "
+               "UPDATE sayaclar SET sirano = sirano + 1 WHERE tablename = p_tname RETURNING sirano "
+               "- 1 INTO v_id; "
+               "RETURN v_id; "
+               "END $f$; "
+               "END $vp$"_s;
+    }
+
+    // Text between quotes or brackets, in which a question mark is no value mark.
+    template <typename Visit> void forEachMark(const QString &tsql, Visit visit)
+    {
+        QChar closing;
+        for (qsizetype i = 0; i < tsql.size(); ++i) {
+            const QChar c = tsql.at(i);
+            if (!closing.isNull()) {
+                if (c == closing)
+                    closing = QChar();
+            } else if (c == u'\'' || c == u'"') {
+                closing = c;
+            } else if (c == u'[') {
+                closing = u']';
+            } else if (c == u'?') {
+                visit(i);
+            }
         }
     }
-}
 
 } // namespace
 
@@ -268,8 +274,8 @@ void SqlConnection::open()
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
     }
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? database()
-                                                     : QSqlDatabase::addDatabase(driver, m_name);
+    QSqlDatabase db
+        = QSqlDatabase::contains(m_name) ? database() : QSqlDatabase::addDatabase(driver, m_name);
     m_db = db;
     QString where;
     switch (s.engine) {
@@ -300,9 +306,10 @@ void SqlConnection::open()
         QString path = u"public"_s;
         if (!s.database.isEmpty())
             path = requirePlainName(databaseTarget(s.database)) + u",public"_s;
-        db.setConnectOptions(u"connect_timeout=%1;options='-c search_path=%2 -c client_min_messages=warning'"_s
-                                 .arg(qMax(1, s.connectTimeoutSeconds))
-                                 .arg(path));
+        db.setConnectOptions(
+            u"connect_timeout=%1;options='-c search_path=%2 -c client_min_messages=warning'"_s
+                .arg(qMax(1, s.connectTimeoutSeconds))
+                .arg(path));
         where = u"%1:%2/%3"_s.arg(s.host).arg(db.port()).arg(db.databaseName());
         break;
     }
@@ -323,7 +330,7 @@ void SqlConnection::open()
         const QString text = db.lastError().text();
         db.close();
         throw SqlError(u"Veri tabanına bağlanılamadı (%1): %2"_s.arg(where, text),
-                       db.lastError().nativeErrorCode());
+            db.lastError().nativeErrorCode());
     }
     afterOpen();
     if (onAfterConnect)
@@ -440,8 +447,8 @@ void SqlConnection::run(QSqlQuery &q, const QString &sql, const QVariantList &va
 {
     applyTimeout();
     QDeadlineTimer deadline(m_settings.commandTimeoutSeconds > 0
-                                ? qint64(m_settings.commandTimeoutSeconds) * 1000
-                                : -1);
+            ? qint64(m_settings.commandTimeoutSeconds) * 1000
+            : -1);
     sqlite3 *handle = nullptr;
     if (m_settings.engine == Engine::SQLite && m_settings.commandTimeoutSeconds > 0) {
         handle = m_sqlite;
@@ -661,11 +668,12 @@ void SqlConnection::ensureAttached(const QString &database)
     if (m_settings.engine != Engine::SQLite)
         return;
     const QString alias = databaseTarget(database);
-    if (alias.compare(u"main"_s, Qt::CaseInsensitive) == 0 || m_attached.contains(alias, Qt::CaseInsensitive))
+    if (alias.compare(u"main"_s, Qt::CaseInsensitive) == 0
+        || m_attached.contains(alias, Qt::CaseInsensitive))
         return;
     requirePlainName(alias);
-    const QString folder = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath()
-                                                : m_settings.path;
+    const QString folder
+        = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath() : m_settings.path;
     const QString file = sqliteFile(folder, alias);
     if (!QFileInfo::exists(file))
         throw SqlError(u"Veri tabanı bulunamadı: %1"_s.arg(database));
@@ -717,10 +725,7 @@ QSqlQuery SqlConnection::runWithEvents(const QString &tsql, bool forRows)
     return q;
 }
 
-QSqlQuery SqlConnection::query(const QString &tsql)
-{
-    return runWithEvents(tsql, true);
-}
+QSqlQuery SqlConnection::query(const QString &tsql) { return runWithEvents(tsql, true); }
 
 SqlConnection::Kept &SqlConnection::kept(const QString &tsql, const QString &returning)
 {
@@ -922,7 +927,7 @@ void SqlConnection::lockUntilTransactionEnds(const QString &resource)
         QSqlQuery q = native(u"SET NOCOUNT ON; DECLARE @R INT; "
                              "EXEC @R = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
                              "@LockOwner = 'Transaction'; SELECT @R"_s,
-                             { resource });
+            { resource });
         if (!q.next() || q.value(0).toInt() < 0)
             throw SqlError(u"Kilit alınamadı: %1"_s.arg(resource));
         return;
@@ -935,22 +940,24 @@ bool SqlConnection::tableExists(const QString &table, const QString &database)
     switch (m_settings.engine) {
     case Engine::SQLite: {
         const QString alias = sqliteSchema(database);
-        return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s
-                          .arg(alias),
-                      { table })
+        return native(
+            u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s
+                .arg(alias),
+            { table })
             .next();
     }
     case Engine::PostgreSQL:
-        return native(u"SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ? "
-                      "AND table_type = 'BASE TABLE'"_s,
-                      { pgSchema(database),
-                        table.toLower() })
+        return native(
+            u"SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = ? "
+            "AND table_type = 'BASE TABLE'"_s,
+            { pgSchema(database), table.toLower() })
             .next();
     case Engine::SqlServer: {
         const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
-        return native(u"SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND TABLE_TYPE = 'BASE TABLE'"_s
-                          .arg(prefix),
-                      { table })
+        return native(
+            u"SELECT 1 FROM %1INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = ? AND TABLE_TYPE = 'BASE TABLE'"_s
+                .arg(prefix),
+            { table })
             .next();
     }
     }
@@ -968,15 +975,17 @@ QStringList SqlConnection::tableColumns(const QString &table, const QString &dat
         break;
     }
     case Engine::PostgreSQL:
-        q = native(u"SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
+        q = native(u"SELECT column_name FROM information_schema.columns WHERE table_schema = ? AND "
+                   u"table_name = ? "
                    "ORDER BY ordinal_position"_s,
-                   { pgSchema(database), table.toLower() });
+            { pgSchema(database), table.toLower() });
         break;
     case Engine::SqlServer: {
         const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
-        q = native(u"SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"_s
-                       .arg(prefix),
-                   { table });
+        q = native(
+            u"SELECT COLUMN_NAME FROM %1INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"_s
+                .arg(prefix),
+            { table });
         break;
     }
     }
@@ -985,7 +994,8 @@ QStringList SqlConnection::tableColumns(const QString &table, const QString &dat
     return names;
 }
 
-bool SqlConnection::columnExists(const QString &table, const QString &column, const QString &database)
+bool SqlConnection::columnExists(
+    const QString &table, const QString &column, const QString &database)
 {
     return tableColumns(table, database).contains(column, Qt::CaseInsensitive);
 }
@@ -995,21 +1005,23 @@ bool SqlConnection::indexExists(const QString &table, const QString &index, cons
     switch (m_settings.engine) {
     case Engine::SQLite: {
         const QString alias = sqliteSchema(database);
-        return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
-                      "AND name = ? COLLATE NOCASE"_s
-                          .arg(alias),
-                      { table, index })
+        return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                      u"COLLATE NOCASE "
+                      "AND name = ? COLLATE NOCASE"_s.arg(alias),
+            { table, index })
             .next();
     }
     case Engine::PostgreSQL:
-        return native(u"SELECT 1 FROM pg_indexes WHERE schemaname = ? AND tablename = ? AND indexname = ?"_s,
-                      { pgSchema(database),
-                        table.toLower(), index.toLower() })
+        return native(
+            u"SELECT 1 FROM pg_indexes WHERE schemaname = ? AND tablename = ? AND indexname = ?"_s,
+            { pgSchema(database), table.toLower(), index.toLower() })
             .next();
     case Engine::SqlServer: {
         const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
-        return native(u"SELECT 1 FROM %1sys.indexes WHERE object_id = OBJECT_ID(?) AND name = ?"_s.arg(prefix),
-                      { table, index })
+        return native(
+            u"SELECT 1 FROM %1sys.indexes WHERE object_id = OBJECT_ID(?) AND name = ?"_s.arg(
+                prefix),
+            { table, index })
             .next();
     }
     }
@@ -1021,18 +1033,22 @@ bool SqlConnection::viewExists(const QString &view, const QString &database)
     switch (m_settings.engine) {
     case Engine::SQLite: {
         const QString alias = sqliteSchema(database);
-        return native(u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"_s
-                          .arg(alias),
-                      { view })
+        return native(
+            u"SELECT 1 FROM \"%1\".sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"_s
+                .arg(alias),
+            { view })
             .next();
     }
     case Engine::PostgreSQL:
-        return native(u"SELECT 1 FROM information_schema.views WHERE table_schema = ? AND table_name = ?"_s,
-                      { pgSchema(database), view.toLower() })
+        return native(
+            u"SELECT 1 FROM information_schema.views WHERE table_schema = ? AND table_name = ?"_s,
+            { pgSchema(database), view.toLower() })
             .next();
     case Engine::SqlServer: {
         const QString prefix = database.isEmpty() ? QString() : sqlServerName(database) + u'.';
-        return native(u"SELECT 1 FROM %1INFORMATION_SCHEMA.VIEWS WHERE TABLE_NAME = ?"_s.arg(prefix), { view })
+        return native(
+            u"SELECT 1 FROM %1INFORMATION_SCHEMA.VIEWS WHERE TABLE_NAME = ?"_s.arg(prefix),
+            { view })
             .next();
     }
     }
@@ -1044,16 +1060,19 @@ QStringList SqlConnection::databases()
     QStringList names;
     switch (m_settings.engine) {
     case Engine::SQLite: {
-        const QString folder = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath()
-                                                    : m_settings.path;
-        const QStringList files = QDir(folder).entryList({ u"*.sqlite"_s }, QDir::Files, QDir::Name);
+        const QString folder
+            = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath() : m_settings.path;
+        const QStringList files
+            = QDir(folder).entryList({ u"*.sqlite"_s }, QDir::Files, QDir::Name);
         for (const QString &f : files)
             names << QFileInfo(f).completeBaseName();
         break;
     }
     case Engine::PostgreSQL: {
-        QSqlQuery q = native(u"SELECT schema_name FROM information_schema.schemata WHERE schema_name NOT LIKE 'pg\\_%' "
-                             "AND schema_name NOT IN ('information_schema', 'public') ORDER BY schema_name"_s);
+        QSqlQuery q = native(
+            u"SELECT schema_name FROM information_schema.schemata WHERE schema_name NOT LIKE "
+            u"'pg\\_%' "
+            "AND schema_name NOT IN ('information_schema', 'public') ORDER BY schema_name"_s);
         while (q.next())
             names << q.value(0).toString();
         break;
@@ -1074,16 +1093,17 @@ bool SqlConnection::databaseExists(const QString &database)
         return false;
     switch (m_settings.engine) {
     case Engine::SQLite: {
-        const QString folder = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath()
-                                                    : m_settings.path;
+        const QString folder
+            = m_settings.localFile ? QFileInfo(m_settings.path).absolutePath() : m_settings.path;
         return QFileInfo::exists(sqliteFile(folder, databaseTarget(database)));
     }
     case Engine::PostgreSQL:
         return native(u"SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"_s,
-                      { databaseTarget(database) })
+            { databaseTarget(database) })
             .next();
     case Engine::SqlServer:
-        return native(u"SELECT 1 FROM master.dbo.sysdatabases WHERE name = ?"_s, { database }).next();
+        return native(u"SELECT 1 FROM master.dbo.sysdatabases WHERE name = ?"_s, { database })
+            .next();
     }
     return false;
 }
@@ -1143,7 +1163,8 @@ void SqlConnection::addColumn(const QString &table, const QString &column, const
 {
     requirePlainName(table);
     requirePlainName(column);
-    runQuiet(u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, m_dialect.quoteName(column), tsqlType), false);
+    runQuiet(
+        u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, m_dialect.quoteName(column), tsqlType), false);
     ++catalogChangeCount();
 }
 
@@ -1175,24 +1196,29 @@ QString SqlConnection::keyProcedureSql()
 {
     // HOLDLOCK keeps the range of a missing counter row locked until the row is there, so two
     // sessions using a table for the first time cannot both start from the same largest key.
-    return u"CREATE PROCEDURE [dbo].[SPREADID2] @TNAME NVARCHAR(255), @FIELDNAME NVARCHAR(50) = '', @NEWID INT OUTPUT AS\r\n"
+    return u"CREATE PROCEDURE [dbo].[SPREADID2] @TNAME NVARCHAR(255), @FIELDNAME NVARCHAR(50) = "
+           u"'', @NEWID INT OUTPUT AS\r\n"
            "BEGIN\r\n"
            "  SET NOCOUNT ON\r\n"
            "  SET @NEWID = NULL\r\n"
-           "  UPDATE SAYACLAR WITH (ROWLOCK) SET @NEWID = SIRANO, SIRANO = SIRANO + 1 WHERE TABLENAME = @TNAME AND SIRANO IS NOT NULL\r\n"
+           "  UPDATE SAYACLAR WITH (ROWLOCK) SET @NEWID = SIRANO, SIRANO = SIRANO + 1 WHERE "
+           "TABLENAME = @TNAME AND SIRANO IS NOT NULL\r\n"
            "  IF @NEWID IS NOT NULL RETURN\r\n"
            "  DECLARE @SEED INT, @SQL NVARCHAR(4000)\r\n"
            "  SET @SEED = 1\r\n"
            "  BEGIN TRAN\r\n"
-           "  IF EXISTS (SELECT 1 FROM SAYACLAR WITH (UPDLOCK, HOLDLOCK) WHERE TABLENAME = @TNAME AND SIRANO IS NOT NULL)\r\n"
+           "  IF EXISTS (SELECT 1 FROM SAYACLAR WITH (UPDLOCK, HOLDLOCK) WHERE TABLENAME = @TNAME "
+           "AND SIRANO IS NOT NULL)\r\n"
            "  BEGIN\r\n"
-           "    UPDATE SAYACLAR SET @NEWID = SIRANO, SIRANO = SIRANO + 1 WHERE TABLENAME = @TNAME\r\n"
+           "    UPDATE SAYACLAR SET @NEWID = SIRANO, SIRANO = SIRANO + 1 WHERE TABLENAME = "
+           "@TNAME\r\n"
            "    COMMIT TRAN\r\n"
            "    RETURN\r\n"
            "  END\r\n"
            "  IF ISNULL(@FIELDNAME, '') <> '' AND OBJECT_ID(QUOTENAME(@TNAME), 'U') IS NOT NULL\r\n"
            "  BEGIN\r\n"
-           "    SET @SQL = N'SELECT @M = ISNULL(MAX(' + QUOTENAME(@FIELDNAME) + N'), 0) + 1 FROM ' + QUOTENAME(@TNAME)\r\n"
+           "    SET @SQL = N'SELECT @M = ISNULL(MAX(' + QUOTENAME(@FIELDNAME) + N'), 0) + 1 FROM ' "
+           "+ QUOTENAME(@TNAME)\r\n"
            "    EXEC sp_executesql @SQL, N'@M INT OUTPUT', @M = @SEED OUTPUT\r\n"
            "  END\r\n"
            "  SET @NEWID = @SEED\r\n"
@@ -1213,9 +1239,10 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
                 false);
             m_keyProcedureChecked = true;
         }
-        QSqlQuery q = runQuiet(u"DECLARE @ID INT\rEXEC SPREADID2 %1,%2, @ID OUTPUT\rSELECT @ID"_s.arg(
-                                   m_dialect.stringLiteral(table), m_dialect.stringLiteral(field)),
-                               true);
+        QSqlQuery q
+            = runQuiet(u"DECLARE @ID INT\rEXEC SPREADID2 %1,%2, @ID OUTPUT\rSELECT @ID"_s.arg(
+                           m_dialect.stringLiteral(table), m_dialect.stringLiteral(field)),
+                true);
         if (!q.next())
             throw SqlError(u"SPREADID2 değer döndürmedi"_s);
         return q.value(0).toLongLong();
@@ -1267,9 +1294,11 @@ qint64 SqlConnection::allocateKey(const QString &table, const QString &field)
                 QSqlQuery m = native(u"SELECT MAX(\"%1\") FROM \"%2\""_s.arg(field, table));
                 seed = (m.next() ? m.value(0).toLongLong() : 0) + 1;
             }
-            QSqlQuery up = native(u"UPDATE SAYACLAR SET SIRANO = ? WHERE TABLENAME = ?"_s, { seed + 1, table });
+            QSqlQuery up = native(
+                u"UPDATE SAYACLAR SET SIRANO = ? WHERE TABLENAME = ?"_s, { seed + 1, table });
             if (up.numRowsAffected() == 0)
-                native(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?)"_s, { table, seed + 1 });
+                native(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES (?, ?)"_s,
+                    { table, seed + 1 });
             key = seed;
         }
         if (own) {
@@ -1291,10 +1320,14 @@ QList<ColumnInfo> SqlConnection::columnInfo(const QString &table)
     case Engine::SQLite: {
         // An INTEGER PRIMARY KEY fills itself when left NULL, but only one declared AUTOINCREMENT
         // (what IDENTITY becomes) is the server's key; a plain integer key comes from the counter.
-        QSqlQuery def = native(u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, { table });
-        const bool declaredAuto = def.next() && def.value(0).toString().contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
+        QSqlQuery def = native(
+            u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s,
+            { table });
+        const bool declaredAuto = def.next()
+            && def.value(0).toString().contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
         def.finish();
-        QSqlQuery q = native(u"SELECT name, type, pk FROM pragma_table_info(?, 'main')"_s, { table });
+        QSqlQuery q
+            = native(u"SELECT name, type, pk FROM pragma_table_info(?, 'main')"_s, { table });
         int keys = 0;
         while (q.next()) {
             ColumnInfo c;
@@ -1302,7 +1335,11 @@ QList<ColumnInfo> SqlConnection::columnInfo(const QString &table)
             c.typeName = q.value(1).toString();
             const qsizetype open = c.typeName.indexOf(u'(');
             if (open > 0)
-                c.length = c.typeName.mid(open + 1).section(u')', 0, 0).section(u',', 0, 0).trimmed().toInt();
+                c.length = c.typeName.mid(open + 1)
+                               .section(u')', 0, 0)
+                               .section(u',', 0, 0)
+                               .trimmed()
+                               .toInt();
             // Only a single INTEGER PRIMARY KEY is the row id, which SQLite fills itself.
             c.autoIncrement = declaredAuto && q.value(2).toInt() == 1
                 && c.typeName.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
@@ -1317,10 +1354,11 @@ QList<ColumnInfo> SqlConnection::columnInfo(const QString &table)
         break;
     }
     case Engine::PostgreSQL: {
-        QSqlQuery q = native(u"SELECT column_name, data_type, character_maximum_length, is_identity, column_default "
-                             "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
-                             "ORDER BY ordinal_position"_s,
-                             { databaseTarget(m_settings.database), table.toLower() });
+        QSqlQuery q = native(
+            u"SELECT column_name, data_type, character_maximum_length, is_identity, column_default "
+            "FROM information_schema.columns WHERE table_schema = ? AND table_name = ? "
+            "ORDER BY ordinal_position"_s,
+            { databaseTarget(m_settings.database), table.toLower() });
         while (q.next()) {
             ColumnInfo c;
             c.name = q.value(0).toString();
@@ -1333,10 +1371,11 @@ QList<ColumnInfo> SqlConnection::columnInfo(const QString &table)
         break;
     }
     case Engine::SqlServer: {
-        QSqlQuery q = native(u"SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
-                             "COLUMNPROPERTY(OBJECT_ID(QUOTENAME(TABLE_NAME)), COLUMN_NAME, 'IsIdentity') "
-                             "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"_s,
-                             { table });
+        QSqlQuery q = native(
+            u"SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+            "COLUMNPROPERTY(OBJECT_ID(QUOTENAME(TABLE_NAME)), COLUMN_NAME, 'IsIdentity') "
+            "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"_s,
+            { table });
         while (q.next()) {
             ColumnInfo c;
             c.name = q.value(0).toString();
@@ -1372,13 +1411,15 @@ void SqlConnection::widenTextColumn(const QString &table, const QString &column,
         throw SqlError(u"Alan bulunamadı: %1.%2"_s.arg(table, column));
     if (m_settings.engine == Engine::PostgreSQL) {
         const QString type = info.typeName == u"character"_s ? u"CHAR"_s : u"VARCHAR"_s;
-        native(u"ALTER TABLE %1 ALTER COLUMN %2 TYPE %3(%4)"_s.arg(m_dialect.quoteName(table),
-                                                                    m_dialect.quoteName(column), type)
+        native(u"ALTER TABLE %1 ALTER COLUMN %2 TYPE %3(%4)"_s
+                   .arg(m_dialect.quoteName(table), m_dialect.quoteName(column), type)
                    .arg(length));
         return;
     }
     requirePlainName(info.typeName);
-    runQuiet(u"ALTER TABLE [%1] ALTER COLUMN [%2] %3(%4) "_s.arg(table, column, info.typeName).arg(length), false);
+    runQuiet(u"ALTER TABLE [%1] ALTER COLUMN [%2] %3(%4) "_s.arg(table, column, info.typeName)
+                 .arg(length),
+        false);
 }
 
 QVariant SqlConnection::lastInsertedKey(const QString &table, const QString &column)
@@ -1417,8 +1458,8 @@ QList<ForeignKeyRef> SqlConnection::referringTables(const QString &table)
     switch (m_settings.engine) {
     case Engine::SQLite: {
         // SQLite keeps foreign keys with the referring table only: every table's list is read.
-        QSqlQuery tables = native(
-            u"SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name"_s);
+        QSqlQuery tables
+            = native(u"SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name"_s);
         QStringList names;
         while (tables.next())
             names << tables.value(0).toString();

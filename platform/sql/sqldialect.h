@@ -16,7 +16,8 @@ enum class Engine { SqlServer, PostgreSQL, SQLite };
 
 /// "SQL Server", "PostgreSQL" or "SQLite": the values of the "Server Type" setting.
 QString engineName(Engine engine);
-/// The engine named by a "Server Type" value (compared without regard to case); SQL Server otherwise.
+/// The engine named by a "Server Type" value (compared without regard to case); SQL Server
+/// otherwise.
 Engine engineFromName(const QString &name, bool *known = nullptr);
 
 /// The text as SQL text may carry it: a lone UTF-16 surrogate (SQLite would join it with the

@@ -39,7 +39,8 @@ private slots:
         vp::IniFile system(QDir(dir.path()).filePath(u"Actions/Sistem.Act"_s));
         QVERIFY(system.load());
         QCOMPARE(system.keys(u"Liste"_s).size(), 1);
-        QCOMPARE(system.value(u"Liste"_s, system.keys(u"Liste"_s).first()), u"S Db:PARK Degistirdi."_s);
+        QCOMPARE(
+            system.value(u"Liste"_s, system.keys(u"Liste"_s).first()), u"S Db:PARK Degistirdi."_s);
     }
 };
 

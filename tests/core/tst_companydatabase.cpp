@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 QStringList sortedUpper(QStringList names)
 {
     for (QString &n : names)
@@ -37,8 +36,6 @@ QStringList tablesOf(vp::sql::SqlConnection &c)
         names << q.value(0).toString();
     return sortedUpper(names);
 }
-
-
 
 bool serverHas(vp::test::TestDatabase &db, const QString &name)
 {

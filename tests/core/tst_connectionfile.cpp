@@ -48,12 +48,13 @@ private slots:
         vp::IniFile ini(path);
         QVERIFY(ini.load());
         QCOMPARE(ini.sections(),
-                 QStringList({ u"Database"_s, u"SQL Server Params"_s, u"Otel"_s, u"VIRODORA"_s, u"Rapor Tasarim"_s }));
+            QStringList({ u"Database"_s, u"SQL Server Params"_s, u"Otel"_s, u"VIRODORA"_s,
+                u"Rapor Tasarim"_s }));
         QCOMPARE(ini.value(u"Database"_s, u"SQL Server 2000"_s), u"1"_s);
         const QString p = u"SQL Server Params"_s;
         QCOMPARE(ini.keys(p),
-                 QStringList({ u"Server Type"_s, u"Server Name"_s, u"Pswd Encrypted"_s, u"Numeric Pswd Encrypted"_s,
-                               u"Login Name"_s, u"Database Name"_s }));
+            QStringList({ u"Server Type"_s, u"Server Name"_s, u"Pswd Encrypted"_s,
+                u"Numeric Pswd Encrypted"_s, u"Login Name"_s, u"Database Name"_s }));
         QCOMPARE(ini.value(p, u"Server Type"_s), u"SQL Server"_s);
         QCOMPARE(ini.value(p, u"Server Name"_s, u"?"_s), QString());
         QCOMPARE(ini.value(p, u"Login Name"_s), u"SA"_s);
@@ -61,7 +62,8 @@ private slots:
         QCOMPARE(ini.value(u"VIRODORA"_s, u"Veri Tabanı Dosyası"_s), u"DB\\CORVANA.MDB"_s);
         QCOMPARE(ini.value(u"Otel"_s, u"Program Tarihi Gece Raporu Alınca Değişsin"_s), u"1"_s);
         QVERIFY(ini.contains(u"Rapor Tasarim"_s, u"Raporda Standart Unvan2"_s));
-        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+            QFileDevice::Permissions());
 
         // A second start reads the same keys and changes nothing.
         const QByteArray first = readAll(path);
@@ -77,8 +79,8 @@ private slots:
         QTemporaryDir dir;
         vp::setDataFolder(dir.path());
         writeIni(dir.path(),
-                 u"; yerel ayarlar\r\n[Database]\r\nSQL Server 2000=1\r\n\r\n[SQL Server Params]\r\n"
-                 "Server Type=SQLite\r\nServer Name=DB\r\nDatabase Name=\r\n"_s);
+            u"; yerel ayarlar\r\n[Database]\r\nSQL Server 2000=1\r\n\r\n[SQL Server Params]\r\n"
+            "Server Type=SQLite\r\nServer Name=DB\r\nDatabase Name=\r\n"_s);
         vp::test::ScriptedInteraction ui;
         TFSDM sdm(ui);
         // Found without regard to letter case, and the comment and blank line survive.
@@ -97,7 +99,8 @@ private slots:
     {
         QTemporaryDir dir;
         vp::setDataFolder(dir.path());
-        writeIni(dir.path(), u"[SQL Server Params]\r\nServer Name=SRV\r\nNumeric Pswd Encrypted=gizli'Şifre\r\n"_s);
+        writeIni(dir.path(),
+            u"[SQL Server Params]\r\nServer Name=SRV\r\nNumeric Pswd Encrypted=gizli'Şifre\r\n"_s);
         vp::test::ScriptedInteraction ui;
         TFSDM sdm(ui);
         QCOMPARE(sdm.Settings.Password, u"gizli'Şifre"_s);
@@ -141,12 +144,15 @@ private slots:
             << u"Provider=SQLOLEDB;User ID=SA;Persist Security Info=False;Initial Catalog=PARK;Data Source=SRV\\DURAVIVO"_s;
         QTest::newRow("password")
             << (u"[SQL Server Params]\r\nServer Name=SRV,1433\r\nLogin Name=park\r\nDatabase Name=PARK\r\nPswd Encrypted="_s
-                + ScramblePassword(u"x1"_s) + u"\r\n"_s)
+                   + ScramblePassword(u"x1"_s) + u"\r\n"_s)
             << u"Provider=SQLOLEDB;User ID=park;Password=x1;Persist Security Info=True;Initial Catalog=PARK;Data Source=SRV,1433"_s;
-        QTest::newRow("no server") << u"[SQL Server Params]\r\nDatabase Name=PARK\r\n"_s << QString();
-        QTest::newRow("no database") << u"[SQL Server Params]\r\nServer Name=SRV\r\n"_s << QString();
-        QTest::newRow("no login") << u"[SQL Server Params]\r\nServer Name=SRV\r\nLogin Name=\r\nDatabase Name=P\r\n"_s
-                                  << QString();
+        QTest::newRow("no server")
+            << u"[SQL Server Params]\r\nDatabase Name=PARK\r\n"_s << QString();
+        QTest::newRow("no database")
+            << u"[SQL Server Params]\r\nServer Name=SRV\r\n"_s << QString();
+        QTest::newRow("no login")
+            << u"[SQL Server Params]\r\nServer Name=SRV\r\nLogin Name=\r\nDatabase Name=P\r\n"_s
+            << QString();
     }
     void connectionStrings()
     {
@@ -164,7 +170,8 @@ private slots:
     {
         QTemporaryDir dir;
         vp::setDataFolder(dir.path());
-        writeIni(dir.path(), u"[Database]\r\nSQL Server 2000=0\r\n[VIRODORA]\r\nVeri Tabanı Dosyası=DB\\PARK.MDB\r\n"_s);
+        writeIni(dir.path(),
+            u"[Database]\r\nSQL Server 2000=0\r\n[VIRODORA]\r\nVeri Tabanı Dosyası=DB\\PARK.MDB\r\n"_s);
         vp::test::ScriptedInteraction ui;
         TFSDM sdm(ui);
         QVERIFY(sdm.ConfigureConnection(sdm.DB, sdm.Settings.DatabaseName));
@@ -192,10 +199,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << u"Provider=SQLOLEDB.1;Initial Catalog=PARK;Data Source=SRV"_s << u"initial catalog"_s << u"PARK"_s;
-        QTest::newRow("quoted") << u"Provider=SQLOLEDB;Password=\"a;b\"\"c\";User ID=sa"_s << u"Password"_s << u"a;b\"c"_s;
-        QTest::newRow("single quoted") << u"Password='x''y';Data Source=S"_s << u"Password"_s << u"x'y"_s;
-        QTest::newRow("blanks") << u" Provider = SQLOLEDB ; User ID = sa "_s << u"User ID"_s << u"sa"_s;
+        QTest::newRow("plain") << u"Provider=SQLOLEDB.1;Initial Catalog=PARK;Data Source=SRV"_s
+                               << u"initial catalog"_s << u"PARK"_s;
+        QTest::newRow("quoted") << u"Provider=SQLOLEDB;Password=\"a;b\"\"c\";User ID=sa"_s
+                                << u"Password"_s << u"a;b\"c"_s;
+        QTest::newRow("single quoted")
+            << u"Password='x''y';Data Source=S"_s << u"Password"_s << u"x'y"_s;
+        QTest::newRow("blanks") << u" Provider = SQLOLEDB ; User ID = sa "_s << u"User ID"_s
+                                << u"sa"_s;
         QTest::newRow("missing") << u"Provider=SQLOLEDB"_s << u"Data Source"_s << QString();
     }
     void adoStrings()
@@ -208,20 +219,23 @@ private slots:
 
     void serverMapping()
     {
-        vp::sql::ServerConfig pg { vp::sql::Engine::PostgreSQL, u"db.example:6543/parkdb"_s, u"/data"_s, {} };
+        vp::sql::ServerConfig pg { vp::sql::Engine::PostgreSQL, u"db.example:6543/parkdb"_s,
+            u"/data"_s, {} };
         auto s = vp::sql::driverSettingsFromAdo(
-            u"Provider=SQLOLEDB.1;User ID=park;Password=p;Initial Catalog=FIRMA01;Data Source=db.example:6543/parkdb"_s, pg);
+            u"Provider=SQLOLEDB.1;User ID=park;Password=p;Initial Catalog=FIRMA01;Data Source=db.example:6543/parkdb"_s,
+            pg);
         QCOMPARE(s.host, u"db.example"_s);
         QCOMPARE(s.port, 6543);
         QCOMPARE(s.serverDatabase, u"parkdb"_s);
         QCOMPARE(s.database, u"FIRMA01"_s);
         QCOMPARE(s.user, u"park"_s);
         vp::sql::ServerConfig lite { vp::sql::Engine::SQLite, u"DB"_s, u"/data"_s, {} };
-        s = vp::sql::driverSettingsFromAdo(u"Provider=SQLOLEDB;Initial Catalog=FIRMA01;Data Source=DB"_s, lite);
+        s = vp::sql::driverSettingsFromAdo(
+            u"Provider=SQLOLEDB;Initial Catalog=FIRMA01;Data Source=DB"_s, lite);
         QCOMPARE(s.path, u"/data/DB"_s);
         QVERIFY(!s.localFile);
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
-                                 vp::sql::driverSettingsFromAdo(u"Provider=MSDASQL;Data Source=x"_s, lite));
+            vp::sql::driverSettingsFromAdo(u"Provider=MSDASQL;Data Source=x"_s, lite));
     }
 
     // A database that does not exist is never created by opening it.

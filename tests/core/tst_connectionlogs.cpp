@@ -31,7 +31,8 @@ private slots:
 
         // Switched off (the default): nothing reaches the log tables.
         VP_VERIFY_SQL(sdm.DB.beginTransaction());
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','S','K1','V')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','S','K1','V')"_s));
         VP_VERIFY_SQL(sdm.DB.commit());
         QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s), 0);
         QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_SQLS"_s), 0);
@@ -47,26 +48,32 @@ private slots:
         const QString guid = sdm.transactionGuid();
         VP_VERIFY_SQL(sdm.DB.execute(
             u"UPDATE CONFIG SET VALUESTR='it''s' WHERE SECTIONSTR='S' AND KEYNAME='K1'"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR='x' WHERE KEYNAME='SIFRESI' OR ALTERNATIVES='x'"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"UPDATE CONFIG SET VALUESTR='x' WHERE KEYNAME='SIFRESI' OR ALTERNATIVES='x'"_s));
         VP_VERIFY_SQL(sdm.DB.commit());
         QVERIFY(!sdm.transactionLogging());
 
         QCOMPARE(count(sdm.DBSetup, u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s), before + 1);
         QSqlQuery row;
-        VP_VERIFY_SQL(row = sdm.DBSetup.query(u"SELECT PROGRAM, SONUC, BITIS, BASLANGIC FROM TRANSACTION_LOG WHERE UUID='"_s + guid + u"'"_s));
+        VP_VERIFY_SQL(
+            row = sdm.DBSetup.query(
+                u"SELECT PROGRAM, SONUC, BITIS, BASLANGIC FROM TRANSACTION_LOG WHERE UUID='"_s
+                + guid + u"'"_s));
         if (!row.next()) {
             QSqlQuery all = sdm.DBSetup.query(u"SELECT UUID, SONUC FROM TRANSACTION_LOG"_s);
             QStringList seen;
             while (all.next())
                 seen << all.value(0).toString() + u' ' + all.value(1).toString();
-            QFAIL(qPrintable(guid + u" not in "_s + seen.join(u", "_s) + u" / "_s + sdm.sqlTrace.join(u'\n')));
+            QFAIL(qPrintable(
+                guid + u" not in "_s + seen.join(u", "_s) + u" / "_s + sdm.sqlTrace.join(u'\n')));
         }
         QCOMPARE(row.value(0).toString(), u"Corvana ViroDora Yönetim Sistemi"_s);
         QCOMPARE(row.value(1).toString(), u"Commit"_s);
         QVERIFY(!row.value(2).isNull());
         QVERIFY(!row.value(3).isNull());
         QSqlQuery sqls;
-        VP_VERIFY_SQL(sqls = sdm.DBSetup.query(u"SELECT [SQL] FROM TRANSACTION_SQLS WHERE UUID='{"_s + guid + u"}' ORDER BY ID"_s));
+        VP_VERIFY_SQL(sqls = sdm.DBSetup.query(u"SELECT [SQL] FROM TRANSACTION_SQLS WHERE UUID='{"_s
+                          + guid + u"}' ORDER BY ID"_s));
         QStringList copied;
         while (sqls.next())
             copied << sqls.value(0).toString();
@@ -79,7 +86,8 @@ private slots:
         const QString second = sdm.transactionGuid();
         QVERIFY(second != guid);
         VP_VERIFY_SQL(sdm.DB.rollback());
-        VP_VERIFY_SQL(row = sdm.DBSetup.query(u"SELECT SONUC FROM TRANSACTION_LOG WHERE UUID='"_s + second + u"'"_s));
+        VP_VERIFY_SQL(row = sdm.DBSetup.query(
+                          u"SELECT SONUC FROM TRANSACTION_LOG WHERE UUID='"_s + second + u"'"_s));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), u"Rollback"_s);
     }
@@ -93,7 +101,8 @@ private slots:
         sdm.WriteConfigValue(u"TransLog"_s, u"Transaction Log Aktif"_s, u"1"_s);
         VP_VERIFY_SQL(sdm.DBSetup.execute(u"DROP TABLE TRANSACTION_SQLS"_s));
         VP_VERIFY_SQL(sdm.DB.beginTransaction());
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','S','K2','V')"_s));
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) VALUES ('P','S','K2','V')"_s));
         VP_VERIFY_SQL(sdm.DB.commit());
         QCOMPARE(count(sdm.DB, u"SELECT COUNT(*) FROM CONFIG WHERE KEYNAME='K2'"_s), 1);
         QVERIFY(!sdm.sqlTrace.filter(u"Transaction Log"_s).isEmpty());
@@ -106,10 +115,13 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("rows");
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "over the limit") << u"0"_s << u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s << 1;
-            vp::test::newEngineRow(e, "under the limit") << u"1000"_s << u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s << 0;
+            vp::test::newEngineRow(e, "over the limit")
+                << u"0"_s << u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s << 1;
+            vp::test::newEngineRow(e, "under the limit")
+                << u"1000"_s << u"SELECT COUNT(*) FROM TRANSACTION_LOG"_s << 0;
             vp::test::newEngineRow(e, "insert into LOG")
-                << u"0"_s << u"INSERT INTO LOG (ISLEM) SELECT 'X' FROM TRANSACTION_LOG WHERE 1=0"_s << 0;
+                << u"0"_s << u"INSERT INTO LOG (ISLEM) SELECT 'X' FROM TRANSACTION_LOG WHERE 1=0"_s
+                << 0;
         }
     }
     void longCommandLog()
@@ -131,7 +143,9 @@ private slots:
         } catch (const vp::sql::SqlError &) {
         }
         QSqlQuery q;
-        VP_VERIFY_SQL(q = sdm.DB.query(u"SELECT [USER], ISLEM, [TABLE], DEGISIKLIK, ICERIK1, KAYITNO FROM LOG WHERE ISLEM='SQLTEST'"_s));
+        VP_VERIFY_SQL(
+            q = sdm.DB.query(
+                u"SELECT [USER], ISLEM, [TABLE], DEGISIKLIK, ICERIK1, KAYITNO FROM LOG WHERE ISLEM='SQLTEST'"_s));
         int found = 0;
         while (q.next()) {
             ++found;
@@ -152,8 +166,9 @@ private slots:
                                 << u"UPDATE [USER] SET SIFRESI='***', ADI='Ali' WHERE KODU='A'"_s;
         QTest::newRow("compare") << u"SELECT * FROM [USER] WHERE KODU=N'A' AND SIFRESI = N'x''y'"_s
                                  << u"SELECT * FROM [USER] WHERE KODU=N'A' AND SIFRESI = '***'"_s;
-        QTest::newRow("insert") << u"INSERT INTO SUBELER (SUBEKODU, EFATURA_PAROLA, ADRES1) VALUES ('M', 'p(1)', 'x')"_s
-                                << u"INSERT INTO SUBELER (SUBEKODU, EFATURA_PAROLA, ADRES1) VALUES ('M', '***', 'x')"_s;
+        QTest::newRow("insert")
+            << u"INSERT INTO SUBELER (SUBEKODU, EFATURA_PAROLA, ADRES1) VALUES ('M', 'p(1)', 'x')"_s
+            << u"INSERT INTO SUBELER (SUBEKODU, EFATURA_PAROLA, ADRES1) VALUES ('M', '***', 'x')"_s;
         QTest::newRow("connection string")
             << u"UPDATE SUBELER SET HOTELCONNSTR='Provider=SQLOLEDB;Password=gizli;User ID=sa'"_s
             << u"UPDATE SUBELER SET HOTELCONNSTR='Provider=SQLOLEDB;Password=***;User ID=sa'"_s;

@@ -185,7 +185,8 @@ private slots:
             // Without logins (a folder of database files) the list is what is missing.
             vp::test::newEngineRow(e, "no-user")
                 << u"*"_s << QString() << false << u"X"_s
-                << (e == u"sqlite"_s ? u"Önce Databaseleri Seçiniz"_s : u"Önce User Adını Yazınız"_s);
+                << (e == u"sqlite"_s ? u"Önce Databaseleri Seçiniz"_s
+                                     : u"Önce User Adını Yazınız"_s);
             vp::test::newEngineRow(e, "no-list-shown")
                 << u"*"_s << u"*"_s << false << u"*"_s << u"Önce Databaseleri Seçiniz"_s;
             vp::test::newEngineRow(e, "name-not-listed")
@@ -237,9 +238,11 @@ private slots:
             const bool sqlite = e == u"sqlite"_s;
             vp::test::newEngineRow(e, "no-user-turkish")
                 << true << false
-                << (sqlite ? QString() : u"Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz."_s);
+                << (sqlite ? QString()
+                           : u"Lütfen SQL Server Kullanıcı Kodunu ve Şifresini Giriniz."_s);
             vp::test::newEngineRow(e, "no-user-english")
-                << false << false << (sqlite ? QString() : u"Please Enter SQL User Name and Password"_s);
+                << false << false
+                << (sqlite ? QString() : u"Please Enter SQL User Name and Password"_s);
         }
     }
     void listRefusals()

@@ -22,8 +22,9 @@ void insertRow(TFSDM &sdm, const QString &spec)
     QString values;
     for (const QString &s : Switches)
         values += on.contains(s) ? u", 1"_s : u", 0"_s;
-    sdm.DB.execute(u"INSERT INTO USERD (USERID, KODU, FORM, "_s + Switches.join(u", "_s) + u") VALUES (1, "_s
-        + SqlQuote(parts.value(0)) + u", "_s + SqlQuote(parts.value(1)) + values + u")"_s);
+    sdm.DB.execute(u"INSERT INTO USERD (USERID, KODU, FORM, "_s + Switches.join(u", "_s)
+        + u") VALUES (1, "_s + SqlQuote(parts.value(0)) + u", "_s + SqlQuote(parts.value(1))
+        + values + u")"_s);
 }
 
 QList<int> grantedRights(TFSDM &sdm, const QString &code, const QString &caption)
@@ -72,37 +73,60 @@ private slots:
         const QString caption = u"Kart Satış"_s;
         const QList<int> toNine { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "level0-no-rows") << 0 << QStringList() << u"KASA"_s << caption << QString() << QList<int>() << QString();
-            vp::test::newEngineRow(e, "level1-no-rows") << 1 << QStringList() << u"KASA"_s << caption << u"1"_s << QList<int> { 1 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "level2-no-rows") << 2 << QStringList() << u"KASA"_s << caption << u"1256789"_s
-                                                        << QList<int> { 1, 2, 5, 6, 7, 8, 9 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "level3-no-rows") << 3 << QStringList() << u"KASA"_s << caption << u"12567893"_s
-                                                        << QList<int> { 1, 2, 3, 5, 6, 7, 8, 9 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "level7-no-rows") << 7 << QStringList() << u"KASA"_s << caption << u"125678934"_s << toNine << u"123456789"_s;
+            vp::test::newEngineRow(e, "level0-no-rows")
+                << 0 << QStringList() << u"KASA"_s << caption << QString() << QList<int>()
+                << QString();
+            vp::test::newEngineRow(e, "level1-no-rows")
+                << 1 << QStringList() << u"KASA"_s << caption << u"1"_s << QList<int> { 1 }
+                << u"123456789"_s;
+            vp::test::newEngineRow(e, "level2-no-rows")
+                << 2 << QStringList() << u"KASA"_s << caption << u"1256789"_s
+                << QList<int> { 1, 2, 5, 6, 7, 8, 9 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "level3-no-rows")
+                << 3 << QStringList() << u"KASA"_s << caption << u"12567893"_s
+                << QList<int> { 1, 2, 3, 5, 6, 7, 8, 9 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "level7-no-rows")
+                << 7 << QStringList() << u"KASA"_s << caption << u"125678934"_s << toNine
+                << u"123456789"_s;
             // "10" is the view right alone: it does not grant the list right.
-            vp::test::newEngineRow(e, "only-view") << 7 << QStringList { u"KASA|Kart Satış|GORUNTULE"_s } << u"KASA"_s << caption
-                                                   << u"10"_s << QList<int> { 10 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "list-and-view") << 1 << QStringList { u"KASA|Kart Satış|LISTE,GORUNTULE"_s } << u"KASA"_s << caption
-                                                       << u"110"_s << QList<int> { 1, 10 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "all-switches") << 1 << QStringList { u"KASA|Kart Satış|"_s + Switches.join(u',') } << u"KASA"_s
-                                                      << caption << u"12345678910"_s << QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "row-all-off-beats-level") << 7 << QStringList { u"KASA|Kart Satış|"_s } << u"KASA"_s << caption
-                                                                 << QString() << QList<int>() << u"123456789"_s;
-            vp::test::newEngineRow(e, "menu-row") << 7 << QStringList { u"KASA|Kart Satış MENU|LISTE"_s, u"KASA|Kart Satış|LISTE,EKLE,RAPOR,DETAY"_s }
-                                                  << u"KASA"_s << caption << u"1289"_s << QList<int> { 1, 2, 8, 9 } << u"1"_s;
-            vp::test::newEngineRow(e, "menu-row-all-off") << 2 << QStringList { u"KASA|Kart Satış MENU|"_s } << u"KASA"_s << caption
-                                                          << u"1256789"_s << QList<int> { 1, 2, 5, 6, 7, 8, 9 } << QString();
+            vp::test::newEngineRow(e, "only-view")
+                << 7 << QStringList { u"KASA|Kart Satış|GORUNTULE"_s } << u"KASA"_s << caption
+                << u"10"_s << QList<int> { 10 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "list-and-view")
+                << 1 << QStringList { u"KASA|Kart Satış|LISTE,GORUNTULE"_s } << u"KASA"_s << caption
+                << u"110"_s << QList<int> { 1, 10 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "all-switches")
+                << 1 << QStringList { u"KASA|Kart Satış|"_s + Switches.join(u',') } << u"KASA"_s
+                << caption << u"12345678910"_s << QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }
+                << u"123456789"_s;
+            vp::test::newEngineRow(e, "row-all-off-beats-level")
+                << 7 << QStringList { u"KASA|Kart Satış|"_s } << u"KASA"_s << caption << QString()
+                << QList<int>() << u"123456789"_s;
+            vp::test::newEngineRow(e, "menu-row")
+                << 7
+                << QStringList { u"KASA|Kart Satış MENU|LISTE"_s,
+                       u"KASA|Kart Satış|LISTE,EKLE,RAPOR,DETAY"_s }
+                << u"KASA"_s << caption << u"1289"_s << QList<int> { 1, 2, 8, 9 } << u"1"_s;
+            vp::test::newEngineRow(e, "menu-row-all-off")
+                << 2 << QStringList { u"KASA|Kart Satış MENU|"_s } << u"KASA"_s << caption
+                << u"1256789"_s << QList<int> { 1, 2, 5, 6, 7, 8, 9 } << QString();
             // Rows stored with the folded caption and rows stored plain are the same form.
-            vp::test::newEngineRow(e, "stored-folded") << 1 << QStringList { u"KASA|KART SATIS|SIL"_s, u"KASA|KART SATIS MENU|SEC"_s }
-                                                       << u"KASA"_s << caption << u"4"_s << QList<int> { 4 } << u"5"_s;
-            vp::test::newEngineRow(e, "asked-folded") << 1 << QStringList { u"KASA|Kart Satış|SIL"_s } << u"KASA"_s << u"KART SATIS"_s
-                                                      << u"4"_s << QList<int> { 4 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "first-row-wins") << 1 << QStringList { u"KASA|KART SATIS|YAZDIR"_s, u"KASA|Kart Satış|SIL"_s }
-                                                        << u"KASA"_s << caption << u"7"_s << QList<int> { 7 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "quote-in-caption") << 1 << QStringList { u"O'NEIL|Müşteri'ler|EKLE"_s } << u"O'NEIL"_s
-                                                          << u"Müşteri'ler"_s << u"2"_s << QList<int> { 2 } << u"123456789"_s;
-            vp::test::newEngineRow(e, "other-code-and-form") << 2 << QStringList { u"MUDUR|Kart Satış|EKLE"_s, u"KASA|Kart İade|SIL"_s }
-                                                             << u"KASA"_s << caption << u"1256789"_s << QList<int> { 1, 2, 5, 6, 7, 8, 9 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "stored-folded")
+                << 1 << QStringList { u"KASA|KART SATIS|SIL"_s, u"KASA|KART SATIS MENU|SEC"_s }
+                << u"KASA"_s << caption << u"4"_s << QList<int> { 4 } << u"5"_s;
+            vp::test::newEngineRow(e, "asked-folded")
+                << 1 << QStringList { u"KASA|Kart Satış|SIL"_s } << u"KASA"_s << u"KART SATIS"_s
+                << u"4"_s << QList<int> { 4 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "first-row-wins")
+                << 1 << QStringList { u"KASA|KART SATIS|YAZDIR"_s, u"KASA|Kart Satış|SIL"_s }
+                << u"KASA"_s << caption << u"7"_s << QList<int> { 7 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "quote-in-caption")
+                << 1 << QStringList { u"O'NEIL|Müşteri'ler|EKLE"_s } << u"O'NEIL"_s
+                << u"Müşteri'ler"_s << u"2"_s << QList<int> { 2 } << u"123456789"_s;
+            vp::test::newEngineRow(e, "other-code-and-form")
+                << 2 << QStringList { u"MUDUR|Kart Satış|EKLE"_s, u"KASA|Kart İade|SIL"_s }
+                << u"KASA"_s << caption << u"1256789"_s << QList<int> { 1, 2, 5, 6, 7, 8, 9 }
+                << u"123456789"_s;
         }
     }
     void rightsText()
@@ -212,11 +236,13 @@ private slots:
         // No USERD table: the query fails.
         vp::loginState().rightLevel = 2;
         ClearRightsCache();
-        sdm.WriteConfigValue(u"Error Handling"_s, u"Error Mesajlarini Goster"_s, shown ? u"1"_s : u"0"_s);
+        sdm.WriteConfigValue(
+            u"Error Handling"_s, u"Error Mesajlarini Goster"_s, shown ? u"1"_s : u"0"_s);
         fx.ui.messages.clear();
 
         bool granted = false;
-        const bool ranToEnd = vp::runAbortable([&] { granted = HasListRight(sdm, u"KASA"_s, u"Kart Satış"_s); });
+        const bool ranToEnd
+            = vp::runAbortable([&] { granted = HasListRight(sdm, u"KASA"_s, u"Kart Satış"_s); });
         QCOMPARE(ranToEnd, !shown);
         QCOMPARE(fx.ui.messages.size(), shown ? 1 : 0);
         if (shown) {

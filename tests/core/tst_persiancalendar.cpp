@@ -90,9 +90,10 @@ private slots:
                 && previous.day == vp::persianMonthDays(previous.year, previous.month);
             const bool nextYear = p.day == 1 && p.month == 1 && p.year == previous.year + 1
                 && previous.month == 12 && previous.day == vp::persianMonthDays(previous.year, 12);
-            if (!(nextDay || nextMonth || nextYear) || vp::dateFromPersian(p.year, p.month, p.day) != date)
-                QFAIL(qPrintable(date.toString(Qt::ISODate) + u" -> "_s + QString::number(p.year) + u'/'
-                    + QString::number(p.month) + u'/' + QString::number(p.day)));
+            if (!(nextDay || nextMonth || nextYear)
+                || vp::dateFromPersian(p.year, p.month, p.day) != date)
+                QFAIL(qPrintable(date.toString(Qt::ISODate) + u" -> "_s + QString::number(p.year)
+                    + u'/' + QString::number(p.month) + u'/' + QString::number(p.day)));
             previous = p;
         }
     }
@@ -159,14 +160,20 @@ private slots:
         const QString pm = u"\u0628.\u0638"_s;
         const QString am = u"\u0642.\u0638"_s;
         QTest::newRow("short-date") << u"yyyy/MM/dd"_s << afternoon << u"1404/01/02"_s;
-        QTest::newRow("numbers-without-zero") << u"y m d h n s z"_s << afternoon << u"04 1 2 13 5 9 7"_s;
-        QTest::newRow("numbers-with-zero") << u"yy mm dd hh nn ss zzz"_s << afternoon << u"04 01 02 13 05 09 007"_s;
+        QTest::newRow("numbers-without-zero")
+            << u"y m d h n s z"_s << afternoon << u"04 1 2 13 5 9 7"_s;
+        QTest::newRow("numbers-with-zero")
+            << u"yy mm dd hh nn ss zzz"_s << afternoon << u"04 01 02 13 05 09 007"_s;
         QTest::newRow("letters-any-case") << u"YYYY-Mm-DD"_s << afternoon << u"1404-01-02"_s;
-        QTest::newRow("m-after-hour-is-minute") << u"hh:mm dd.mm"_s << afternoon << u"13:05 02.01"_s;
+        QTest::newRow("m-after-hour-is-minute")
+            << u"hh:mm dd.mm"_s << afternoon << u"13:05 02.01"_s;
         QTest::newRow("m-after-quoted-hour") << u"h 'x' m"_s << afternoon << u"13 x 5"_s;
-        QTest::newRow("month-names") << u"mmm|mmmm"_s << morning << u"\u0628\u0647\u0645|\u0628\u0647\u0645\u0646"_s;
-        QTest::newRow("dey-short-name") << u"mmm"_s << decoded(1404, 10, 1, 0, 0, 0) << u"\u062F\u064A"_s;
-        QTest::newRow("day-names") << u"ddd dddd"_s << afternoon << u"\u062F \u062F\u0648\u0634\u0646\u0628\u0647"_s;
+        QTest::newRow("month-names")
+            << u"mmm|mmmm"_s << morning << u"\u0628\u0647\u0645|\u0628\u0647\u0645\u0646"_s;
+        QTest::newRow("dey-short-name")
+            << u"mmm"_s << decoded(1404, 10, 1, 0, 0, 0) << u"\u062F\u064A"_s;
+        QTest::newRow("day-names")
+            << u"ddd dddd"_s << afternoon << u"\u062F \u062F\u0648\u0634\u0646\u0628\u0647"_s;
         QTest::newRow("quoted") << u"'yyyy'\"dd\""_s << afternoon << u"yyyydd"_s;
         QTest::newRow("unclosed-quote") << u"dd 'rest"_s << afternoon << u"02 rest"_s;
         QTest::newRow("separators") << u"d/m h:n"_s << afternoon << u"2/1 13:5"_s;
@@ -182,8 +189,10 @@ private slots:
         QTest::newRow("ddddd") << u"ddddd"_s << afternoon << u"1404/01/02"_s;
         QTest::newRow("dddddd") << u"dddddd"_s << afternoon << u"1404/01/02"_s;
         QTest::newRow("c-with-time") << u"c"_s << afternoon << u"1404/01/02 01:05:09 "_s + pm;
-        QTest::newRow("c-at-ten-o-clock") << u"c"_s << decoded(1404, 1, 2, 10, 0, 0) << u"1404/01/02 10:00:00 "_s + am;
-        QTest::newRow("c-at-midnight") << u"c"_s << decoded(1404, 1, 2, 0, 0, 0, 500) << u"1404/01/02"_s;
+        QTest::newRow("c-at-ten-o-clock")
+            << u"c"_s << decoded(1404, 1, 2, 10, 0, 0) << u"1404/01/02 10:00:00 "_s + am;
+        QTest::newRow("c-at-midnight")
+            << u"c"_s << decoded(1404, 1, 2, 0, 0, 0, 500) << u"1404/01/02"_s;
         QTest::newRow("empty-is-c") << QString() << decoded(1404, 1, 2, 0, 0, 0) << u"1404/01/02"_s;
     }
     void tokens()
@@ -198,7 +207,8 @@ private slots:
     {
         vp::DateFormatSettings settings = PersianFormatSettings();
         settings.shortDateFormat = u"[ddddd]"_s;
-        const QString text = FormatPersianDecoded(u"ddddd"_s, decoded(1404, 1, 2, 0, 0, 0), settings);
+        const QString text
+            = FormatPersianDecoded(u"ddddd"_s, decoded(1404, 1, 2, 0, 0, 0), settings);
         QCOMPARE(text, u"[[[[]]]]"_s);
     }
 
@@ -217,7 +227,8 @@ private slots:
         QCOMPARE(vp::persianDateText(QDate(2000, 1, 1)), u"1378/10/11"_s);
         QCOMPARE(PersianFormatDateTime(u"dd mmmm yyyy"_s, s, valueOf(QDate(1899, 12, 30))),
             u"09 \u062F\u064A 1278"_s);
-        QCOMPARE(vp::formatPersian(QDateTime(QDate(2025, 3, 21), QTime(13, 5)), u"yyyy/mm/dd hh:nn"_s),
+        QCOMPARE(
+            vp::formatPersian(QDateTime(QDate(2025, 3, 21), QTime(13, 5)), u"yyyy/mm/dd hh:nn"_s),
             u"1404/01/02 13:05"_s);
         vp::DateFormatSettings dashes = s;
         dashes.shortDateFormat = u"dd-mm-yyyy"_s;

@@ -18,7 +18,8 @@ private:
     static QString mark(TFSDM &sdm, const QString &key)
     {
         return sdm.DB
-            .scalar(u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Guncelleme YeniAlanlar' AND KEYNAME="_s
+            .scalar(
+                u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='Guncelleme YeniAlanlar' AND KEYNAME="_s
                 + SqlQuote(key))
             .toString();
     }
@@ -37,19 +38,21 @@ private slots:
         sdm.AddColumnOnce(u"EKTABLO"_s, u"NOTLAR"_s, u"nvarchar(40)"_s);
         QCOMPARE(mark(sdm, u"EKTABLO NOTLAR Eklendi"_s), u"0"_s);
 
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE EKTABLO (ID int NOT NULL, ADI nvarchar(20))"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"CREATE TABLE EKTABLO (ID int NOT NULL, ADI nvarchar(20))"_s));
         sdm.AddColumnOnce(u"EKTABLO"_s, u"NOTLAR"_s, u"nvarchar(40)"_s);
         QVERIFY(sdm.ColumnExists(u"EKTABLO"_s, u"NOTLAR"_s));
         QCOMPARE(mark(sdm, u"EKTABLO NOTLAR Eklendi"_s), u"1"_s);
 
         // With the mark written, a dropped column is not added again until the mark is removed.
         VP_VERIFY_SQL(sdm.DB.execute(u"DROP TABLE EKTABLO"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"CREATE TABLE EKTABLO (ID int NOT NULL, ADI nvarchar(20))"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"CREATE TABLE EKTABLO (ID int NOT NULL, ADI nvarchar(20))"_s));
         sdm.AddColumnOnce(u"EKTABLO"_s, u"NOTLAR"_s, u"nvarchar(40)"_s);
         QVERIFY(!sdm.ColumnExists(u"EKTABLO"_s, u"NOTLAR"_s));
 
-        VP_VERIFY_SQL(sdm.DB.execute(
-            u"DELETE FROM CONFIG WHERE SECTIONSTR='Guncelleme YeniAlanlar'"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"DELETE FROM CONFIG WHERE SECTIONSTR='Guncelleme YeniAlanlar'"_s));
         sdm.ClearConfigCache();
         sdm.AddColumnOnce(u"EKTABLO"_s, u"NOTLAR"_s, u"nvarchar(40)"_s);
         QVERIFY(sdm.ColumnExists(u"EKTABLO"_s, u"NOTLAR"_s));
@@ -129,16 +132,18 @@ private slots:
         QCOMPARE(text.count(header), 3);
         QCOMPARE(text.count(u"GO \r\n\r\n"_s), 3);
         QCOMPARE(text.count(u"UNION ALL \r\n"_s), 247);
-        QVERIFY(text.startsWith(header + u" SELECT NULL,'lbl','CÜMLE''1',NULL\r\n\r\nUNION ALL \r\n"
-                                         "SELECT 'TFKasa','lbl','CÜMLE''2',NULL\r\n"_s));
+        QVERIFY(text.startsWith(header
+            + u" SELECT NULL,'lbl','CÜMLE''1',NULL\r\n\r\nUNION ALL \r\n"
+              "SELECT 'TFKasa','lbl','CÜMLE''2',NULL\r\n"_s));
         QVERIFY(text.contains(u"SELECT 'TFKasa','lbl','CÜMLE''99',NULL\r\nGO \r\n\r\n"_s + header
             + u"\r\nSELECT 'TFKasa','lbl','CÜMLE''100',NULL\r\n"_s));
         QVERIFY(text.endsWith(u"SELECT 'TFKasa','lbl','CÜMLE''250',NULL\r\nGO \r\n\r\n"_s));
 
         // The translations follow with every column of their own header, the export runs whatever
         // they hold, and the file lands in the language folder.
-        VP_VERIFY_SQL(sdm.DBSetup.execute(u"INSERT INTO LANGSENTD (LANGSENTID, LANGCODE, TRANSLATION, "
-                                          "CTYPE) VALUES (7, 'EN', 'Sentence', 3)"_s));
+        VP_VERIFY_SQL(
+            sdm.DBSetup.execute(u"INSERT INTO LANGSENTD (LANGSENTID, LANGCODE, TRANSLATION, "
+                                "CTYPE) VALUES (7, 'EN', 'Sentence', 3)"_s));
         text = sdm.LangSentScript();
         QVERIFY(text.endsWith(u"INSERT INTO LANGSENTD(LANGSENTID,LANGCODE,TRANSLATION,CTYPE,"
                               "TRANSLATED)  SELECT 7,'EN','Sentence',3,NULL\r\n\r\nGO \r\n\r\n"_s));

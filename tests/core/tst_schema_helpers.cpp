@@ -35,9 +35,12 @@ private slots:
         QCOMPARE(text, u"Borç :0,00  Alacak :0,00  Bakiye :0,00"_s);
         QVERIFY(!set.isActive());
 
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CARIHAR (ID, BORC, ALACAK) VALUES (1, 100.5, 0)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CARIHAR (ID, BORC, ALACAK) VALUES (2, NULL, 40.25)"_s));
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO CARIHAR (ID, BORC, ALACAK) VALUES (3, 10, 90)"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO CARIHAR (ID, BORC, ALACAK) VALUES (1, 100.5, 0)"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO CARIHAR (ID, BORC, ALACAK) VALUES (2, NULL, 40.25)"_s));
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"INSERT INTO CARIHAR (ID, BORC, ALACAK) VALUES (3, 10, 90)"_s));
         set.eOrder = u"ID"_s;
         set.open();
         set.setCurrentRow(1);
@@ -62,16 +65,19 @@ private slots:
         const auto targetDef = [](const QString &name) {
             return vp::TableDef { name,
                 { { u"SIRA"_s, vp::ColumnKind::AutoInc }, { u"KODU"_s, vp::ColumnKind::Text, 10 },
-                    { u"ADI"_s, vp::ColumnKind::Text, 40 }, { u"TARIH"_s, vp::ColumnKind::DateTime },
-                    { u"COUNTER"_s, vp::ColumnKind::Integer }, { u"DELETE_USER"_s, vp::ColumnKind::Text, 20 },
+                    { u"ADI"_s, vp::ColumnKind::Text, 40 },
+                    { u"TARIH"_s, vp::ColumnKind::DateTime },
+                    { u"COUNTER"_s, vp::ColumnKind::Integer },
+                    { u"DELETE_USER"_s, vp::ColumnKind::Text, 20 },
                     { u"DELETE_DATE"_s, vp::ColumnKind::DateTime } } };
         };
         vp::ensureTable(sdm.DB, source);
         for (const QString &t : { u"FOLYOISLSIL"_s, u"MESAJ"_s, u"KOPYA"_s })
             vp::ensureTable(sdm.DB, targetDef(t));
         VP_VERIFY_SQL(sdm.DB.execute(
-            u"INSERT INTO FOLYOISL (KODU, ADI, TARIH, COUNTER, SIRA) VALUES ('A1', 'Havlu', %1, 7, 99)"_s.arg(
-                sdm.DB.dialect().dateTimeLiteral(QDateTime(QDate(1899, 12, 30), QTime(8, 0))))));
+            u"INSERT INTO FOLYOISL (KODU, ADI, TARIH, COUNTER, SIRA) VALUES ('A1', 'Havlu', %1, 7, 99)"_s
+                .arg(sdm.DB.dialect().dateTimeLiteral(
+                    QDateTime(QDate(1899, 12, 30), QTime(8, 0))))));
         VP_VERIFY_SQL(sdm.DB.execute(
             u"CREATE TABLE HATALI (KODU NVARCHAR(10) NOT NULL PRIMARY KEY, ZORUNLU NVARCHAR(10) NOT NULL)"_s));
         TDDSet from(nullptr, &sdm);
@@ -84,8 +90,9 @@ private slots:
             sdm.CopyRecordForUpgrade(from, to);
         };
         const auto row = [&](const QString &table) {
-            QSqlQuery q = sdm.DB.query(u"SELECT ADI, TARIH, COUNTER, DELETE_USER, DELETE_DATE, SIRA FROM "_s
-                + table + u" WHERE KODU='A1'"_s);
+            QSqlQuery q
+                = sdm.DB.query(u"SELECT ADI, TARIH, COUNTER, DELETE_USER, DELETE_DATE, SIRA FROM "_s
+                    + table + u" WHERE KODU='A1'"_s);
             QVariantList values;
             if (q.next())
                 for (int i = 0; i < 6; ++i)
@@ -110,7 +117,8 @@ private slots:
         QVERIFY(plain.value(3).isNull());
         QVERIFY(plain.value(4).isNull());
 
-        // The upgrade rules: old dates move two days on and the counter of a log table starts again.
+        // The upgrade rules: old dates move two days on and the counter of a log table starts
+        // again.
         sdm.WriteConfigValue(u"Versiyon Upgrade"_s, u"SQL2000 e aktarim"_s, u"1"_s);
         copyInto(u"MESAJ"_s);
         const QVariantList upgraded = row(u"MESAJ"_s);
@@ -155,7 +163,8 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         sdm.ensureLangSentTables();
-        VP_VERIFY_SQL(sdm.DBSetup.execute(u"INSERT INTO LANGSENT (LANGSENT) VALUES ('KASA RAPORU')"_s));
+        VP_VERIFY_SQL(
+            sdm.DBSetup.execute(u"INSERT INTO LANGSENT (LANGSENT) VALUES ('KASA RAPORU')"_s));
         const int id = sdm.DBSetup.scalar(u"SELECT LANGSENTID FROM LANGSENT"_s).toInt();
         VP_VERIFY_SQL(sdm.DBSetup.execute(
             u"INSERT INTO LANGSENTD (LANGSENTID, LANGCODE, TRANSLATION) VALUES ("_s

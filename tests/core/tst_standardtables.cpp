@@ -16,11 +16,14 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("SAYACLAR") << u"SAYACLAR"_s
-                                  << u"CREATE TABLE SAYACLAR (TABLENAME NVARCHAR(50) NOT NULL PRIMARY KEY, SIRANO INTEGER NULL)"_s;
-        QTest::newRow("PTARIH") << u"PTARIH"_s << u"CREATE TABLE PTARIH (TARIH DATETIME NOT NULL PRIMARY KEY)"_s;
-        QTest::newRow("SBIRIM") << u"SBIRIM"_s
-                                << u"CREATE TABLE SBIRIM (BIRIMID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, BIRIM NVARCHAR(15) NULL)"_s;
+        QTest::newRow("SAYACLAR")
+            << u"SAYACLAR"_s
+            << u"CREATE TABLE SAYACLAR (TABLENAME NVARCHAR(50) NOT NULL PRIMARY KEY, SIRANO INTEGER NULL)"_s;
+        QTest::newRow("PTARIH") << u"PTARIH"_s
+                                << u"CREATE TABLE PTARIH (TARIH DATETIME NOT NULL PRIMARY KEY)"_s;
+        QTest::newRow("SBIRIM")
+            << u"SBIRIM"_s
+            << u"CREATE TABLE SBIRIM (BIRIMID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, BIRIM NVARCHAR(15) NULL)"_s;
     }
     void createSql()
     {
@@ -60,18 +63,24 @@ private slots:
             QVERIFY(!vp::ensureTable(*c, t));
         }
         // The key is never NULL, the other columns take NULL; a date key holds a date once.
-        VP_VERIFY_SQL(c->execute(u"INSERT INTO PTARIH (TARIH) VALUES ("_s + c->dialect().dateLiteral(QDate(2026, 7, 1)) + u")"_s));
+        VP_VERIFY_SQL(c->execute(u"INSERT INTO PTARIH (TARIH) VALUES ("_s
+            + c->dialect().dateLiteral(QDate(2026, 7, 1)) + u")"_s));
         QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
-                                 c->execute(u"INSERT INTO PTARIH (TARIH) VALUES ("_s
-                                            + c->dialect().dateLiteral(QDate(2026, 7, 1)) + u")"_s));
-        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, c->execute(u"INSERT INTO DOVIZ (ADI) VALUES ('Lira')"_s));
+            c->execute(u"INSERT INTO PTARIH (TARIH) VALUES ("_s
+                + c->dialect().dateLiteral(QDate(2026, 7, 1)) + u")"_s));
+        QVERIFY_THROWS_EXCEPTION(
+            vp::sql::SqlError, c->execute(u"INSERT INTO DOVIZ (ADI) VALUES ('Lira')"_s));
         VP_VERIFY_SQL(c->execute(u"INSERT INTO DOVIZ (KODU) VALUES ('EURO')"_s));
-        // Names that T-SQL writes in brackets: the user table, LOG's USER and TABLE, REHBER's NOT and COUNTER.
+        // Names that T-SQL writes in brackets: the user table, LOG's USER and TABLE, REHBER's NOT
+        // and COUNTER.
         VP_VERIFY_SQL(c->execute(u"INSERT INTO [USER] (KODU, YGRUBU) VALUES ('S', 0)"_s));
-        VP_VERIFY_SQL(c->execute(u"INSERT INTO LOG ([USER], [TABLE], ISLEM) VALUES ('S', 'DOVIZ', 'SIL')"_s));
-        VP_VERIFY_SQL(c->execute(u"INSERT INTO REHBER (ADISOYADI, [NOT]) VALUES (N'Ayşe Çınar', N'not')"_s));
+        VP_VERIFY_SQL(
+            c->execute(u"INSERT INTO LOG ([USER], [TABLE], ISLEM) VALUES ('S', 'DOVIZ', 'SIL')"_s));
+        VP_VERIFY_SQL(
+            c->execute(u"INSERT INTO REHBER (ADISOYADI, [NOT]) VALUES (N'Ayşe Çınar', N'not')"_s));
         QVariant id;
-        VP_VERIFY_SQL(id = c->scalar(u"SELECT COUNTER FROM REHBER WHERE ADISOYADI=N'Ayşe Çınar'"_s));
+        VP_VERIFY_SQL(
+            id = c->scalar(u"SELECT COUNTER FROM REHBER WHERE ADISOYADI=N'Ayşe Çınar'"_s));
         QCOMPARE(id.toInt(), 1);
         VP_VERIFY_SQL(id = c->scalar(u"SELECT LOGID FROM LOG WHERE [TABLE]='DOVIZ'"_s));
         QCOMPARE(id.toInt(), 1);
@@ -147,14 +156,17 @@ private slots:
         qint64 key = 0;
         VP_VERIFY_SQL(key = c->allocateKey(u"DEPO"_s, u"DEPOID"_s));
         QCOMPARE(key, qint64(42));
-        QCOMPARE(c->scalar(u"SELECT SIRANO FROM SAYACLAR WHERE TABLENAME='DEPO'"_s).toLongLong(), qint64(43));
+        QCOMPARE(c->scalar(u"SELECT SIRANO FROM SAYACLAR WHERE TABLENAME='DEPO'"_s).toLongLong(),
+            qint64(43));
         VP_VERIFY_SQL(key = c->allocateKey(u"DEPO"_s, u"DEPOID"_s));
         QCOMPARE(key, qint64(43));
         VP_VERIFY_SQL(key = c->allocateKey(u"YOKTABLO"_s, u"ID"_s));
         QCOMPARE(key, qint64(1));
         // The batch the dataset sends for a key runs on every engine.
         QSqlQuery q;
-        VP_VERIFY_SQL(q = c->query(u"DECLARE @ID INT\rEXEC SPREADID2 'DEPO','DEPOID', @ID OUTPUT\rSELECT @ID"_s));
+        VP_VERIFY_SQL(
+            q = c->query(
+                u"DECLARE @ID INT\rEXEC SPREADID2 'DEPO','DEPOID', @ID OUTPUT\rSELECT @ID"_s));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toLongLong(), qint64(44));
     }

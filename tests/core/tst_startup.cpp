@@ -68,7 +68,8 @@ private slots:
 
     void guidAndComputer()
     {
-        static const QRegularExpression form(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
+        static const QRegularExpression form(
+            u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s);
         const QString a = NewGuidText();
         QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
         QVERIFY(a != NewGuidText());
@@ -94,7 +95,8 @@ private slots:
             vp::test::newEngineRow(e, "lower") << u"12"_s << QStringList() << false << own;
             vp::test::newEngineRow(e, "same") << own << QStringList() << false << own;
             vp::test::newEngineRow(e, "higher") << higher << QStringList() << true << higher;
-            vp::test::newEngineRow(e, "higher, reset") << higher << QStringList { u"x"_s, u"RESET"_s } << false << own;
+            vp::test::newEngineRow(e, "higher, reset")
+                << higher << QStringList { u"x"_s, u"RESET"_s } << false << own;
         }
     }
     void versionGuard()
@@ -112,11 +114,13 @@ private slots:
                 + stored + u"')"_s));
         QCOMPARE(CheckCurrentVersion(*fx.sdm, section, arguments), newer);
         QVariant value;
-        VP_VERIFY_SQL(value = fx.sdm->DB.scalar(
-                          u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='DozazuvOruvIzuz' AND KEYNAME='Gecerli Versiyon'"_s));
+        VP_VERIFY_SQL(
+            value = fx.sdm->DB.scalar(
+                u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR='DozazuvOruvIzuz' AND KEYNAME='Gecerli Versiyon'"_s));
         QCOMPARE(value.toString(), storedAfter);
         QVariant rows;
-        VP_VERIFY_SQL(rows = fx.sdm->DB.scalar(u"SELECT COUNT(*) FROM CONFIG WHERE KEYNAME='Gecerli Versiyon'"_s));
+        VP_VERIFY_SQL(rows
+            = fx.sdm->DB.scalar(u"SELECT COUNT(*) FROM CONFIG WHERE KEYNAME='Gecerli Versiyon'"_s));
         QCOMPARE(rows.toInt(), 1);
         QVERIFY(fx.ui.messages.isEmpty());
     }

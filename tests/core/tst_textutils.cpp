@@ -25,7 +25,9 @@ private slots:
         QTest::newRow("one hundred") << 100.0 << u"yüz"_s;
         QTest::newRow("million") << 1000000.0 << u" bir milyon"_s;
         QTest::newRow("trillion") << 1000000000000.0 << u" bir trilyon"_s;
-        QTest::newRow("mixed") << 2001987654.0 << u" iki milyar bir milyon dokuzyüz seksen yedi bin altıyüz elli dört"_s;
+        QTest::newRow("mixed")
+            << 2001987654.0
+            << u" iki milyar bir milyon dokuzyüz seksen yedi bin altıyüz elli dört"_s;
         QTest::newRow("thousand in a million") << 1001000.0 << u" bir milyonBin"_s;
     }
     void amountInWords()
@@ -103,16 +105,18 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QVariantList>("args");
         QTest::addColumn<QString>("text");
-        QTest::newRow("counts") << u"Dil dosyası aktarılıyor...(%d / %d)"_s << QVariantList { 120, 7 }
+        QTest::newRow("counts") << u"Dil dosyası aktarılıyor...(%d / %d)"_s
+                                << QVariantList { 120, 7 }
                                 << u"Dil dosyası aktarılıyor...(120 / 7)"_s;
-        QTest::newRow("text and percent") << u"%s raporu %%50"_s << QVariantList { u"Kasa"_s }
-                                          << u"Kasa raporu %50"_s;
-        QTest::newRow("fixed decimals") << u"%.3f|%f"_s << QVariantList { 2.5, 1 } << u"2.500|1.00"_s;
-        QTest::newRow("width and left") << u"[%5d][%-4s]"_s << QVariantList { 42, u"ab"_s }
-                                        << u"[   42][ab  ]"_s;
+        QTest::newRow("text and percent")
+            << u"%s raporu %%50"_s << QVariantList { u"Kasa"_s } << u"Kasa raporu %50"_s;
+        QTest::newRow("fixed decimals")
+            << u"%.3f|%f"_s << QVariantList { 2.5, 1 } << u"2.500|1.00"_s;
+        QTest::newRow("width and left")
+            << u"[%5d][%-4s]"_s << QVariantList { 42, u"ab"_s } << u"[   42][ab  ]"_s;
         QTest::newRow("zero padded") << u"%.4d %x"_s << QVariantList { 7, 255 } << u"0007 FF"_s;
-        QTest::newRow("missing argument kept") << u"%s ve %s"_s << QVariantList { u"bir"_s }
-                                               << u"bir ve %s"_s;
+        QTest::newRow("missing argument kept")
+            << u"%s ve %s"_s << QVariantList { u"bir"_s } << u"bir ve %s"_s;
         QTest::newRow("trailing percent") << u"yüzde %"_s << QVariantList {} << u"yüzde %"_s;
     }
     void formatWithArgs()

@@ -20,10 +20,13 @@ private slots:
     {
         VP_TEST_DATABASE(db, u"sqlite"_s);
         std::unique_ptr<vp::sql::SqlConnection> c = db->connect();
-        vp::ensureTable(*c, { u"FATURA"_s,
-                                { { u"FATURAID"_s, vp::ColumnKind::Integer }, { u"NO"_s, vp::ColumnKind::Text, 10 } } });
+        vp::ensureTable(*c,
+            { u"FATURA"_s,
+                { { u"FATURAID"_s, vp::ColumnKind::Integer },
+                    { u"NO"_s, vp::ColumnKind::Text, 10 } } });
         for (int id : { 11, 12, 13, 14 })
-            VP_VERIFY_SQL(c->execute(u"INSERT INTO FATURA (FATURAID, NO) VALUES (%1, 'F%1')"_s.arg(id)));
+            VP_VERIFY_SQL(
+                c->execute(u"INSERT INTO FATURA (FATURAID, NO) VALUES (%1, 'F%1')"_s.arg(id)));
         TDDSet set;
         set.setConnection(c.get());
         set.eTableName = u"FATURA"_s;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/loginstate.h"
-#include "core/sqlquote.h"
 #include "core/setuptables.h"
+#include "core/sqlquote.h"
 #include "tests/core/coresupport.h"
 
 #include <QtTest>
@@ -16,7 +16,8 @@ struct LanguageScope
     explicit LanguageScope(const QString &language)
     {
         vp::loginState().language = language;
-        vp::loginState().notTurkish = language.compare(QStringLiteral("tr"), Qt::CaseInsensitive) != 0;
+        vp::loginState().notTurkish
+            = language.compare(QStringLiteral("tr"), Qt::CaseInsensitive) != 0;
     }
     ~LanguageScope() { vp::loginState().reset(); }
 };

@@ -66,8 +66,8 @@ QDialog *saleForm()
 
 void addText(TFSDM &sdm, const QString &tr, const QString &en)
 {
-    sdm.DBSetup.execute(u"INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN) VALUES ('POS',0,"_s + SqlQuote(tr) + u','
-        + SqlQuote(en) + u')');
+    sdm.DBSetup.execute(u"INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN) VALUES ('POS',0,"_s
+        + SqlQuote(tr) + u',' + SqlQuote(en) + u')');
 }
 
 } // namespace
@@ -84,7 +84,8 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("joined");
         QTest::newRow("plain") << QStringList { u"Nakit"_s, u"Kart"_s } << u"Nakit,Kart"_s;
-        QTest::newRow("blank quoted") << QStringList { u"Nakit"_s, u"Kredi Kartı"_s } << u"Nakit,\"Kredi Kartı\""_s;
+        QTest::newRow("blank quoted")
+            << QStringList { u"Nakit"_s, u"Kredi Kartı"_s } << u"Nakit,\"Kredi Kartı\""_s;
         QTest::newRow("quote doubled") << QStringList { u"5\" ekran"_s } << u"\"5\"\" ekran\""_s;
         QTest::newRow("comma inside") << QStringList { u"a,b"_s, u"c"_s } << u"\"a,b\",c"_s;
     }
@@ -140,7 +141,9 @@ private slots:
         QCOMPARE(form->findChild<QPushButton *>(u"btnTamam"_s)->text(), u"&OK"_s);
         // Not in the dictionary: shown as designed and recorded for the translators.
         QCOMPARE(form->findChild<QPushButton *>(u"btnYeni"_s)->text(), u"Yeni Satış"_s);
-        QCOMPARE(countOf(sdm.DBSetup, u"SELECT COUNT(*) FROM LANGDICT WHERE TR='YENI SATIS' AND APPNAME='POS'"_s), 1);
+        QCOMPARE(countOf(sdm.DBSetup,
+                     u"SELECT COUNT(*) FROM LANGDICT WHERE TR='YENI SATIS' AND APPNAME='POS'"_s),
+            1);
         // Column numbers of the combo boxes' own lists are no texts of the form.
         QCOMPARE(countOf(sdm.DBSetup, u"SELECT COUNT(*) FROM LANGDICT WHERE TR='1'"_s), 0);
     }
@@ -174,9 +177,10 @@ private slots:
         vp::TranslationEngine dict(sdm);
         VP_VERIFY_SQL(dict.LoadLanguageDictionary());
         VP_VERIFY_SQL(vp::CollectFormTexts(dict, saleForm));
-        const QString count = u"SELECT COUNT(*) FROM LANGDICT WHERE [TYPE]=0 AND APPNAME='POS' AND TR="_s;
-        for (const QString &key : { u"ODEME"_s, u"NAKIT,\"KREDI KARTI\""_s, u"EVET,HAYIR"_s, u"ADI"_s, u"TUTAR"_s,
-                 u"GENEL,DETAY"_s, u"TAMAM"_s, u"YENI SATIS"_s })
+        const QString count
+            = u"SELECT COUNT(*) FROM LANGDICT WHERE [TYPE]=0 AND APPNAME='POS' AND TR="_s;
+        for (const QString &key : { u"ODEME"_s, u"NAKIT,\"KREDI KARTI\""_s, u"EVET,HAYIR"_s,
+                 u"ADI"_s, u"TUTAR"_s, u"GENEL,DETAY"_s, u"TAMAM"_s, u"YENI SATIS"_s })
             QVERIFY2(countOf(sdm.DBSetup, count + SqlQuote(key)) == 1, qPrintable(key));
         // Already in the dictionary: not added again.
         QCOMPARE(countOf(sdm.DBSetup, count + u"'MUSTERI'"_s), 1);

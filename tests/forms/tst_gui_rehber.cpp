@@ -115,9 +115,10 @@ private slots:
         form->DBGrup->setEditText(u"VIP"_s);
         form->action(u"AKaydet"_s)->trigger();
         QCOMPARE(form->currentPage(), 0);
-        QCOMPARE(count(fx.sdm->DB,
-                     u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Zeynep Ak' AND ISADRES='KARA YOL' "
-                     "AND GRUBU='VIP'"_s),
+        QCOMPARE(
+            count(fx.sdm->DB,
+                u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Zeynep Ak' AND ISADRES='KARA YOL' "
+                "AND GRUBU='VIP'"_s),
             1);
 
         QVERIFY(form->tDBG.locate(u"ADISOYADI"_s, u"Zeynep Ak"_s));
@@ -126,8 +127,9 @@ private slots:
         QCOMPARE(form->editorOf(u"ADISOYADI"_s)->text(), u"Zeynep Ak"_s);
         form->editorOf(u"CEPTEL"_s)->setText(u"5321112233"_s);
         form->action(u"AKaydet"_s)->trigger();
-        QCOMPARE(count(fx.sdm->DB,
-                     u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Zeynep Ak' AND CEPTEL='5321112233'"_s),
+        QCOMPARE(
+            count(fx.sdm->DB,
+                u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Zeynep Ak' AND CEPTEL='5321112233'"_s),
             1);
 
         // A copy takes the values but not the counter, which the server gives at save.
@@ -136,7 +138,8 @@ private slots:
         QVERIFY(form->tDBG.fieldByName(u"COUNTER"_s).IsNull());
         QCOMPARE(form->editorOf(u"CEPTEL"_s)->text(), u"5321112233"_s);
         form->action(u"AKaydet"_s)->trigger();
-        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Zeynep Ak'"_s), 2);
+        QCOMPARE(
+            count(fx.sdm->DB, u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Zeynep Ak'"_s), 2);
         QCOMPARE(count(fx.sdm->DB,
                      u"SELECT COUNT(DISTINCT COUNTER) FROM REHBER WHERE ADISOYADI='Zeynep Ak'"_s),
             2);
@@ -148,12 +151,14 @@ private slots:
         fx.ui.answers = { true };
         form->action(u"Kapat"_s)->trigger();
         QCOMPARE(form->currentPage(), 0);
-        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Ali Demir'"_s), 1);
+        QCOMPARE(
+            count(fx.sdm->DB, u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Ali Demir'"_s), 1);
 
         QVERIFY(form->tDBG.locate(u"ADISOYADI"_s, u"Veli Kaya"_s));
         fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
         form->action(u"ASil"_s)->trigger();
-        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Veli Kaya'"_s), 0);
+        QCOMPARE(
+            count(fx.sdm->DB, u"SELECT COUNT(*) FROM REHBER WHERE ADISOYADI='Veli Kaya'"_s), 0);
         QCOMPARE(form->tDBG.recordCount(), 4);
     }
 

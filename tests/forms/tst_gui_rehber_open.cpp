@@ -25,11 +25,12 @@ struct AddressBookOpener
     explicit AddressBookOpener(TFSDM &sdm)
         : opener(sdm, nullptr, registry)
     {
-        for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::userd(), vp::tables::sayaclar(),
-                 vp::tables::rehber() })
+        for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::userd(),
+                 vp::tables::sayaclar(), vp::tables::rehber() })
             vp::ensureTable(sdm.DB, t);
         for (const QString &name : { u"Veli Kaya"_s, u"Ahmet Yılmaz"_s })
-            sdm.DB.execute(u"INSERT INTO REHBER (ADISOYADI,CEPTEL) VALUES (N'"_s + name + u"','555')"_s);
+            sdm.DB.execute(
+                u"INSERT INTO REHBER (ADISOYADI,CEPTEL) VALUES (N'"_s + name + u"','555')"_s);
         vp::gui::registerAddressBook(registry);
         new QVBoxLayout(&mainWindow);
         opener.setMainWindow(&mainWindow);
@@ -88,7 +89,8 @@ private slots:
 
         // As a chooser: the row the user takes comes back as the key.
         const QString wanted
-            = sdm.DB.scalar(u"SELECT COUNTER FROM REHBER WHERE ADISOYADI=N'Ahmet Yılmaz'"_s).toString();
+            = sdm.DB.scalar(u"SELECT COUNTER FROM REHBER WHERE ADISOYADI=N'Ahmet Yılmaz'"_s)
+                  .toString();
         QTimer::singleShot(0, qApp, [] {
             auto *form = qobject_cast<TFRehber *>(QApplication::activeModalWidget());
             if (!form)

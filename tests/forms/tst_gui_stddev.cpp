@@ -28,7 +28,8 @@ vp::TableDef musteriTable()
 {
     using C = vp::ColumnKind;
     return { u"MUSTERI"_s,
-        { { u"MUSTERIID"_s, C::Integer, 0 }, { u"KODU"_s, C::Text, 10 }, { u"ADI"_s, C::Text, 30 } } };
+        { { u"MUSTERIID"_s, C::Integer, 0 }, { u"KODU"_s, C::Text, 10 },
+            { u"ADI"_s, C::Text, 30 } } };
 }
 
 /// A small descendant as a screen declares itself: table, labels and two record editors.
@@ -165,8 +166,8 @@ private slots:
         form->setOpenerFilter(filter);
         form->show();
 
-        auto row = fx.sdm->OpenQueryOnConnection(
-            u"SELECT * FROM FORMLAR WHERE FORMADI='FMUSTERI'"_s);
+        auto row
+            = fx.sdm->OpenQueryOnConnection(u"SELECT * FROM FORMLAR WHERE FORMADI='FMUSTERI'"_s);
         QCOMPARE(row->recordCount(), 1);
         QCOMPARE(row->fieldByName(u"TASARIMAKTIF"_s).AsInteger(), 1);
         QCOMPARE(row->fieldByName(u"MAXKAYIT"_s).AsInteger(), 2);
@@ -269,7 +270,8 @@ private slots:
         fx.ui.messages.clear();
         vp::runAbortable([&] { form->AEkleExecute(); });
         vp::runAbortable([&] { form->AYenileExecute(); });
-        QCOMPARE(fx.ui.messages, QStringList({ u"Sadece Okuma Modu Aktif"_s, u"Sadece Okuma Modu"_s }));
+        QCOMPARE(
+            fx.ui.messages, QStringList({ u"Sadece Okuma Modu Aktif"_s, u"Sadece Okuma Modu"_s }));
         QCOMPARE(form->tDBG.state(), vp::DataSetState::Browse);
         QCOMPARE(form->currentPage(), 0);
     }
@@ -297,7 +299,8 @@ private slots:
         form->action(u"AKaydet"_s)->trigger();
         QCOMPARE(form->tDBG.state(), vp::DataSetState::Browse);
         QCOMPARE(form->currentPage(), 0);
-        QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI WHERE KODU='M9' AND ADI='Ayse'"_s), 1);
+        QCOMPARE(
+            count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI WHERE KODU='M9' AND ADI='Ayse'"_s), 1);
     }
 
     void copyTakesValuesButNotTheKey()
@@ -323,7 +326,8 @@ private slots:
         VP_VERIFY_SQL(fx.sdm->DB.native(
             u"CREATE TABLE MUSTERI_NOT (NOTID INTEGER PRIMARY KEY, MUSTERIID INTEGER "
             "REFERENCES MUSTERI (MUSTERIID))"_s));
-        VP_VERIFY_SQL(fx.sdm->DB.execute(u"INSERT INTO MUSTERI_NOT (NOTID,MUSTERIID) VALUES (1,1)"_s));
+        VP_VERIFY_SQL(
+            fx.sdm->DB.execute(u"INSERT INTO MUSTERI_NOT (NOTID,MUSTERIID) VALUES (1,1)"_s));
         const QList<vp::sql::ForeignKeyRef> refs = fx.sdm->DB.referringTables(u"MUSTERI"_s);
         QCOMPARE(refs.size(), 1);
         QCOMPARE(refs.first().table.toUpper(), u"MUSTERI_NOT"_s);

@@ -1,16 +1,16 @@
 // The message dialog on the screen, and the user interaction that answers the data module with it.
+#include "core/gui/waitform.h"
 #include "forms/gui/tfbilgisor.h"
 #include "forms/gui/tfconfirmmsgform.h"
 #include "forms/gui/tfsifregir.h"
 #include "forms/gui/widgetinteraction.h"
 #include "forms/translationengine.h"
-#include "core/gui/waitform.h"
 #include "tests/forms/translationsupport.h"
 
 #include <QClipboard>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -60,7 +60,8 @@ void answerNext(Seen &seen, const std::function<QPushButton *(TFConfirmMsgForm *
         seen.no = form->noButton()->text();
         seen.noVisible = form->noButton()->isVisible();
         seen.frame = form->hasRedFrame();
-        for (Picture p : { Picture::Question, Picture::Information, Picture::Error, Picture::Warning })
+        for (Picture p :
+            { Picture::Question, Picture::Information, Picture::Error, Picture::Warning })
             if (form->picture(p)->isVisible())
                 seen.picture = p;
         seen.size = form->size();
@@ -78,8 +79,8 @@ QPushButton *no(TFConfirmMsgForm *f) { return f->noButton(); }
 
 void addMessage(TFSDM &sdm, const QString &key, const QString &en)
 {
-    sdm.DBSetup.execute(
-        u"INSERT INTO LANGDICT ([TYPE],TR,EN) VALUES (1,"_s + SqlQuote(key) + u',' + SqlQuote(en) + u')');
+    sdm.DBSetup.execute(u"INSERT INTO LANGDICT ([TYPE],TR,EN) VALUES (1,"_s + SqlQuote(key) + u','
+        + SqlQuote(en) + u')');
 }
 
 } // namespace
@@ -102,20 +103,21 @@ private slots:
         QTest::addColumn<QString>("noCaption");
         const QString sentence = u"Kayıt Silinecek; Emin misiniz ?"_s;
         for (const QString &e : vp::test::testEngines()) {
-            vp::test::newEngineRow(e, "turkish") << u"tr"_s << true << false << sentence << u"&Evet"_s << u"&Hayır"_s;
-            vp::test::newEngineRow(e, "english translated") << u"en"_s << true << false
-                                                            << u"Record will be deleted; are you sure ?"_s
-                                                            << u"&Yes"_s << u"&No"_s;
+            vp::test::newEngineRow(e, "turkish")
+                << u"tr"_s << true << false << sentence << u"&Evet"_s << u"&Hayır"_s;
+            vp::test::newEngineRow(e, "english translated")
+                << u"en"_s << true << false << u"Record will be deleted; are you sure ?"_s
+                << u"&Yes"_s << u"&No"_s;
             vp::test::newEngineRow(e, "english without translation")
                 << u"en"_s << false << false << u"Bağlantı Kurulamadı"_s << u"&OK"_s << u"&No"_s;
-            vp::test::newEngineRow(e, "format translated") << u"en"_s << true << true
-                                                           << u"5 records will be deleted; are you sure ?"_s
-                                                           << u"&Yes"_s << u"&No"_s;
+            vp::test::newEngineRow(e, "format translated")
+                << u"en"_s << true << true << u"5 records will be deleted; are you sure ?"_s
+                << u"&Yes"_s << u"&No"_s;
             vp::test::newEngineRow(e, "format without translation")
                 << u"en"_s << false << true << u"5 Kayıt Bulunamadı"_s << u"&OK"_s << u"&No"_s;
-            vp::test::newEngineRow(e, "format in turkish") << u"tr"_s << true << true
-                                                           << u"5 Kayıt Silinecek; Emin misiniz ?"_s
-                                                           << u"&Evet"_s << u"&Hayır"_s;
+            vp::test::newEngineRow(e, "format in turkish")
+                << u"tr"_s << true << true << u"5 Kayıt Silinecek; Emin misiniz ?"_s << u"&Evet"_s
+                << u"&Hayır"_s;
         }
     }
     void messageInTheUsersLanguage()
@@ -129,8 +131,10 @@ private slots:
         QFETCH(QString, noCaption);
         VP_DICTIONARY_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
-        VP_VERIFY_SQL(addMessage(sdm, u"KAYIT SILINECEK; EMIN MISINIZ ?"_s, u"Record will be deleted; are you sure ?"_s));
-        VP_VERIFY_SQL(addMessage(sdm, u"%S KAYIT SILINECEK; EMIN MISINIZ ?"_s, u"%s records will be deleted; are you sure ?"_s));
+        VP_VERIFY_SQL(addMessage(sdm, u"KAYIT SILINECEK; EMIN MISINIZ ?"_s,
+            u"Record will be deleted; are you sure ?"_s));
+        VP_VERIFY_SQL(addMessage(sdm, u"%S KAYIT SILINECEK; EMIN MISINIZ ?"_s,
+            u"%s records will be deleted; are you sure ?"_s));
         // A "translation" that is only the key again is no translation.
         VP_VERIFY_SQL(addMessage(sdm, u"%S KAYIT BULUNAMADI"_s, u"%s KAYIT BULUNAMADI"_s));
         LanguageScope scope(language);
@@ -147,7 +151,8 @@ private slots:
         else if (question)
             VP_VERIFY_SQL(answer = ui.confirm(u"Kayıt Silinecek; Emin misiniz ?"_s));
         else if (formatted)
-            VP_VERIFY_SQL(ui.showMessageFmt(vp::MessageKind::Information, u"%s Kayıt Bulunamadı"_s, { 5 }));
+            VP_VERIFY_SQL(
+                ui.showMessageFmt(vp::MessageKind::Information, u"%s Kayıt Bulunamadı"_s, { 5 }));
         else
             VP_VERIFY_SQL(ui.showMessage(vp::MessageKind::Information, u"Bağlantı Kurulamadı"_s));
         QVERIFY(seen.shown);
@@ -164,7 +169,9 @@ private slots:
         QCOMPARE(seen.caption, u"DOZAZUVORUVIZUZ Message"_s);
         QVERIFY(!seen.frame);
         // Messages are whole sentences of the dictionary, never recorded as texts of the form.
-        QCOMPARE(vp::test::countOf(sdm.DBSetup, u"SELECT COUNT(*) FROM LANGDICT WHERE [TYPE]=0 AND TR LIKE '%KAYIT%'"_s), 0);
+        QCOMPARE(vp::test::countOf(sdm.DBSetup,
+                     u"SELECT COUNT(*) FROM LANGDICT WHERE [TYPE]=0 AND TR LIKE '%KAYIT%'"_s),
+            0);
     }
 
     void answersAndPictures()

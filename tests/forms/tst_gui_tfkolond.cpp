@@ -62,35 +62,41 @@ private slots:
         QTest::addColumn<QStringList>("chosenSelected");
         const QStringList abcd { u"ADI"_s, u"SOYADI"_s, u"TEL"_s, u"ADRES"_s };
         QTest::newRow("include keeps list order")
-            << abcd << QStringList() << u"IncludeBtn"_s << QStringList { u"ADRES"_s, u"SOYADI"_s } << QStringList()
-            << QStringList { u"ADI"_s, u"TEL"_s } << QStringList { u"SOYADI"_s, u"ADRES"_s } << QStringList { u"TEL"_s }
-            << QStringList();
+            << abcd << QStringList() << u"IncludeBtn"_s << QStringList { u"ADRES"_s, u"SOYADI"_s }
+            << QStringList() << QStringList { u"ADI"_s, u"TEL"_s }
+            << QStringList { u"SOYADI"_s, u"ADRES"_s } << QStringList { u"TEL"_s } << QStringList();
         QTest::newRow("include at the end selects the last")
-            << abcd << QStringList { u"NOT"_s } << u"IncludeBtn"_s << QStringList { u"ADRES"_s } << QStringList()
-            << QStringList { u"ADI"_s, u"SOYADI"_s, u"TEL"_s } << QStringList { u"NOT"_s, u"ADRES"_s }
-            << QStringList { u"TEL"_s } << QStringList();
-        QTest::newRow("include all") << abcd << QStringList() << u"IncAllBtn"_s << QStringList() << QStringList()
-                                     << QStringList() << abcd << QStringList() << QStringList();
-        QTest::newRow("exclude") << QStringList { u"ADI"_s } << QStringList { u"TEL"_s, u"ADRES"_s } << u"ExcludeBtn"_s
-                                 << QStringList() << QStringList { u"TEL"_s } << QStringList { u"ADI"_s, u"TEL"_s }
-                                 << QStringList { u"ADRES"_s } << QStringList() << QStringList { u"ADRES"_s };
-        QTest::newRow("exclude all") << QStringList() << abcd << u"ExAllBtn"_s << QStringList() << QStringList() << abcd
-                                     << QStringList() << QStringList() << QStringList();
-        QTest::newRow("up") << QStringList() << abcd << u"UpBtn"_s << QStringList() << QStringList { u"TEL"_s }
-                            << QStringList() << QStringList { u"ADI"_s, u"TEL"_s, u"SOYADI"_s, u"ADRES"_s }
+            << abcd << QStringList { u"NOT"_s } << u"IncludeBtn"_s << QStringList { u"ADRES"_s }
+            << QStringList() << QStringList { u"ADI"_s, u"SOYADI"_s, u"TEL"_s }
+            << QStringList { u"NOT"_s, u"ADRES"_s } << QStringList { u"TEL"_s } << QStringList();
+        QTest::newRow("include all")
+            << abcd << QStringList() << u"IncAllBtn"_s << QStringList() << QStringList()
+            << QStringList() << abcd << QStringList() << QStringList();
+        QTest::newRow("exclude") << QStringList { u"ADI"_s } << QStringList { u"TEL"_s, u"ADRES"_s }
+                                 << u"ExcludeBtn"_s << QStringList() << QStringList { u"TEL"_s }
+                                 << QStringList { u"ADI"_s, u"TEL"_s } << QStringList { u"ADRES"_s }
+                                 << QStringList() << QStringList { u"ADRES"_s };
+        QTest::newRow("exclude all")
+            << QStringList() << abcd << u"ExAllBtn"_s << QStringList() << QStringList() << abcd
+            << QStringList() << QStringList() << QStringList();
+        QTest::newRow("up") << QStringList() << abcd << u"UpBtn"_s << QStringList()
+                            << QStringList { u"TEL"_s } << QStringList()
+                            << QStringList { u"ADI"_s, u"TEL"_s, u"SOYADI"_s, u"ADRES"_s }
                             << QStringList() << QStringList { u"TEL"_s };
         QTest::newRow("first down swaps with the second")
-            << QStringList() << abcd << u"DownBtn"_s << QStringList() << QStringList { u"ADI"_s } << QStringList()
-            << QStringList { u"SOYADI"_s, u"ADI"_s, u"TEL"_s, u"ADRES"_s } << QStringList() << QStringList { u"ADI"_s };
-        QTest::newRow("last down stays") << QStringList() << abcd << u"DownBtn"_s << QStringList()
-                                         << QStringList { u"ADRES"_s } << QStringList() << abcd << QStringList()
-                                         << QStringList { u"ADRES"_s };
-        QTest::newRow("first up stays") << QStringList() << abcd << u"UpBtn"_s << QStringList()
-                                        << QStringList { u"ADI"_s } << QStringList() << abcd << QStringList()
-                                        << QStringList { u"ADI"_s };
+            << QStringList() << abcd << u"DownBtn"_s << QStringList() << QStringList { u"ADI"_s }
+            << QStringList() << QStringList { u"SOYADI"_s, u"ADI"_s, u"TEL"_s, u"ADRES"_s }
+            << QStringList() << QStringList { u"ADI"_s };
+        QTest::newRow("last down stays")
+            << QStringList() << abcd << u"DownBtn"_s << QStringList() << QStringList { u"ADRES"_s }
+            << QStringList() << abcd << QStringList() << QStringList { u"ADRES"_s };
+        QTest::newRow("first up stays")
+            << QStringList() << abcd << u"UpBtn"_s << QStringList() << QStringList { u"ADI"_s }
+            << QStringList() << abcd << QStringList() << QStringList { u"ADI"_s };
         QTest::newRow("up moves the first selected")
-            << QStringList() << abcd << u"UpBtn"_s << QStringList() << QStringList { u"SOYADI"_s, u"ADRES"_s }
-            << QStringList() << QStringList { u"SOYADI"_s, u"ADI"_s, u"TEL"_s, u"ADRES"_s } << QStringList()
+            << QStringList() << abcd << u"UpBtn"_s << QStringList()
+            << QStringList { u"SOYADI"_s, u"ADRES"_s } << QStringList()
+            << QStringList { u"SOYADI"_s, u"ADI"_s, u"TEL"_s, u"ADRES"_s } << QStringList()
             << QStringList { u"SOYADI"_s };
     }
     void moves()

@@ -52,8 +52,8 @@ public:
 
 void addText(TFSDM &sdm, const QString &tr, const QString &en)
 {
-    sdm.DBSetup.execute(u"INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN) VALUES ('POS',0,"_s + SqlQuote(tr)
-        + u',' + SqlQuote(en) + u')');
+    sdm.DBSetup.execute(u"INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN) VALUES ('POS',0,"_s
+        + SqlQuote(tr) + u',' + SqlQuote(en) + u')');
 }
 
 /// Answers the next modal input box, if one opens, and tells what it asked.
@@ -75,14 +75,18 @@ struct InputBoxAnswer
             title = box->windowTitle();
             prompt = box->labelText();
             offered = box->textValue();
-            handlesShown = form->designHandles().value(0) && form->designHandles().value(0)->isVisible();
+            handlesShown
+                = form->designHandles().value(0) && form->designHandles().value(0)->isVisible();
             box->setTextValue(answer);
             box->accept();
         });
     }
 };
 
-void ctrlShiftClick(QWidget *w) { QTest::mousePress(w, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier); }
+void ctrlShiftClick(QWidget *w)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+}
 
 } // namespace
 
@@ -166,7 +170,9 @@ private slots:
         VP_VERIFY_SQL(row = sdm.readFormPlacement(u"TFMusteri"_s));
         QCOMPARE(row.has_value(), saved);
         if (saved)
-            QCOMPARE(*row, (TFSDM::FormPlacement { u"TFMusteri"_s, 0, placed.width(), placed.height(), placed.x(), placed.y() }));
+            QCOMPARE(*row,
+                (TFSDM::FormPlacement {
+                    u"TFMusteri"_s, 0, placed.width(), placed.height(), placed.x(), placed.y() }));
 
         // A form shown on its own is freed when it closes, and tells its caller and the tab strip.
         QVERIFY(form);
@@ -238,7 +244,8 @@ private slots:
         QCOMPARE(form.selectedControl(), form.label);
         const QPoint at = form.label->mapTo(&form, QPoint(0, 0));
         QCOMPARE(form.designHandles().at(0)->pos(), at - QPoint(2, 2));
-        QCOMPARE(form.designHandles().at(4)->pos(), at + QPoint(form.label->width() - 2, form.label->height() - 2));
+        QCOMPARE(form.designHandles().at(4)->pos(),
+            at + QPoint(form.label->width() - 2, form.label->height() - 2));
         QCOMPARE(form.label->text(), u"Client"_s);
         QCOMPARE(sdm.DBSetup.scalar(english).toString(), u"Client"_s);
         for (QFrame *node : form.designHandles())
@@ -274,7 +281,8 @@ private slots:
         QSignalSpy dictionary(&form, &TFormML::dictionaryEditorRequested);
         QSignalSpy rights(&form, &TFormML::rightsEditorRequested);
 
-        QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(
+            &form, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
         QCOMPARE(dictionary.size(), 0);
         QTest::keyClick(form.button, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(dictionary.size(), 1);

@@ -14,11 +14,12 @@ class TstTranslationEngine : public QObject
     Q_OBJECT
 
 private:
-    static void addRow(TFSDM &sdm, const QString &app, int type, const QString &tr, const QString &en)
+    static void addRow(
+        TFSDM &sdm, const QString &app, int type, const QString &tr, const QString &en)
     {
         sdm.DBSetup.execute(u"INSERT INTO LANGDICT (APPNAME,[TYPE],TR,EN) VALUES ("_s
-            + (app.isNull() ? u"NULL"_s : SqlQuote(app)) + u',' + QString::number(type) + u',' + SqlQuote(tr)
-            + u',' + (en.isNull() ? u"NULL"_s : SqlQuote(en)) + u')');
+            + (app.isNull() ? u"NULL"_s : SqlQuote(app)) + u',' + QString::number(type) + u','
+            + SqlQuote(tr) + u',' + (en.isNull() ? u"NULL"_s : SqlQuote(en)) + u')');
     }
 
 private slots:
@@ -107,8 +108,9 @@ private slots:
         VP_DICTIONARY_FIXTURE(fx, engine);
         TFSDM &sdm = *fx.sdm;
         LanguageScope en(u"en"_s);
-        const QString rows = u"SELECT COUNT(*) FROM LANGDICT WHERE APPNAME='POS' AND [TYPE]=0 AND TR='YENI BILET'"
-                             u" AND EN=''"_s;
+        const QString rows
+            = u"SELECT COUNT(*) FROM LANGDICT WHERE APPNAME='POS' AND [TYPE]=0 AND TR='YENI BILET'"
+              u" AND EN=''"_s;
         {
             vp::TranslationEngine dict(sdm);
             VP_VERIFY_SQL(dict.LoadLanguageDictionary());
@@ -171,8 +173,10 @@ private slots:
 
         // The module's own routines ask for messages on the message rows, formats included.
         QCOMPARE(sdm.TranslateText(u"İşlem tamam"_s, true), u"Done"_s);
-        VP_VERIFY_SQL(addRow(sdm, QString(), 1, u"%D / %D KAYIT AKTARILDI"_s, u"%d of %d rows copied"_s));
-        QCOMPARE(sdm.TranslateFormat(u"%d / %d kayıt aktarıldı"_s, { 3, 10 }, true), u"3 of 10 rows copied"_s);
+        VP_VERIFY_SQL(
+            addRow(sdm, QString(), 1, u"%D / %D KAYIT AKTARILDI"_s, u"%d of %d rows copied"_s));
+        QCOMPARE(sdm.TranslateFormat(u"%d / %d kayıt aktarıldı"_s, { 3, 10 }, true),
+            u"3 of 10 rows copied"_s);
         QCOMPARE(sdm.TranslateFormat(u"%d satır"_s, { 4 }, true), u"4 satır"_s);
     }
 
@@ -186,11 +190,14 @@ private slots:
         vp::TranslationEngine dict(sdm);
         VP_VERIFY_SQL(dict.LoadLanguageDictionary());
         VP_VERIFY_SQL(dict.SaveTranslation(u"Müşteri"_s, false, u"Client's"_s));
-        QCOMPARE(sdm.DBSetup.scalar(u"SELECT EN FROM LANGDICT WHERE APPNAME='POS' AND TR='MUSTERI'"_s).toString(),
+        QCOMPARE(
+            sdm.DBSetup.scalar(u"SELECT EN FROM LANGDICT WHERE APPNAME='POS' AND TR='MUSTERI'"_s)
+                .toString(),
             u"Client's"_s);
         VP_VERIFY_SQL(dict.SaveTranslation(u"Müşteri"_s, false, u"Customer"_s));
         QCOMPARE(countOf(sdm.DBSetup, u"SELECT COUNT(*) FROM LANGDICT"_s), 1);
-        QCOMPARE(sdm.DBSetup.scalar(u"SELECT EN FROM LANGDICT WHERE TR='MUSTERI'"_s).toString(), u"Customer"_s);
+        QCOMPARE(sdm.DBSetup.scalar(u"SELECT EN FROM LANGDICT WHERE TR='MUSTERI'"_s).toString(),
+            u"Customer"_s);
         QCOMPARE(sdm.TranslateText(u"Müşteri"_s), u"Customer"_s);
         // An empty translation saves nothing.
         VP_VERIFY_SQL(dict.SaveTranslation(u"Kasa"_s, false, u"  "_s));
@@ -215,13 +222,15 @@ private slots:
             QVERIFY(!sdm.DBSetup.columnExists(u"LANGDICT"_s, u"XX"_s));
         }
         // A language of LANGCODE without a column of its own gets one at login.
-        VP_VERIFY_SQL(sdm.DBSetup.execute(u"INSERT INTO LANGCODE (LANGCODE,LANGNAME) VALUES ('TH','THAI')"_s));
+        VP_VERIFY_SQL(sdm.DBSetup.execute(
+            u"INSERT INTO LANGCODE (LANGCODE,LANGNAME) VALUES ('TH','THAI')"_s));
         LanguageScope thai(u"th"_s);
         vp::TranslationEngine dict(sdm);
         VP_VERIFY_SQL(dict.LoadLanguageDictionary());
         QVERIFY(sdm.DBSetup.columnExists(u"LANGDICT"_s, u"TH"_s));
         VP_VERIFY_SQL(dict.SaveTranslation(u"Kasa"_s, false, u"แคชเชียร์"_s));
-        QCOMPARE(sdm.DBSetup.scalar(u"SELECT TH FROM LANGDICT WHERE TR='KASA'"_s).toString(), u"แคชเชียร์"_s);
+        QCOMPARE(sdm.DBSetup.scalar(u"SELECT TH FROM LANGDICT WHERE TR='KASA'"_s).toString(),
+            u"แคชเชียร์"_s);
     }
 };
 

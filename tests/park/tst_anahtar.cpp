@@ -126,8 +126,7 @@ QHash<QString, vp::test::DeskOperation> deskOperations()
                 const QString no = d.args.value(u"no"_s).toString();
                 k.AnahtarVer(u"Iade"_s, id, no, d.args.value(u"card"_s).toString());
                 d.ui.answers = { true };
-                d.report(
-                    u"result"_s, k.returnKey(id, no, k.folioNo()) ? u"returned"_s : u"kept"_s);
+                d.report(u"result"_s, k.returnKey(id, no, k.folioNo()) ? u"returned"_s : u"kept"_s);
             } },
     };
 }
@@ -478,8 +477,7 @@ private slots:
         LockerKeyRules k(*px.dm);
         auto repeat = [&] {
             if (sale) {
-                QCOMPARE(
-                    k.AnahtarVer(u"Ver"_s, id, u"201"_s, u"40000001"_s), KeySaleResult::Given);
+                QCOMPARE(k.AnahtarVer(u"Ver"_s, id, u"201"_s, u"40000001"_s), KeySaleResult::Given);
                 return;
             }
             QCOMPARE(

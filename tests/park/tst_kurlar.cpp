@@ -180,8 +180,8 @@ private slots:
         const QByteArray data = readFile(path);
         const std::optional<RateTable> t = parseTcmbXml(data);
         QVERIFY(t);
-        QCOMPARE(t->value(u"USD"_s),
-            (RateBoxes { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
+        QCOMPARE(
+            t->value(u"USD"_s), (RateBoxes { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
         QCOMPARE(t->value(u"EUR"_s)[0], u"3.1464"_s);
         QCOMPARE(t->value(u"GBP"_s)[3], u"4.3925"_s);
         for (const TcmbCurrency &d : tcmbCurrencies())
@@ -198,8 +198,8 @@ private slots:
         const QString page = u"<pre>\nxx\nUSD/TRY 2.8921 2.8973 2.8901 2.9016 ABD\n"_s
                              u"EUR/TRY 3.1464 3.1520        3.1567\nRUB/TRY 0.0424\n</pre>"_s;
         const RateTable t = parseTcmbHtml(page, { 9, 16, 23, 30 }, 6);
-        QCOMPARE(t.value(u"USD"_s),
-            (RateBoxes { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
+        QCOMPARE(
+            t.value(u"USD"_s), (RateBoxes { u"2.8921"_s, u"2.8973"_s, u"2.8901"_s, u"2.9016"_s }));
         QCOMPARE(t.value(u"EUR"_s), (RateBoxes { u"3.1464"_s, u"3.1520"_s, u""_s, u"3.1567"_s }));
         QVERIFY(!t.contains(u"RUB"_s));
 

@@ -27,7 +27,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -78,7 +77,6 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
 
 } // namespace
 

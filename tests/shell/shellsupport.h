@@ -5,9 +5,9 @@
 #include "tests/core/coresupport.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMainWindow>
 
 namespace vp::test {
 

@@ -80,7 +80,8 @@ private slots:
         QCOMPARE(ui.shownServer, u"DB"_s);
         QVERIFY2(sdm.startup.creationCompleted, qPrintable(ui.messages.join(u'\n')));
         // The validator let only the letters and digits of the typed name through.
-        QCOMPARE(sdm.ReadDatabaseIniValue(u"SQL Server Params"_s, u"Database Name"_s, QString()), u"PARK1"_s);
+        QCOMPARE(sdm.ReadDatabaseIniValue(u"SQL Server Params"_s, u"Database Name"_s, QString()),
+            u"PARK1"_s);
         QVERIFY(QFile::exists(folder.filePath(u"DB/PARK1.sqlite"_s)));
         QVERIFY(QFile::exists(folder.filePath(u"DB/NEMRASETUP.sqlite"_s)));
         QVERIFY(sdm.DB.isOpen());
@@ -98,7 +99,8 @@ private slots:
         QVERIFY(vp::loginState().loggedIn);
         QCOMPARE(vp::loginState().userCode, u"S"_s);
         QCOMPARE(vp::loginState().rightLevel, 7);
-        QVERIFY(vp::isUserPasswordHash(sdm.DB.scalar(u"SELECT SIFRESI FROM [USER] WHERE KODU='S'"_s).toString()));
+        QVERIFY(vp::isUserPasswordHash(
+            sdm.DB.scalar(u"SELECT SIFRESI FROM [USER] WHERE KODU='S'"_s).toString()));
     }
 };
 

@@ -50,7 +50,8 @@ private slots:
         VP_VERIFY_SQL(fx.start());
         TFSDM &sdm = *fx.sdm;
         prepareTables(sdm);
-        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU, DIL) VALUES ('ALI', 'Ali', "_s
+        VP_VERIFY_SQL(sdm.DB.execute(
+            u"INSERT INTO [USER] (KODU, ADI, SIFRESI, YETKISI, YGRUBU, DIL) VALUES ('ALI', 'Ali', "_s
             + SqlQuote(vp::hashUserPassword(u"GIZLI"_s)) + u", 4, 0, 'EN')"_s));
 
         TFLogin2 form(&sdm, nullptr);

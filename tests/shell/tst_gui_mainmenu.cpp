@@ -22,7 +22,6 @@ using vp::gui::TFMain;
 
 namespace {
 
-
 struct Report
 {
     const char *menu;
@@ -67,10 +66,10 @@ private slots:
         row(u"&Sistem/&Sisteme Giriş"_s);
         row(u"&Sistem/Sistemden Çıkış"_s, u"Ctrl+Z"_s);
         row(u"&Sistem/Şifre Değistir"_s);
-        for (const QString &c : { u"Konfigürasyon Tablosu"_s, u"Kullanıcı Listesi"_s,
-                 u"Kullanıcı Grupları"_s, u"Kullanıcı Parametreleri"_s, u"Departman Tanımları"_s,
-                 u"Yazıcı Tanımları"_s, u"Fatura Türleri"_s, u"Park Folyo Türleri"_s,
-                 u"Folyo İşlem Türleri"_s })
+        for (const QString &c :
+            { u"Konfigürasyon Tablosu"_s, u"Kullanıcı Listesi"_s, u"Kullanıcı Grupları"_s,
+                u"Kullanıcı Parametreleri"_s, u"Departman Tanımları"_s, u"Yazıcı Tanımları"_s,
+                u"Fatura Türleri"_s, u"Park Folyo Türleri"_s, u"Folyo İşlem Türleri"_s })
             row(u"&Sistem/Kuruluş/"_s + c);
         row(u"&Sistem/Gün Sonu"_s, {}, false);
         row(u"&Sistem/Gün Sonu/Gün S R a"_s);
@@ -89,10 +88,10 @@ private slots:
         row(u"Aqua Girişleri/Aqua Giriş Listesi"_s, {}, false);
         row(u"Aqua Girişleri/Giriş Kart Listesi "_s, u"Ctrl+K"_s);
         row(u"Aqua Girişleri/Acente Listesi"_s, u"Ctrl+A"_s);
-        for (const QString &c : { u"Kayıp Kart Tanımları"_s, u"Kart Tanımları"_s,
-                 u"Kart Tip Tanımları"_s, u"Promosyon Hakedişleri"_s,
-                 u"Promosyon Bilet Tanımları"_s, u"Acenta Menü Ürün Tanımları"_s,
-                 u"Acenta Piknik Menü Ürün Tanımları"_s })
+        for (const QString &c :
+            { u"Kayıp Kart Tanımları"_s, u"Kart Tanımları"_s, u"Kart Tip Tanımları"_s,
+                u"Promosyon Hakedişleri"_s, u"Promosyon Bilet Tanımları"_s,
+                u"Acenta Menü Ürün Tanımları"_s, u"Acenta Piknik Menü Ürün Tanımları"_s })
             row(u"Aqua Girişleri/Tanımlar/"_s + c);
         row(u"Harcama Kartları/Harcama Kartı Alma"_s, u"F5"_s);
         row(u"Harcama Kartları/Müşteri Sorgulama"_s, u"Ctrl+M"_s);
@@ -205,12 +204,14 @@ private slots:
             { "Sezon Üyelik Raporları", 8010, "Üyelerin Harcama Listesi En Çok Harcayana Göre" },
             { "Sezon Üyelik Raporları", 8011, "Üye Profil Listesi" },
             { "Sezon Üyelik Raporları", 8012, "Önümüzdeki 7 Günde Doğan Üyeler Raporu" },
-            { "Muhasebe Raporları", 9001, "Departman ve Gelir Grupları Bazında Gelir Tahsilat Raporu" },
+            { "Muhasebe Raporları", 9001,
+                "Departman ve Gelir Grupları Bazında Gelir Tahsilat Raporu" },
             { "Muhasebe Raporları", 9002,
                 "Departman ve Gelir Grupları Bazında Gelir Tahsilat Raporu (Özet)" },
             { "Muhasebe Raporları", 9003, "Eski Tarihli Departman İşlemleri Raporu" },
             { "Muhasebe Raporları", 9004, "Günlük İndirim İşlemleri Raporu" },
-            { "Muhasebe Raporları", 9005, "Park +Otel Gelir Raporu (Aylık Yıllık Toplamlı)", false },
+            { "Muhasebe Raporları", 9005, "Park +Otel Gelir Raporu (Aylık Yıllık Toplamlı)",
+                false },
             { "Muhasebe Raporları", 9006, "Otel Misafirleri Extra Harcamaları" },
             { "Fatura Raporları", 9501, "Fatura Listesi" },
             { "Fatura Raporları", 9502, "Munferit Giris Fatura Listesi" },
@@ -232,8 +233,8 @@ private slots:
             { "Log Raporları", 9902, "Folyo Düzeltme Raporu" },
         };
         for (const Report &r : reports) {
-            const QString path = u"Ra&porlar/"_s + QString::fromUtf8(r.menu) + u'/'
-                + QString::fromUtf8(r.caption);
+            const QString path
+                = u"Ra&porlar/"_s + QString::fromUtf8(r.menu) + u'/' + QString::fromUtf8(r.caption);
             QTest::newRow(path.toUtf8().constData()) << path << r.number << r.visible;
         }
     }

@@ -47,8 +47,9 @@ bool LocalSmtpServer::start(const QString &folder, const QStringList &tls)
         return false;
     maildir = folder + u"/Maildir"_s;
     process.start(u"/usr/bin/python3"_s,
-        QStringList { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port),
-            u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s, maildir }
+        QStringList { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s,
+            u"127.0.0.1:"_s + QString::number(port), u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s,
+            maildir }
             + (tls.size() == 2 ? QStringList { u"--tlscert"_s, tls.at(0), u"--tlskey"_s, tls.at(1) }
                                : QStringList {}));
     if (!process.waitForStarted(5000))

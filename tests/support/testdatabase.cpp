@@ -12,36 +12,31 @@ namespace vp::test {
 
 namespace {
 
-int nextNumber()
-{
-    static int n = 0;
-    return ++n;
-}
-
-// The libpq connection text of VP_TEST_PG ("host=... port=... dbname=... user=... password=...").
-QHash<QString, QString> parseConninfo(const QString &text)
-{
-    QHash<QString, QString> values;
-    const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq > 0)
-            values.insert(part.left(eq).toLower(), part.mid(eq + 1));
+    int nextNumber()
+    {
+        static int n = 0;
+        return ++n;
     }
-    return values;
-}
+
+    // The libpq connection text of VP_TEST_PG ("host=... port=... dbname=... user=...
+    // password=...").
+    QHash<QString, QString> parseConninfo(const QString &text)
+    {
+        QHash<QString, QString> values;
+        const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &part : parts) {
+            const qsizetype eq = part.indexOf(u'=');
+            if (eq > 0)
+                values.insert(part.left(eq).toLower(), part.mid(eq + 1));
+        }
+        return values;
+    }
 
 } // namespace
 
-QStringList testEngines()
-{
-    return { u"sqlite"_s, u"postgres"_s };
-}
+QStringList testEngines() { return { u"sqlite"_s, u"postgres"_s }; }
 
-void addEngineColumn()
-{
-    QTest::addColumn<QString>("engine");
-}
+void addEngineColumn() { QTest::addColumn<QString>("engine"); }
 
 QTestData &newEngineRow(const QString &engine, const char *name)
 {
@@ -144,7 +139,7 @@ void TestDatabase::writeConnectionFile(const QString &dataFolder) const
     } else {
         ini.setValue(params, u"Server Type"_s, u"PostgreSQL"_s);
         ini.setValue(params, u"Server Name"_s,
-                     u"%1:%2/%3"_s.arg(m_settings.host).arg(m_settings.port).arg(m_settings.serverDatabase));
+            u"%1:%2/%3"_s.arg(m_settings.host).arg(m_settings.port).arg(m_settings.serverDatabase));
         ini.setValue(params, u"Login Name"_s, m_settings.user);
     }
     ini.setValue(params, u"Database Name"_s, m_company);

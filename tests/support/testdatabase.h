@@ -62,7 +62,7 @@ void engineRows(const char *name);
 /// except in CI (CI=true), where a missing PostgreSQL is a failure.
 #define VP_TEST_DATABASE(var, engine)                                                              \
     QString var##WhyNot;                                                                           \
-    auto var = vp::test::TestDatabase::create(engine, &var##WhyNot);                              \
+    auto var = vp::test::TestDatabase::create(engine, &var##WhyNot);                               \
     if (!var) {                                                                                    \
         if (qEnvironmentVariable("CI") == QLatin1String("true"))                                   \
             QFAIL(qPrintable(var##WhyNot));                                                        \
