@@ -7,6 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VP_TEST_BUILD_DIR:-$root/build-test}
 bash "$root/tools/install-packages.sh" "$root/deps/run-packages.txt" "$root/deps/test-packages.txt"
 
+# Every tracked source file is in the house's format.
+git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format --dry-run --Werror)
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVP_SANITIZE=ON -DVP_BUILD_TESTS=ON -DVP_BUILD_BENCH=ON >/dev/null
 cmake --build "$build"
 
