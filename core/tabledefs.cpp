@@ -525,12 +525,22 @@ namespace tables {
                 col(u"LOGO"_s, ColumnKind::Blob) } };
     }
 
+    TableDef manual()
+    {
+        // The manual is read in the order of its topic numbers.
+        return { u"MANUAL"_s,
+            { col(u"KONUID"_s, ColumnKind::AutoInc), text(u"KONUNO"_s, 15), text(u"KONU"_s, 255),
+                col(u"SAYFANO"_s, ColumnKind::Float), col(u"METIN"_s, ColumnKind::Memo),
+                col(u"RESIM"_s, ColumnKind::Blob) },
+            { { u"IX_MANUAL_KONUNO"_s, u"MANUAL"_s, { u"KONUNO"_s } } } };
+    }
+
     QList<TableDef> standardCompanyTables()
     {
         return { sayaclar(), config(), subeler(), users(), userd(), doviz(), dovizisl(),
             dovizbozisl(), log(), ptarih(), otel(), sbirim(), takvim(), depo(), formlar(), mesaj(),
             tblNotlar(), rehber(), erisim(), genelbilgi(), istakip(), istakipdepartman(),
-            rtReports(), formdetay(), subefirmalar() };
+            rtReports(), formdetay(), subefirmalar(), manual() };
     }
 
     TableDef transactionLog()

@@ -115,6 +115,8 @@ namespace tables {
     TableDef rtReports();
     TableDef formdetay();
     TableDef subefirmalar();
+    /// The program manual: numbered topics with their text and a picture.
+    TableDef manual();
     QList<TableDef> standardCompanyTables();
 
     // Tables of the set-up database.

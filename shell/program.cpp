@@ -11,6 +11,7 @@
 #include "forms/gui/languagescreens.h"
 #include "forms/gui/settingsscreens.h"
 #include "forms/gui/tfhelp.h"
+#include "forms/gui/tfmanual.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
 #include "park/gui/anahtarscreens.h"
@@ -110,6 +111,7 @@ void registerProgramScreens(FormRegistry &registry)
     registerReportScreens(registry);
     registerCompanyList(registry);
     registerLanguageScreens(registry);
+    registerManualScreen(registry);
     registerLanguageToolScreens(registry);
     registerSettingsScreens(registry);
     registerUserScreens(registry);

@@ -338,6 +338,7 @@ void TFStdAdo::buildMenu()
     item(u"Telefon Rehberi"_s);
     QAction *calc = item(u"Hesap Makinesi"_s);
     calc->setShortcut(QKeySequence(u"Ctrl+Shift+F12"_s));
+    item(u"Manual"_s, [this] { Manual1Click(); });
     PupM->addSeparator();
     item(u"Yetki Tanımları"_s);
     item(u"Rapor Tasarımı"_s);
@@ -1137,6 +1138,15 @@ int TFStdAdo::currentPage() const
 }
 
 bool TFStdAdo::hasPage(QWidget *page) const { return page && PC->indexOf(page) >= 0; }
+
+void TFStdAdo::Manual1Click()
+{
+    vp::gui::FormOpener *opener = vp::gui::FormOpener::current();
+    if (!opener)
+        return;
+    QPointer<vp::gui::TFormML> manual;
+    opener->OpenForm(u"TFManual"_s, manual, 0, this, true);
+}
 
 void TFStdAdo::PCChange()
 {

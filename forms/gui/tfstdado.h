@@ -149,6 +149,8 @@ public:
     void EAraChange();
     void BBulClick();
     void Bul();
+    /// The program manual "TFManual", modal on its list.
+    void Manual1Click();
 
 protected:
     /// The input box of the extra filter; a test answers it.

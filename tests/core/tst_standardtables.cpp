@@ -45,7 +45,7 @@ private slots:
         VP_TEST_DATABASE(db, engine);
         auto c = db->connect();
         const QList<vp::TableDef> tables = vp::tables::standardCompanyTables();
-        QCOMPARE(tables.size(), 25);
+        QCOMPARE(tables.size(), 26);
         for (const vp::TableDef &t : tables) {
             bool created = false;
             VP_VERIFY_SQL(created = vp::ensureTable(*c, t));
