@@ -186,7 +186,7 @@ private slots:
         QTimer::singleShot(0, qApp, [&] {
             auto *modal = qobject_cast<TFManual *>(QApplication::activeModalWidget());
             if (modal) {
-                shown = modal->objectName();
+                shown = modal->windowTitle();
                 listed = modal->listSet()->recordCount();
                 modal->done(0);
             } else if (QWidget *w = QApplication::activeModalWidget()) {
@@ -195,7 +195,7 @@ private slots:
         });
         command->trigger();
         vp::gui::FormOpener::setCurrent(nullptr);
-        QCOMPARE(shown, u"FManual"_s);
+        QCOMPARE(shown, u"Manual"_s);
         QCOMPARE(listed, 2);
     }
 };
