@@ -5,10 +5,13 @@
 #include "einvoice/model/efschema.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
+#include "park/faturayazdir.h"
 #include "park/tfdm.h"
+#include "reports/fastreport/reportrunners.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <QTableView>
 
 #include <stdexcept>
 
@@ -110,6 +113,8 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
         EFaturaModuluYok();
     })->setVisible(false);
     command(u"BtnEFaturaBakim"_s, u"E-Fatura Bakım Yap"_s, {}, [this] { EFaturaBakimClick(); });
+    command(
+        u"BtnTopluYazdir"_s, u"Seçilmiş Faturaları Yazdır"_s, {}, [this] { TopluYazdirClick(); });
     // The list's delete goes through the invoices' own deletion, which frees what they billed.
     if (QAction *sil = action(u"ASil"_s)) {
         sil->disconnect(this);
@@ -163,6 +168,33 @@ void TFPFatura::LogoAktarClick() { faturalar().logoAktar(selectedIds(u"FATID"_s)
 void TFPFatura::EFaturaModuluYok() { sdm().ShowMessageForm(u"E-Fatura Modülü Yüklü Değil."_s); }
 
 void TFPFatura::EFaturaBakimClick() { EnsureEInvoiceSchema(); }
+
+void TFPFatura::AYazdirExecute()
+{
+    // A sent e-invoice is shown as the e-invoice document, which the e-invoice module draws.
+    if (tDBG.isActive() && tDBG.currentRow() >= 0 && vp::park::EInvoiceWorkingMethod() != 0
+        && tDBG.fieldByName(u"EFATURADURUM"_s).AsInteger() > 0) {
+        EFaturaModuluYok();
+        return;
+    }
+    TFParkFaturaListesi::AYazdirExecute();
+}
+
+void TFPFatura::TopluYazdirClick()
+{
+    auto *runners = vp::fastreport::ReportRunners::current();
+    if (!runners)
+        return;
+    // The focused row joins the selection, after the rows chosen before it.
+    QList<int> ids = selectedIds(u"FATID"_s);
+    if (tDBG.isActive() && tDBG.currentRow() >= 0) {
+        const int focused = tDBG.fieldByName(u"FATID"_s).AsInteger();
+        if (!ids.contains(focused))
+            ids << focused;
+    }
+    vp::park::topluFaturaYazdir(sdm(), faturalar(), *runners, ids);
+    DBG->view()->clearSelection();
+}
 
 // --- Unbilled spending ------------------------------------------------------------------------
 

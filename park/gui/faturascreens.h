@@ -60,6 +60,11 @@ public:
     void EFaturaModuluYok();
     /// "E-Fatura Bakım Yap": the e-invoice schema upkeep.
     void EFaturaBakimClick();
+    /// "Seçilmiş Faturaları Yazdır": the selected invoices and the focused one, in that order.
+    void TopluYazdirClick();
+    /// The print action: an e-invoice shows its e-invoice preview, any other invoice prints
+    /// through the list form's designs.
+    void AYazdirExecute() override;
 };
 
 /// "Faturalanmamış Harcamalar" on the day's unbilled spending per person.

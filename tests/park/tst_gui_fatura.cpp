@@ -3,10 +3,13 @@
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "park/gui/faturascreens.h"
 #include "tests/park/parkfixture.h"
+#include "tests/reports/runnersupport.h"
 
 #include <QAction>
+#include <QTableView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +81,81 @@ private slots:
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 1);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM GIRIS WHERE FATID IS NULL"_s), 1);
         FDM = nullptr;
+    }
+
+    // The print of an e-invoice asks for the e-invoice module; the bulk print takes the selected
+    // rows and the focused one, prints the paper invoice through the agency design and skips
+    // the e-invoice.
+    void printCommands_data() { engineRows("print"); }
+    void printCommands()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        vp::loginState().reset();
+        vp::loginState().userCode = u"TEST"_s;
+        vp::loginState().rightLevel = 7;
+        ClearRightsCache();
+        TFSDM &sdm = px.sdm();
+        for (const vp::TableDef &t : { vp::tables::userd(), vp::tables::formlar(),
+                 vp::tables::subeler(), vp::tables::ptarih() })
+            vp::ensureTable(sdm.DB, t);
+        sdm.tSube.setCommandText(u"SELECT * FROM SUBELER"_s);
+        sdm.startup.windowedForms = false;
+        sdm.WriteConfigValue(u"ftp"_s, u"Raporlari Otomatik ftp sitesinden guncelle"_s, u"0"_s);
+        sdm.WriteConfigValue(u"EFatura"_s,
+            u"EFatura Calisma Yontemi (0=Yok,1=Entegrator,2=Portal,3=DirekEnt)"_s, u"1"_s);
+        sdm.WriteComputerConfigValue(u"Fatura"_s, u"Toplu Faturalama Yazicisi"_s, u"Fatura1"_s);
+        vp::test::writeDesign(sdm, sdm.Fr3Folder() + u"AcentaFatura.fr3"_s,
+            [](vp::report::Report &r) { r.findObject(u"Memo4"_s)->text = u"[frDB.\"UNVANI\"]"_s; });
+        vp::test::RecordingHost host;
+        vp::fastreport::ReportRunners runners(sdm, host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        const auto end = qScopeGuard([&] {
+            vp::fastreport::ReportRunners::setCurrent(nullptr);
+            sdm.WriteConfigValue(u"EFatura"_s,
+                u"EFatura Calisma Yontemi (0=Yok,1=Entegrator,2=Portal,3=DirekEnt)"_s, u"0"_s);
+            sdm.ClearConfigCache();
+            vp::park::ReadEInvoiceWorkingMethod(sdm);
+            FDM = nullptr;
+        });
+        FDM = px.dm.get();
+        TFPFatura form(sdm, nullptr);
+        QCOMPARE(vp::park::EInvoiceWorkingMethod(), 1);
+        vp::park::ParkFaturalari &inv = form.faturalar();
+        for (const QString &title : { u"Ali Veli"_s, u"Can Er"_s }) {
+            vp::park::Fatura f = inv.yeniFatura();
+            f.UNVANI = title;
+            vp::park::FaturaSatiri l;
+            l.TUTAR = 10;
+            l.KDV = 20;
+            f.satirlar << l;
+            QVERIFY(inv.kaydet(f));
+        }
+        px.exec(u"UPDATE OTEL_FATURA SET EFATURADURUM=1 WHERE FATID=2"_s);
+        showForm(form);
+        VP_VERIFY_SQL(form.OpenList());
+
+        // Newest first: row 0 is the e-invoice.
+        form.tDBG.setCurrentRow(0);
+        px.messages().clear();
+        form.AYazdirExecute();
+        QCOMPARE(px.messages(), QStringList { u"E-Fatura Modülü Yüklü Değil."_s });
+        QVERIFY(host.screens.prints.isEmpty());
+
+        QTableView *view = form.DBG->view();
+        view->selectionModel()->select(
+            view->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        px.messages().clear();
+        px.core.ui.answers = { true };
+        commandOf(form, u"BtnTopluYazdir"_s)->trigger();
+        QCOMPARE(px.messages(),
+            (QStringList { u"2 Adet Fatura Yazdırılacak EFATURA Olanlar Atlanacak Emin Misiniz?"_s,
+                u"1 Adet Fatura Yazdırıldı\n1 Adet EFATURA Atlandı"_s }));
+        QCOMPARE(host.screens.prints.size(), 1);
+        const QString dump = host.screens.prints.first().dump;
+        QVERIFY(dump.contains(u" | Memo4 | "_s) && dump.contains(u" | Ali Veli\n"_s));
+        QVERIFY(!dump.contains(u"Can Er"_s));
+        QVERIFY(form.DBG->selectedRows().isEmpty());
     }
 
     void spendingList_data() { engineRows("spending list"); }
