@@ -13,6 +13,7 @@
 #include "park/gui/tfpodemealma.h"
 #include "shell/tfmain.h"
 #include "tests/park/girissupport.h"
+#include "tests/park/modalsupport.h"
 #include "tests/park/parkdaysupport.h"
 #include "tests/shell/shellsupport.h"
 
@@ -31,42 +32,12 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using vp::test::buttonWithText;
+using vp::test::Watchdog;
+using vp::test::whenModal;
 using namespace vp::park;
 
 namespace {
-
-/// Runs `step` on the modal dialog of class T once it is the one the user works in.
-template <typename T> void whenModal(std::function<void(T *)> step)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, step] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(d);
-        }
-    });
-    timer->start();
-}
-
-/// Closes whatever modal dialog is still open after a while, so that a failing step ends the
-/// test rather than hanging it.
-struct Watchdog
-{
-    QTimer timer;
-    bool fired = false;
-    explicit Watchdog(int ms = 60000)
-    {
-        timer.setInterval(ms);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            fired = true;
-            if (QWidget *w = QApplication::activeModalWidget())
-                static_cast<QDialog *>(w)->reject();
-        });
-        timer.start();
-    }
-};
 
 /// Types into a field; the test's key events know ASCII only, so Turkish letters are put in
 /// as the field's edit would.
@@ -91,14 +62,6 @@ void readCards(TFPKartOku *dialog, const QStringList &cards)
         type(dialog->edKart, c);
         emit dialog->edKart->editingFinished();
     }
-}
-
-QPushButton *buttonWithText(const QList<QPushButton *> &buttons, const QString &text)
-{
-    for (QPushButton *b : buttons)
-        if (b->text() == text)
-            return b;
-    return nullptr;
 }
 
 void chooseAgency(TFAquaGirisKarti *f, int id)

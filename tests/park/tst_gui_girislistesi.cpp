@@ -10,6 +10,7 @@
 #include "park/gui/tfaquagirislistesi.h"
 #include "shell/tfmain.h"
 #include "tests/park/girissupport.h"
+#include "tests/park/modalsupport.h"
 #include "tests/park/parkdaysupport.h"
 #include "tests/shell/shellsupport.h"
 
@@ -22,41 +23,11 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using vp::test::Watchdog;
+using vp::test::whenModal;
 using namespace vp::park;
 
 namespace {
-
-/// Runs `step` on the modal form of class T once it is the one the user works in.
-template <typename T> void whenModal(std::function<void(T *)> step)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, step] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(d);
-        }
-    });
-    timer->start();
-}
-
-/// Closes a modal form that is still open after a while, so that a failing step ends the test.
-struct Watchdog
-{
-    QTimer timer;
-    bool fired = false;
-    explicit Watchdog(int ms = 30000)
-    {
-        timer.setInterval(ms);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            fired = true;
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-        });
-        timer.start();
-    }
-};
 
 /// A domestic walk-in of two adults on two cards, its invoice taken off again.
 void sell(vp::test::ParkDayFixture &px, const QStringList &cards)

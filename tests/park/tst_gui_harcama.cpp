@@ -11,6 +11,7 @@
 #include "park/gui/tfpmharcamakarti.h"
 #include "park/gui/tfurunsatis.h"
 #include "shell/tfmain.h"
+#include "tests/park/modalsupport.h"
 #include "tests/park/parkdaysupport.h"
 #include "tests/park/spendingcardsupport.h"
 #include "tests/shell/shellsupport.h"
@@ -29,42 +30,12 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using vp::test::buttonWithText;
+using vp::test::Watchdog;
+using vp::test::whenModal;
 using namespace vp::park;
 
 namespace {
-
-/// Runs `step` on the modal dialog of class T once it is the one the user works in.
-template <typename T> void whenModal(std::function<void(T *)> step)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, step] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(d);
-        }
-    });
-    timer->start();
-}
-
-/// Closes whatever modal dialog is still open after a while, so that a failing step ends the
-/// test rather than hanging it.
-struct Watchdog
-{
-    QTimer timer;
-    bool fired = false;
-    explicit Watchdog(int ms = 60000)
-    {
-        timer.setInterval(ms);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            fired = true;
-            if (QWidget *w = QApplication::activeModalWidget())
-                static_cast<QDialog *>(w)->reject();
-        });
-        timer.start();
-    }
-};
 
 /// A card number as a card reader types it, and the field left.
 void readCard(QLineEdit *field, const QString &card)
@@ -72,14 +43,6 @@ void readCard(QLineEdit *field, const QString &card)
     field->clear();
     QTest::keyClicks(field, card);
     emit field->editingFinished();
-}
-
-QPushButton *buttonWithText(const QList<QPushButton *> &buttons, const QString &text)
-{
-    for (QPushButton *b : buttons)
-        if (b->text() == text)
-            return b;
-    return nullptr;
 }
 
 } // namespace
