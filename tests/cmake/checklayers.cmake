@@ -19,6 +19,8 @@ foreach(case ${cases})
             -G ${VP_GENERATOR} -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER}
             -DVP_SOURCE_DIR=${VP_SOURCE_DIR} -DVP_CASE_FOLDERS=${folders}
         RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    # CMake wraps a long message at its blanks, where depending on the checkout's path.
+    string(REGEX REPLACE "[ \t\r\n]+" " " err "${err}")
     if(expected STREQUAL "passes")
         if(NOT result EQUAL 0)
             message(SEND_ERROR "${name}: the configuration failed:\n${err}")
