@@ -32,4 +32,19 @@ struct HttpGetOptions
 /// TLS certificates and host names are always checked.
 HttpResponse httpGet(const QString &url, const HttpGetOptions &options = {});
 
+/// One request of any method with a body (a GET may carry one too) to an http or https address.
+/// Redirects are not followed, so that a body with credentials goes nowhere but to `url`; TLS
+/// certificates and host names are always checked.
+struct HttpRequestOptions : HttpGetOptions
+{
+    QByteArray method = "POST";
+    QByteArray contentType;
+};
+HttpResponse httpRequest(
+    const QString &url, const QByteArray &body, const HttpRequestOptions &options = {});
+
+/// True for an address that may be sent credentials: https, or http to this computer's own
+/// loopback address.
+bool mayCarryCredentials(const QString &url);
+
 } // namespace vp::net

@@ -298,7 +298,10 @@ bool isSecretSetting(const QString &section, const QString &key)
     // Operation passwords are kept under the operation's title, which need not name a password.
     static const QStringList operationTitles = { u"SQL Goster"_s, u"ViroDora Kontrol"_s,
         u"Liste Çıktı Tasarımı"_s, u"Giris Islemleri"_s };
-    return section == u"Sistem"_s && operationTitles.contains(key);
+    if (section == u"Sistem"_s && operationTitles.contains(key))
+        return true;
+    // The company code of the SMS account opens the account together with its password.
+    return foldedUpper(section) == u"SMS"_s && foldedUpper(key) == u"SMS SIRKET"_s;
 }
 
 bool mayHoldSecret(const QString &section, const QString &key)

@@ -290,6 +290,8 @@ private slots:
             << u"Departman Kodlari"_s << u"Departman Kodu Nakit"_s << false;
         QTest::newRow("plain switch") << u"Sistem"_s << u"Parametreleri Hafızada Tut"_s << false;
         QTest::newRow("operation title") << u"Sistem"_s << u"SQL Goster"_s << true;
+        QTest::newRow("sms company code") << u"SMS"_s << u"SMS Şirket"_s << true;
+        QTest::newRow("sms user") << u"SMS"_s << u"SMS Kullanıcı Kodu"_s << false;
     }
     void secretSettings()
     {
