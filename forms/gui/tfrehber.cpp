@@ -1,8 +1,13 @@
 #include "forms/gui/tfrehber.h"
 
+#include "core/loginstate.h"
 #include "core/programidentity.h"
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
+#include "forms/gui/listgrid.h"
+#include "forms/gui/tfsendsms.h"
+#include "remote/phonebook.h"
+#include "reports/fastreport/reportrunners.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,13 +57,13 @@ int columnSize(const QString &field)
     return 0;
 }
 
-QAction *disabledCommand(QWidget *owner, const QString &caption, const QKeySequence &key = {})
+QAction *command(
+    QWidget *owner, const QString &name, const QString &caption, const QKeySequence &key = {})
 {
-    // These commands come with the messaging services; their place is kept.
     auto *a = new QAction(caption, owner);
+    a->setObjectName(name);
     a->setShortcut(key);
-    a->setEnabled(false);
-    a->setProperty("vpSeam", true);
+    a->setShortcutContext(Qt::WindowShortcut);
     return a;
 }
 
@@ -78,19 +83,27 @@ TFRehber::TFRehber(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     menu = new QMenuBar(this);
     menu->setObjectName(u"MainMenu"_s);
     QMenu *print = menu->addMenu(u"&1 Adres Yazdır"_s);
-    print->addAction(disabledCommand(print, u"Etiket Bas"_s));
-    print->addAction(disabledCommand(print, u"Küçük Zarf Bas"_s));
-    print->addAction(disabledCommand(print, u"Büyük Zarf Bas"_s));
+    QAction *labels = command(print, u"ekEtiketBas1"_s, u"Etiket Bas"_s);
+    QAction *small = command(print, u"KkZarfBas1"_s, u"Küçük Zarf Bas"_s);
+    QAction *large = command(print, u"BykZarfBas1"_s, u"Büyük Zarf Bas"_s);
+    print->addActions({ labels, small, large });
     print->menuAction()->setObjectName(u"AdresYazdir1"_s);
-    QAction *sms = disabledCommand(menu, u"F2 SMS Gönder"_s, QKeySequence(Qt::Key_F2));
-    sms->setObjectName(u"F2SMSGnder1"_s);
+    QAction *sms = command(menu, u"F2SMSGnder1"_s, u"F2 SMS Gönder"_s, QKeySequence(Qt::Key_F2));
     menu->addAction(sms);
-    MCari = disabledCommand(menu, u"F3 Cari Kartları Ekle"_s, QKeySequence(Qt::Key_F3));
-    MCari->setObjectName(u"MCari"_s);
+    MCari = command(menu, u"MCari"_s, u"F3 Cari Kartları Ekle"_s, QKeySequence(Qt::Key_F3));
     menu->addAction(MCari);
-    QAction *mail = disabledCommand(menu, u"F4 EMail At"_s, QKeySequence(Qt::Key_F4));
-    mail->setObjectName(u"F4EMailAt1"_s);
+    QAction *mail = command(menu, u"F4EMailAt1"_s, u"F4 EMail At"_s, QKeySequence(Qt::Key_F4));
     menu->addAction(mail);
+    // Shortcuts work while the menu bar's actions are part of the window.
+    addActions({ sms, MCari, mail });
+    connect(
+        labels, &QAction::triggered, this, [this] { runAction([this] { ekEtiketBas1Click(); }); });
+    connect(small, &QAction::triggered, this, [this] { runAction([this] { KkZarfBas1Click(); }); });
+    connect(
+        large, &QAction::triggered, this, [this] { runAction([this] { BykZarfBas1Click(); }); });
+    connect(sms, &QAction::triggered, this, [this] { runAction([this] { F2SMSGnder1Click(); }); });
+    connect(MCari, &QAction::triggered, this, [this] { runAction([this] { MCariClick(); }); });
+    connect(mail, &QAction::triggered, this, [this] { runAction([this] { F4EMailAt1Click(); }); });
     layout()->setMenuBar(menu);
 
     auto *summary = new QGroupBox(u"Özet Bilgi"_s, LC);
@@ -156,8 +169,6 @@ TFRehber::TFRehber(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     webLayout->addWidget(btnWeb);
     btnEMail = new QPushButton(u"e-mail"_s, webRow);
     btnEMail->setObjectName(u"btnEMail"_s);
-    // Mail comes with the messaging services.
-    btnEMail->setEnabled(false);
     webLayout->addWidget(btnEMail);
     workForm->addRow(fieldLabel(u"WEB"_s), webRow);
     bindEditor(web, u"WEB"_s);
@@ -192,6 +203,8 @@ TFRehber::TFRehber(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     LCLayout->addWidget(PCAdres, 1);
 
     connect(btnWeb, &QPushButton::clicked, this, [this] { runAction([this] { btnWebClick(); }); });
+    connect(
+        btnEMail, &QPushButton::clicked, this, [this] { runAction([this] { btnEMailClick(); }); });
     connect(SpeedButton1, &QPushButton::clicked, this,
         [this] { runAction([this] { SpeedButton1Click(); }); });
 }
@@ -250,17 +263,102 @@ void TFRehber::FormShow()
     TFStdDev::FormShow();
 }
 
+QString TFRehber::currentValue(const QString &field) const
+{
+    TDDField *f = tDBG.isActive() && tDBG.currentRow() >= 0 ? tDBG.findField(field) : nullptr;
+    return f ? f->AsString().trimmed() : QString();
+}
+
 void TFRehber::btnWebClick()
 {
-    TDDField *f = tDBG.isActive() && tDBG.currentRow() >= 0 ? tDBG.findField(u"WEB"_s) : nullptr;
-    const QString text = f ? f->AsString().trimmed() : QString();
+    const QString text = currentValue(u"WEB"_s);
     if (text.isEmpty())
         return;
     // A row's value is opened as a web page only, never as a program or a file.
-    QUrl url = QUrl::fromUserInput(text);
-    if (url.scheme() != u"http"_s && url.scheme() != u"https"_s)
+    const QUrl url = vp::remote::WebAddress(text);
+    if (!url.isValid())
         sdm().ShowMessageAndAbort(u"Geçerli bir web adresi değil: "_s + text);
     QDesktopServices::openUrl(url);
+}
+
+void TFRehber::btnEMailClick()
+{
+    QDesktopServices::openUrl(
+        vp::remote::MailToOne(currentValue(u"EMAIL"_s), vp::loginState().userName));
+}
+
+QStringList TFRehber::selectedValues(const QString &field)
+{
+    QStringList values;
+    if (!tDBG.isActive())
+        return values;
+    QList<int> rows = DBG->selectedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        tDBG.setCurrentRow(*it);
+        values << currentValue(field);
+    }
+    return values;
+}
+
+void TFRehber::F2SMSGnder1Click()
+{
+    const int count = int(DBG->selectedRows().size());
+    if (!sdm().AskYesNoCancel(QString::number(count)
+            + sdm().TranslateText(u" Adet Seçili Kayıda SMS Gönderilecektir. Emin misiniz ? "_s)))
+        return;
+    vp::gui::TFSendSMS form(
+        sdm(), [this] { return selectedValues(u"CEPTEL"_s); }, this);
+    form.exec();
+}
+
+void TFRehber::MCariClick()
+{
+    if (!sdm().ConfirmMessage(u"Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?"_s))
+        return;
+    tDBG.close();
+    // The list comes back whatever the statement did.
+    try {
+        vp::remote::ImportCurrentAccounts(sdm());
+    } catch (...) {
+        tDBG.open();
+        throw;
+    }
+    tDBG.open();
+}
+
+void TFRehber::F4EMailAt1Click()
+{
+    QStringList addresses;
+    for (const QString &address : selectedValues(u"EMAIL"_s))
+        if (!address.isEmpty())
+            addresses << address;
+    QDesktopServices::openUrl(vp::remote::MailToAll(addresses));
+}
+
+void TFRehber::printAddresses(const QString &design)
+{
+    if (!sdm().ConfirmMessage(vp::remote::PhoneBookPrintQuestion(design)))
+        return;
+    vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current();
+    if (!runners)
+        return;
+    QString error;
+    if (!vp::remote::EnsurePhoneBookDesign(sdm(), design, &error))
+        sdm().ShowMessageAndAbort(error);
+    runners->RunFastReportSets(vp::remote::PhoneBookDesignFile(design),
+        { &tDBG, nullptr, nullptr, nullptr, nullptr, nullptr }, false, false);
+}
+
+void TFRehber::ekEtiketBas1Click() { printAddresses(QString::fromUtf16(vp::remote::LabelDesign)); }
+
+void TFRehber::KkZarfBas1Click()
+{
+    printAddresses(QString::fromUtf16(vp::remote::SmallEnvelopeDesign));
+}
+
+void TFRehber::BykZarfBas1Click()
+{
+    printAddresses(QString::fromUtf16(vp::remote::LargeEnvelopeDesign));
 }
 
 void TFRehber::SpeedButton1Click()

@@ -27,6 +27,21 @@ public:
     void FormShow() override;
     /// "Web": the row's web address in the browser (web addresses only).
     void btnWebClick();
+    /// "e-mail": a mail to the row's address, signed with the logged-in user's name.
+    void btnEMailClick();
+    /// F2: the SMS form on the selected contacts.
+    void F2SMSGnder1Click();
+    /// F3: the current accounts the phone book lacks.
+    void MCariClick();
+    /// F4: one mail to every selected contact with an address.
+    void F4EMailAt1Click();
+    /// Labels and envelopes of the listed contacts.
+    void ekEtiketBas1Click();
+    void KkZarfBas1Click();
+    void BykZarfBas1Click();
+    /// The values of a field in the selected rows, from the last selected to the first; each
+    /// row is made current in turn.
+    QStringList selectedValues(const QString &field);
     /// The button beside the group list: the list file in the text editor, then reloaded.
     void SpeedButton1Click();
 
@@ -47,6 +62,8 @@ protected:
 
 private:
     QLineEdit *lineEditor(const QString &field, int length, bool upperCase = false);
+    void printAddresses(const QString &design);
+    QString currentValue(const QString &field) const;
     void loadGroupList();
 };
 

@@ -162,12 +162,12 @@ private slots:
         QCOMPARE(form->tDBG.recordCount(), 4);
     }
 
-    void messagingCommandsWait()
+    void messagingCommandsAndLists()
     {
         VP_REHBER_FIXTURE(u"sqlite"_s);
-        // The rights of the menu do not switch on commands that are not there yet.
-        QVERIFY(!form->MCari->isEnabled());
-        QVERIFY(!form->btnEMail->isEnabled());
+        // The rights of the menu switch the messaging commands on.
+        QVERIFY(form->MCari->isEnabled());
+        QVERIFY(form->btnEMail->isEnabled());
         QCOMPARE(form->DBGrup->count(), TFRehber::builtInGroups().size());
         QCOMPARE(form->DBCins->count(), 2);
     }
