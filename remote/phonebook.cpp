@@ -133,10 +133,10 @@ vp::TableDef cariTable()
         { { u"CARIID"_s, vp::ColumnKind::AutoInc }, { u"KODU"_s, vp::ColumnKind::Text, 20 },
             { u"UNVANI"_s, vp::ColumnKind::Text, 100 }, { u"ADRES1"_s, vp::ColumnKind::Text, 100 },
             { u"ADRES2"_s, vp::ColumnKind::Text, 100 }, { u"EMAIL"_s, vp::ColumnKind::Text, 100 },
-            { u"GSM"_s, vp::ColumnKind::Text, 20 }, { u"FAX"_s, vp::ColumnKind::Text, 20 },
-            { u"TEL1"_s, vp::ColumnKind::Text, 20 }, { u"TEL2"_s, vp::ColumnKind::Text, 20 },
-            { u"GRUBU"_s, vp::ColumnKind::Text, 20 },
-            { u"STATUSU"_s, vp::ColumnKind::Text, 20 } } };
+            { u"GSM"_s, vp::ColumnKind::Text, 30 }, { u"FAX"_s, vp::ColumnKind::Text, 30 },
+            { u"TEL1"_s, vp::ColumnKind::Text, 30 }, { u"TEL2"_s, vp::ColumnKind::Text, 30 },
+            { u"GRUBU"_s, vp::ColumnKind::Text, 30 },
+            { u"STATUSU"_s, vp::ColumnKind::Text, 50 } } };
 }
 
 QString currentAccountImportSql()

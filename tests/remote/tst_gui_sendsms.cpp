@@ -7,9 +7,11 @@
 #include "forms/gui/tfrehber.h"
 #include "forms/gui/tfsendsms.h"
 #include "platform/ini/inifile.h"
+#include "remote/phonebook.h"
 #include "remote/sendsms.h"
 #include "tests/core/coresupport.h"
 #include "tests/park/modalsupport.h"
+#include "tests/reports/runnersupport.h"
 #include "tests/support/smsproviderserver.h"
 
 #include <QAction>
@@ -292,6 +294,53 @@ private slots:
         form->btnWeb->click();
         QCOMPARE(opened.urls.size(), count);
         QCOMPARE(fx.ui.messages.last(), u"Geçerli bir web adresi değil: javascript:alert(1)"_s);
+    }
+
+    // F3 copies the missing current accounts and shows them at once; under module code 1 the
+    // command is not offered. Labels print the listed contacts after the question.
+    void currentAccountsAndLabels()
+    {
+        VP_PHONEBOOK_FIXTURE(u"sqlite"_s);
+        VP_VERIFY_SQL(vp::ensureTable(fx.sdm->DB, vp::remote::cariTable()));
+        VP_VERIFY_SQL(fx.sdm->DB.execute(
+            u"INSERT INTO CARI (UNVANI, GSM) VALUES (N'Veli Kaya', '1'), (N'Yeni Acenta', '2')"_s));
+        fx.ui.answers = { false };
+        form->MCari->trigger();
+        QCOMPARE(form->tDBG.recordCount(), 4);
+        fx.ui.answers = { true };
+        form->MCari->trigger();
+        QCOMPARE(fx.ui.messages,
+            (QStringList { u"Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?"_s,
+                u"Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?"_s }));
+        QCOMPARE(form->tDBG.recordCount(), 5);
+        QVERIFY(form->tDBG.locate(u"ADISOYADI"_s, u"Yeni Acenta"_s));
+
+        VP_VERIFY_SQL(vp::ensureTable(fx.sdm->DB, vp::tables::subeler()));
+        fx.sdm->tSube.setCommandText(u"SELECT * FROM SUBELER"_s);
+        vp::test::RecordingHost host;
+        vp::fastreport::ReportRunners runners(*fx.sdm, host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        fx.sdm->WriteConfigValue(u"ftp"_s, u"Raporlari Otomatik ftp sitesinden guncelle"_s, u"0"_s);
+        fx.ui.messages.clear();
+        fx.ui.answers = { false, true };
+        form->findChild<QAction *>(u"ekEtiketBas1"_s)->trigger();
+        QCOMPARE(host.screens.previews.size() + host.screens.prints.size(), 0);
+        form->findChild<QAction *>(u"ekEtiketBas1"_s)->trigger();
+        vp::fastreport::ReportRunners::setCurrent(nullptr);
+        QCOMPARE(fx.ui.messages.value(0),
+            u"Listedeki Kayıtlara Etiket Basılacaktır ; Onaylar mısınız ?"_s);
+        // The level-7 user chooses what to do with the report: shown here.
+        QCOMPARE(host.choices, 1);
+        QCOMPARE(host.screens.previews.size(), 1);
+        QVERIFY(host.screens.previews.first().contains(u"| Etiket | Ad | "_s));
+        QVERIFY(host.screens.previews.first().contains(u"Yeni Acenta"_s));
+
+        const int module = vp::programIdentity().moduleCode;
+        vp::programIdentity().moduleCode = 1;
+        form->FormShow();
+        QVERIFY(!form->MCari->isVisible());
+        vp::programIdentity().moduleCode = module;
+        form->FormShow();
     }
 
     // No to the question of F2 opens no form and sends nothing.
