@@ -5,6 +5,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/net/httpget.h"
 #include "remote/sendsms.h"
+#include "remote/service1soap.h"
 #include "tests/core/coresupport.h"
 #include "tests/support/smsproviderserver.h"
 
@@ -556,6 +557,23 @@ private slots:
         QVERIFY(form->BulkSend({ u"05321112233"_s }));
         QCOMPARE(sf.provider.messages().size(), 1);
         QCOMPARE(form->password, sf.provider.password);
+    }
+
+    // The service reached through its description: the endpoint named there gets the call,
+    // and the answer's text comes back as the service gave it.
+    void serviceByItsDescription()
+    {
+        SmsProviderServer provider;
+        QVERIFY(provider.start());
+        auto service = vp::remote::GetService1Soap(
+            true, provider.url(SmsProviderServer::SoapPath) + u"?wsdl"_s);
+        QString answer;
+        VP_VERIFY_SQL(answer = service->sendSingleSMS(provider.user, provider.password,
+                          u"05321112233"_s, Text, provider.company, u"0"_s, u"0"_s));
+        QCOMPARE(answer, u"*OK*7001"_s);
+        QCOMPARE(provider.messages().size(), 1);
+        QCOMPARE(provider.messages().first().text, Text);
+        QCOMPARE(provider.refusals(), QStringList());
     }
 
     // The template's placeholders take their values as XML text.

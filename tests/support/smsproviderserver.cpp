@@ -136,6 +136,8 @@ HttpReply SmsProviderServer::answer(const HttpRequest &request)
         return text(u"bad encoding"_s, 400);
     }
     const QByteArray path = request.path;
+    if (path == QByteArray(SoapPath) + "?wsdl" && request.method == "GET")
+        return description();
     if (path == SoapPath)
         return soap(request);
     if (path == FormPath)
@@ -147,6 +149,44 @@ HttpReply SmsProviderServer::answer(const HttpRequest &request)
     return text(u"not found"_s, 404);
 }
 
+HttpReply SmsProviderServer::description() const
+{
+    HttpReply reply;
+    reply.body = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+                            "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
+                            "targetNamespace=\"")
+        + SoapNamespace
+        + "\"><wsdl:service name=\"Service1\"><wsdl:port name=\"Service1Soap\" "
+          "binding=\"tns:Service1Soap\"><soap:address location=\""
+        + url(SoapPath).toUtf8() + "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
+    return reply;
+}
+
+bool SmsProviderServer::inServiceNamespace(const QByteArray &envelope)
+{
+    // The operation's element and each of its parameters are in the service's namespace.
+    QXmlStreamReader r(envelope);
+    int depth = 0;
+    int operationDepth = -1;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            ++depth;
+            if (r.name() == u"sendSingleSMS"_s)
+                operationDepth = depth;
+            if (operationDepth > 0 && depth <= operationDepth + 1
+                && r.namespaceUri() != QLatin1String(SoapNamespace))
+                return false;
+        } else if (r.isEndElement()) {
+            if (depth == operationDepth)
+                operationDepth = -2;
+            --depth;
+        }
+    }
+    return operationDepth == -2 && !r.hasError();
+}
+
 HttpReply SmsProviderServer::soap(const HttpRequest &request)
 {
     const QByteArray action = request.header("soapaction");
@@ -154,6 +194,10 @@ HttpReply SmsProviderServer::soap(const HttpRequest &request)
     if (request.method != "POST" || !readLeaves(request.body, leaves)
         || !request.header("content-type").contains("text/xml")) {
         refuse(u"soap: no envelope"_s);
+        return text(u"bad request"_s, 400);
+    }
+    if (!inServiceNamespace(request.body)) {
+        refuse(u"soap: namespace"_s);
         return text(u"bad request"_s, 400);
     }
     if (action != QByteArray("\"") + SoapNamespace + "sendSingleSMS\"") {

@@ -61,6 +61,9 @@ public:
 private:
     HttpReply answer(const HttpRequest &request);
     HttpReply soap(const HttpRequest &request);
+    /// The service description at the service's address with "?wsdl".
+    HttpReply description() const;
+    static bool inServiceNamespace(const QByteArray &envelope);
     HttpReply form(const HttpRequest &request);
     HttpReply xml(const HttpRequest &request, bool credit);
     HttpReply gateway(const HttpRequest &request);
