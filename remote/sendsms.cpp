@@ -313,10 +313,13 @@ QString SmsSending::PostXmlRequest(const QString &xml, const QString &address)
 {
     requireSecureAddress(address);
     const QString logName = u"Sms_"_s + QDate::currentDate().toString(u"dd.MM.yy"_s) + u".log"_s;
+    // The copy keeps neither the password nor the company code that opens the account with it.
     QString copy = xml;
-    const QString escaped = password.toHtmlEscaped();
-    if (!escaped.isEmpty())
-        copy.replace(escaped, QString(escaped.size(), u'*'));
+    for (const QString &secret : { password, company }) {
+        const QString escaped = secret.toHtmlEscaped();
+        if (!escaped.isEmpty())
+            copy.replace(escaped, QString(escaped.size(), u'*'));
+    }
     WriteActionLog(logName, u"Gönderilen :"_s + copy);
     vp::net::HttpRequestOptions options;
     options.timeoutMs = 0;

@@ -168,13 +168,15 @@ private slots:
         QCOMPARE(lines, numberLines);
         QCOMPARE(sf.opened, QStringList { vp::actionLogPath(form->logFileName) });
         if (Route(route) == Route::Xml) {
-            // The XML log keeps what was sent and answered, never the password.
+            // The XML log keeps what was sent and answered, never the password or the company
+            // code.
             const QStringList xmlLog = logLines(xmlLogName());
             QCOMPARE(xmlLog.size(), 8);
             QVERIFY(xmlLog.at(2).startsWith(u"Gönderilen :<SMS>"_s));
             QVERIFY(xmlLog.at(3).startsWith(u"Sms Sonuç:<SONUC>"_s));
             for (const QString &line : xmlLog) {
-                QVERIFY2(!line.contains(u"gizli"_s), qPrintable(line));
+                QVERIFY2(!line.contains(u"gizli"_s) && !line.contains(sf.provider.company),
+                    qPrintable(line));
             }
         }
     }
