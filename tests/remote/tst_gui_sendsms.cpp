@@ -1,6 +1,7 @@
-// Bulk SMS and mail from the phone book's screen: three selected contacts get one message by each
-// route of the SMS form through the provider's stand-in, the credit and originators show on the
-// form, failures are reported with their step texts, and one mail goes to every address.
+// The phone book's screen with the SMS form: three selected contacts get one message by each
+// route through the provider's stand-in, the credit and originators show on the form, failures
+// are reported with their step texts; one mail goes to every address; F3 brings the missing
+// current accounts into the list; labels print after their question.
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "forms/gui/listgrid.h"
