@@ -316,15 +316,22 @@ void ReportTree::deleteNode(ReportTreeNode *node)
     take(node);
 }
 
+QString CloneReportRow(
+    SqlConnection &list, const QString &databaseName, const QString &guid, const QString &title)
+{
+    const QString copy = GuidText(QUuid::createUuid());
+    list.execute(u"INSERT INTO %1..RT_REPORTS ([GUID], [TITLE], [RPRNAME], %2) SELECT ?, ?, "
+                 "NULL, %2 FROM %1..RT_REPORTS WHERE [GUID] = ?"_s.arg(
+                     CheckedDatabaseName(databaseName), CloneColumns),
+        { copy, title, guid });
+    return copy;
+}
+
 QString ReportTree::cloneReport(ReportTreeNode *node, const QString &title)
 {
     // A copy carries no rights rows of its own: only who may design the report may copy it.
     checkRight(node, int(ReportRight::Design));
-    const QString guid = GuidText(QUuid::createUuid());
-    list().execute(u"INSERT INTO %1..RT_REPORTS ([GUID], [TITLE], [RPRNAME], %2) SELECT ?, ?, "
-                   "NULL, %2 FROM %1..RT_REPORTS WHERE [GUID] = ?"_s.arg(m_database, CloneColumns),
-        { guid, title, node->guid });
-    return guid;
+    return CloneReportRow(list(), m_database, node->guid, title);
 }
 
 void ReportTree::saveMove(ReportTreeNode *node)

@@ -38,6 +38,11 @@ struct ReportTreeNode
     int indexInParent() const;
 };
 
+/// Copies the report's row in the database's RT_REPORTS under a new GUID with the title and
+/// without its .rpr name (the server gives the REPORTID); returns the new GUID.
+QString CloneReportRow(vp::sql::SqlConnection &list, const QString &databaseName,
+    const QString &guid, const QString &title);
+
 class ReportTree
 {
 public:
