@@ -382,6 +382,10 @@ void TfrmTree::ATreeDeleteNodeExecute()
     if (!m_module.ui().confirm(question))
         return;
     m_tree.deleteNode(n);
+    // The items still name the freed nodes until the tree is rebuilt.
+    m_filling = true;
+    TTree->clear();
+    m_filling = false;
     rebuild();
 }
 
