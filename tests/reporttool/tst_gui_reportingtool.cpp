@@ -7,13 +7,16 @@
 #include "reports/tool/gui/tfreportingtoolfilter.h"
 #include "reports/tool/gui/tfreportingtoolmain.h"
 #include "reports/tool/gui/tfreportingtoolpreview.h"
+#include "reports/tool/gui/tfreportingviews.h"
 #include "reports/tool/gui/tfrmdesign.h"
+#include "reports/tool/gui/tfrmfilter.h"
 #include "reports/tool/gui/tfrmtree.h"
 #include "reports/tool/servermodesource.h"
 #include "tests/park/modalsupport.h"
 #include "tests/reporttool/reporttoolsupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QLineEdit>
@@ -262,20 +265,169 @@ private slots:
         TFReportingToolMain window(*fx.sdm);
         window.setUp(fx.sdm->DB, 8, Setup, nullptr, u"KASA"_s);
         QVERIFY(window.frmTree1->tree().topLevel().empty());
-        // Run by its GUID: refused before any dialog opens.
-        bool dialogShown = false;
-        vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *dialog) {
-            dialogShown = true;
-            dialog->reject();
-        });
+        // Run by its GUID: refused before any dialog opens (a dialog left open would be closed
+        // by the watchdog).
+        vp::test::Watchdog watchdog(5000);
         RunReport(*fx.sdm, guid);
-        QCoreApplication::processEvents();
-        QVERIFY(!dialogShown);
+        QVERIFY(!watchdog.fired);
         QCOMPARE(fx.ui.messages, QStringList { u"Bu raporu çalıştırma yetkiniz yok."_s });
 
         vp::loginState().rightsCode = u"MUDUR"_s;
         window.setUp(fx.sdm->DB, 8, Setup, nullptr, u"MUDUR"_s);
         QCOMPARE(window.frmTree1->tree().topLevel().size(), size_t(1));
+    }
+
+    void designFrameRows_data() { vp::test::engineRows("design"); }
+    void designFrameRows()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        d->RprName = u"SATIS.RPR"_s;
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmDesign design(*fx.sdm);
+        design.show();
+        design.ShowDesign(d.get());
+        QVERIFY(!d->Modified);
+        using vp::reporttool::GridColumn;
+        GridColumn *id = design.view()->columnByField(u"ID"_s);
+        GridColumn *name = design.view()->columnByField(u"AD"_s);
+        QCOMPARE(name->caption, u"Ad"_s);
+
+        // One edit on two selected columns.
+        design.selectColumns({ id, name });
+        design.setPropertyValue(u"FiltredeOtomatikGörünür"_s, u"Evet"_s);
+        QCOMPARE(id->tag, 1);
+        QCOMPARE(name->tag, 1);
+        QVERIFY(d->Modified);
+
+        // The type's rows follow the type.
+        design.selectColumns({ name });
+        design.setPropertyValue(u"Tip"_s, u"Tarih"_s);
+        QStringList rows = design.propertyRows();
+        QCOMPARE(rows.mid(rows.indexOf(u"Tip"_s)),
+            (QStringList { u"Tip"_s, u"Hizalama"_s, u"GörüntüBiçimi"_s, u"Tür"_s }));
+        design.setPropertyValue(u"Tip"_s, u"Açılan Liste"_s);
+        rows = design.propertyRows();
+        QCOMPARE(rows.mid(rows.indexOf(u"Tip"_s)),
+            (QStringList {
+                u"Tip"_s, u"Hizalama"_s, u"Sorgu"_s, u"AnahtarAlan"_s, u"ListelenecekAlan"_s }));
+        design.setPropertyValue(u"Hizalama"_s, u"Ortalı"_s);
+        QCOMPARE(name->properties.alignment, 2);
+
+        // "Yok" takes the footer summary out of the definition; "Toplam" puts a new one back.
+        design.selectColumns({ id });
+        design.mnuToplamClick(1);
+        QCOMPARE(d->SumItems.size(), 1);
+        design.mnuToplamClick(0);
+        QVERIFY(d->SumItems.isEmpty());
+        design.setPropertyValue(u"DipHesaplama"_s, u"Toplam"_s);
+        QCOMPARE(d->SumItems.size(), 1);
+        QCOMPARE(d->SumItems.first().Kind, 1);
+        QCOMPARE(d->SumItems.first().Position, 0);
+
+        // "Yapıştır" only for the tool's own copy text.
+        QApplication::clipboard()->setText(u"başka bir metin"_s);
+        design.updateActions();
+        QVERIFY(!design.mnuYapistir->isEnabled());
+        design.mnuKopyala->trigger();
+        design.updateActions();
+        QVERIFY(design.mnuYapistir->isEnabled());
+
+        // The copy: a new GUID, the typed title, no .rpr name, the rest of the row.
+        fx.ui.textAnswers << u"Kopyası - Satışlar"_s;
+        design.ACloneReport->trigger();
+        QCOMPARE(fx.ui.messages.takeLast(), u"Kopya rapor oluşturuldu!"_s);
+        QCOMPARE(fx.ui.textPrompts.takeLast(),
+            u"Rapor Çoğalt/Yeni oluşacak rapor için başlık yazınız"_s);
+        QSqlQuery copy
+            = fx.sdm->DB.query(u"SELECT [GUID], RPRNAME, [SQL] FROM "
+                               "NEMRASETUP..RT_REPORTS WHERE TITLE = 'Kopyası - Satışlar'"_s);
+        QVERIFY(copy.next());
+        QVERIFY(copy.value(0).toString() != GuidText(d->ReportId));
+        QVERIFY(copy.value(1).isNull());
+        QCOMPARE(copy.value(2).toString(), d->ReportSqlText());
+        copy.finish();
+
+        // A failing SQL is the server's error; an empty one leaves no columns.
+        design.FMemo->setPlainText(u"SELECT YOKALAN FROM SATIS"_s);
+        design.AExecuteQuery->trigger();
+        QCOMPARE(fx.ui.messages.size(), 1);
+        fx.ui.messages.clear();
+        design.FMemo->setPlainText(QString());
+        design.AExecuteQuery->trigger();
+        QCOMPARE(design.view()->columnCount(), 0);
+        QVERIFY(fx.ui.messages.isEmpty());
+    }
+
+    void previewKindsAndViews_data() { vp::test::engineRows("kinds"); }
+    void previewKindsAndViews()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        d->setDefaultReportType(tcrvRTPivot);
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmFilter frame(*fx.sdm);
+        frame.InitFilter(*d);
+
+        // No output preselected for a pivot default; "&Raporla" twice opens two previews.
+        QList<QPointer<TFReportingToolPreview>> previews;
+        vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *dialog) {
+            QCOMPARE(dialog->chosenKind(), -1);
+            dialog->setChosenKind(3);
+            dialog->btnShowReport->click();
+            dialog->btnShowReport->click();
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *p = qobject_cast<TFReportingToolPreview *>(w); p && p->isVisible())
+                    previews << p;
+            }
+            dialog->btnClose->click();
+        });
+        QVERIFY(!ShowFilterDialog(frame, true));
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(previews.size(), 2);
+        TFReportingToolPreview *preview = previews.first();
+        // A dynamic laser run on the design page; no own design, so "Özel Tasarım" is off.
+        QCOMPARE(preview->PC->currentIndex(), 2);
+        QVERIFY(!preview->prepared().pages.empty());
+        QVERIFY(!preview->AShowFR->isEnabled());
+        QVERIFY(!preview->PC->isTabVisible(1));
+
+        // A view slot never saved is hidden; saving into slot 2 shows it.
+        preview->PC->setCurrentIndex(0);
+        QVERIFY(!preview->AView[1]->isVisible());
+        vp::test::whenModal<TFReportingViews>([](TFReportingViews *views) {
+            views->grid->setCurrentCell(1, 0);
+            views->btnOk->click();
+        });
+        preview->ASave->trigger();
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QVERIFY(preview->AView[1]->isVisible());
+        QVERIFY(preview->AView[1]->isChecked());
+        QCOMPARE(vp::test::reportRow(fx.sdm->DB, Setup, GuidText(d->ReportId))
+                     .value(u"VIEW2_TITLE"_s)
+                     .toString(),
+            u"Görünüm 2"_s);
+
+        // Refiltered through the dialog without the output choice.
+        vp::test::whenModal<TFReportingToolFilter>([](TFReportingToolFilter *dialog) {
+            QVERIFY(!dialog->pnlReportFormats->isVisibleTo(dialog));
+            QTest::keyClicks(dialog->frmFilter1->txtEkKosul, u"ID > 1"_s);
+            dialog->btnOk->click();
+        });
+        preview->ARefresh->trigger();
+        QCOMPARE(preview->cxGrid1->model()->rowCount(), 2);
+        for (auto &p : previews) {
+            if (p)
+                p->close();
+        }
+        QVERIFY(!watchdog.fired);
     }
 
     void tableWizard_data() { vp::test::engineRows("wizard"); }
