@@ -25,6 +25,15 @@ QString SqlFormattedDate(const QDateTime &date, const QString &format)
     return vp::sql::quotedSqlText(date.toString(format));
 }
 
+void CheckStandardReportSql(const TCrvReportDesigner &definition)
+{
+    if (definition.DatabaseName.compare(StandardDatabase.toString(), Qt::CaseInsensitive) != 0)
+        return;
+    const QString sql = definition.ReportSqlText();
+    if (!sql.trimmed().isEmpty() && !vp::report::isSingleSelect(sql))
+        throw SqlError(vp::report::refusedQueryMessage(definition.ReportCaption()));
+}
+
 std::unique_ptr<TCrvReportDesigner> LoadReportToRun(TFSDM &module, const QString &guidText,
     SqlConnection &data, SqlConnection *list, const QString &rightsCode)
 {
@@ -40,10 +49,10 @@ std::unique_ptr<TCrvReportDesigner> LoadReportToRun(TFSDM &module, const QString
         module.ShowMessageForm(u"Raporun Sql i yok!"_s);
         return nullptr;
     }
-    // A standard report comes from another server; it may only read on ours.
-    if (d->DatabaseName == StandardDatabase && !vp::report::isSingleSelect(d->ReportSqlText())) {
-        module.ui().showMessage(
-            vp::MessageKind::Error, vp::report::refusedQueryMessage(d->ReportCaption()));
+    try {
+        CheckStandardReportSql(*d);
+    } catch (const SqlError &e) {
+        module.ui().showMessage(vp::MessageKind::Error, e.message());
         return nullptr;
     }
     return d;
@@ -59,6 +68,7 @@ std::unique_ptr<TCrvReportDesigner> LoadReportByName(TFSDM &module, SqlConnectio
     auto found = FindReportByRprName(module, *central, true, StandardDatabase.toString(), rprName);
     if (!found)
         return nullptr;
+    CheckStandardReportSql(*found);
     found->Cnn = &program;
     found->CnnList = &program;
     found->DatabaseName = SetupDatabase.toString();
@@ -81,6 +91,8 @@ int DownloadStandardReports(
         QVariantList values;
         QString guid;
         QString master;
+        QString title;
+        QString sql;
     };
     QList<Row> rows;
     {
@@ -97,6 +109,10 @@ int DownloadStandardReports(
                     row.guid = v.toString();
                 if (name == u"MASTERGUID")
                     row.master = v.toString();
+                if (name == u"TITLE")
+                    row.title = v.toString();
+                if (name == u"SQL")
+                    row.sql = v.toString();
                 // The identity is the target's own; an empty text stays NULL.
                 if (name == u"REPORTID" || !targetColumns.contains(name) || v.isNull()
                     || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
@@ -109,9 +125,15 @@ int DownloadStandardReports(
         q.finish();
     }
     int inserted = 0;
+    QStringList refused;
     target.tableExists(u"RT_REPORTS"_s, SetupDatabase.toString());
     vp::sql::ScopedTransaction transaction(target);
     for (const Row &row : rows) {
+        // Taken in, the SQL would run as one of our own reports.
+        if (!row.sql.trimmed().isEmpty() && !vp::report::isSingleSelect(row.sql)) {
+            refused << row.title;
+            continue;
+        }
         QSqlQuery &existing = target.query(
             u"SELECT MASTERGUID FROM NEMRASETUP..RT_REPORTS WHERE [GUID] = ?"_s, { row.guid });
         const bool found = existing.next();
@@ -131,6 +153,10 @@ int DownloadStandardReports(
         }
     }
     transaction.commit();
+    if (!refused.isEmpty()) {
+        module.ui().showMessage(vp::MessageKind::Warning,
+            u"Sorgusu tek bir SELECT olmayan raporlar alınmadı: %1"_s.arg(refused.join(u", "_s)));
+    }
     return inserted;
 }
 

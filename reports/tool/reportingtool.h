@@ -26,6 +26,11 @@ QString SqlIsoDateLiteral(const QDateTime &date);
 /// The date in the format as an SQL string literal (inner quotes doubled).
 QString SqlFormattedDate(const QDateTime &date, const QString &format);
 
+/// Throws vp::sql::SqlError ("... tek bir SELECT değil; çalıştırılmadı.") when the SQL of a
+/// definition of the standard reports server is not one SELECT: it comes from another server
+/// and may only read on ours.
+void CheckStandardReportSql(const TCrvReportDesigner &definition);
+
 /// A definition to run: loaded with its views by the GUID on the data connection, read through
 /// the list connection (STD_REPORTS when that is another server), for the login's rights code.
 /// None, with the system's message shown, when it cannot be loaded, the rights code may not run
@@ -35,7 +40,8 @@ std::unique_ptr<TCrvReportDesigner> LoadReportToRun(TFSDM &module, const QString
     vp::sql::SqlConnection &data, vp::sql::SqlConnection *list, const QString &rightsCode);
 
 /// The definition whose RPRNAME is the file name: the local one, else (with `tryCentral`) the
-/// central server's, saved locally under the same GUID. None when neither has it.
+/// central server's, saved locally under the same GUID (refused when its SQL is not one
+/// SELECT). None when neither has it.
 std::unique_ptr<TCrvReportDesigner> LoadReportByName(TFSDM &module, vp::sql::SqlConnection &program,
     vp::sql::SqlConnection *central, const QString &rprName, bool tryCentral);
 
@@ -43,7 +49,8 @@ std::unique_ptr<TCrvReportDesigner> LoadReportByName(TFSDM &module, vp::sql::Sql
 /// the target after the question "Tüm raporlar sunucudan güncellenecek. Emin misiniz ?": a
 /// definition missing locally is inserted with every column the two tables share (empty
 /// large texts left NULL); an existing one only takes the central MASTERGUID. One transaction.
-/// Returns the rows inserted, -1 when not confirmed.
+/// A definition whose SQL is not one SELECT is not taken; their titles are shown. Returns the
+/// rows inserted, -1 when not confirmed.
 int DownloadStandardReports(
     TFSDM &module, vp::sql::SqlConnection &source, vp::sql::SqlConnection &target, int moduleId);
 

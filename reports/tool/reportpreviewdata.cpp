@@ -6,6 +6,7 @@
 #include "platform/report/prepared.h"
 #include "platform/sql/sqlconnection.h"
 #include "reports/fastreport/tddsetdatasource.h"
+#include "reports/tool/reportingtool.h"
 #include "reports/tool/servermodesource.h"
 #include "reports/tool/treporttooldm.h"
 
@@ -45,6 +46,7 @@ std::unique_ptr<TCrvReportDesigner> ReportPreviewData::copyOf(const TCrvReportDe
 void ReportPreviewData::start(std::unique_ptr<TCrvReportDesigner> own,
     TCrvReportDesigner *originating, const QString &whereText)
 {
+    CheckStandardReportSql(*own);
     m_definition = std::move(own);
     m_originating = originating;
     m_baseSql = ReplaceDateMacro(ApplyFilterToSql(m_definition->ExpandDateMacros(), whereText));

@@ -164,6 +164,9 @@ private slots:
         design->focusColumn(design->view()->columnByField(u"AD"_s));
         design->setPropertyValue(u"Başlık"_s, u"Müşteri"_s);
         QCOMPARE(design->cxGrid1->model()->headerData(1, Qt::Horizontal).toString(), u"Müşteri"_s);
+        // A column's width is the header's.
+        design->cxGrid1->setColumnWidth(1, 157);
+        QCOMPARE(design->view()->columnByField(u"AD"_s)->width, 157);
         design->txtReportTitle->setText(u"Günlük Satış Listesi"_s);
         QVERIFY(design->ASaveReport->isEnabled());
         design->ASaveReport->trigger();
@@ -174,6 +177,7 @@ private slots:
         QCOMPARE(row.value(u"KEYFIELDS"_s).toString(), u"ID"_s);
         QVERIFY(row.value(u"GRIDDESIGN"_s).toString().contains(u"Tutar (TL)"_s));
         QVERIFY(row.value(u"GRIDDESIGN"_s).toString().contains(u"#,##0.00"_s));
+        QVERIFY(row.value(u"GRIDDESIGN"_s).toString().contains(u"Width=157"_s));
 
         // Run from the tree through the filter dialog into the preview.
         window.Ribbon->setCurrentIndex(TFReportingToolMain::rTabTreeMain);
@@ -233,6 +237,19 @@ private slots:
         QVERIFY(copy.next());
         QCOMPARE(copy.value(0).toString(), u"SELECT ID, AD, TUTAR FROM SATIS"_s);
         copy.finish();
+        // A drop onto a report is refused; onto a category it moves the node there.
+        ReportTreeNode *moved = tree->focusedNode();
+        tree->ATreeNewNode->trigger();
+        tree->TTree->currentItem()->setText(0, u"Kasa Raporları"_s);
+        ReportTreeNode *cash = tree->focusedNode();
+        tree->focusNode(moved);
+        QVERIFY(!tree->dropOn(moved));
+        QVERIFY(tree->dropOn(cash));
+        QCOMPARE(
+            vp::test::reportRow(*other, Setup, guid).value(u"MASTERGUID"_s).toString(), cash->guid);
+        tree->focusNode(moved);
+        tree->ATreeMoveLeft->trigger();
+        QCOMPARE(tree->focusedNode()->parent, category);
         tree->ATreeMoveLeft->trigger();
         QCOMPARE(tree->focusedNode()->parent, nullptr);
         QCOMPARE(

@@ -105,6 +105,9 @@ private slots:
         VP_VERIFY_SQL(insertReport(s, u"STD_REPORTS"_s, g3, u"Başka"_s, u"SELECT 4 AS N"_s));
         VP_VERIFY_SQL(s.execute(
             u"UPDATE STD_REPORTS..RT_REPORTS SET MODULEID = 9 WHERE [GUID] = ?"_s, { g3 }));
+        // A standard report whose SQL is not one SELECT is never taken in.
+        VP_VERIFY_SQL(insertReport(s, u"STD_REPORTS"_s, u"{10000000-0000-0000-0000-000000000004}"_s,
+            u"Kötü"_s, u"SELECT 1 AS N; DELETE FROM NEMRASETUP..RT_REPORTS"_s, {}, u"KOTU.RPR"_s));
 
         // Not confirmed: nothing changes.
         QCOMPARE(vp::reporttool::DownloadStandardReports(*fx.sdm, s, c, 8), -1);
@@ -113,6 +116,8 @@ private slots:
         int inserted = 0;
         VP_VERIFY_SQL(inserted = vp::reporttool::DownloadStandardReports(*fx.sdm, s, c, 8));
         QCOMPARE(inserted, 1);
+        QCOMPARE(
+            fx.ui.messages.takeLast(), u"Sorgusu tek bir SELECT olmayan raporlar alınmadı: Kötü"_s);
         QVariantMap row = vp::test::reportRow(c, Setup, G1);
         QCOMPARE(row.value(u"TITLE"_s).toString(), u"Kasa"_s);
         QCOMPARE(row.value(u"RPRNAME"_s).toString(), u"KASA.RPR"_s);
@@ -123,6 +128,9 @@ private slots:
         QCOMPARE(row.value(u"SQL"_s).toString(), u"SELECT 3 AS N"_s);
         VP_VERIFY_SQL(inserted = vp::reporttool::DownloadStandardReports(*fx.sdm, s, c, 8));
         QCOMPARE(inserted, 0);
+        QCOMPARE(vp::test::reportRows(c, Setup), 2);
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError,
+            vp::reporttool::LoadReportByName(*fx.sdm, c, &s, u"KOTU.RPR"_s, true));
         QCOMPARE(vp::test::reportRows(c, Setup), 2);
 
         // A definition only the central server holds is saved locally under its GUID; the next

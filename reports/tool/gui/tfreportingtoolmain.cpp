@@ -14,6 +14,7 @@
 #include "reports/tool/reportingtool.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +124,14 @@ TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *d
              frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM, frmDesign1->ADesignFR,
              frmDesign1->AClearFRDesign, frmDesign1->AShowAsFR, frmDesign1->AShowReport })
         design->addAction(a);
+    design->addWidget(new QLabel(u"Varsayılan Rapor Çıktısı"_s, design));
+    dxBarListItem1 = new QComboBox(design);
+    dxBarListItem1->setObjectName(u"dxBarListItem1"_s);
+    dxBarListItem1->addItems({ u"Liste"_s, u"Liste Önizleme"_s, u"Özel"_s, u"Dinamik (Laser)"_s,
+        u"Dinamik (Nokta Vuruşlu)"_s, u"Excel"_s });
+    design->addWidget(dxBarListItem1);
+    connect(dxBarListItem1, &QComboBox::activated, this,
+        [this](int index) { frmDesign1->setDefaultReportType(TCrvReportTypes(index)); });
     QToolBar *grid = ribbonTab(Ribbon, u"Grid Tasarım"_s);
     for (QAction *a :
         { frmDesign1->AShowAllColumns, frmDesign1->AHideAllColumns, frmDesign1->AResetColumns })
@@ -181,13 +190,6 @@ void TFReportingToolMain::bindFrames()
     };
 }
 
-void TFReportingToolMain::FormCreate()
-{
-    TFormML::FormCreate();
-    Ribbon->setTabVisible(rTabDesign, m_data != nullptr && !m_list);
-    Ribbon->setTabVisible(rTabGridTasarim, false);
-}
-
 void TFReportingToolMain::setUp(vp::sql::SqlConnection &data, int moduleId,
     const QString &databaseName, vp::sql::SqlConnection *list, const QString &rightsCode,
     std::unique_ptr<vp::sql::SqlConnection> central)
@@ -232,6 +234,8 @@ void TFReportingToolMain::setUpDesign(TCrvReportDesigner &definition, const QStr
 
 void TFReportingToolMain::RibbonTabChanged(int index)
 {
+    if (index == rTabDesign)
+        dxBarListItem1->setCurrentIndex(int(frmDesign1->DefaultReportType()));
     PC->setCurrentIndex(index == rTabDesign || index == rTabGridTasarim ? 1 : 0);
     if (index == rTabDesign || index == rTabGridTasarim) {
         Ribbon->setTabVisible(rTabDesign, true);

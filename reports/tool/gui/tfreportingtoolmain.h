@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
@@ -47,6 +48,8 @@ public:
     TfrmDesign *frmDesign1;
     QPushButton *cxButton1;
     QLineEdit *txtColumnCaption;
+    /// "Varsayılan Rapor Çıktısı": the design's default output kind.
+    QComboBox *dxBarListItem1;
     QAction *mnuRaporla;
     QAction *ARaporDuzenle;
     QAction *ADownload;
@@ -61,7 +64,6 @@ public:
     void dxBarLargeButton17Click();
     void RibbonTabChanged(int index);
 
-    void FormCreate() override;
     void FormClose(CloseAction &action) override;
 
 private:

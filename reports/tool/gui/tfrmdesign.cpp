@@ -5,10 +5,12 @@
 #include "platform/report/engine.h"
 #include "platform/report/gui/widgetfrontend.h"
 #include "platform/report/prepared.h"
+#include "platform/report/queryguard.h"
 #include "platform/sql/sqlconnection.h"
 #include "reports/fastreport/tddsetdatasource.h"
 #include "reports/tool/gui/gridviewmodel.h"
 #include "reports/tool/gui/tfreportingtablewizard.h"
+#include "reports/tool/reportingtool.h"
 #include "reports/tool/reporttree.h"
 #include "reports/tool/servermodesource.h"
 #include "reports/tool/treporttooldm.h"
@@ -381,6 +383,7 @@ void TfrmDesign::RunDesignQuery()
         return;
     if (!m_view)
         setupView();
+    vp::reporttool::CheckStandardReportSql(*m_definition);
     const QString sql = ReplaceDateMacro(FMemo->toPlainText());
     if (sql.trimmed().isEmpty()) {
         m_model->setView(nullptr, nullptr, nullptr);
@@ -481,7 +484,6 @@ void TfrmDesign::fillProperties()
         addRow(u"VarsayılanDeğer2"_s, m_definition->DefaultValues2.value(c->fieldName));
         addRow(u"Görünürlük"_s, c->visible ? u"Evet"_s : u"Hayır"_s);
         addRow(u"FiltredeOtomatikGörünür"_s, c->tag == 1 ? u"Evet"_s : u"Hayır"_s);
-        addRow(u"Genişlik"_s, QString::number(c->width));
         const QString type = vp::reporttool::typeOfEditorClass(c->properties.className);
         addRow(u"Tip"_s, type);
         if (!type.isEmpty()) {
@@ -601,8 +603,6 @@ void TfrmDesign::applyEdit(GridColumn &c, const QString &row, const QString &val
         c.visible = value == u"Evet";
     else if (row == u"FiltredeOtomatikGörünür")
         c.tag = value == u"Evet" ? 1 : 0;
-    else if (row == u"Genişlik")
-        c.width = qMax(1, value.toInt());
     else if (row == u"Tip") {
         const QString cls = vp::reporttool::editorClassOfType(value);
         if (cls != p.className) {
@@ -647,8 +647,8 @@ void TfrmDesign::setPropertyValue(const QString &row, const QString &value)
     const QList<GridColumn *> columns = selectedColumns();
     for (GridColumn *c : columns)
         applyEdit(*c, row, value);
-    const bool layout = row == u"Başlık" || row == u"Görünürlük" || row == u"Genişlik"
-        || row == u"GörüntüBiçimi" || row == u"Hizalama";
+    const bool layout
+        = row == u"Başlık" || row == u"Görünürlük" || row == u"GörüntüBiçimi" || row == u"Hizalama";
     if (layout)
         refreshGrid();
     if (row == u"Sorgu" || row == u"AnahtarAlan" || row == u"ListelenecekAlan")
@@ -705,6 +705,14 @@ void TfrmDesign::AUpdateFromServerExecute()
     d->Cnn = data;
     d->CnnList = list;
     d->DatabaseName = database;
+    if (loaded && !d->ReportSqlText().trimmed().isEmpty()
+        && !vp::report::isSingleSelect(d->ReportSqlText())) {
+        // The central copy would run on our server: the local definition comes back instead.
+        const QString refused = vp::report::refusedQueryMessage(d->ReportCaption());
+        d->LoadReport(GuidText(d->ReportId), false);
+        ShowDesign(d);
+        throw vp::sql::SqlError(refused);
+    }
     if (loaded) {
         d->New = false;
         d->Modified = true;

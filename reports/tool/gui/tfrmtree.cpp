@@ -5,8 +5,10 @@
 #include "platform/sql/sqlconnection.h"
 #include "reports/tool/gui/tfrmdesign.h"
 #include "reports/tool/gui/tfrmfilter.h"
+#include "reports/tool/reportingtool.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -51,6 +53,12 @@ TfrmTree::TfrmTree(TFSDM &module, QWidget *parent)
     TTree->setHeaderHidden(true);
     TTree->setColumnCount(1);
     TTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A drop moves the node through the tree's rules (only onto a category), never by itself.
+    TTree->setDragEnabled(true);
+    TTree->setAcceptDrops(true);
+    TTree->setDragDropMode(QAbstractItemView::DragDrop);
+    TTree->setDefaultDropAction(Qt::MoveAction);
+    TTree->viewport()->installEventFilter(this);
     left->addWidget(TTree);
     layout->addLayout(left, 2);
 
@@ -221,6 +229,7 @@ void TfrmTree::APrepareExecute()
     if (!m_definition->LoadReport(guid, true))
         return;
     UpdateTypeButtons();
+    vp::reporttool::CheckStandardReportSql(*m_definition);
     try {
         frmFilter1->InitFilter(*m_definition);
     } catch (const std::exception &) {
@@ -421,6 +430,29 @@ bool TfrmTree::dropOn(ReportTreeNode *target)
     if (moved)
         afterMove(n);
     return moved;
+}
+
+bool TfrmTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TTree->viewport()
+        && (event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        ReportTreeNode *target = nodeOf(TTree->itemAt(drop->position().toPoint()));
+        if (drop->source() != TTree || !m_tree.canDrop(focusedNode(), target)) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        if (event->type() == QEvent::Drop) {
+            // The view is rebuilt from the tree: the drag's own move of the item is not wanted.
+            drop->setDropAction(Qt::IgnoreAction);
+            QMetaObject::invokeMethod(
+                this, [this, target] { dropOn(target); }, Qt::QueuedConnection);
+        }
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TfrmTree::ATreeCloneReportExecute()

@@ -104,6 +104,9 @@ public:
     void searchTyped();
     void searchNext();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void updateActions();
     void addItems(QTreeWidgetItem *parent, const vp::reporttool::ReportTreeNode &node);
