@@ -106,16 +106,7 @@ void ReportPreviewData::prepareGrid()
 void ReportPreviewData::refilter(const QString &whereText)
 {
     m_baseSql = ReplaceDateMacro(ApplyFilterToSql(m_definition->ReportSqlText(), whereText));
-    if (serverMode()) {
-        openServer();
-        // The design page reads every row again when it is shown next.
-        m_definition->AdoQuery()->close();
-    } else {
-        TDDSet *q = m_definition->AdoQuery();
-        q->close();
-        q->setCommandText(orderedSql());
-        q->open();
-    }
+    applyGrid();
 }
 
 TDDSet *ReportPreviewData::allRows()
@@ -126,6 +117,36 @@ TDDSet *ReportPreviewData::allRows()
         q->open();
     }
     return q;
+}
+
+void ReportPreviewData::sortBy(const QString &field, GridSortOrder order)
+{
+    for (int i = 0; i < m_view->columnCount(); ++i) {
+        GridColumn &c = m_view->column(i);
+        const bool chosen = c.fieldName.compare(field, Qt::CaseInsensitive) == 0;
+        c.sortOrder = chosen ? order : GridSortOrder::None;
+        c.sortIndex = chosen && order != GridSortOrder::None ? 0 : -1;
+    }
+    applyGrid();
+}
+
+void ReportPreviewData::applyGrid()
+{
+    const QString where = GridFilterWhere(gridFilter, m_definition->Cnn->dialect());
+    if (serverMode()) {
+        m_server->close();
+        m_server->setSql(where.isEmpty() ? m_baseSql : ApplyFilterToSql(m_baseSql, where));
+        m_server->setKeyFieldNames(m_definition->KeyFields());
+        m_server->setOrderBy(GridSortToOrderBy(*m_view));
+        m_server->open();
+        m_definition->AdoQuery()->close();
+        return;
+    }
+    TDDSet *q = m_definition->AdoQuery();
+    q->close();
+    q->setCommandText(
+        ReplaceDateMacro(DataBoundQuerySql(m_baseSql, where, GridSortOrderList(*m_view))));
+    q->open();
 }
 
 bool ReportPreviewData::viewSaved(int slot) const

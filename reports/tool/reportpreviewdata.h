@@ -4,6 +4,7 @@
 #pragma once
 
 #include "reports/gridexport.h"
+#include "reports/tool/gridfilter.h"
 #include "reports/tool/gridview.h"
 #include "reports/tool/tcrvreportdesigner.h"
 
@@ -59,6 +60,15 @@ public:
     void prepareGrid();
     /// The base SQL anew from the report SQL with the new WHERE text; the grid is opened again.
     void refilter(const QString &whereText);
+
+    /// The grid's own filter and sort, carried out by the database: the rows (or the pages of a
+    /// report with key fields) are read again with them.
+    GridFilter gridFilter;
+    /// Sorts the grid by the column alone (None: unsorted) and reads the rows again.
+    void sortBy(const QString &field, GridSortOrder order);
+    /// Reads the rows again with the grid filter and sort. A value that does not fit its
+    /// column throws vp::sql::SqlError before the rows are touched.
+    void applyGrid();
 
     /// Whether view slot 1 to 5 holds a saved layout (more than 10 bytes).
     bool viewSaved(int slot) const;

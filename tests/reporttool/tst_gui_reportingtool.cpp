@@ -440,6 +440,20 @@ private slots:
         });
         preview->ARefresh->trigger();
         QCOMPARE(preview->cxGrid1->model()->rowCount(), 2);
+        // A header click sorts through the database, a second one the other way; the header's
+        // filter keeps the rows that begin with the typed text.
+        QAbstractItemModel *model = preview->cxGrid1->model();
+        preview->sortColumn(0);
+        QCOMPARE(model->index(0, 0).data().toString(), u"2"_s);
+        preview->sortColumn(0);
+        QCOMPARE(model->index(0, 0).data().toString(), u"3"_s);
+        fx.ui.textAnswers << u"Ve"_s;
+        preview->filterColumn(1);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 1).data().toString(), u"Veli"_s);
+        preview->clearGridFilter();
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(fx.ui.messages.isEmpty());
         for (auto &p : previews) {
             if (p)
                 p->close();

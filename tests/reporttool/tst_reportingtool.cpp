@@ -2,6 +2,7 @@
 // standard reports only as one SELECT), by .rpr name from the central server, the download of
 // the standard reports, the table wizard's SQL, and a preview over a million rows that reads
 // one page.
+#include "core/tddset.h"
 #include "platform/report/prepared.h"
 #include "platform/report/textmeasurer.h"
 #include "reports/tool/reportingtool.h"
@@ -212,6 +213,64 @@ private slots:
         VP_VERIFY_SQL(preview.refilter(u" ID > 999990 "_s));
         QCOMPARE(pages->pagesRead(), 1);
         QCOMPARE(pages->rowCount(), 10);
+    }
+
+    void gridSortAndFilter_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("keys");
+        for (const char *engine : { "sqlite", "postgres" }) {
+            QTest::newRow(qPrintable(u"%1/all rows"_s.arg(QLatin1String(engine))))
+                << QString::fromLatin1(engine) << QString();
+            QTest::newRow(qPrintable(u"%1/pages"_s.arg(QLatin1String(engine))))
+                << QString::fromLatin1(engine) << u"ID"_s;
+        }
+    }
+    void gridSortAndFilter()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, keys);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createRows(fx.sdm->DB, 30));
+        auto d = fx.newDefinition(u"Satırlar"_s);
+        d->SetReportSqlText(u"SELECT ID, GRUP, TUTAR FROM SATIR"_s);
+        d->setKeyFields(keys);
+        ReportPreviewData preview(*fx.sdm);
+        VP_VERIFY_SQL(preview.start(ReportPreviewData::copyOf(*d), nullptr, u" ID > 5 "_s));
+        const auto ids = [&] {
+            QList<int> out;
+            if (auto *pages = preview.serverData()) {
+                for (int r = 0; r < pages->rowCount(); ++r)
+                    out << pages->value(r, 0).toInt();
+            } else {
+                TDDSet *rows = preview.allRows();
+                for (int r = 0; r < rows->recordCount(); ++r)
+                    out << rows->valueAt(r, 0).toInt();
+            }
+            return out;
+        };
+        // Sorted by the database, within the criteria.
+        VP_VERIFY_SQL(preview.sortBy(u"TUTAR"_s, vp::reporttool::GridSortOrder::Descending));
+        QCOMPARE(ids().mid(0, 3), (QList<int> { 30, 29, 28 }));
+        QCOMPARE(ids().size(), 25);
+        // Filtered by the database; the sort stays.
+        vp::reporttool::GridFilterCondition group;
+        group.field = u"GRUP"_s;
+        group.type = vp::report::FieldType::Integer;
+        group.value = 2;
+        preview.gridFilter.root.addCondition(group);
+        VP_VERIFY_SQL(preview.applyGrid());
+        QCOMPARE(ids(), (QList<int> { 30, 23, 16, 9 }));
+        // A value that is no number for a number column is refused; the rows stay.
+        vp::reporttool::GridFilterCondition bad = group;
+        bad.field = u"TUTAR"_s;
+        bad.type = vp::report::FieldType::Float;
+        bad.value = u"on iki"_s;
+        preview.gridFilter.root.addCondition(bad);
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, preview.applyGrid());
+        QCOMPARE(ids(), (QList<int> { 30, 23, 16, 9 }));
+        if (preview.serverData())
+            QCOMPARE(preview.serverData()->pagesRead(), 1);
     }
 
     void viewsAndDesigns_data() { vp::test::engineRows("views"); }

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -164,6 +165,26 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
     openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     connect(PC, &QTabWidget::currentChanged, this,
         [this](int index) { guarded([&] { tabChanged(index); }); });
+    // The grid's sort and filter are the database's: a header click sorts by its column, the
+    // header's menu filters on it.
+    cxGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    cxGrid1->horizontalHeader()->setSectionsClickable(true);
+    cxGrid1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        [this](int section) { guarded([&] { sortColumn(section); }); });
+    connect(cxGrid1->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+        [this](const QPoint &at) {
+            const int section = cxGrid1->horizontalHeader()->logicalIndexAt(at);
+            QMenu menu(this);
+            QAction *filter = menu.addAction(u"Filtrele..."_s);
+            QAction *clear = menu.addAction(u"Filtreyi Temizle"_s);
+            clear->setEnabled(!m_data.gridFilter.root.items.empty());
+            QAction *chosen = menu.exec(cxGrid1->horizontalHeader()->mapToGlobal(at));
+            if (chosen == filter)
+                guarded([&] { filterColumn(section); });
+            else if (chosen == clear)
+                guarded([&] { clearGridFilter(); });
+        });
     connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
         [this](int section, int, int size) {
             if (auto *c = m_model->column(section))
@@ -304,6 +325,72 @@ void TFReportingToolPreview::exportGrid(bool html)
         m_data.gridTable(), false);
     if (openFile)
         openFile(path);
+}
+
+void TFReportingToolPreview::sortColumn(int section)
+{
+    vp::reporttool::GridColumn *c = m_model->column(section);
+    if (!c)
+        return;
+    const auto order = c->sortOrder == vp::reporttool::GridSortOrder::Ascending
+        ? vp::reporttool::GridSortOrder::Descending
+        : vp::reporttool::GridSortOrder::Ascending;
+    const QString field = c->fieldName;
+    m_model->setView(nullptr, nullptr, nullptr);
+    try {
+        m_data.sortBy(field, order);
+    } catch (...) {
+        refreshGrid();
+        throw;
+    }
+    refreshGrid();
+    cxGrid1->horizontalHeader()->setSortIndicator(section,
+        order == vp::reporttool::GridSortOrder::Ascending ? Qt::AscendingOrder
+                                                          : Qt::DescendingOrder);
+    m_sheetLoaded = false;
+    m_prepared = {};
+}
+
+void TFReportingToolPreview::filterColumn(int section)
+{
+    vp::reporttool::GridColumn *c = m_model->column(section);
+    if (!c)
+        return;
+    QString typed;
+    if (!module()->ui().askText(u"Filtrele"_s, c->caption, typed) || typed.trimmed().isEmpty())
+        return;
+    vp::reporttool::GridFilterCondition condition;
+    condition.field = c->fieldName;
+    const int index = m_data.view()->data() ? m_data.view()->data()->fieldIndex(c->fieldName) : -1;
+    condition.type
+        = index >= 0 ? m_data.view()->data()->fieldType(index) : vp::report::FieldType::Text;
+    condition.displayFormat = c->properties.displayFormat;
+    const bool text = condition.type == vp::report::FieldType::Text;
+    condition.op = text ? u"LIKE"_s : u"="_s;
+    condition.value = typed.trimmed();
+    m_data.gridFilter.root.addCondition(condition);
+    m_model->setView(nullptr, nullptr, nullptr);
+    try {
+        m_data.applyGrid();
+    } catch (...) {
+        // The condition that does not fit its column goes again.
+        m_data.gridFilter.root.items.pop_back();
+        refreshGrid();
+        throw;
+    }
+    refreshGrid();
+    m_sheetLoaded = false;
+    m_prepared = {};
+}
+
+void TFReportingToolPreview::clearGridFilter()
+{
+    m_data.gridFilter.root.items.clear();
+    m_model->setView(nullptr, nullptr, nullptr);
+    m_data.applyGrid();
+    refreshGrid();
+    m_sheetLoaded = false;
+    m_prepared = {};
 }
 
 QString TFReportingToolPreview::sheetPath() const

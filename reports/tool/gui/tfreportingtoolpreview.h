@@ -92,6 +92,12 @@ public:
     /// Prints the page shown (the grid through its laser design) with the options.
     void print(const vp::report::PrintOptions &options);
     void refilter();
+    /// A header click: the grid sorted by the column (ascending, then descending).
+    void sortColumn(int section);
+    /// The header's "Filtrele...": the typed value as a condition of the grid's filter on the
+    /// column (texts as a beginning, other fields equal).
+    void filterColumn(int section);
+    void clearGridFilter();
     void saveView();
     void restoreView(int slot);
     void updateActions();
