@@ -3,6 +3,7 @@
 // into the preview, its design page printed to a file and its spreadsheet saved and read back;
 // rename, clone, move and delete in the tree; a login without the report's right.
 #include "core/loginstate.h"
+#include "reports/tool/gui/pagesetupdialog.h"
 #include "reports/tool/gui/tfreportingtablewizard.h"
 #include "reports/tool/gui/tfreportingtoolfilter.h"
 #include "reports/tool/gui/tfreportingtoolmain.h"
@@ -17,7 +18,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QListWidget>
@@ -367,6 +370,24 @@ private slots:
         QVERIFY(copy.value(1).isNull());
         QCOMPARE(copy.value(2).toString(), d->ReportSqlText());
         copy.finish();
+
+        // The page settings, kept with the definition on its save.
+        vp::test::whenModal<PageSetupDialog>([](PageSetupDialog *dialog) {
+            dialog->landscape->setChecked(false);
+            dialog->margins[0]->setValue(12);
+            dialog->texts[1]->setText(u"Günlük"_s);
+            dialog->btnOk->click();
+        });
+        design.APageSetup->trigger();
+        design.ASaveReport->trigger();
+        vp::reporttool::GridPageSettings page;
+        QVERIFY(page.load(vp::test::reportRow(fx.sdm->DB, Setup, GuidText(d->ReportId))
+                              .value(u"PAGEDESIGN"_s)
+                              .toString()
+                              .toUtf8()));
+        QVERIFY(!page.landscape);
+        QCOMPARE(page.leftMargin, 12000);
+        QCOMPARE(page.headerCenter, u"Günlük"_s);
 
         // A failing SQL is the server's error; an empty one leaves no columns.
         design.FMemo->setPlainText(u"SELECT YOKALAN FROM SATIS"_s);

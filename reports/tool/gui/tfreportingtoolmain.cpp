@@ -121,7 +121,8 @@ TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *d
     for (QAction *a : { frmDesign1->ASaveReport, frmDesign1->ASaveToServer,
              frmDesign1->ACloneReport, frmDesign1->AUpdateFromServer, frmDesign1->AOpenRpr,
              frmDesign1->AExecuteQuery, frmDesign1->ASqlWizard, frmDesign1->ABestFitAllColumns,
-             frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM, frmDesign1->ADesignFR,
+             frmDesign1->APageSetup, frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM,
+             frmDesign1->ADesignFR,
              frmDesign1->AClearFRDesign, frmDesign1->AShowAsFR, frmDesign1->AShowReport })
         design->addAction(a);
     design->addWidget(new QLabel(u"Varsayılan Rapor Çıktısı"_s, design));

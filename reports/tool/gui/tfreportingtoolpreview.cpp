@@ -8,6 +8,7 @@
 #include "platform/report/gui/widgetfrontend.h"
 #include "reports/fastreport/tffastreport3.h"
 #include "reports/tool/gui/gridviewmodel.h"
+#include "reports/tool/gui/pagesetupdialog.h"
 #include "reports/tool/gui/tfreportingtoolfilter.h"
 #include "reports/tool/gui/tfreportingtoolmain.h"
 #include "reports/tool/gui/tfreportingviews.h"
@@ -97,6 +98,10 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
         vp::report::ReportFrontEnd::PreviewOptions options;
         options.caption = m_data.definition().ReportCaption();
         frontEnd()->showPreview(out, options);
+    });
+    action(APageSetup, u"APageSetup"_s, u"Sayfa Ayarları"_s, [this] {
+        if (editPageSettings(m_data.pageSettings, this))
+            m_prepared = {};
     });
     action(AFRPrint, u"AFRPrint"_s, u"Yazdır"_s, [this] {
         vp::report::PrintOptions options;

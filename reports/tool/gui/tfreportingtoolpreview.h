@@ -62,6 +62,7 @@ public:
 
     QAction *ARefresh;
     QAction *AShowGridPreview;
+    QAction *APageSetup;
     QAction *AFRPrint;
     QAction *AFRExpPDF;
     QAction *AFRExpEXCEL;

@@ -9,6 +9,7 @@
 #include "platform/sql/sqlconnection.h"
 #include "reports/fastreport/tddsetdatasource.h"
 #include "reports/tool/gui/gridviewmodel.h"
+#include "reports/tool/gui/pagesetupdialog.h"
 #include "reports/tool/gui/tfreportingtablewizard.h"
 #include "reports/tool/reportingtool.h"
 #include "reports/tool/reporttree.h"
@@ -163,6 +164,10 @@ TfrmDesign::TfrmDesign(TFSDM &module, QWidget *parent)
     action(AShowReport, u"AShowReport"_s, u"Raporu Göster"_s, [this] {
         if (m_definition && runReport)
             runReport(*m_definition);
+    });
+    action(APageSetup, u"APageSetup"_s, u"Sayfa Ayarları"_s, [this] {
+        if (m_definition && editPageSettings(pageSettings, this))
+            m_definition->Modified = true;
     });
     action(ACreateFRDesing, u"ACreateFRDesing"_s,
         u"Varsayılan FastReport Tasarımını Lazer Formatta Oluştur"_s,

@@ -96,6 +96,7 @@ public:
     QAction *ACloneReport;
     QAction *AOpenRpr;
     QAction *AShowReport;
+    QAction *APageSetup;
     QAction *ACreateFRDesing;
     QAction *ACreateFRDesingDM;
     QAction *ADesignFR;
