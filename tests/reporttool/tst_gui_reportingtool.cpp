@@ -17,11 +17,11 @@
 #include "tests/reporttool/reporttoolsupport.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QDomDocument>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -142,6 +142,13 @@ private slots:
         QVariantMap row = vp::test::reportRow(*other, Setup, guid);
         QCOMPARE(row.value(u"REPORTTYPE"_s).toInt(), 1);
         QCOMPARE(row.value(u"MASTERGUID"_s).toString(), category->guid);
+
+        // The search box finds the report by the beginning of its title and marks it.
+        tree->TTree->setCurrentItem(nullptr);
+        QTest::keyClicks(tree->txtSearch, u"g"_s);
+        QCOMPARE(tree->focusedNode(), report);
+        QVERIFY(!tree->TTree->grab().isNull());
+        tree->btnSearchClear->click();
 
         // Its SQL, run; the amount's caption, format and footer sum; saved.
         window.ARaporDuzenle->trigger();

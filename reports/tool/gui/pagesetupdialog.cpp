@@ -36,8 +36,8 @@ PageSetupDialog::PageSetupDialog(QWidget *parent)
     form->addRow(u"Kağıt Yüksekliği"_s, paperHeight);
     landscape = new QCheckBox(u"Yatay"_s, this);
     form->addRow(QString(), landscape);
-    const QStringList marginNames { u"Sol Kenar"_s, u"Sağ Kenar"_s, u"Üst Kenar"_s,
-        u"Alt Kenar"_s, u"Üst Bilgi Uzaklığı"_s, u"Alt Bilgi Uzaklığı"_s };
+    const QStringList marginNames { u"Sol Kenar"_s, u"Sağ Kenar"_s, u"Üst Kenar"_s, u"Alt Kenar"_s,
+        u"Üst Bilgi Uzaklığı"_s, u"Alt Bilgi Uzaklığı"_s };
     for (int i = 0; i < 6; ++i) {
         margins[size_t(i)] = millimetres(this, 500);
         form->addRow(marginNames[i], margins[size_t(i)]);

@@ -118,12 +118,12 @@ TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *d
     treeDesign->addAction(frmTree1->ATreeNewNode);
     treeDesign->addAction(frmTree1->ATreeNewReport);
     QToolBar *design = ribbonTab(Ribbon, u"Tasarım"_s);
-    for (QAction *a : { frmDesign1->ASaveReport, frmDesign1->ASaveToServer,
-             frmDesign1->ACloneReport, frmDesign1->AUpdateFromServer, frmDesign1->AOpenRpr,
-             frmDesign1->AExecuteQuery, frmDesign1->ASqlWizard, frmDesign1->ABestFitAllColumns,
-             frmDesign1->APageSetup, frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM,
-             frmDesign1->ADesignFR,
-             frmDesign1->AClearFRDesign, frmDesign1->AShowAsFR, frmDesign1->AShowReport })
+    for (QAction *a :
+        { frmDesign1->ASaveReport, frmDesign1->ASaveToServer, frmDesign1->ACloneReport,
+            frmDesign1->AUpdateFromServer, frmDesign1->AOpenRpr, frmDesign1->AExecuteQuery,
+            frmDesign1->ASqlWizard, frmDesign1->ABestFitAllColumns, frmDesign1->APageSetup,
+            frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM, frmDesign1->ADesignFR,
+            frmDesign1->AClearFRDesign, frmDesign1->AShowAsFR, frmDesign1->AShowReport })
         design->addAction(a);
     design->addWidget(new QLabel(u"Varsayılan Rapor Çıktısı"_s, design));
     dxBarListItem1 = new QComboBox(design);

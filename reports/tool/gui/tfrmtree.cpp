@@ -8,12 +8,15 @@
 #include "reports/tool/reportingtool.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +31,59 @@ ReportTreeNode *nodeOf(const QTreeWidgetItem *item)
 {
     return item ? static_cast<ReportTreeNode *>(item->data(0, NodeRole).value<void *>()) : nullptr;
 }
+
+// A title that holds the searched text shows that text in the highlight colours.
+class SearchDelegate : public QStyledItemDelegate
+{
+public:
+    SearchDelegate(QLineEdit *search, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_search(search)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        const QString typed = QString(m_search->text()).remove(u'%');
+        const QString text = index.data().toString();
+        const qsizetype at = typed.isEmpty() ? -1 : text.toUpper().indexOf(typed.toUpper());
+        if (at < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &plain, widget);
+        painter->save();
+        painter->setFont(plain.font);
+        const QFontMetrics metrics(plain.font);
+        const QString before = text.left(at);
+        const QString match = text.mid(at, typed.size());
+        const QString after = text.mid(at + typed.size());
+        int x = area.left();
+        painter->drawText(QRect(x, area.top(), area.width(), area.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, before);
+        x += metrics.horizontalAdvance(before);
+        const int width = metrics.horizontalAdvance(match);
+        painter->fillRect(
+            QRect(x, area.top(), width, area.height()), option.palette.brush(QPalette::Highlight));
+        painter->setPen(option.palette.color(QPalette::HighlightedText));
+        painter->drawText(
+            QRect(x, area.top(), width, area.height()), Qt::AlignVCenter | Qt::AlignLeft, match);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(QRect(x + width, area.top(), area.right() - x - width, area.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, after);
+        painter->restore();
+    }
+
+private:
+    QLineEdit *m_search;
+};
 
 } // namespace
 
@@ -115,7 +171,9 @@ TfrmTree::TfrmTree(TFSDM &module, QWidget *parent)
         if (!m_filling)
             TTreeEdited(item);
     });
+    TTree->setItemDelegate(new SearchDelegate(txtSearch, TTree));
     connect(txtSearch, &QLineEdit::textEdited, this, [this] { searchTyped(); });
+    connect(txtSearch, &QLineEdit::textChanged, TTree->viewport(), qOverload<>(&QWidget::update));
     connect(btnSearchNext, &QPushButton::clicked, this, [this] { searchNext(); });
     connect(btnSearchClear, &QPushButton::clicked, txtSearch, &QLineEdit::clear);
     updateActions();
