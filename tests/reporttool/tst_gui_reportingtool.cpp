@@ -489,6 +489,43 @@ private slots:
         QVERIFY(!watchdog.fired);
     }
 
+    void designFromTheFilterDialog_data() { vp::test::engineRows("redesign"); }
+    void designFromTheFilterDialog()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        vp::loginState().rightsCode = u"MUDUR"_s;
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD FROM SATIS"_s);
+        VP_VERIFY_SQL(d->SaveReport());
+        const QString guid = GuidText(d->ReportId);
+
+        // "&Tasarla" opens the design window on the report; after it the report runs afresh
+        // with the edited definition.
+        QString titleAfter;
+        vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *dialog) {
+            vp::test::whenModal<TFReportingToolMain>([&](TFReportingToolMain *window) {
+                QCOMPARE(window->PC->currentIndex(), 1);
+                window->frmDesign1->txtReportTitle->setText(u"Satış Özeti"_s);
+                window->frmDesign1->ASaveReport->trigger();
+                vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *again) {
+                    titleAfter = again->frmFilter1->filter().definition()->ReportCaption();
+                    again->btnClose->click();
+                });
+                window->close();
+            });
+            dialog->btnDesign->click();
+        });
+        RunReport(*fx.sdm, guid);
+        QVERIFY(!watchdog.fired);
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(titleAfter, u"Satış Özeti"_s);
+        QCOMPARE(vp::test::reportRow(fx.sdm->DB, Setup, guid).value(u"TITLE"_s).toString(),
+            u"Satış Özeti"_s);
+    }
+
     void tableWizard_data() { vp::test::engineRows("wizard"); }
     void tableWizard()
     {
