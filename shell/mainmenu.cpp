@@ -235,7 +235,8 @@ QList<MenuRow> mainMenuRows()
         { .path = u"Döviz/Döviz Kurları"_s, .key = u"Ctrl+G"_s, .opens = Window,
             .className = u"TFKurGir2"_s },
 
-        { .path = u"Ra&porlar/Raporlama Programı"_s },
+        { .path = u"Ra&porlar/Raporlama Programı"_s, .opens = Window,
+            .className = u"TFReportingToolMain"_s },
         { .path = u"Ra&porlar/Kullanici Tanimli Rap&orlar"_s, .opens = SubMenu },
     };
     // clang-format on

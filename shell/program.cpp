@@ -25,6 +25,7 @@
 #include "reports/fastreport/reportrunners.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "reports/gui/screenreports.h"
+#include "reports/tool/gui/tfreportingtoolmain.h"
 #include "shell/dayreports.h"
 #include "shell/tfdysec.h"
 #include "shell/tfmain.h"
@@ -121,6 +122,7 @@ void registerProgramScreens(FormRegistry &registry)
     registerEntryScreens(registry);
     registerSpendingScreens(registry);
     registerParkInvoiceScreens(registry);
+    registerReportingToolScreens(registry);
 }
 
 int runProgram(int argc, char **argv, const ProgramHooks &hooks)

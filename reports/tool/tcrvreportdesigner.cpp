@@ -578,6 +578,8 @@ void CreateReportTables(SqlConnection &connection, const QString &databaseName)
 
 namespace vp::reporttool {
 
+QString CheckedDatabaseName(const QString &name) { return checkedDatabase(name); }
+
 QString CentralConnectionString(TFSDM &module)
 {
     const QString section = SettingsSection.toString();

@@ -228,4 +228,8 @@ QString CentralConnectionString(TFSDM &module);
 /// A new connection to the central report server, configured from the settings, not open.
 std::unique_ptr<vp::sql::SqlConnection> CentralConnection(TFSDM &module, const QString &name);
 
+/// The database name that goes into the tool's SQL text as a name: only letters, digits and "_"
+/// are accepted; anything else throws vp::sql::SqlError.
+QString CheckedDatabaseName(const QString &name);
+
 } // namespace vp::reporttool

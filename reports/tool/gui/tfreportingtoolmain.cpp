@@ -1,0 +1,369 @@
+#include "reports/tool/gui/tfreportingtoolmain.h"
+
+#include "core/formrights.h"
+#include "core/programidentity.h"
+#include "core/tfsdm.h"
+#include "core/userinteraction.h"
+#include "forms/gui/formopener.h"
+#include "platform/sql/sqlconnection.h"
+#include "reports/tool/gui/tfreportingtoolfilter.h"
+#include "reports/tool/gui/tfreportingtoolpreview.h"
+#include "reports/tool/gui/tfrmdesign.h"
+#include "reports/tool/gui/tfrmfilter.h"
+#include "reports/tool/gui/tfrmtree.h"
+#include "reports/tool/reportingtool.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPointer<TFReportingToolMain> &openTreeWindow()
+{
+    static QPointer<TFReportingToolMain> window;
+    return window;
+}
+
+int moduleCode()
+{
+    const int code = vp::programIdentity().moduleCode;
+    return code ? code : vp::ThisModuleCode;
+}
+
+QToolBar *ribbonTab(QTabWidget *ribbon, const QString &caption)
+{
+    auto *bar = new QToolBar(ribbon);
+    ribbon->addTab(bar, caption);
+    return bar;
+}
+
+} // namespace
+
+TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *dictionary)
+    : TFormML(&module, dictionary)
+{
+    setObjectName(u"FReportingToolMain"_s);
+    setWindowTitle(u"Raporlama Aracı"_s);
+    auto *layout = new QVBoxLayout(this);
+    Ribbon = new QTabWidget(this);
+    Ribbon->setObjectName(u"Ribbon"_s);
+    Ribbon->setMaximumHeight(80);
+    layout->addWidget(Ribbon);
+    PC = new QStackedWidget(this);
+    layout->addWidget(PC, 1);
+
+    auto *treePage = new QWidget;
+    auto *treeLayout = new QVBoxLayout(treePage);
+    frmTree1 = new TfrmTree(module, treePage);
+    frmTree1->RPanel->hide();
+    frmTree1->ATreeDeleteNode->setText(u"Kategori Sil"_s);
+    frmTree1->ANewReport->setText(u"Rapor Ekle"_s);
+    treeLayout->addWidget(frmTree1, 1);
+    cxButton1 = new QPushButton(u"Raporla"_s, treePage);
+    treeLayout->addWidget(cxButton1);
+    PC->addWidget(treePage);
+    frmDesign1 = new TfrmDesign(module);
+    PC->addWidget(frmDesign1);
+
+    const auto own = [this](QAction *&slot, const QString &name, const QString &caption,
+                         std::function<void()> run) {
+        slot = new QAction(caption, this);
+        slot->setObjectName(name);
+        addAction(slot);
+        connect(slot, &QAction::triggered, this, [this, run] { guarded(run); });
+    };
+    own(mnuRaporla, u"mnuRaporla"_s, u"Raporla"_s, [this] { mnuRaporlaClick(); });
+    own(ARaporDuzenle, u"ARaporDuzenle"_s, u"Rapor Düzenle"_s,
+        [this] { dxBarLargeButton16Click(); });
+    own(ADownload, u"ADownload"_s, u"Nemra Sunucudan Raporları İndir"_s,
+        [this] { dxBarLargeButton17Click(); });
+    own(ABakim, u"ABakim"_s, u"Bakım Yap"_s, [this] {
+        if (m_data)
+            CreateReportTables(*m_data);
+    });
+    own(Action1, u"Action1"_s, u"Sunucu Modu"_s, [this] {
+        TFSDM &sdm = *this->module();
+        close();
+        OpenStandardReportingTool(sdm);
+    });
+    Action1->setShortcut(QKeySequence(u"Ctrl+Alt+S"_s));
+
+    QToolBar *main = ribbonTab(Ribbon, u"Tasarım"_s);
+    main->addAction(mnuRaporla);
+    main->addAction(frmTree1->ANewReport);
+    main->addAction(ARaporDuzenle);
+    QAction *deleteReport = main->addAction(u"Rapor Sil"_s);
+    connect(deleteReport, &QAction::triggered, frmTree1->ATreeDeleteNode, &QAction::trigger);
+    main->addAction(frmTree1->ATreeCloneReport);
+    main->addSeparator();
+    for (QAction *a : { frmTree1->ATreeNewNode, frmTree1->ATreeNewSubNode,
+             frmTree1->ATreeDeleteNode, frmTree1->ATreeExpand, frmTree1->ATreeColapse,
+             frmTree1->ATreeMoveUp, frmTree1->ATreeMoveDown, frmTree1->ATreeMoveLeft,
+             frmTree1->ATreeReorderAll, frmTree1->ATreeRename })
+        main->addAction(a);
+    main->addSeparator();
+    main->addAction(ADownload);
+    QToolBar *treeDesign = ribbonTab(Ribbon, u"Ağaç Tasarım"_s);
+    treeDesign->addAction(frmTree1->ATreeNewNode);
+    treeDesign->addAction(frmTree1->ATreeNewReport);
+    QToolBar *design = ribbonTab(Ribbon, u"Tasarım"_s);
+    for (QAction *a :
+        { frmDesign1->ASaveReport, frmDesign1->ASaveToServer, frmDesign1->ACloneReport,
+            frmDesign1->AUpdateFromServer, frmDesign1->AOpenRpr, frmDesign1->AExecuteQuery,
+            frmDesign1->ASqlWizard, frmDesign1->ABestFitAllColumns, frmDesign1->APageSetup,
+            frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM, frmDesign1->ADesignFR,
+            frmDesign1->AClearFRDesign, frmDesign1->AShowAsFR, frmDesign1->AShowReport })
+        design->addAction(a);
+    design->addWidget(new QLabel(u"Varsayılan Rapor Çıktısı"_s, design));
+    dxBarListItem1 = new QComboBox(design);
+    dxBarListItem1->setObjectName(u"dxBarListItem1"_s);
+    dxBarListItem1->addItems({ u"Liste"_s, u"Liste Önizleme"_s, u"Özel"_s, u"Dinamik (Laser)"_s,
+        u"Dinamik (Nokta Vuruşlu)"_s, u"Excel"_s });
+    design->addWidget(dxBarListItem1);
+    connect(dxBarListItem1, &QComboBox::activated, this,
+        [this](int index) { frmDesign1->setDefaultReportType(TCrvReportTypes(index)); });
+    QToolBar *grid = ribbonTab(Ribbon, u"Grid Tasarım"_s);
+    for (QAction *a :
+        { frmDesign1->AShowAllColumns, frmDesign1->AHideAllColumns, frmDesign1->AResetColumns })
+        grid->addAction(a);
+    grid->addWidget(new QLabel(u"Sütun Başlığı"_s, grid));
+    txtColumnCaption = new QLineEdit(grid);
+    txtColumnCaption->setObjectName(u"txtColumnCaption"_s);
+    grid->addWidget(txtColumnCaption);
+    for (QAction *a : { frmDesign1->AFocusPreColumn, frmDesign1->AFocusNextColumn,
+             frmDesign1->AMoveColumnLeft, frmDesign1->AMoveColumnRight })
+        grid->addAction(a);
+
+    connect(cxButton1, &QPushButton::clicked, mnuRaporla, &QAction::trigger);
+    connect(Ribbon, &QTabWidget::currentChanged, this, [this](int i) { RibbonTabChanged(i); });
+    connect(frmTree1->TTree, &QTreeWidget::itemDoubleClicked, mnuRaporla, &QAction::trigger);
+    connect(txtColumnCaption, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (frmDesign1->focusedColumn())
+            frmDesign1->setPropertyValue(u"Başlık"_s, text);
+    });
+    bindFrames();
+}
+
+TFReportingToolMain::~TFReportingToolMain()
+{
+    frmDesign1->ClearDesign();
+    frmTree1->ReleaseTree();
+    if (openTreeWindow() == this)
+        openTreeWindow() = nullptr;
+}
+
+template <typename Body> void TFReportingToolMain::guarded(Body &&body)
+{
+    vp::runUserAction(module()->ui(), std::forward<Body>(body));
+}
+
+void TFReportingToolMain::bindFrames()
+{
+    frmTree1->OnStartDesign = [this](TCrvReportDesigner *) { Ribbon->setCurrentIndex(rTabDesign); };
+    frmTree1->OnNewReport = [this](TCrvReportDesigner *) {
+        m_switching = true;
+        Ribbon->setCurrentIndex(rTabDesign);
+        m_switching = false;
+    };
+    frmTree1->showPreview = [](TCrvReportDesigner &d, TfrmFilter &frame, TCrvReportTypes kind) {
+        ShowReportPreview(d, frame, kind);
+    };
+    frmDesign1->OnReportSaved = [this](TCrvReportDesigner *d) {
+        if (d && frmTree1->definition() == d && m_list)
+            frmTree1->FindOrAddNode(*d);
+    };
+    frmDesign1->OnFocusedColumnChanged = [this](vp::reporttool::GridColumn *c) {
+        txtColumnCaption->setText(c ? c->caption : QString());
+    };
+    frmDesign1->runReport = [this](TCrvReportDesigner &d) {
+        RunReport(*module(), GuidText(d.ReportId), d.Cnn, d.CnnList);
+    };
+}
+
+void TFReportingToolMain::setUp(vp::sql::SqlConnection &data, int moduleId,
+    const QString &databaseName, vp::sql::SqlConnection *list, const QString &rightsCode,
+    std::unique_ptr<vp::sql::SqlConnection> central)
+{
+    m_central = std::move(central);
+    m_data = &data;
+    m_list = list ? list : &data;
+    m_rightsCode = rightsCode;
+    m_database = databaseName;
+    m_moduleId = moduleId;
+    frmDesign1->DatabaseName = databaseName;
+    frmTree1->DatabaseName = databaseName;
+    if (databaseName == vp::reporttool::StandardDatabase)
+        setWindowTitle(windowTitle() + u" (Server Mod)"_s);
+    try {
+        frmTree1->OpenTree(data, frmDesign1, rightsCode, m_list, databaseName, moduleId);
+    } catch (const std::exception &e) {
+        vp::showActionError(module()->ui(), e);
+        vp::runUserAction(module()->ui(), [&] { CreateReportTables(data); });
+    }
+    Ribbon->setCurrentIndex(rTabTreeMain);
+    Ribbon->setTabVisible(rTabDesign, false);
+    Ribbon->setTabVisible(rTabGridTasarim, false);
+    PC->setCurrentIndex(0);
+}
+
+void TFReportingToolMain::setUpDesign(TCrvReportDesigner &definition, const QString &databaseName)
+{
+    m_data = definition.Cnn;
+    m_list = nullptr;
+    m_database = databaseName;
+    frmDesign1->DatabaseName = databaseName;
+    frmTree1->DatabaseName = databaseName;
+    Ribbon->setTabVisible(rTabTreeMain, false);
+    Ribbon->setTabVisible(rTabTreeDesign, false);
+    Ribbon->setTabVisible(rTabDesign, true);
+    Ribbon->setTabVisible(rTabGridTasarim, true);
+    Ribbon->setCurrentIndex(rTabDesign);
+    PC->setCurrentIndex(1);
+    frmDesign1->ShowDesign(&definition);
+}
+
+void TFReportingToolMain::RibbonTabChanged(int index)
+{
+    if (index == rTabDesign)
+        dxBarListItem1->setCurrentIndex(int(frmDesign1->DefaultReportType()));
+    PC->setCurrentIndex(index == rTabDesign || index == rTabGridTasarim ? 1 : 0);
+    if (index == rTabDesign || index == rTabGridTasarim) {
+        Ribbon->setTabVisible(rTabDesign, true);
+        Ribbon->setTabVisible(rTabGridTasarim, true);
+    }
+}
+
+void TFReportingToolMain::FormClose(CloseAction &action)
+{
+    TFormML::FormClose(action);
+    frmDesign1->ClearDesign();
+    if (openTreeWindow() == this)
+        openTreeWindow() = nullptr;
+}
+
+void TFReportingToolMain::mnuRaporlaClick()
+{
+    QString guid;
+    try {
+        guid = frmTree1->GetSelectedReportGuid(true);
+    } catch (const std::exception &) {
+        // The first preparation may fail on a report the tree just read; it is taken once more.
+        guid = frmTree1->GetSelectedReportGuid(true);
+    }
+    if (guid.isEmpty() || !m_data)
+        return;
+    RunReport(*module(), guid, m_data, m_list);
+}
+
+void TFReportingToolMain::dxBarLargeButton16Click()
+{
+    QString guid;
+    try {
+        guid = frmTree1->GetSelectedReportGuid(true);
+    } catch (const std::exception &) {
+        return;
+    }
+    if (guid.isEmpty())
+        return;
+    frmTree1->AEditReportExecute();
+    TCrvReportDesigner *d = frmTree1->definition();
+    if (!d || GuidText(d->ReportId) != guid)
+        return;
+    if (auto *node = frmTree1->focusedNode())
+        node->title = d->ReportCaption();
+}
+
+void TFReportingToolMain::dxBarLargeButton17Click()
+{
+    if (!m_data)
+        return;
+    if (m_database == vp::reporttool::StandardDatabase) {
+        vp::reporttool::DownloadStandardReports(*module(), *m_list, *m_data, m_moduleId);
+        return;
+    }
+    auto central = vp::reporttool::CentralConnection(*module(), u"ReportToolDownload"_s);
+    central->open();
+    vp::reporttool::DownloadStandardReports(*module(), *central, *m_data, m_moduleId);
+}
+
+TFReportingToolMain *ShowReportingToolMain(TFSDM &module, vp::sql::SqlConnection &data,
+    int moduleId, const QString &databaseName, vp::sql::SqlConnection *list,
+    const QString &rightsCode, std::unique_ptr<vp::sql::SqlConnection> central)
+{
+    if (TFReportingToolMain *open = openTreeWindow()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto *window = new TFReportingToolMain(module);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    openTreeWindow() = window;
+    window->setUp(data, moduleId, databaseName, list, rightsCode, std::move(central));
+    window->show();
+    return window;
+}
+
+TFReportingToolMain *OpenReportingTool(TFSDM &module)
+{
+    return ShowReportingToolMain(module, module.DB, moduleCode(),
+        vp::reporttool::SetupDatabase.toString(), nullptr, vp::loginRightsCode());
+}
+
+TFReportingToolMain *OpenStandardReportingTool(TFSDM &module)
+{
+    auto central = vp::reporttool::CentralConnection(module, u"ReportToolCentral"_s);
+    vp::sql::SqlConnection *list = central.get();
+    const bool opened = vp::runUserAction(module.ui(), [&] { central->open(); });
+    if (!opened)
+        return nullptr;
+    return ShowReportingToolMain(module, module.DB, moduleCode(),
+        vp::reporttool::StandardDatabase.toString(), list, vp::loginRightsCode(),
+        std::move(central));
+}
+
+void OpenReportDesign(TCrvReportDesigner &definition, const QString &databaseName)
+{
+    TFReportingToolMain window(definition.module());
+    window.setUpDesign(definition, databaseName);
+    window.exec();
+    window.frmDesign1->ClearDesign();
+}
+
+void RunReport(TFSDM &module, const QString &guidText, vp::sql::SqlConnection *data,
+    vp::sql::SqlConnection *list)
+{
+    auto d = vp::reporttool::LoadReportToRun(module, guidText, data ? *data : module.DB,
+        list ? list : &module.DB, vp::loginRightsCode());
+    if (!d)
+        return;
+    TfrmFilter frame(module);
+    frame.InitFilter(*d);
+    ShowFilterDialog(frame, true);
+    frame.ReleaseFilter();
+}
+
+void registerReportingToolScreens(vp::gui::FormRegistry &registry)
+{
+    registry.add(u"TFReportingToolMain"_s,
+        [](TFSDM *module, vp::TranslationEngine *dictionary) -> vp::gui::TFormML * {
+            if (!module)
+                return nullptr;
+            auto *window = new TFReportingToolMain(*module, dictionary);
+            openTreeWindow() = window;
+            window->setUp(module->DB, moduleCode(), vp::reporttool::SetupDatabase.toString(),
+                nullptr, vp::loginRightsCode());
+            return window;
+        });
+}

@@ -1,0 +1,561 @@
+// The reporting tool on the screen: a category and a report made in the tree, the report's SQL,
+// captions, summary and format designed and saved, run from the tree through the filter dialog
+// into the preview, its design page printed to a file and its spreadsheet saved and read back;
+// rename, clone, move and delete in the tree; a login without the report's right.
+#include "core/loginstate.h"
+#include "reports/tool/gui/pagesetupdialog.h"
+#include "reports/tool/gui/tfreportingtablewizard.h"
+#include "reports/tool/gui/tfreportingtoolfilter.h"
+#include "reports/tool/gui/tfreportingtoolmain.h"
+#include "reports/tool/gui/tfreportingtoolpreview.h"
+#include "reports/tool/gui/tfreportingviews.h"
+#include "reports/tool/gui/tfrmdesign.h"
+#include "reports/tool/gui/tfrmfilter.h"
+#include "reports/tool/gui/tfrmtree.h"
+#include "reports/tool/servermodesource.h"
+#include "tests/park/modalsupport.h"
+#include "tests/reporttool/reporttoolsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <zip.h>
+
+using namespace Qt::StringLiterals;
+using vp::reporttool::ReportTreeNode;
+
+namespace {
+
+const QString Setup = u"NEMRASETUP"_s;
+
+void createSales(vp::sql::SqlConnection &c)
+{
+    c.execute(u"CREATE TABLE SATIS (ID INT NOT NULL PRIMARY KEY, AD NVARCHAR(30), TUTAR FLOAT)"_s);
+    c.execute(u"INSERT INTO SATIS VALUES (1, 'Ali', 10.5)"_s);
+    c.execute(u"INSERT INTO SATIS VALUES (2, 'Veli', 20)"_s);
+    c.execute(u"INSERT INTO SATIS VALUES (3, 'Ayşe', 30.25)"_s);
+}
+
+QByteArray zipEntry(const QString &path, const char *name)
+{
+    int error = 0;
+    zip_t *archive = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    QByteArray bytes;
+    zip_stat_t st;
+    if (zip_stat(archive, name, 0, &st) == 0) {
+        if (zip_file_t *file = zip_fopen(archive, name, 0)) {
+            bytes.resize(qsizetype(st.size));
+            const zip_int64_t n = zip_fread(file, bytes.data(), st.size);
+            bytes.resize(n < 0 ? 0 : qsizetype(n));
+            zip_fclose(file);
+        }
+    }
+    zip_close(archive);
+    return bytes;
+}
+
+/// The texts of the first sheet's cells, by reference.
+QMap<QString, QString> sheetCells(const QString &path)
+{
+    QStringList shared;
+    QDomDocument strings;
+    strings.setContent(zipEntry(path, "xl/sharedStrings.xml"));
+    const QDomNodeList si = strings.elementsByTagName(u"si"_s);
+    for (int i = 0; i < si.size(); ++i)
+        shared << si.at(i).toElement().text();
+    QDomDocument doc;
+    doc.setContent(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    QMap<QString, QString> cells;
+    const QDomNodeList list = doc.elementsByTagName(u"c"_s);
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement c = list.at(i).toElement();
+        const QString v = c.firstChildElement(u"v"_s).text();
+        cells[c.attribute(u"r"_s)] = c.attribute(u"t"_s) == u"s"_s ? shared.value(v.toInt()) : v;
+    }
+    return cells;
+}
+
+TFReportingToolPreview *openPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<TFReportingToolPreview *>(w); p && p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestGuiReportingTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void designRunAndPreview_data() { vp::test::engineRows("tool"); }
+    void designRunAndPreview()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        std::unique_ptr<vp::sql::SqlConnection> other;
+        VP_VERIFY_SQL(other = fx.db->connect());
+        vp::loginState().rightsCode = u"MUDUR"_s;
+        vp::test::Watchdog watchdog;
+        QTemporaryDir folder;
+
+        TFReportingToolMain window(*fx.sdm);
+        window.setUp(fx.sdm->DB, 8, Setup, nullptr, u"MUDUR"_s);
+        window.show();
+        QCOMPARE(window.windowTitle(), u"Raporlama Aracı"_s);
+        TfrmTree *tree = window.frmTree1;
+
+        // A category and a report in it, each in the table once named.
+        tree->ATreeNewNode->trigger();
+        QTreeWidgetItem *item = tree->TTree->currentItem();
+        QVERIFY(item);
+        item->setText(0, u"Satış Raporları"_s);
+        ReportTreeNode *category = tree->focusedNode();
+        QCOMPARE(vp::test::reportRow(*other, Setup, category->guid).value(u"TITLE"_s).toString(),
+            u"Satış Raporları"_s);
+        tree->ATreeNewReport->trigger();
+        tree->TTree->currentItem()->setText(0, u"Günlük Satış"_s);
+        ReportTreeNode *report = tree->focusedNode();
+        QCOMPARE(report->parent, category);
+        const QString guid = report->guid;
+        QVariantMap row = vp::test::reportRow(*other, Setup, guid);
+        QCOMPARE(row.value(u"REPORTTYPE"_s).toInt(), 1);
+        QCOMPARE(row.value(u"MASTERGUID"_s).toString(), category->guid);
+
+        // The search box finds the report by the beginning of its title and marks it.
+        tree->TTree->setCurrentItem(nullptr);
+        QTest::keyClicks(tree->txtSearch, u"g"_s);
+        QCOMPARE(tree->focusedNode(), report);
+        QVERIFY(!tree->TTree->grab().isNull());
+        tree->btnSearchClear->click();
+
+        // Its SQL, run; the amount's caption, format and footer sum; saved.
+        window.ARaporDuzenle->trigger();
+        QCOMPARE(window.PC->currentIndex(), 1);
+        TfrmDesign *design = window.frmDesign1;
+        QVERIFY(design->definition());
+        design->FMemo->setPlainText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        design->cbKeyFields->setEditText(u"ID"_s);
+        design->AExecuteQuery->trigger();
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(design->view()->columnCount(), 3);
+        QCOMPARE(design->data()->rowCount(), 3);
+        design->focusColumn(design->view()->columnByField(u"TUTAR"_s));
+        QCOMPARE(design->propertyValue(u"Alan Adı"_s), u"TUTAR"_s);
+        design->setPropertyValue(u"Başlık"_s, u"Tutar (TL)"_s);
+        design->setPropertyValue(u"Tip"_s, u"Sayı"_s);
+        QVERIFY(design->propertyRows().contains(u"GörüntüBiçimi"_s));
+        design->setPropertyValue(u"GörüntüBiçimi"_s, u"#,##0.00"_s);
+        design->setPropertyValue(u"FiltredeOtomatikGörünür"_s, u"Evet"_s);
+        design->mnuToplamClick(1);
+        QCOMPARE(design->definition()->SumItems.size(), 1);
+        QCOMPARE(design->propertyValue(u"DipHesaplama"_s), u"Toplam"_s);
+        design->focusColumn(design->view()->columnByField(u"AD"_s));
+        design->setPropertyValue(u"Başlık"_s, u"Müşteri"_s);
+        QCOMPARE(design->cxGrid1->model()->headerData(1, Qt::Horizontal).toString(), u"Müşteri"_s);
+        // A column's width is the header's.
+        design->cxGrid1->setColumnWidth(1, 157);
+        QCOMPARE(design->view()->columnByField(u"AD"_s)->width, 157);
+        design->txtReportTitle->setText(u"Günlük Satış Listesi"_s);
+        QVERIFY(design->ASaveReport->isEnabled());
+        design->ASaveReport->trigger();
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        row = vp::test::reportRow(*other, Setup, guid);
+        QCOMPARE(row.value(u"SQL"_s).toString(), u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        QCOMPARE(row.value(u"TITLE"_s).toString(), u"Günlük Satış Listesi"_s);
+        QCOMPARE(row.value(u"KEYFIELDS"_s).toString(), u"ID"_s);
+        QVERIFY(row.value(u"GRIDDESIGN"_s).toString().contains(u"Tutar (TL)"_s));
+        QVERIFY(row.value(u"GRIDDESIGN"_s).toString().contains(u"#,##0.00"_s));
+        QVERIFY(row.value(u"GRIDDESIGN"_s).toString().contains(u"Width=157"_s));
+
+        // Run from the tree through the filter dialog into the preview.
+        window.Ribbon->setCurrentIndex(TFReportingToolMain::rTabTreeMain);
+        QCOMPARE(window.PC->currentIndex(), 0);
+        tree->focusNode(tree->tree().findByGuid(guid));
+        QPointer<TFReportingToolPreview> preview;
+        vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *dialog) {
+            QVERIFY(dialog->pnlReportFormats->isVisibleTo(dialog));
+            dialog->setChosenKind(0);
+            dialog->btnShowReport->click();
+            preview = openPreview();
+            dialog->btnClose->click();
+        });
+        window.mnuRaporla->trigger();
+        QVERIFY(!watchdog.fired);
+        QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(preview->windowTitle(), u"Günlük Satış Listesi"_s);
+        QCOMPARE(preview->PC->currentIndex(), 0);
+        QCOMPARE(preview->cxGrid1->model()->rowCount(), 3);
+        QCOMPARE(
+            preview->cxGrid1->model()->headerData(2, Qt::Horizontal).toString(), u"Tutar (TL)"_s);
+        QCOMPARE(preview->cxGrid1->model()->index(2, 2).data().toString(), u"30,25"_s);
+        QCOMPARE(preview->data().serverData()->pagesRead(), 1);
+
+        // The design page, printed to a file.
+        preview->PC->setCurrentIndex(2);
+        QVERIFY2(!preview->prepared().pages.empty(), qPrintable(fx.ui.messages.join(u'|')));
+        const QString pdf = folder.filePath(u"rapor.pdf"_s);
+        vp::report::PrintOptions options;
+        options.printerName = pdf;
+        preview->print(options);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+
+        // The spreadsheet page, saved as a workbook and read back.
+        preview->PC->setCurrentIndex(3);
+        QCOMPARE(preview->dxSpreadSheet1->rowCount(), 3);
+        const QString book = folder.filePath(u"satis.xls"_s);
+        preview->saveSheet(book);
+        const QMap<QString, QString> cells = sheetCells(folder.filePath(u"satis.xlsx"_s));
+        QCOMPARE(cells.value(u"B1"_s), u"Müşteri"_s);
+        QCOMPARE(cells.value(u"C1"_s), u"Tutar (TL)"_s);
+        QCOMPARE(cells.value(u"B4"_s), u"Ayşe"_s);
+        QCOMPARE(cells.value(u"C4"_s).toDouble(), 30.25);
+        preview->close();
+        QVERIFY(fx.ui.messages.isEmpty());
+
+        // Rename, clone, move and delete, each in the table at once.
+        tree->focusNode(tree->tree().findByGuid(guid));
+        tree->TTree->currentItem()->setText(0, u"Günlük Satış (Yeni)"_s);
+        QCOMPARE(vp::test::reportRow(*other, Setup, guid).value(u"TITLE"_s).toString(),
+            u"Günlük Satış (Yeni)"_s);
+        fx.ui.textAnswers << u"Kopya Rapor"_s;
+        tree->ATreeCloneReport->trigger();
+        QCOMPARE(fx.ui.messages.takeLast(), u"Kopya rapor oluşturuldu!"_s);
+        QSqlQuery copy = other->query(
+            u"SELECT [SQL], RPRNAME FROM NEMRASETUP..RT_REPORTS WHERE TITLE = 'Kopya Rapor'"_s);
+        QVERIFY(copy.next());
+        QCOMPARE(copy.value(0).toString(), u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        copy.finish();
+        // A drop onto a report is refused; onto a category it moves the node there.
+        ReportTreeNode *moved = tree->focusedNode();
+        tree->ATreeNewNode->trigger();
+        tree->TTree->currentItem()->setText(0, u"Kasa Raporları"_s);
+        ReportTreeNode *cash = tree->focusedNode();
+        tree->focusNode(moved);
+        QVERIFY(!tree->dropOn(moved));
+        QVERIFY(tree->dropOn(cash));
+        QCOMPARE(
+            vp::test::reportRow(*other, Setup, guid).value(u"MASTERGUID"_s).toString(), cash->guid);
+        tree->focusNode(moved);
+        tree->ATreeMoveLeft->trigger();
+        QCOMPARE(tree->focusedNode()->parent, category);
+        tree->ATreeMoveLeft->trigger();
+        QCOMPARE(tree->focusedNode()->parent, nullptr);
+        QCOMPARE(
+            vp::test::reportRow(*other, Setup, guid).value(u"MASTERGUID"_s).toString(), QString());
+        fx.ui.answers << true;
+        tree->ATreeDeleteNode->trigger();
+        QCOMPARE(
+            fx.ui.messages.takeLast(), u"Rapor kaydını silmek istediğinizden emin misiniz ?"_s);
+        QVERIFY(vp::test::reportRow(*other, Setup, guid).isEmpty());
+        QVERIFY(!tree->tree().findByGuid(guid));
+        QVERIFY(fx.ui.messages.isEmpty());
+    }
+
+    void aLoginWithoutTheRight_data() { vp::test::engineRows("rights"); }
+    void aLoginWithoutTheRight()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        auto d = fx.newDefinition(u"Gizli Rapor"_s);
+        d->SetReportSqlText(u"SELECT ID FROM SATIS"_s);
+        VP_VERIFY_SQL(d->SaveReport());
+        const QString guid = GuidText(d->ReportId);
+        VP_VERIFY_SQL(fx.sdm->DB.execute(
+            u"INSERT INTO NEMRASETUP..RT_USERRIGHTS (USERCODE, RIGHTS, REPORTID) SELECT 'KASA', 0, "
+            "REPORTID FROM NEMRASETUP..RT_REPORTS WHERE [GUID] = ?"_s,
+            { guid }));
+        vp::loginState().rightsCode = u"KASA"_s;
+
+        TFReportingToolMain window(*fx.sdm);
+        window.setUp(fx.sdm->DB, 8, Setup, nullptr, u"KASA"_s);
+        QVERIFY(window.frmTree1->tree().topLevel().empty());
+        // Run by its GUID: refused before any dialog opens (a dialog left open would be closed
+        // by the watchdog).
+        vp::test::Watchdog watchdog(5000);
+        RunReport(*fx.sdm, guid);
+        QVERIFY(!watchdog.fired);
+        QCOMPARE(fx.ui.messages, QStringList { u"Bu raporu çalıştırma yetkiniz yok."_s });
+
+        vp::loginState().rightsCode = u"MUDUR"_s;
+        window.setUp(fx.sdm->DB, 8, Setup, nullptr, u"MUDUR"_s);
+        QCOMPARE(window.frmTree1->tree().topLevel().size(), size_t(1));
+    }
+
+    void designFrameRows_data() { vp::test::engineRows("design"); }
+    void designFrameRows()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        d->RprName = u"SATIS.RPR"_s;
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmDesign design(*fx.sdm);
+        design.show();
+        design.ShowDesign(d.get());
+        QVERIFY(!d->Modified);
+        using vp::reporttool::GridColumn;
+        GridColumn *id = design.view()->columnByField(u"ID"_s);
+        GridColumn *name = design.view()->columnByField(u"AD"_s);
+        QCOMPARE(name->caption, u"Ad"_s);
+
+        // One edit on two selected columns.
+        design.selectColumns({ id, name });
+        design.setPropertyValue(u"FiltredeOtomatikGörünür"_s, u"Evet"_s);
+        QCOMPARE(id->tag, 1);
+        QCOMPARE(name->tag, 1);
+        QVERIFY(d->Modified);
+
+        // The type's rows follow the type.
+        design.selectColumns({ name });
+        design.setPropertyValue(u"Tip"_s, u"Tarih"_s);
+        QStringList rows = design.propertyRows();
+        QCOMPARE(rows.mid(rows.indexOf(u"Tip"_s)),
+            (QStringList { u"Tip"_s, u"Hizalama"_s, u"GörüntüBiçimi"_s, u"Tür"_s }));
+        design.setPropertyValue(u"Tip"_s, u"Açılan Liste"_s);
+        rows = design.propertyRows();
+        QCOMPARE(rows.mid(rows.indexOf(u"Tip"_s)),
+            (QStringList {
+                u"Tip"_s, u"Hizalama"_s, u"Sorgu"_s, u"AnahtarAlan"_s, u"ListelenecekAlan"_s }));
+        design.setPropertyValue(u"Hizalama"_s, u"Ortalı"_s);
+        QCOMPARE(name->properties.alignment, 2);
+
+        // "Yok" takes the footer summary out of the definition; "Toplam" puts a new one back.
+        design.selectColumns({ id });
+        design.mnuToplamClick(1);
+        QCOMPARE(d->SumItems.size(), 1);
+        design.mnuToplamClick(0);
+        QVERIFY(d->SumItems.isEmpty());
+        design.setPropertyValue(u"DipHesaplama"_s, u"Toplam"_s);
+        QCOMPARE(d->SumItems.size(), 1);
+        QCOMPARE(d->SumItems.first().Kind, 1);
+        QCOMPARE(d->SumItems.first().Position, 0);
+
+        // "Yapıştır" only for the tool's own copy text.
+        QApplication::clipboard()->setText(u"başka bir metin"_s);
+        design.updateActions();
+        QVERIFY(!design.mnuYapistir->isEnabled());
+        design.mnuKopyala->trigger();
+        design.updateActions();
+        QVERIFY(design.mnuYapistir->isEnabled());
+
+        // The copy: a new GUID, the typed title, no .rpr name, the rest of the row.
+        fx.ui.textAnswers << u"Kopyası - Satışlar"_s;
+        design.ACloneReport->trigger();
+        QCOMPARE(fx.ui.messages.takeLast(), u"Kopya rapor oluşturuldu!"_s);
+        QCOMPARE(fx.ui.textPrompts.takeLast(),
+            u"Rapor Çoğalt/Yeni oluşacak rapor için başlık yazınız"_s);
+        QSqlQuery copy
+            = fx.sdm->DB.query(u"SELECT [GUID], RPRNAME, [SQL] FROM "
+                               "NEMRASETUP..RT_REPORTS WHERE TITLE = 'Kopyası - Satışlar'"_s);
+        QVERIFY(copy.next());
+        QVERIFY(copy.value(0).toString() != GuidText(d->ReportId));
+        QVERIFY(copy.value(1).isNull());
+        QCOMPARE(copy.value(2).toString(), d->ReportSqlText());
+        copy.finish();
+
+        // The page settings, kept with the definition on its save.
+        vp::test::whenModal<PageSetupDialog>([](PageSetupDialog *dialog) {
+            dialog->landscape->setChecked(false);
+            dialog->margins[0]->setValue(12);
+            dialog->texts[1]->setText(u"Günlük"_s);
+            dialog->btnOk->click();
+        });
+        design.APageSetup->trigger();
+        design.ASaveReport->trigger();
+        vp::reporttool::GridPageSettings page;
+        QVERIFY(page.load(vp::test::reportRow(fx.sdm->DB, Setup, GuidText(d->ReportId))
+                              .value(u"PAGEDESIGN"_s)
+                              .toString()
+                              .toUtf8()));
+        QVERIFY(!page.landscape);
+        QCOMPARE(page.leftMargin, 12000);
+        QCOMPARE(page.headerCenter, u"Günlük"_s);
+
+        // A failing SQL is the server's error; an empty one leaves no columns.
+        design.FMemo->setPlainText(u"SELECT YOKALAN FROM SATIS"_s);
+        design.AExecuteQuery->trigger();
+        QCOMPARE(fx.ui.messages.size(), 1);
+        fx.ui.messages.clear();
+        design.FMemo->setPlainText(QString());
+        design.AExecuteQuery->trigger();
+        QCOMPARE(design.view()->columnCount(), 0);
+        QVERIFY(fx.ui.messages.isEmpty());
+    }
+
+    void previewKindsAndViews_data() { vp::test::engineRows("kinds"); }
+    void previewKindsAndViews()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        d->setDefaultReportType(tcrvRTPivot);
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmFilter frame(*fx.sdm);
+        frame.InitFilter(*d);
+
+        // No output preselected for a pivot default; "&Raporla" twice opens two previews.
+        QList<QPointer<TFReportingToolPreview>> previews;
+        vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *dialog) {
+            QCOMPARE(dialog->chosenKind(), -1);
+            dialog->setChosenKind(3);
+            dialog->btnShowReport->click();
+            dialog->btnShowReport->click();
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *p = qobject_cast<TFReportingToolPreview *>(w); p && p->isVisible())
+                    previews << p;
+            }
+            dialog->btnClose->click();
+        });
+        QVERIFY(!ShowFilterDialog(frame, true));
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(previews.size(), 2);
+        TFReportingToolPreview *preview = previews.first();
+        // A dynamic laser run on the design page; no own design, so "Özel Tasarım" is off.
+        QCOMPARE(preview->PC->currentIndex(), 2);
+        QVERIFY(!preview->prepared().pages.empty());
+        QVERIFY(!preview->AShowFR->isEnabled());
+        QVERIFY(!preview->PC->isTabVisible(1));
+
+        // A view slot never saved is hidden; saving into slot 2 shows it.
+        preview->PC->setCurrentIndex(0);
+        QVERIFY(!preview->AView[1]->isVisible());
+        vp::test::whenModal<TFReportingViews>([](TFReportingViews *views) {
+            views->grid->setCurrentCell(1, 0);
+            views->btnOk->click();
+        });
+        preview->ASave->trigger();
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QVERIFY(preview->AView[1]->isVisible());
+        QVERIFY(preview->AView[1]->isChecked());
+        QCOMPARE(vp::test::reportRow(fx.sdm->DB, Setup, GuidText(d->ReportId))
+                     .value(u"VIEW2_TITLE"_s)
+                     .toString(),
+            u"Görünüm 2"_s);
+
+        // Refiltered through the dialog without the output choice.
+        vp::test::whenModal<TFReportingToolFilter>([](TFReportingToolFilter *dialog) {
+            QVERIFY(!dialog->pnlReportFormats->isVisibleTo(dialog));
+            QTest::keyClicks(dialog->frmFilter1->txtEkKosul, u"ID > 1"_s);
+            dialog->btnOk->click();
+        });
+        preview->ARefresh->trigger();
+        QCOMPARE(preview->cxGrid1->model()->rowCount(), 2);
+        // A header click sorts through the database, a second one the other way; the header's
+        // filter keeps the rows that begin with the typed text.
+        QAbstractItemModel *model = preview->cxGrid1->model();
+        preview->sortColumn(0);
+        QCOMPARE(model->index(0, 0).data().toString(), u"2"_s);
+        preview->sortColumn(0);
+        QCOMPARE(model->index(0, 0).data().toString(), u"3"_s);
+        fx.ui.textAnswers << u"Ve"_s;
+        preview->filterColumn(1);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 1).data().toString(), u"Veli"_s);
+        preview->clearGridFilter();
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(fx.ui.messages.isEmpty());
+        for (auto &p : previews) {
+            if (p)
+                p->close();
+        }
+        QVERIFY(!watchdog.fired);
+    }
+
+    void designFromTheFilterDialog_data() { vp::test::engineRows("redesign"); }
+    void designFromTheFilterDialog()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        vp::loginState().rightsCode = u"MUDUR"_s;
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD FROM SATIS"_s);
+        VP_VERIFY_SQL(d->SaveReport());
+        const QString guid = GuidText(d->ReportId);
+
+        // "&Tasarla" opens the design window on the report; after it the report runs afresh
+        // with the edited definition.
+        QString titleAfter;
+        vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *dialog) {
+            vp::test::whenModal<TFReportingToolMain>([&](TFReportingToolMain *window) {
+                QCOMPARE(window->PC->currentIndex(), 1);
+                window->frmDesign1->txtReportTitle->setText(u"Satış Özeti"_s);
+                window->frmDesign1->ASaveReport->trigger();
+                vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *again) {
+                    titleAfter = again->frmFilter1->filter().definition()->ReportCaption();
+                    again->btnClose->click();
+                });
+                window->close();
+            });
+            dialog->btnDesign->click();
+        });
+        RunReport(*fx.sdm, guid);
+        QVERIFY(!watchdog.fired);
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(titleAfter, u"Satış Özeti"_s);
+        QCOMPARE(vp::test::reportRow(fx.sdm->DB, Setup, guid).value(u"TITLE"_s).toString(),
+            u"Satış Özeti"_s);
+    }
+
+    void tableWizard_data() { vp::test::engineRows("wizard"); }
+    void tableWizard()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        TFReportingTableWizard wizard(*fx.sdm, fx.sdm->DB);
+        wizard.txtSort[0]->addItem(u"YOK"_s);
+        wizard.txtSort[0]->setCurrentText(u"YOK"_s);
+        wizard.txtTables->setCurrentText(u"SATIS"_s);
+        QCOMPARE(wizard.lstFields->count(), 4);
+        QCOMPARE(wizard.txtSort[0]->currentText(), QString());
+        // "* (Tümü)" lists every field and greys the single ones; unticking it leaves the
+        // fields ticked one by one.
+        wizard.lstFields->item(2)->setCheckState(Qt::Checked);
+        wizard.lstFields->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(wizard.lstVisibleFlds->count(), 3);
+        QVERIFY(!(wizard.lstFields->item(1)->flags() & Qt::ItemIsEnabled));
+        wizard.lstFields->item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(wizard.lstVisibleFlds->count(), 1);
+        QCOMPARE(wizard.lstVisibleFlds->item(0)->text(), u"AD"_s);
+        wizard.lstFields->item(3)->setCheckState(Qt::Checked);
+        wizard.lstVisibleFlds->setCurrentRow(1);
+        wizard.AUp->trigger();
+        wizard.txtSort[0]->setCurrentText(u"ID"_s);
+        QCOMPARE(wizard.sql(),
+            u"SELECT TOP 100 PERCENT \r\n     TUTAR, AD  \r\nFROM SATIS\r\nORDER BY ID"_s);
+        QCOMPARE(fx.sdm->DB.scalar(wizard.sql()).toDouble(), 10.5);
+    }
+};
+
+QTEST_MAIN(TestGuiReportingTool)
+#include "tst_gui_reportingtool.moc"
