@@ -677,4 +677,97 @@ LegacyReport::Neighbour LegacyReport::neighbourValue(
     return result;
 }
 
+QStringList translateLayout(
+    const QStringList &lines, const std::function<QString(const QString &)> &translate)
+{
+    QStringList out = lines;
+    qsizetype dashes = -1;
+    for (qsizetype i = 1; i < out.size() && dashes < 0; ++i)
+        if (out.at(i).contains(u"----"_s))
+            dashes = i;
+    if (dashes < 0)
+        return out;
+    // Captions: the text above each run of dashes.
+    if (dashes >= 1) {
+        QString captions = out.at(dashes - 1);
+        static const QRegularExpression run(u"-+"_s);
+        for (auto it = run.globalMatch(out.at(dashes)); it.hasNext();) {
+            const auto m = it.next();
+            const qsizetype at = m.capturedStart();
+            const qsizetype width = m.capturedLength();
+            if (at >= captions.size())
+                break;
+            const QString segment = captions.mid(at, width);
+            if (segment.trimmed().isEmpty())
+                continue;
+            const QString english = translate(segment).leftJustified(width, u' ', true);
+            captions = captions.left(at) + english + captions.mid(at + width);
+        }
+        out[dashes - 1] = captions;
+    }
+    if (dashes - 3 >= 1) {
+        const QString title = out.at(dashes - 3);
+        if (!title.trimmed().isEmpty())
+            out[dashes - 3] = QString(std::min<qsizetype>(title.size() / 2, 45), u' ')
+                + translate(title.trimmed()).trimmed();
+    }
+    static const QRegularExpression word(u"\\S+"_s);
+    for (qsizetype i = dashes - 4; i >= 1; --i) {
+        QString line = out.at(i);
+        QString result;
+        qsizetype from = 0;
+        for (auto it = word.globalMatch(line); it.hasNext();) {
+            const auto m = it.next();
+            result += line.mid(from, m.capturedStart() - from);
+            const QString w = m.captured();
+            result += w.startsWith(u'[') || w.endsWith(u']') || w.startsWith(u'{')
+                ? w
+                : translate(w).trimmed();
+            from = m.capturedEnd();
+        }
+        result += line.mid(from);
+        out[i] = result;
+    }
+    return out;
+}
+
+QString TranslateLayoutText(TFSDM &sdm, const QString &text)
+{
+    const QString original = text.trimmed();
+    if (original.isEmpty())
+        return text;
+    const QString key = FoldTurkishLetters(original).toUpper();
+    QString proposal;
+    sdm.TranslateSentence(key, u"EN"_s, proposal);
+    QString answer = proposal;
+    bool all = false;
+    QString result = original;
+    if (sdm.AskReplaceWord(u"EN Translation"_s, original, answer, all)
+        && !answer.trimmed().isEmpty()) {
+        result = answer.trimmed();
+        vp::sql::SqlConnection &db = sdm.DBSetup;
+        vp::sql::ScopedTransaction transaction(db);
+        QVariant id = db.scalar(u"SELECT LANGSENTID FROM LANGSENT WHERE LANGSENT = ?"_s, { key });
+        if (!id.isValid())
+            id = db.insertReturningKey(
+                u"INSERT INTO LANGSENT (FORMNAME, COMPNAME, LANGSENT) VALUES ('', '', ?)"_s,
+                { key }, u"LANGSENT"_s, u"LANGSENTID"_s);
+        const QVariant detail = db.scalar(
+            u"SELECT LANGSENTDID FROM LANGSENTD WHERE LANGSENTID = ? AND LANGCODE = 'EN'"_s,
+            { id });
+        if (detail.isValid())
+            db.execute(
+                u"UPDATE LANGSENTD SET TRANSLATION = ?, TRANSLATED = ? WHERE LANGSENTDID = ?"_s,
+                { result, 1, detail });
+        else
+            db.execute(u"INSERT INTO LANGSENTD (LANGSENTID, LANGCODE, TRANSLATION, TRANSLATED) "
+                       u"VALUES (?, 'EN', ?, ?)"_s,
+                { id, result, 1 });
+        transaction.commit();
+    }
+    if (result.size() < original.size())
+        return result + QString(std::min<qsizetype>(original.size() - result.size(), 18), u' ');
+    return result.left(original.size());
+}
+
 } // namespace vp::legacy

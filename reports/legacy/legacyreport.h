@@ -154,4 +154,17 @@ private:
     bool m_fromFtp = false;
 };
 
+/// The designer's text (line 0 the SQL) with its layout in English: the captions over the first
+/// line of dashes, the title three lines above it (indented by half its length, at most 45), and
+/// every word that is no field on the lines from four above the dashes up to line 1. A text
+/// without a line of dashes comes back as it was.
+QStringList translateLayout(
+    const QStringList &lines, const std::function<QString(const QString &)> &translate);
+
+/// One text of a layout in English: the dictionary's proposal for the text (Turkish letters
+/// folded, upper case), changed by the user in the word dialog "EN Translation" and kept in
+/// LANGSENT/LANGSENTD of the set-up database. A cancelled or empty answer keeps the text. The
+/// result is padded with up to 18 blanks, or cut, to the length of the text.
+QString TranslateLayoutText(TFSDM &sdm, const QString &text);
+
 } // namespace vp::legacy

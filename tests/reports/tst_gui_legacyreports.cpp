@@ -228,6 +228,19 @@ private slots:
         form.close();
     }
 
+    // A report file that cannot be read: the message, and the form closes.
+    void missingReportCloses()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        Watchdog watchdog;
+        TFFilitre form(*fx.sdm, nullptr);
+        form.ReportFileName = u"YOK.RPR"_s;
+        QCOMPARE(form.exec(), 2);
+        QVERIFY(!watchdog.fired);
+        QVERIFY2(fx.ui.messages.last().endsWith(u"YOK.RPR Rapor Dosyasi Bulunamadi"_s),
+            qPrintable(fx.ui.messages.last()));
+    }
+
     // Line 1 " 7 " with the twin design chooses "&8 Fast Report3" and shows "&Dizayn"; the
     // design page asks the service code when the reports are locked.
     void outputKindAndLockedDesignPage()

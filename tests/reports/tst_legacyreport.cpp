@@ -7,6 +7,7 @@
 #include "reports/reportstate.h"
 #include "reports/textreport.h"
 #include "tests/reports/reportsupport.h"
+#include "tests/reports/runnersupport.h"
 #include "tests/reports/xlsxsupport.h"
 #include "tests/support/testdata.h"
 
@@ -481,6 +482,52 @@ private slots:
         readOnly->BuildRprWhere({});
         QVERIFY(readOnly->RunRprQuery(0, outputs));
         QCOMPARE(outputs.viewerShows, 1);
+    }
+
+    void englishLayout()
+    {
+        const QHash<QString, QString> words { { u"Kodu"_s, u"Code"_s }, { u"Adı"_s, u"Name"_s },
+            { u"SATIŞ LİSTESİ"_s, u"SALES LIST"_s }, { u"Firma"_s, u"Company"_s } };
+        const auto translate
+            = [&](const QString &t) { return words.value(t.trimmed(), t.trimmed()); };
+        const QStringList lines { u"SELECT KODU, ADI FROM T"_s, u"Corvana Firma [UNVAN1]"_s,
+            QString(), u"   SATIŞ LİSTESİ"_s, QString(), u" Kodu   Adı   "_s, u" ------ ------"_s,
+            u"{[KODU] [ADI  ]}"_s };
+        const QStringList english = vp::legacy::translateLayout(lines, translate);
+        QCOMPARE(english.at(0), lines.at(0));
+        QCOMPARE(english.at(1), u"Corvana Company [UNVAN1]"_s);
+        QCOMPARE(english.at(3), QString(8, u' ') + u"SALES LIST"_s);
+        QCOMPARE(english.at(5), u" Code   Name  "_s);
+        QCOMPARE(english.mid(6), lines.mid(6));
+        QCOMPARE(vp::legacy::translateLayout({ u"SELECT 1"_s, u"A"_s }, translate),
+            QStringList({ u"SELECT 1"_s, u"A"_s }));
+    }
+
+    // A translation the user gives is kept in the dictionary, once per text, and proposed the
+    // next time; a cancelled dialog keeps the text.
+    void translationsKept_data()
+    {
+        vp::test::addEngineColumn();
+        for (const QString &engine : vp::test::testEngines())
+            vp::test::newEngineRow(engine, "dictionary");
+    }
+    void translationsKept()
+    {
+        QFETCH(QString, engine);
+        VP_RUNNER_FIXTURE(fx, engine);
+        fx.sdm->DBSetup.ensureOpen();
+        fx.sdm->ensureLangSentTables();
+        fx.ui.words = { u"Sales"_s };
+        QCOMPARE(vp::legacy::TranslateLayoutText(*fx.sdm, u" Satışlar  "_s), u"Sales   "_s);
+        fx.ui.words = { u"Sales of the day, longer"_s };
+        QCOMPARE(vp::legacy::TranslateLayoutText(*fx.sdm, u"Satışlar"_s), u"Sales of"_s);
+        QCOMPARE(fx.ui.wordQuestions.last(), u"EN Translation|Satışlar|Sales"_s);
+        QCOMPARE(fx.sdm->DBSetup.scalar(u"SELECT COUNT(*) FROM LANGSENT"_s).toInt(), 1);
+        QCOMPARE(
+            fx.sdm->DBSetup.scalar(u"SELECT TRANSLATION FROM LANGSENTD WHERE LANGCODE = 'EN'"_s)
+                .toString(),
+            u"Sales of the day, longer"_s);
+        QCOMPARE(vp::legacy::TranslateLayoutText(*fx.sdm, u"Satışlar"_s), u"Satışlar"_s);
     }
 
     void neighbourValues_data()

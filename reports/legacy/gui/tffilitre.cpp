@@ -247,8 +247,11 @@ void TFFilitre::FormShow()
         focus->setFocus();
         RGCiktiTuruClick();
     } else {
-        // A report that cannot be loaded leaves nothing to run.
+        // A report that cannot be loaded leaves nothing to run: the form closes after the
+        // message.
         Raporla->setEnabled(false);
+        QMetaObject::invokeMethod(
+            this, [this] { done(2); }, Qt::QueuedConnection);
     }
     TFormML::FormShow();
 }

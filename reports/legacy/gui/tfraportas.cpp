@@ -13,6 +13,7 @@
 #include "reports/gridexport.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "reports/legacy/gui/legacyscreens.h"
+#include "reports/legacy/legacyreport.h"
 #include "reports/reportstate.h"
 #include "reports/textreport.h"
 
@@ -138,6 +139,8 @@ TFRaporTas::TFRaporTas(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
         QKeySequence(Qt::Key_F4));
     action(menu, u"N4RaporTasarmnKaydet1"_s, u"F5 Tasarımı Kaydet"_s,
         &TFRaporTas::N4RaporTasarmnKaydet1Click, QKeySequence(Qt::Key_F5));
+    action(menu, u"F6DilDeitir1"_s, u"F6 Dil Değiştir (EN)"_s, &TFRaporTas::F6DilDeitir1Click,
+        QKeySequence(Qt::Key_F6));
     menu->addSeparator();
     action(menu, u"YeniRaporaBala1"_s, u"Yeni Rapora Basla"_s, &TFRaporTas::YeniRaporaBala1Click);
     ListeyiEditEt1 = action(menu, u"ListeyiEditEt1"_s, u"Liste Değişiklik Yapılabilir"_s,
@@ -486,6 +489,15 @@ void TFRaporTas::RaporuYkle1Click()
     QFont font(u"Lucida Console"_s);
     font.setStyleHint(QFont::Monospace);
     MM->setFont(font);
+}
+
+void TFRaporTas::F6DilDeitir1Click()
+{
+    const QStringList lines = MM->toPlainText().split(u'\n');
+    const QStringList english = vp::legacy::translateLayout(lines,
+        [this](const QString &text) { return vp::legacy::TranslateLayoutText(m_sdm, text); });
+    if (english != lines)
+        MM->setPlainText(english.join(u'\n'));
 }
 
 void TFRaporTas::TableCBDropDown()

@@ -50,6 +50,8 @@ public:
     void N3RaporuGster1Click();
     void N4RaporTasarmnKaydet1Click();
     void RaporuYkle1Click();
+    /// "F6 Dil Değiştir (EN)": the layout's captions, title and words in English.
+    void F6DilDeitir1Click();
     void SQLOlutur2Click();
     void TableCBDropDown();
     void BitBtn1Click();
