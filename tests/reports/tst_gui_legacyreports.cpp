@@ -490,6 +490,34 @@ private slots:
         pie.close();
     }
 
+    // "&Dizayn" writes the twin design from the built-in one when it is missing, says so, and
+    // opens the designer on it.
+    void designTwin()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        fillSales(*fx.sdm);
+        putReport(u"IKIZ.RPR"_s, "SELECT KODU, TUTAR FROM SATIS\r\n7\r\n{[KODU] [TUTAR:N]}\r\n");
+        RecordingHost host;
+        vp::fastreport::ReportRunners runners(*fx.sdm, host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        TFFilitre form(*fx.sdm, nullptr);
+        form.ReportFileName = u"IKIZ.RPR"_s;
+        form.show();
+        // Without its twin the report runs to Excel; the design command makes the twin.
+        QCOMPARE(form.outputKind(), 2);
+        form.BDizaynClick();
+        QVERIFY(QFileInfo::exists(fx.sdm->Fr3Folder() + u"IKIZ.FR3"_s));
+        QCOMPARE(fx.ui.messages.last(),
+            u"Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."_s);
+        QCOMPARE(host.screens.designs.size(), 1);
+        fx.ui.messages.clear();
+        form.BDizaynClick();
+        QVERIFY(fx.ui.messages.isEmpty());
+        QCOMPARE(host.screens.designs.size(), 2);
+        vp::fastreport::ReportRunners::setCurrent(nullptr);
+        form.close();
+    }
+
     void menuEntry()
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);

@@ -537,9 +537,13 @@ void TFFilitre::btnUploadClick()
 
 void TFFilitre::btnNewReportStyleClick()
 {
-    if (!formRegistry().contains(u"TFReportingToolMain"_s))
+    // The reporting tool takes the report file as its "ReportFileName".
+    std::unique_ptr<TFormML> tool(
+        formRegistry().create(u"TFReportingToolMain"_s, &m_sdm, dictionary()));
+    if (!tool)
         return;
-    m_sdm.openFormByClassName(u"TFReportingToolMain"_s, 0, true, m_report->RprFullPath);
+    tool->setProperty("ReportFileName", m_report->RprFullPath);
+    tool->exec();
 }
 
 void TFFilitre::BtnCopyClick(int row)
