@@ -1,5 +1,6 @@
 #include "remote/ftptransfer.h"
 
+#include "core/programfolders.h"
 #include "core/programidentity.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
@@ -188,6 +189,39 @@ bool FtpTransfer::UploadFile(
     return PutFile(m_remoteRoot + sub + remoteName, m_programFolder + sub + localName);
 }
 
+namespace {
+
+    QString receivedListPath() { return QDir(vp::dataFolder()).filePath(u"FtpDosyalari.txt"_s); }
+
+    QString receivedKey(const QString &path)
+    {
+        return QDir(vp::dataFolder())
+            .relativeFilePath(QFileInfo(path).absoluteFilePath())
+            .toUpper();
+    }
+
+    QStringList receivedList()
+    {
+        QFile f(receivedListPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+} // namespace
+
+void markReceivedFromFtp(const QString &path)
+{
+    const QString key = receivedKey(path);
+    if (receivedList().contains(key))
+        return;
+    QFile f(receivedListPath());
+    if (f.open(QIODevice::Append))
+        f.write((key + u'\n').toUtf8());
+}
+
+bool receivedFromFtp(const QString &path) { return receivedList().contains(receivedKey(path)); }
+
 bool FtpTransfer::GetFile(const QString &remotePath, const QString &localPath)
 {
     const QString remote = QString(remotePath).replace(u'\\', u'/');
@@ -211,6 +245,7 @@ bool FtpTransfer::GetFile(const QString &remotePath, const QString &localPath)
         }
         wait(100);
         if (QFile::rename(temp, localPath)) {
+            markReceivedFromFtp(localPath);
             wait(100);
             m_view.addDone(localPath + tr(u" dosyasi indirildi."_s));
             return true;

@@ -15,6 +15,11 @@ class TFSDM;
 
 namespace vp::remote {
 
+/// The mark of files received from the FTP site (report files run their SQL only as one
+/// SELECT): their paths relative to the data folder, one a line in "FtpDosyalari.txt" there.
+void markReceivedFromFtp(const QString &path);
+bool receivedFromFtp(const QString &path);
+
 /// The slots of a file list, and their width.
 inline constexpr int FtpFileSlots = 20;
 inline constexpr int FtpFileNameWidth = 100;

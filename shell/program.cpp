@@ -25,6 +25,7 @@
 #include "reports/fastreport/reportrunners.h"
 #include "reports/gui/screenreportoutputs.h"
 #include "reports/gui/screenreports.h"
+#include "reports/legacy/gui/legacyscreens.h"
 #include "reports/tool/gui/tfreportingtoolmain.h"
 #include "shell/dayreports.h"
 #include "shell/tfdysec.h"
@@ -110,6 +111,7 @@ void registerProgramScreens(FormRegistry &registry)
 {
     registerAddressBook(registry);
     registerReportScreens(registry);
+    registerLegacyReportScreens(registry);
     registerCompanyList(registry);
     registerLanguageScreens(registry);
     registerManualScreen(registry);

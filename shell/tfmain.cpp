@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -147,6 +149,12 @@ void TFMain::buildMenu()
         { u"localWalkIn"_s, [this] { OpenEntrySale(vp::park::GirisYerliMunferit); } },
         { u"foreignWalkIn"_s, [this] { OpenEntrySale(vp::park::GirisYabanciMunferit); } },
         { u"spendingCardDesk"_s, [this] { OpenSpendingCardDesk(); } },
+        { u"runReportFile"_s, [this] { RunReportFile(); } },
+        { u"reportDesigner"_s,
+            [this] {
+                if (!YetkiSeviyeKontrol(m_module))
+                    m_module.openFormByClassName(u"TFRaporTas"_s, 0, true);
+            } },
     };
     const QHash<QString, std::function<void(QMenu *, const QString &)>> menuCommands {
         { u"languageMenu"_s,
@@ -216,6 +224,23 @@ void TFMain::buildMenu()
     m_onlineSupport = new QAction(u"Canlı Destek"_s, this);
     m_onlineSupport->setObjectName(u"btnCanliDestek"_s);
     m_onlineSupport->setProperty(DesignCaption, m_onlineSupport->text());
+}
+
+void TFMain::RunReportFile()
+{
+    if (YetkiSeviyeKontrol(m_module))
+        return;
+    if (m_module.ReadConfigValue(u"Yetkilendirme"_s, u"Raporlama Sistemi Sifreli"_s, u"0"_s)
+            == u"1"_s
+        && !m_module.AskServiceCode())
+        m_module.AbortWithMessage(
+            m_module.TranslateText(u"Yetkili Değilsiniz. Bu Modulu Kullanamazsınız..."_s, true));
+    const QString folder = TFSDM::ProgramSubFolder(u"RPR"_s);
+    const QString path = QFileDialog::getOpenFileName(this, QString(), folder, u"RAPORLAR (*)"_s);
+    if (path.isEmpty())
+        return;
+    if (vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current())
+        runners->RaporHazirla(QFileInfo(path).fileName(), u"1.0"_s);
 }
 
 void TFMain::AnlikDurumRaporuClick()

@@ -53,6 +53,8 @@ public:
     void SqlMesajClick();
     /// "Anlık Durum Raporu": after the level check, the persons' folio kinds, then the design
     /// AQ1001.FR3 through RunFastReport.
+    /// "Raporla": a report file of the RPR folder chosen and run through RaporHazirla.
+    void RunReportFile();
     void AnlikDurumRaporuClick();
 
     /// A panel of the status bar "SB": 0 messages, 1 the login line, 2, 3 the hidden indicator.

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +138,18 @@ FormRegistry &formRegistry()
 {
     static FormRegistry registry;
     return registry;
+}
+
+void OpenListReportDesigner(TFSDM &module, vp::TranslationEngine *dictionary, const QString &sql)
+{
+    if (!formRegistry().contains(u"TFRaporTas"_s)
+        || !module.AskOperationPassword(u"Rapor Tasarıma Giriş Şifresi"_s, QString()))
+        return;
+    std::unique_ptr<TFormML> form(formRegistry().create(u"TFRaporTas"_s, &module, dictionary));
+    if (!form)
+        return;
+    form->setProperty("ListSql", sql);
+    form->exec();
 }
 
 QString &chosenKey()

@@ -103,6 +103,11 @@ FormRegistry &formRegistry();
 /// The form whose texts the dictionary editor shows.
 QPointer<QWidget> &langDictSourceForm();
 
+/// The report designer "TFRaporTas" of the list screens, modal, with the list's SQL as a line of
+/// its editor, after the operation password "Rapor Tasarıma Giriş Şifresi". Nothing while the
+/// program has no designer registered.
+void OpenListReportDesigner(TFSDM &module, vp::TranslationEngine *dictionary, const QString &sql);
+
 /// The key a list form in pick mode leaves for the caller; emptied before every opening.
 QString &chosenKey();
 

@@ -1,5 +1,7 @@
 #include "forms/gui/tfalansec.h"
 
+#include "core/tddset.h"
+#include "core/tfsdm.h"
 #include "core/userinteraction.h"
 
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -134,6 +137,45 @@ QStringList TFAlanSec::chosenNames() const
     for (int i = 0; i < DstList->count(); ++i)
         names << DstList->item(i)->text();
     return names;
+}
+
+bool TFAlanSec::loadTableFields(TFSDM &module, const QString &table, QString *error)
+{
+    static const QRegularExpression name(uR"(^[\p{L}_][\p{L}\p{N}_.]*$)"_s);
+    if (!name.match(table.trimmed()).hasMatch()) {
+        if (error)
+            *error = u"\""_s + table + u"\" bir tablo adı değil."_s;
+        return false;
+    }
+    // An empty result yields the fields.
+    TDDSet set(nullptr, &module);
+    set.setCommandText(u"SELECT * FROM "_s + table.trimmed() + u" WHERE 1=0"_s);
+    try {
+        set.open();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    SrcList->clear();
+    DstList->clear();
+    cbSiralama->clear();
+    cbSiralama->addItem(QString());
+    for (int i = 0; i < set.fieldCount(); ++i) {
+        addAvailable(set.field(i).FieldName);
+        cbSiralama->addItem(set.field(i).FieldName);
+    }
+    set.close();
+    return true;
+}
+
+QString TFAlanSec::selectStatement(const QString &table) const
+{
+    const QString fields = Hepsi->isChecked() ? u"*"_s : chosenNames().join(u',');
+    QString sql = u"SELECT "_s + fields + u" FROM "_s + table + u" WHERE 1=1 "_s;
+    if (!cbSiralama->currentText().trimmed().isEmpty())
+        sql += u" ORDER BY "_s + cbSiralama->currentText().trimmed();
+    return sql;
 }
 
 void TFAlanSec::FormShow()

@@ -26,6 +26,14 @@ public:
     /// The chosen names in their order.
     QStringList chosenNames() const;
 
+    /// The fields of a table of the module's main connection, in field order, as the names to
+    /// choose from and the order fields (an empty order first). False with the reason in `error`
+    /// for a name that is no table name or a table that cannot be read; nothing is loaded then.
+    bool loadTableFields(TFSDM &module, const QString &table, QString *error = nullptr);
+    /// The SELECT of the choice: the chosen fields (all with "Tüm Alanları Seç (*)") from the
+    /// table, "WHERE 1=1 " and the order field.
+    QString selectStatement(const QString &table) const;
+
     void FormShow() override;
     /// "&Aktar", before the dialog closes with the OK result.
     virtual void OKBtnClick();

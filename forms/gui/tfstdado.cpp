@@ -6,6 +6,7 @@
 #include "core/tddsetmodel.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
 #include "forms/gui/tfkolond.h"
 #include "forms/stdadolist.h"
@@ -341,7 +342,10 @@ void TFStdAdo::buildMenu()
     item(u"Manual"_s, [this] { Manual1Click(); });
     PupM->addSeparator();
     item(u"Yetki Tanımları"_s);
-    item(u"Rapor Tasarımı"_s);
+    item(u"Rapor Tasarımı"_s, [this] {
+        if (TDDSet *set = listSet(); set && set->isActive())
+            vp::gui::OpenListReportDesigner(m_sdm, dictionary(), set->CommandText());
+    });
 }
 
 TDDSet *TFStdAdo::listSet() const { return DBG->dataSet(); }

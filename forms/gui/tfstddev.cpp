@@ -189,7 +189,7 @@ void TFStdDev::buildActions()
     addAction(u"AYetkiler2"_s, u"Form Yetki Tanımları"_s, &F::AYetkilerExecute);
     addAction(u"AKayitGecmisi"_s, u"Kayıt Geçmişi"_s, &F::AKayitGecmisiExecute);
     addAction(u"AKayitGecmisi2"_s, u"Kayıt Geçmişi"_s, &F::AKayitGecmisiExecute);
-    addAction(u"ARaporlama"_s, u"Rapor Tasarım"_s, nullptr);
+    addAction(u"ARaporlama"_s, u"Rapor Tasarım"_s, &F::ARaporlamaExecute);
     addAction(u"AExceleGonder"_s, u"Listeyi Excel e Gonder"_s, &F::AExceleGonderExecute);
     addAction(u"ATextGonder"_s, u"Listeyi Text Olarak Gönder"_s, &F::ATextGonderExecute);
     addAction(u"AHTMLGonder"_s, u"Listeyi HTML Gönder"_s, &F::AHTMLGonderExecute);
@@ -2381,6 +2381,13 @@ void TFStdDev::btnFormCalismaParametreleriClick()
     const auto clear = qScopeGuard([this] { m_sdm.ClearConfigCache(); });
     m_sdm.openFormByClassName(u"TFConfig"_s, 0, true,
         vp::formSettingsFilter(vp::programIdentity().programName, m_formCaption));
+}
+
+void TFStdDev::ARaporlamaExecute()
+{
+    TDDSet *set = activeDataSet();
+    if (set && set->isActive())
+        vp::gui::OpenListReportDesigner(m_sdm, dictionary(), set->CommandText());
 }
 
 void TFStdDev::AYetkilerExecute()

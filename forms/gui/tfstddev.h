@@ -241,6 +241,8 @@ public:
     void btnFormBoyutlariniKaydetClick();
     void btnFormCalismaParametreleriClick();
     void AYetkilerExecute();
+    /// The report designer on the active dataset's SQL.
+    void ARaporlamaExecute();
     void ADilTabloExecute();
     void AShowSQLExecute();
     /// A failed post of the list dataset: the counter repair on a key conflict, or the message.

@@ -935,6 +935,30 @@ void SqlConnection::lockUntilTransactionEnds(const QString &resource)
     }
 }
 
+QStringList SqlConnection::tableNames()
+{
+    QSqlQuery q;
+    switch (m_settings.engine) {
+    case Engine::SQLite:
+        q = native(u"SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                   "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"_s);
+        break;
+    case Engine::PostgreSQL:
+        q = native(u"SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
+                   "AND table_type = 'BASE TABLE' ORDER BY table_name"_s,
+            { pgSchema({}) });
+        break;
+    case Engine::SqlServer:
+        q = native(u"SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = "
+                   "'BASE TABLE' ORDER BY TABLE_NAME"_s);
+        break;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 bool SqlConnection::tableExists(const QString &table, const QString &database)
 {
     switch (m_settings.engine) {

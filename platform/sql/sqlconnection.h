@@ -161,6 +161,8 @@ public:
     bool indexExists(const QString &table, const QString &index, const QString &database = {});
     bool viewExists(const QString &view, const QString &database = {});
     QStringList tableColumns(const QString &table, const QString &database = {});
+    /// The user tables of the connection's database (no system tables), sorted.
+    QStringList tableNames();
     /// The databases of the server: catalogs, company schemas, or the files of the SQLite folder.
     QStringList databases();
     bool databaseExists(const QString &database);

@@ -2,8 +2,11 @@
 
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "forms/gui/formopener.h"
 #include "forms/gui/tfstdftp.h"
 #include "reports/gui/tfrsor.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +45,16 @@ bool ScreenReportRunnerHost::downloadFtpFolder(
     const QString &remoteFolder, const QString &localFolder)
 {
     return DownloadFtpFolder(m_module, m_dictionary, remoteFolder, localFolder);
+}
+
+bool ScreenReportRunnerHost::openLegacyQueryForm(const QString &fileName)
+{
+    std::unique_ptr<TFormML> form(formRegistry().create(u"TFFilitre"_s, &m_module, m_dictionary));
+    if (!form)
+        return false;
+    form->setProperty("ReportFileName", fileName);
+    form->exec();
+    return true;
 }
 
 } // namespace vp::gui

@@ -25,6 +25,8 @@ public:
     bool downloadFtpFiles(const QString &fileList) override;
     bool uploadFtpFiles(const QString &fileList) override;
     bool downloadFtpFolder(const QString &remoteFolder, const QString &localFolder) override;
+    /// The query form registered as TFFilitre, modal.
+    bool openLegacyQueryForm(const QString &fileName) override;
 
 private:
     TFSDM &m_module;

@@ -190,6 +190,9 @@ private slots:
                      .hasMatch(),
             qPrintable(stamped));
         QCOMPARE(readFile(site.program() + u"RPR/"_s + stamped), QByteArray("old A"));
+        // What came from the site is marked; the copy set aside is not.
+        QVERIFY(receivedFromFtp(site.program() + u"RPR/A.RPR"_s));
+        QVERIFY(!receivedFromFtp(site.program() + u"RPR/"_s + stamped));
         QCOMPARE(w.done,
             (QStringList { site.program() + u"RPR/A.RPR dosyasi indirildi."_s,
                 site.program() + u"B.RPR dosyasi indirildi."_s }));

@@ -41,10 +41,22 @@ public:
         text = texts.takeFirst();
         return true;
     }
+    bool askReplaceWord(
+        const QString &caption, const QString &prompt, QString &text, bool &replaceAll) override
+    {
+        Q_UNUSED(replaceAll);
+        wordQuestions << caption + u'|' + prompt + u'|' + text;
+        if (words.isEmpty())
+            return false;
+        text = words.takeFirst();
+        return true;
+    }
     QStringList passwords;
     QStringList passwordCaptions;
     QStringList texts;
     QStringList textQuestions;
+    QStringList words;
+    QStringList wordQuestions;
 };
 
 /// A data module on the test database with the tables the runners read; the user at a level.

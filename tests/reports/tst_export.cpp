@@ -1,75 +1,15 @@
 // Excel workbooks read back from the file, CSV bytes, column letters and sheet names.
 #include "reports/excelexport.h"
 #include "tests/reports/reportsupport.h"
+#include "tests/reports/xlsxsupport.h"
 
-#include <QDomDocument>
 #include <QMap>
 #include <QtTest>
-
-#include <zip.h>
 
 using namespace Qt::StringLiterals;
 using namespace vp::test;
 
 namespace {
-
-QByteArray zipEntry(const QString &path, const char *name)
-{
-    int error = 0;
-    zip_t *archive = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    QByteArray bytes;
-    zip_stat_t st;
-    if (zip_stat(archive, name, 0, &st) == 0) {
-        zip_file_t *file = zip_fopen(archive, name, 0);
-        if (file) {
-            bytes.resize(qsizetype(st.size));
-            const zip_int64_t n = zip_fread(file, bytes.data(), st.size);
-            bytes.resize(n < 0 ? 0 : qsizetype(n));
-            zip_fclose(file);
-        }
-    }
-    zip_close(archive);
-    return bytes;
-}
-
-/// The first sheet of a workbook: cell texts by reference, merged ranges and the sheet's name.
-struct Sheet
-{
-    QMap<QString, QString> cells;
-    QStringList merged;
-    QString name;
-};
-
-Sheet readSheet(const QString &path)
-{
-    Sheet sheet;
-    QStringList shared;
-    QDomDocument strings;
-    strings.setContent(zipEntry(path, "xl/sharedStrings.xml"));
-    const QDomNodeList si = strings.elementsByTagName(u"si"_s);
-    for (int i = 0; i < si.size(); ++i)
-        shared << si.at(i).toElement().text();
-    QDomDocument book;
-    book.setContent(zipEntry(path, "xl/workbook.xml"));
-    sheet.name = book.elementsByTagName(u"sheet"_s).at(0).toElement().attribute(u"name"_s);
-    QDomDocument doc;
-    doc.setContent(zipEntry(path, "xl/worksheets/sheet1.xml"));
-    const QDomNodeList cells = doc.elementsByTagName(u"c"_s);
-    for (int i = 0; i < cells.size(); ++i) {
-        const QDomElement c = cells.at(i).toElement();
-        const QString v = c.firstChildElement(u"v"_s).text();
-        if (c.firstChildElement(u"v"_s).isNull())
-            continue;
-        sheet.cells[c.attribute(u"r"_s)]
-            = c.attribute(u"t"_s) == u"s"_s ? shared.value(v.toInt()) : v;
-    }
-    const QDomNodeList merges = doc.elementsByTagName(u"mergeCell"_s);
-    for (int i = 0; i < merges.size(); ++i)
-        sheet.merged << merges.at(i).toElement().attribute(u"ref"_s);
-    return sheet;
-}
 
 void fillSales(TFSDM &sdm)
 {

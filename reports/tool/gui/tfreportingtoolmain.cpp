@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,6 +353,38 @@ void RunReport(TFSDM &module, const QString &guidText, vp::sql::SqlConnection *d
     frame.InitFilter(*d);
     ShowFilterDialog(frame, true);
     frame.ReleaseFilter();
+}
+
+void OpenRprInReportingTool(TFSDM &module, const QString &rprFullPath)
+{
+    const QString name = QFileInfo(rprFullPath).fileName();
+    std::unique_ptr<vp::sql::SqlConnection> central;
+    const QString server = module.ReadConfigValue(vp::reporttool::SettingsSection.toString(),
+        vp::reporttool::CentralServerKey.toString(), {});
+    if (!server.trimmed().isEmpty()) {
+        central = vp::reporttool::CentralConnection(module, u"ReportToolRprCentral"_s);
+        if (!vp::runUserAction(module.ui(), [&] { central->open(); }))
+            central.reset();
+    }
+    std::unique_ptr<TCrvReportDesigner> found;
+    if (!vp::runUserAction(module.ui(), [&] {
+            found = vp::reporttool::LoadReportByName(
+                module, module.DB, central.get(), name, central != nullptr);
+        }))
+        return;
+    if (found) {
+        const QString guid = vp::reporttool::GuidText(found->ReportId);
+        found.reset();
+        RunReport(module, guid);
+        return;
+    }
+    auto d = vp::reporttool::ImportRprFile(module, moduleCode(), rprFullPath);
+    if (!d)
+        return;
+    d->Cnn = &module.DB;
+    d->CnnList = &module.DB;
+    d->DatabaseName = vp::reporttool::SetupDatabase.toString();
+    OpenReportDesign(*d, vp::reporttool::SetupDatabase.toString());
 }
 
 void registerReportingToolScreens(vp::gui::FormRegistry &registry)

@@ -94,5 +94,10 @@ void OpenReportDesign(TCrvReportDesigner &definition, const QString &databaseNam
 void RunReport(TFSDM &module, const QString &guidText, vp::sql::SqlConnection *data = nullptr,
     vp::sql::SqlConnection *list = nullptr);
 
+/// "Yeni Rapor Formatı" of the query form: a definition made for the file's name (the central
+/// server's copy included when one is set) runs by its GUID; otherwise the file becomes a new
+/// definition on the main connection and opens for design on the set-up database.
+void OpenRprInReportingTool(TFSDM &module, const QString &rprFullPath);
+
 /// Registers the tool's window under its class name.
 void registerReportingToolScreens(vp::gui::FormRegistry &registry);
