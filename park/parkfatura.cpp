@@ -192,13 +192,17 @@ Fatura ParkFaturalari::yeniFatura()
         ? 0
         : 1;
     f.FATNO = FaturaNoVer();
-    if (ayarAcik(Fatura_, u"Standart Damga Vergisi Eklensin"_s, u"0"_s)) {
-        bool ok = false;
-        const double dv = QLocale::system().toDouble(
-            ayar(Fatura_, u"Sandart Damga Vergisi Tutari"_s, u"0,4"_s), &ok);
-        f.DV = ok ? dv : 0;
-    }
+    if (ayarAcik(Fatura_, u"Standart Damga Vergisi Eklensin"_s, u"0"_s))
+        f.DV = standartDamgaVergisi();
     return f;
+}
+
+double ParkFaturalari::standartDamgaVergisi()
+{
+    bool ok = false;
+    const double dv = QLocale::system().toDouble(
+        ayar(Fatura_, u"Sandart Damga Vergisi Tutari"_s, u"0,4"_s), &ok);
+    return ok ? dv : 0;
 }
 
 FaturaSatiri ParkFaturalari::yeniSatir() const
@@ -392,6 +396,51 @@ void ParkFaturalari::satirTevkifatKodu(Fatura &f, int satir, const QString &kodu
     s.TEVKANUNKODU = kodu;
     if (!kodu.trimmed().isEmpty() && s.TEVKANUNACIKLAMA.trimmed().isEmpty())
         s.TEVKANUNACIKLAMA = kodAciklamasi(kodu);
+}
+
+QStringList ParkFaturalari::CariBilgisiGoster(const Fatura &f, bool inserting)
+{
+    if (f.CARIID != 0) {
+        QSqlQuery q
+            = m_sdm.DB.query(u"SELECT KODU, UNVANI FROM OTEL_CARI WITH(NOLOCK) WHERE CARIID="_s
+                + QString::number(f.CARIID));
+        if (q.next())
+            return { q.value(0).toString(), q.value(1).toString() };
+        return { QString(), QString() };
+    }
+    if (!inserting)
+        return { u"GENEL ACENTA"_s, u"GENEL"_s };
+    return { QString(), QString() };
+}
+
+void ParkFaturalari::turDegisti(Fatura &f)
+{
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    if (!ayarAcik(Fatura_, u"Fatura Turune Gore Sube Otomatik Degissin"_s, u"0"_s)
+        || !db.tableExists(u"OTEL"_s)
+        || db.scalar(u"SELECT MAX(CASE WHEN EFATURA_SUBEDENOKU=1 THEN 1 ELSE 0 END) FROM OTEL"_s)
+                .toInt()
+            != 1)
+        return;
+    const QString first = db.scalar(u"SELECT MIN(SUBEID) FROM SUBELER WITH(NOLOCK)"_s).toString();
+    bool ok = false;
+    const int sube
+        = ayar(Fatura_, f.TURADI + u" Faturasi Icin Sube Id"_s, first).trimmed().toInt(&ok);
+    f.SUBEID = ok ? sube : 1;
+}
+
+void ParkFaturalari::vdnoDegisti(Fatura &f, bool inserting)
+{
+    eTuruBelirle(f, false, inserting);
+    if (f.EFATURADURUM == 0 && !f.VDNO.isEmpty() && f.FATNO.isEmpty())
+        f.FATNO = FaturaNoVer();
+}
+
+void ParkFaturalari::kdvAyir(Fatura &f, int satir)
+{
+    FaturaSatiri &s = f.satirlar[satir];
+    s.TUTAR = s.TUTAR / (s.KDV + 100) * 100;
+    FaturaToplamlariniHesapla(f);
 }
 
 QString ParkFaturalari::duzenlemeEngeli(const Fatura &f)
@@ -625,39 +674,69 @@ Fatura ParkFaturalari::oku(int fatId)
 {
     Fatura f;
     vp::sql::SqlConnection &db = m_sdm.DB;
-    QSqlQuery q = db.query(u"SELECT FATID, FATNO, FISDURUMID, CARIID, TURADI, UNVANI, VDNO, "_s
-                           u"TARIH, EFATURADURUM, EDEVLETDURUM, MFATID, TOPLAM, INDTUTAR, KDV, "_s
-                           u"GTOPLAM, INDORAN, EMAIL, EDEVLET_ILETIMYONTEMI, SIPARISNO, KUR, "_s
-                           u"DOVIZ, SUBEID FROM OTEL_FATURA WHERE FATID="_s
+    // Every column the save writes is read back, so that saving an edited invoice keeps them.
+    QSqlQuery q = db.query(u"SELECT FATID, FATNO, FISDURUMID, FISTURID, CARIID, CARITURID, "_s
+                           u"TURADI, UNVANI, ADRES1, ADRES2, ADRES3, ULKEKODU, VD, VDNO, TARIH, "_s
+                           u"SAAT, VADE, ACIKLAMA, INDORAN, INDTUTAR, DOVIZ, KUR, TOPLAM, KDV, "_s
+                           u"GTOPLAM, DGTOPLAM, DV, ODEMEYONTEMI, SUBEID, MFATID, EFATURADURUM, "_s
+                           u"EDEVLETDURUM, EDEVLET_ILETIMYONTEMI, EFATTURU, EFATNO, "_s
+                           u"EFATURA_PKUTUSU, SIPARISNO, KDVSIZLIKKODU, KDVACIKLAMA, EMAIL, "_s
+                           u"YETKILI, WEB, TEL, FAX FROM OTEL_FATURA WHERE FATID="_s
         + QString::number(fatId));
     if (!q.next())
         return f;
-    f.FATID = q.value(0).toInt();
-    f.FATNO = q.value(1).toString();
-    f.FISDURUMID = q.value(2).toInt();
-    f.CARIID = q.value(3).toInt();
-    f.TURADI = q.value(4).toString();
-    f.UNVANI = q.value(5).toString();
-    f.VDNO = q.value(6).toString();
-    f.TARIH = q.value(7).toDate();
-    f.EFATURADURUM = q.value(8).toInt();
-    f.EDEVLETDURUM = q.value(9).toInt();
-    f.MFATID = q.value(10).toInt();
-    f.TOPLAM = q.value(11).toDouble();
-    f.INDTUTAR = q.value(12).toDouble();
-    f.KDV = q.value(13).toDouble();
-    f.GTOPLAM = q.value(14).toDouble();
-    f.INDORAN = q.value(15).toDouble();
-    f.EMAIL = q.value(16).toString();
-    f.EDEVLET_ILETIMYONTEMI = q.value(17).toString();
-    f.SIPARISNO = q.value(18).toString();
-    f.KUR = q.value(19).toDouble();
-    f.DOVIZ = q.value(20).toString();
-    f.SUBEID = q.value(21).toInt();
+    int c = 0;
+    auto next = [&] { return q.value(c++); };
+    f.FATID = next().toInt();
+    f.FATNO = next().toString();
+    f.FISDURUMID = next().toInt();
+    f.FISTURID = next().toInt();
+    f.CARIID = next().toInt();
+    f.CARITURID = next().toInt();
+    f.TURADI = next().toString();
+    f.UNVANI = next().toString();
+    f.ADRES1 = next().toString();
+    f.ADRES2 = next().toString();
+    f.ADRES3 = next().toString();
+    f.ULKEKODU = next().toString();
+    f.VD = next().toString();
+    f.VDNO = next().toString();
+    f.TARIH = next().toDate();
+    const QVariant saat = next();
+    f.SAAT = saat.isNull() ? QTime() : saat.toDateTime().time();
+    const QVariant vade = next();
+    f.VADE = vade.isNull() ? QDate() : vade.toDate();
+    f.ACIKLAMA = next().toString();
+    f.INDORAN = next().toDouble();
+    f.INDTUTAR = next().toDouble();
+    f.DOVIZ = next().toString();
+    f.KUR = next().toDouble();
+    f.TOPLAM = next().toDouble();
+    f.KDV = next().toDouble();
+    f.GTOPLAM = next().toDouble();
+    f.DGTOPLAM = next().toDouble();
+    f.DV = next().toDouble();
+    f.ODEMEYONTEMI = next().toString();
+    f.SUBEID = next().toInt();
+    f.MFATID = next().toInt();
+    f.EFATURADURUM = next().toInt();
+    f.EDEVLETDURUM = next().toInt();
+    f.EDEVLET_ILETIMYONTEMI = next().toString();
+    f.EFATTURU = next().toInt();
+    f.EFATNO = next().toString();
+    f.EFATURA_PKUTUSU = next().toString();
+    f.SIPARISNO = next().toString();
+    f.KDVSIZLIKKODU = next().toString();
+    f.KDVACIKLAMA = next().toString();
+    f.EMAIL = next().toString();
+    f.YETKILI = next().toString();
+    f.WEB = next().toString();
+    f.TEL = next().toString();
+    f.FAX = next().toString();
     q.finish();
-    QSqlQuery l = db.query(u"SELECT ACIKLAMA, KNO, DEPT, GELIRGRUP, KDV, TUTAR, TEVKIFATORANI, "_s
-                           u"KDVSIZLIKKODU, KDVACIKLAMA, TEVKANUNKODU, TEVKANUNACIKLAMA "_s
-                           u"FROM OTEL_FATISL WHERE FATID="_s
+    QSqlQuery l = db.query(u"SELECT ACIKLAMA, KNO, DEPT, GELIRGRUP, KDV, TUTAR, DOVIZ, KUR, "_s
+                           u"DTUTAR, TEVKIFATORANI, INDIRIM, KDVSIZLIKKODU, KDVACIKLAMA, "_s
+                           u"TEVKANUNKODU, TEVKANUNACIKLAMA FROM OTEL_FATISL WHERE FATID="_s
         + QString::number(fatId) + u" ORDER BY FATISLID"_s);
     while (l.next()) {
         FaturaSatiri s;
@@ -667,11 +746,15 @@ Fatura ParkFaturalari::oku(int fatId)
         s.GELIRGRUP = l.value(3).toString();
         s.KDV = l.value(4).toDouble();
         s.TUTAR = l.value(5).toDouble();
-        s.TEVKIFATORANI = l.value(6).toDouble();
-        s.KDVSIZLIKKODU = l.value(7).toString();
-        s.KDVACIKLAMA = l.value(8).toString();
-        s.TEVKANUNKODU = l.value(9).toString();
-        s.TEVKANUNACIKLAMA = l.value(10).toString();
+        s.DOVIZ = l.value(6).toString();
+        s.KUR = l.value(7).toDouble();
+        s.DTUTAR = l.value(8).toDouble();
+        s.TEVKIFATORANI = l.value(9).toDouble();
+        s.INDIRIM = l.value(10).toDouble();
+        s.KDVSIZLIKKODU = l.value(11).toString();
+        s.KDVACIKLAMA = l.value(12).toString();
+        s.TEVKANUNKODU = l.value(13).toString();
+        s.TEVKANUNACIKLAMA = l.value(14).toString();
         f.satirlar << s;
     }
     return f;

@@ -171,6 +171,17 @@ public:
     void satirTevkifatKodu(Fatura &f, int satir, const QString &kodu);
     /// The reason of a code in KDVMUAFTANIM; empty when none.
     QString kodAciklamasi(const QString &kodu);
+    /// The two account boxes of the record page (CariBilgisiGoster): the account's code and
+    /// title; empty texts when there is nothing to show.
+    QStringList CariBilgisiGoster(const Fatura &f, bool inserting);
+    /// A change of TURADI: the branch of the invoice kind, when the settings ask for it.
+    void turDegisti(Fatura &f);
+    /// A change of VDNO: the e-kind detection, then a number for a paper invoice without one.
+    void vdnoDegisti(Fatura &f, bool inserting);
+    /// "KDV Ayır": the line's amount becomes its amount without VAT.
+    static void kdvAyir(Fatura &f, int satir);
+    /// The standard stamp duty of the settings ("Damga Vergisi Hesapla"); 0 when unreadable.
+    double standartDamgaVergisi();
 
     /// The refusal of an edit of the stored invoice; empty when it may be edited.
     QString duzenlemeEngeli(const Fatura &f);

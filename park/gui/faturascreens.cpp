@@ -6,16 +6,22 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
 #include "park/faturayazdir.h"
+#include "park/gui/faturakayit.h"
 #include "park/tfdm.h"
 #include "reports/fastreport/reportrunners.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using vp::DataSetState;
 
 namespace vp::gui {
 
@@ -115,6 +121,20 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
     command(u"BtnEFaturaBakim"_s, u"E-Fatura Bakım Yap"_s, {}, [this] { EFaturaBakimClick(); });
     command(
         u"BtnTopluYazdir"_s, u"Seçilmiş Faturaları Yazdır"_s, {}, [this] { TopluYazdirClick(); });
+    // The record page holds the invoice as one value and saves it through the invoice rules; the
+    // list's dataset never edits an invoice itself.
+    m_kayit = new InvoiceRecordPage(
+        module, faturalar(), [this](const std::function<void()> &body) { runAction(body); }, LC);
+    LCLayout->addWidget(m_kayit);
+    LC->show();
+    connect(m_kayit->saveButton, &QPushButton::clicked, this,
+        [this] { runAction([this] { KaydetClick(); }); });
+    connect(m_kayit->cancelButton, &QPushButton::clicked, this,
+        [this] { runAction([this] { BtnVazgecClick(); }); });
+    if (QAction *ekle = action(u"AEkle"_s)) {
+        ekle->disconnect(this);
+        connect(ekle, &QAction::triggered, this, [this] { runAction([this] { newInvoice(); }); });
+    }
     // The list's delete goes through the invoices' own deletion, which frees what they billed.
     if (QAction *sil = action(u"ASil"_s)) {
         sil->disconnect(this);
@@ -178,6 +198,116 @@ void TFPFatura::AYazdirExecute()
         return;
     }
     TFParkFaturaListesi::AYazdirExecute();
+}
+
+void TFPFatura::FormShow()
+{
+    TFParkFaturaListesi::FormShow();
+    TFSDM &m = sdm();
+    const QString fatura = u"Fatura"_s;
+    m_kayit->setBranchVisible(
+        m.ReadConfigValue(fatura, u"Sube Kullanimi Aktif"_s, u"0"_s) == u"1"_s);
+    m_kayit->setEInvoiceTabVisible(vp::hasLoginFormRight(m, u"EFatura Gonderim"_s, 3));
+    m_kayit->setLinesWritable(
+        m.ReadConfigValue(fatura, u"Fatura Satırları Yazilabilir"_s, u"0"_s) == u"1"_s);
+    m_kayit->setLinesDeletable(
+        m.ReadConfigValue(fatura, u"Fatura Satırları Silinebilir"_s, u"0"_s) == u"1"_s
+        && vp::hasLoginFormRight(m, u"Fatura Satir Sil"_s, 4));
+    // Both kind settings exist from the first show on, so that they can be set.
+    const QString first = m.DB.scalar(u"SELECT MIN(SUBEID) FROM SUBELER"_s).toString();
+    for (const QString &kind : { u"GUEST"_s, u"AGENCY"_s })
+        m.ReadConfigValue(fatura, kind + u" Faturasi Icin Sube Id"_s, first);
+}
+
+void TFPFatura::newInvoice()
+{
+    if (!rightFlag(2))
+        sdm().ShowMessageAndAbort(u"Yetkiniz Yok"_s);
+    if (currentPage() == 1 && !KaydedilmediOnayi())
+        return;
+    if (tDBG.isActive() && tDBG.state() != DataSetState::Browse)
+        tDBG.cancel();
+    m_kayit->load(faturalar().yeniFatura(), true, true);
+    setPage(1);
+    PCChange();
+    if (sdm().ReadConfigValue(u"Fatura"_s, u"Fat No Alanina Konumlansin"_s, u"0"_s) == u"1"_s)
+        m_kayit->editor(u"FATNO"_s)->setFocus();
+}
+
+void TFPFatura::RecordShow()
+{
+    // Whatever brought the page up (the edit action, a double click, "Göster"), the list's row
+    // goes back to browsing: the page edits a copy of the invoice.
+    const DataSetState state = tDBG.isActive() ? tDBG.state() : DataSetState::Browse;
+    const bool editing = state == DataSetState::Edit || tDBG.AutoEdit;
+    if (state != DataSetState::Browse)
+        tDBG.cancel();
+    if (state == DataSetState::Insert) {
+        newInvoice();
+        return;
+    }
+    if (!tDBG.isActive() || tDBG.currentRow() < 0)
+        sdm().ShowMessageAndAbort(u"Kayıt Yok!"_s);
+    const vp::park::Fatura f = faturalar().oku(tDBG.fieldByName(u"FATID"_s).AsInteger());
+    bool editable = editing;
+    if (editable) {
+        const QString refused = faturalar().duzenlemeEngeli(f);
+        if (!refused.isEmpty()) {
+            sdm().ShowMessageForm(refused);
+            editable = false;
+        }
+    }
+    m_kayit->load(f, false, editable);
+    setPage(1);
+    PCChange();
+    if (sdm().ReadConfigValue(u"Fatura"_s, u"Fat No Alanina Konumlansin"_s, u"0"_s) == u"1"_s)
+        m_kayit->editor(u"FATNO"_s)->setFocus();
+}
+
+void TFPFatura::KaydetClick()
+{
+    if (currentPage() != 1 || !m_kayit->editable())
+        return;
+    m_kayit->commitEditors();
+    vp::park::Fatura f = m_kayit->fatura();
+    if (!faturalar().kaydet(f)) {
+        // The rules may have filled codes before they refused; the page shows what they hold.
+        m_kayit->refresh();
+        return;
+    }
+    setPage(0);
+    PCChange();
+    reopenList();
+    for (int r = 0; tDBG.isActive() && r < tDBG.recordCount(); ++r) {
+        tDBG.setCurrentRow(r);
+        if (tDBG.fieldByName(u"FATID"_s).AsInteger() == f.FATID)
+            break;
+    }
+}
+
+bool TFPFatura::KaydedilmediOnayi()
+{
+    if (currentPage() != 1)
+        return true;
+    return sdm().ConfirmMessage(u"Fatura Kaydedilmedi  ; Emin misiniz ?"_s);
+}
+
+void TFPFatura::BtnVazgecClick()
+{
+    if (currentPage() != 1)
+        return;
+    if (m_kayit->editable() && !KaydedilmediOnayi())
+        throw vp::SilentAbort();
+    setPage(0);
+    PCChange();
+}
+
+bool TFPFatura::FormCloseQuery()
+{
+    if (currentPage() == 1 && m_kayit->editable() && !KaydedilmediOnayi())
+        return false;
+    setPage(0);
+    return TFParkFaturaListesi::FormCloseQuery();
 }
 
 void TFPFatura::TopluYazdirClick()

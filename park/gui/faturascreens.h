@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class InvoiceRecordPage;
 class QAction;
 class QMenuBar;
 
@@ -65,6 +66,22 @@ public:
     /// The print action: an e-invoice shows its e-invoice preview, any other invoice prints
     /// through the list form's designs.
     void AYazdirExecute() override;
+
+    /// The record page: a new invoice (the add action), or the focused one to edit or to see.
+    void RecordShow() override;
+    /// Saves the invoice of the record page through the invoice checks and goes back to the list.
+    void KaydetClick();
+    /// Leaves the record page after KaydedilmediOnayi.
+    void BtnVazgecClick() override;
+    bool FormCloseQuery() override;
+    void FormShow() override;
+    /// True unless the record page is shown and the user declines to leave it unsaved.
+    bool KaydedilmediOnayi();
+    InvoiceRecordPage *kayit() const { return m_kayit; }
+
+private:
+    void newInvoice();
+    InvoiceRecordPage *m_kayit = nullptr;
 };
 
 /// "Faturalanmamış Harcamalar" on the day's unbilled spending per person.

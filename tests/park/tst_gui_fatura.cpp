@@ -4,12 +4,18 @@
 #include "core/loginstate.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
+#include "park/gui/faturakayit.h"
 #include "park/gui/faturascreens.h"
 #include "tests/park/parkfixture.h"
 #include "tests/reports/runnersupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +31,28 @@ template <typename Form> void showForm(Form &form)
 }
 
 QAction *commandOf(QWidget &form, const QString &name) { return form.findChild<QAction *>(name); }
+
+/// Types into a header box of the record page and leaves it with Enter.
+void typeInto(InvoiceRecordPage &page, const QString &field, const QString &text)
+{
+    auto *e = qobject_cast<QLineEdit *>(page.editor(field));
+    QVERIFY2(e, qPrintable(field));
+    e->setFocus();
+    e->selectAll();
+    // keyClicks takes Latin-1 only; insert() types the text as the keyboard would.
+    e->insert(text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+/// Types into a cell of the line grid.
+void typeCell(InvoiceRecordPage &page, int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = page.lines->item(row, column);
+    QVERIFY(item);
+    item->setText(text);
+}
+
+QString amount(double x) { return QLocale::system().toString(x, 'f', 2); }
 
 } // namespace
 
@@ -156,6 +184,104 @@ private slots:
         QVERIFY(dump.contains(u" | Memo4 | "_s) && dump.contains(u" | Ali Veli\n"_s));
         QVERIFY(!dump.contains(u"Can Er"_s));
         QVERIFY(form.DBG->selectedRows().isEmpty());
+    }
+
+    // The record page: a new invoice typed with two lines, its totals following the lines, saved
+    // through the invoice rules; a refusal keeps the page and writes nothing; an edit of the
+    // stored invoice keeps what the page does not show.
+    void recordPage_data() { engineRows("record page"); }
+    void recordPage()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        vp::loginState().reset();
+        vp::loginState().userCode = u"TEST"_s;
+        vp::loginState().rightLevel = 7;
+        ClearRightsCache();
+        TFSDM &sdm = px.sdm();
+        for (const vp::TableDef &t :
+            { vp::tables::userd(), vp::tables::formlar(), vp::tables::subeler() })
+            vp::ensureTable(sdm.DB, t);
+        sdm.startup.windowedForms = false;
+        sdm.WriteConfigValue(u"Fatura"_s, u"Fatura Satırları Yazilabilir"_s, u"1"_s);
+        FDM = px.dm.get();
+        const auto end = qScopeGuard([] { FDM = nullptr; });
+        TFPFatura form(sdm, nullptr);
+        showForm(form);
+        VP_VERIFY_SQL(form.OpenList());
+        InvoiceRecordPage &page = *form.kayit();
+
+        form.action(u"AEkle"_s)->trigger();
+        QCOMPARE(form.currentPage(), 1);
+        const QString number = static_cast<QLineEdit *>(page.editor(u"FATNO"_s))->text();
+        QVERIFY(!number.isEmpty());
+        typeInto(page, u"UNVANI"_s, u"Deniz Turizm"_s);
+        typeInto(page, u"ADRES1"_s, u"Sahil Yolu 4"_s);
+        page.findChild<QPushButton *>(u"BtnSatirEkle"_s)->click();
+        page.findChild<QPushButton *>(u"BtnSatirEkle"_s)->click();
+        QCOMPARE(page.lines->rowCount(), 2);
+        typeCell(page, 0, 3, u"100"_s);
+        typeCell(page, 0, 2, u"20"_s);
+        typeCell(page, 1, 3, u"50"_s);
+        typeCell(page, 1, 2, u"10"_s);
+        QCOMPARE(page.total(u"TOPLAM"_s)->text(), amount(150));
+        QCOMPARE(page.total(u"KDV"_s)->text(), amount(25));
+        QCOMPARE(page.total(u"GTOPLAM"_s)->text(), amount(175));
+        // A discount of 10 % takes its share of every line and of the VAT.
+        typeInto(page, u"INDORAN"_s, u"10"_s);
+        QCOMPARE(page.total(u"INDTUTAR"_s)->text(), amount(15));
+        QCOMPARE(page.total(u"NTOPLAM"_s)->text(), amount(135));
+        QCOMPARE(page.total(u"GTOPLAM"_s)->text(), amount(157.5));
+
+        // Mail delivery without an address is refused, and nothing is written.
+        auto *delivery = static_cast<QComboBox *>(page.editor(u"EDEVLET_ILETIMYONTEMI"_s));
+        delivery->setCurrentIndex(delivery->findText(u"MAIL"_s));
+        emit delivery->activated(delivery->currentIndex());
+        px.messages().clear();
+        page.saveButton->click();
+        QCOMPARE(px.messages(),
+            QStringList { u"Fatura Gönderim Yöntemi Mail İse Mail Adresi Girmelisiniz"_s });
+        QCOMPARE(form.currentPage(), 1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 0);
+        // A typed amount that is no number is refused in the program's words.
+        px.messages().clear();
+        typeCell(page, 1, 3, u"elli"_s);
+        QCOMPARE(px.messages(), QStringList { u"Geçerli Bir Sayı Giriniz : elli"_s });
+        QCOMPARE(page.fatura().satirlar.at(1).TUTAR, 50.0);
+
+        typeInto(page, u"EMAIL"_s, u"muhasebe@deniz.example"_s);
+        page.saveButton->click();
+        QCOMPARE(form.currentPage(), 0);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 1);
+        QCOMPARE(px.value(u"SELECT FATNO FROM OTEL_FATURA"_s).toString(), number);
+        QCOMPARE(px.value(u"SELECT GTOPLAM FROM OTEL_FATURA"_s).toDouble(), 157.5);
+        QCOMPARE(px.value(u"SELECT KDV FROM OTEL_FATURA"_s).toDouble(), 22.5);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 2);
+        QCOMPARE(form.tDBG.recordCount(), 1);
+
+        // The edit opens the stored invoice; saving a changed title keeps the rest of it.
+        form.action(u"AYenile"_s)->trigger();
+        QCOMPARE(form.currentPage(), 1);
+        QCOMPARE(static_cast<QLineEdit *>(page.editor(u"ADRES1"_s))->text(), u"Sahil Yolu 4"_s);
+        QCOMPARE(page.lines->rowCount(), 2);
+        typeInto(page, u"UNVANI"_s, u"Deniz Turizm A.Ş."_s);
+        page.saveButton->click();
+        QCOMPARE(px.value(u"SELECT UNVANI FROM OTEL_FATURA"_s).toString(), u"Deniz Turizm A.Ş."_s);
+        QCOMPARE(px.value(u"SELECT ADRES1 FROM OTEL_FATURA"_s).toString(), u"Sahil Yolu 4"_s);
+        QCOMPARE(
+            px.value(u"SELECT EMAIL FROM OTEL_FATURA"_s).toString(), u"muhasebe@deniz.example"_s);
+        QCOMPARE(px.value(u"SELECT INDORAN FROM OTEL_FATURA"_s).toDouble(), 10.0);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 2);
+
+        // An invoice passed to accounting opens only to be seen.
+        px.exec(u"UPDATE OTEL_FATURA SET FISDURUMID=1"_s);
+        px.messages().clear();
+        form.action(u"AYenile"_s)->trigger();
+        QCOMPARE(px.messages(), QStringList { u"Muhasebeleşmiş Kayıtta Değişiklik Yapılmaz!"_s });
+        QVERIFY(!page.saveButton->isEnabled());
+        // Leaving a page that was only shown asks nothing.
+        page.cancelButton->click();
+        QCOMPARE(form.currentPage(), 0);
     }
 
     void spendingList_data() { engineRows("spending list"); }
