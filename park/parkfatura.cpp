@@ -443,6 +443,144 @@ void ParkFaturalari::kdvAyir(Fatura &f, int satir)
     FaturaToplamlariniHesapla(f);
 }
 
+QString ParkFaturalari::turSekmesiKosulu(int sekme, int eDurum)
+{
+    switch (sekme) {
+    case 1:
+        return u" TURADI='ACENTE'"_s;
+    case 2:
+        return u" TURADI='MÜNFERİT'"_s;
+    case 3:
+        return u" TURADI='Y.MÜNFERİT'"_s;
+    case 4:
+        return u" TURADI='ÜYE'"_s;
+    case 5:
+        return u" TURADI='HARCAMA'"_s;
+    case 6:
+        return u" FISDURUMID=-2"_s;
+    case 7:
+        switch (eDurum) {
+        case 0:
+            return u" EFATURADURUM=1"_s;
+        case 1:
+            return u" (EFATURADURUM BETWEEN 3 AND 4)"_s;
+        case 2:
+            return u" EFATURADURUM=6"_s;
+        case 3:
+            return u" EFATURADURUM=5"_s;
+        default:
+            return u" EFATURADURUM<>0"_s;
+        }
+    default:
+        return u"1=1 "_s;
+    }
+}
+
+QString ParkFaturalari::satirRengi(int fisDurumId, int eFaturaDurum, bool erpDurum)
+{
+    if (fisDurumId == FisIptal)
+        return u"FCC5CD"_s;
+    if (fisDurumId > 0)
+        return u"C0DCC0"_s;
+    if (eFaturaDurum > 0)
+        return u"FFFF80"_s;
+    if (erpDurum)
+        return u"C0DCC0"_s;
+    return {};
+}
+
+void ParkFaturalari::ikinciFaturaBilgileri(Fatura &f)
+{
+    if (f.CARIID > 0)
+        m_sdm.ShowMessageAndAbort(u"Sadece Misafir Faturalarında Kullanılır."_s);
+    QSqlQuery q = m_sdm.DB.query(u"SELECT FUNVAN2, ISADRES1, ISADRES2, SIRKETVD, SIRKETVDNO "_s
+                                 u"FROM MISAFIR WITH(NOLOCK) WHERE FUNVAN2 IS NOT NULL AND MID="_s
+        + QString::number(qAbs(f.CARIID)));
+    if (!q.next())
+        return;
+    if (!q.value(0).toString().isEmpty())
+        f.UNVANI = q.value(0).toString();
+    f.ADRES1 = q.value(1).toString();
+    f.ADRES2 = q.value(2).toString();
+    f.VD = q.value(3).toString();
+    f.VDNO = q.value(4).toString();
+}
+
+void ParkFaturalari::acentaBilgileri(Fatura &f, int kno)
+{
+    if (kno == 0)
+        m_sdm.ShowMessageAndAbort(u"Rezervasyon Seçilmedi."_s);
+    QSqlQuery q = m_sdm.DB.query(
+        u"SELECT A.FUNVAN, A.UNVANI, A.FADRES, A.ADRES1, A.ADRES2, A.ILCE, A.ADRES3, A.SEHIR, "_s
+        u"A.VD, A.VDNO FROM RES R WITH(NOLOCK) INNER JOIN ACENTA A WITH(NOLOCK) "_s
+        u"ON A.ACENTAID = R.ACENTAID WHERE R.KNO="_s
+        + QString::number(kno));
+    if (!q.next())
+        return;
+    auto either = [&](int first, int second) {
+        const QString a = q.value(first).toString();
+        return a.trimmed().isEmpty() ? q.value(second).toString() : a;
+    };
+    auto joined = [&](int first, int second) {
+        return (q.value(first).toString() + u' ' + q.value(second).toString()).trimmed();
+    };
+    f.UNVANI = either(0, 1);
+    f.ADRES1 = either(2, 3);
+    f.ADRES2 = joined(4, 5);
+    f.ADRES3 = joined(6, 7);
+    f.VD = q.value(8).toString();
+    f.VDNO = q.value(9).toString();
+}
+
+int ParkFaturalari::misafirBul(const Fatura &f, int sira)
+{
+    const int mid = f.FATID <= 0
+        ? 0
+        : m_sdm.DB
+              .scalar(u"SELECT MAX(K.MID) FROM REZKISI K WITH(NOLOCK) WHERE K.SIRA="_s
+                  + QString::number(sira)
+                  + u" AND K.KNO=(SELECT MAX(FOLYONO) FROM FOLYOISL WITH(NOLOCK) WHERE FATID="_s
+                  + QString::number(f.FATID) + u')')
+              .toInt();
+    if (mid == 0)
+        m_sdm.ShowMessageAndAbort(u"Misafir Bilgisi Yok!"_s);
+    return mid;
+}
+
+void ParkFaturalari::misafirBilgileri(Fatura &f, int sira)
+{
+    const int mid = misafirBul(f, sira);
+    QSqlQuery q = m_sdm.DB.query(u"SELECT FUNVAN, AD, SOYAD, FADRES1, ADRES1, FADRES2, ADRES2, "_s
+                                 u"VD, VDNO, VATNO FROM MISAFIR WITH(NOLOCK) WHERE MID="_s
+        + QString::number(mid));
+    if (!q.next())
+        m_sdm.ShowMessageAndAbort(u"Misafir Bilgisi Yok!"_s);
+    if (!m_sdm.ConfirmMessage(u"Misafir Fatura  Bilgileri Bulundu Aktarılacaktır Emin misiniz ?"_s))
+        return;
+    auto either = [&](int first, int second) {
+        const QString a = q.value(first).toString();
+        return a.trimmed().isEmpty() ? q.value(second).toString() : a;
+    };
+    const QString funvan = q.value(0).toString();
+    f.UNVANI = funvan.trimmed().isEmpty() ? q.value(1).toString() + u' ' + q.value(2).toString()
+                                          : funvan;
+    f.ADRES1 = either(3, 4);
+    f.ADRES2 = either(5, 6);
+    f.VD = q.value(7).toString();
+    f.VDNO = either(8, 9);
+}
+
+void ParkFaturalari::genelHesap(Fatura &f)
+{
+    if (!m_sdm.ConfirmMessage(
+            u"Faturanın Cari Hesabı Genel Hesap yapılacaktır ; Onaylıyor musunuz ? "_s))
+        return;
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    if (db.scalar(u"SELECT COUNT(*) FROM ACENTA WHERE ACENTAID=0"_s).toInt() == 0)
+        db.execute(u"INSERT INTO ACENTA (ACENTAID, KODU, UNVANI) VALUES (0, 'Genel', 'Genel')"_s);
+    f.CARIID = 0;
+}
+
 QString ParkFaturalari::duzenlemeEngeli(const Fatura &f)
 {
     if (f.FISDURUMID > 0)

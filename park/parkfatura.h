@@ -183,6 +183,26 @@ public:
     /// The standard stamp duty of the settings ("Damga Vergisi Hesapla"); 0 when unreadable.
     double standartDamgaVergisi();
 
+    // The list's kind tabs and row colours.
+    /// The condition of a kind tab (0 "Hepsi" .. 7 "E-Fatura"); `eDurum` is the pressed status
+    /// button of the e-invoice tab (0 not sent .. 4 all).
+    static QString turSekmesiKosulu(int sekme, int eDurum);
+    /// The background of a list row as red-green-blue hex; empty for none.
+    static QString satirRengi(int fisDurumId, int eFaturaDurum, bool erpDurum);
+
+    // The address helpers of the record page; each refuses with its message and changes nothing.
+    /// "2. Fatura Bilgilerinden Oku": a guest's second invoice data.
+    void ikinciFaturaBilgileri(Fatura &f);
+    /// "Acenta Bilgilerinden Oku": the agency of the folio `kno` of the current line.
+    void acentaBilgileri(Fatura &f, int kno);
+    /// The guest at place `sira` (1 to 6) of the folio billed last on the invoice; 0 after the
+    /// message when there is none.
+    int misafirBul(const Fatura &f, int sira);
+    /// "Misafir Bilgilerinden Oku": after the question, that guest's invoice data.
+    void misafirBilgileri(Fatura &f, int sira);
+    /// "Yok": after the question, the general account (created when missing).
+    void genelHesap(Fatura &f);
+
     /// The refusal of an edit of the stored invoice; empty when it may be edited.
     QString duzenlemeEngeli(const Fatura &f);
     /// The save checks, then the header and its lines in one transaction. False after the

@@ -228,6 +228,11 @@ InvoiceRecordPage::InvoiceRecordPage(TFSDM &sdm, vp::park::ParkFaturalari &invoi
     lineButtons->addWidget(m_deleteLine);
     lineButtons->addWidget(split);
     lineButtons->addStretch();
+    m_guestPlace = new QComboBox(linePage);
+    m_guestPlace->setObjectName(u"RGMisafirSira"_s);
+    for (int i = 1; i <= 6; ++i)
+        m_guestPlace->addItem(QString::number(i) + u". Kişi"_s);
+    lineButtons->addWidget(m_guestPlace);
     lineLayout->addLayout(lineButtons);
     tabs->addTab(linePage, u"Fatura Satırları"_s);
 
@@ -643,3 +648,11 @@ void InvoiceRecordPage::orderNumberButton()
     m_modified = true;
     refresh();
 }
+
+int InvoiceRecordPage::currentLine() const
+{
+    const int row = lines->currentRow();
+    return row >= 0 && row < m_f.satirlar.size() ? row : -1;
+}
+
+int InvoiceRecordPage::guestPlace() const { return m_guestPlace->currentIndex() + 1; }

@@ -56,6 +56,12 @@ public:
     void commitEditors();
     /// Shows the invoice's values again (after a rule changed them).
     void refresh();
+    /// The line the cursor is on; -1 when none.
+    int currentLine() const;
+    /// The guest place chosen for the guest helpers (1 to 6).
+    int guestPlace() const;
+    /// Marks the invoice as changed by a command of the form.
+    void setModified() { m_modified = true; }
 
     QTableWidget *lines = nullptr;
     QTableWidget *vatSplit = nullptr;
@@ -91,6 +97,7 @@ private:
     QLineEdit *m_accountTitle = nullptr;
     QWidget *m_header = nullptr;
     QWidget *m_branchRow = nullptr;
+    QComboBox *m_guestPlace = nullptr;
     QLabel *m_branchLabel = nullptr;
     QPushButton *m_addLine = nullptr;
     QPushButton *m_deleteLine = nullptr;

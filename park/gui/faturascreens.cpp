@@ -11,11 +11,16 @@
 #include "reports/fastreport/reportrunners.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QColor>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -85,6 +90,33 @@ QList<int> TFParkFaturaListesi::selectedIds(const QString &field)
 
 // --- The invoice list -------------------------------------------------------------------------
 
+namespace {
+
+/// Paints the invoice list's rows in the colour of their state.
+class InvoiceRowDelegate : public QStyledItemDelegate
+{
+public:
+    InvoiceRowDelegate(TFPFatura &form)
+        : QStyledItemDelegate(&form)
+        , m_form(form)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString colour = m_form.rowColour(index.row());
+        if (!colour.isEmpty())
+            option->backgroundBrush = QColor(u'#' + colour);
+    }
+
+private:
+    TFPFatura &m_form;
+};
+
+} // namespace
+
 TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
     : TFParkFaturaListesi(module, dictionary, parent)
 {
@@ -135,6 +167,54 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
         ekle->disconnect(this);
         connect(ekle, &QAction::triggered, this, [this] { runAction([this] { newInvoice(); }); });
     }
+    // The kind tabs over the list; the e-invoice tab lists by the pressed status button.
+    TabTuru = new QTabBar(TSG);
+    TabTuru->setObjectName(u"TabTuru"_s);
+    for (const QString &t : { u"Hepsi"_s, u"Acenta"_s, u"Münferit"_s, u"Y.Münferit"_s, u"Üye"_s,
+             u"Harcama"_s, u"İptal"_s, u"E-Fatura"_s })
+        TabTuru->addTab(t);
+    static_cast<QVBoxLayout *>(TSG->layout())->insertWidget(0, TabTuru);
+    auto *eBar = new QToolBar(u"E-Fatura"_s, TSG);
+    eBar->setObjectName(u"BarEFatura"_s);
+    // The bar belongs to the e-invoice module, which attaches it.
+    eBar->hide();
+    static_cast<QVBoxLayout *>(TSG->layout())->insertWidget(1, eBar);
+    auto *group = new QActionGroup(this);
+    for (const QString &t : { u"Gönderilmemiş"_s, u"Cevap Bekleyen"_s, u"Reddedilmiş"_s,
+             u"Kabul Edilmiş"_s, u"Tümü"_s }) {
+        QAction *a = eBar->addAction(t);
+        a->setCheckable(true);
+        a->setEnabled(false);
+        group->addAction(a);
+        eFaturaDurumlari << a;
+        connect(a, &QAction::triggered, this, [this] { runAction([this] { reopenList(); }); });
+    }
+    eFaturaDurumlari.last()->setChecked(true);
+    connect(TabTuru, &QTabBar::currentChanged, this, [this](int tab) {
+        for (QAction *a : std::as_const(eFaturaDurumlari))
+            a->setEnabled(tab == 7);
+        runAction([this] {
+            if (tDBG.isActive())
+                reopenList();
+        });
+    });
+    DBG->view()->setItemDelegate(new InvoiceRowDelegate(*this));
+
+    command(u"BtnAcentaFaturasi"_s, u"Acenta Faturası Hazırla"_s, QKeySequence(Qt::Key_F5),
+        [this] { AcentaFaturasiClick(); });
+    command(u"BtnTopluFaturalama"_s, u"Toplu Faturalama"_s, {}, [this] { TopluFaturalamaClick(); });
+    command(u"Btn2FaturaBilgileri"_s, u"2. Fatura Bilgilerinden Oku"_s, {},
+        [this] { IkinciFaturaBilgileriClick(); });
+    command(u"BtnAcentaBilgileri"_s, u"Acenta Bilgilerinden Oku"_s, {},
+        [this] { AcentaBilgileriClick(); });
+    command(u"BtnMisafirBilgileri"_s, u"Misafir Bilgilerinden Oku"_s, {},
+        [this] { MisafirBilgileriClick(); });
+    command(u"BtnMisafirKarti"_s, u"Misafir Kartını Göster"_s, {}, [this] { MisafirKartiClick(); });
+    command(u"BtnCariYenile"_s, u"Fatura Cari Bilgileri Yenile"_s, {},
+        [this] { CariBilgileriYenileClick(); });
+    command(u"BtnCari"_s, u"Cari"_s, {}, [this] { CariClick(); });
+    command(u"BtnCariYok"_s, u"Yok"_s, {}, [this] { CariYokClick(); });
+    command(u"BtnMisafirCari"_s, u"&2 Misafir"_s, {}, [this] { MisafirCariClick(); });
     // The list's delete goes through the invoices' own deletion, which frees what they billed.
     if (QAction *sil = action(u"ASil"_s)) {
         sil->disconnect(this);
@@ -308,6 +388,135 @@ bool TFPFatura::FormCloseQuery()
         return false;
     setPage(0);
     return TFParkFaturaListesi::FormCloseQuery();
+}
+
+void TFPFatura::tDBGBeforeOpen(TDDSet &set)
+{
+    TFParkFaturaListesi::tDBGBeforeOpen(set);
+    int pressed = 4;
+    for (int i = 0; i < eFaturaDurumlari.size(); ++i)
+        if (eFaturaDurumlari.at(i)->isChecked())
+            pressed = i;
+    set.eFilterSube = vp::park::ParkFaturalari::turSekmesiKosulu(TabTuru->currentIndex(), pressed);
+}
+
+QString TFPFatura::rowColour(int row) const
+{
+    if (!tDBG.isActive() || row < 0 || row >= tDBG.recordCount())
+        return {};
+    auto value = [&](const QString &field) {
+        for (int i = 0; i < tDBG.fieldCount(); ++i)
+            if (tDBG.field(i).FieldName.compare(field, Qt::CaseInsensitive) == 0)
+                return tDBG.valueAt(row, i);
+        return QVariant();
+    };
+    return vp::park::ParkFaturalari::satirRengi(value(u"FISDURUMID"_s).toInt(),
+        value(u"EFATURADURUM"_s).toInt(), value(u"ERPDURUM"_s).toBool());
+}
+
+void TFPFatura::onRecord(const std::function<void(vp::park::Fatura &)> &body)
+{
+    if (currentPage() != 1 || !m_kayit->editable())
+        return;
+    m_kayit->commitEditors();
+    const auto shown = qScopeGuard([this] { m_kayit->refresh(); });
+    // A refusal leaves the invoice as it was.
+    vp::park::Fatura f = m_kayit->fatura();
+    body(f);
+    m_kayit->fatura() = f;
+    m_kayit->setModified();
+}
+
+void TFPFatura::AcentaFaturasiClick()
+{
+    if (currentPage() != 1)
+        return;
+    if (m_kayit->fatura().CARIID <= 0)
+        sdm().ShowMessageAndAbort(u"Sadece Acenta Faturalarında Çalışır."_s);
+    if (!m_kayit->editable())
+        return;
+    // The invoice is saved and stays on the page to be worked on.
+    m_kayit->commitEditors();
+    vp::park::Fatura f = m_kayit->fatura();
+    if (!faturalar().kaydet(f))
+        return;
+    m_kayit->load(faturalar().oku(f.FATID), false, true);
+}
+
+void TFPFatura::TopluFaturalamaClick()
+{
+    if (currentPage() != 0)
+        sdm().ShowMessageAndAbort(u"İşlem Yapılan Fatura Kapatılmalı!"_s);
+}
+
+void TFPFatura::IkinciFaturaBilgileriClick()
+{
+    onRecord([this](vp::park::Fatura &f) { faturalar().ikinciFaturaBilgileri(f); });
+}
+
+void TFPFatura::AcentaBilgileriClick()
+{
+    const int line = m_kayit->currentLine();
+    const int kno = line < 0 ? 0 : m_kayit->fatura().satirlar.at(line).KNO;
+    onRecord([this, kno](vp::park::Fatura &f) { faturalar().acentaBilgileri(f, kno); });
+}
+
+void TFPFatura::MisafirBilgileriClick()
+{
+    const int place = m_kayit->guestPlace();
+    onRecord([this, place](vp::park::Fatura &f) { faturalar().misafirBilgileri(f, place); });
+}
+
+void TFPFatura::MisafirKartiClick()
+{
+    if (currentPage() == 1)
+        faturalar().misafirBul(m_kayit->fatura(), m_kayit->guestPlace());
+}
+
+void TFPFatura::CariBilgileriYenileClick()
+{
+    onRecord([this](vp::park::Fatura &f) {
+        if (f.CARIID != 0)
+            faturalar().cariSecildi(f);
+    });
+}
+
+void TFPFatura::CariYokClick()
+{
+    onRecord([this](vp::park::Fatura &f) { faturalar().genelHesap(f); });
+}
+
+void TFPFatura::CariClick()
+{
+    if (currentPage() != 1)
+        return;
+    const int cari = m_kayit->fatura().CARIID;
+    if (cari > 0) {
+        sdm().openFormByClassName(u"TFPAcenta"_s, 1, false, u"ACENTAID="_s + QString::number(cari));
+        return;
+    }
+    if (cari < 0)
+        return;
+    bool ok = false;
+    const int chosen = vp::gui::chosenKey().toInt(&ok);
+    if (!ok)
+        return;
+    onRecord([this, chosen](vp::park::Fatura &f) {
+        f.CARIID = chosen;
+        faturalar().cariSecildi(f);
+    });
+}
+
+void TFPFatura::MisafirCariClick()
+{
+    bool ok = false;
+    const int chosen = vp::gui::chosenKey().toInt(&ok);
+    if (!ok)
+        return;
+    onRecord([this, chosen](vp::park::Fatura &f) {
+        f.CARIID = -chosen;
+        faturalar().cariSecildi(f);
+    });
 }
 
 void TFPFatura::TopluYazdirClick()

@@ -11,6 +11,7 @@
 class InvoiceRecordPage;
 class QAction;
 class QMenuBar;
+class QTabBar;
 
 namespace vp::gui {
 class FormRegistry;
@@ -79,8 +80,29 @@ public:
     bool KaydedilmediOnayi();
     InvoiceRecordPage *kayit() const { return m_kayit; }
 
+    /// The kind tabs of the list and the status buttons of the e-invoice tab.
+    QTabBar *TabTuru = nullptr;
+    QList<QAction *> eFaturaDurumlari;
+    void tDBGBeforeOpen(TDDSet &set) override;
+    /// The background of a list row (empty for none).
+    QString rowColour(int row) const;
+
+    // Commands of the record page.
+    void AcentaFaturasiClick();
+    void TopluFaturalamaClick();
+    void IkinciFaturaBilgileriClick();
+    void AcentaBilgileriClick();
+    void MisafirBilgileriClick();
+    void MisafirKartiClick();
+    void CariBilgileriYenileClick();
+    void CariYokClick();
+    void CariClick();
+    void MisafirCariClick();
+
 private:
     void newInvoice();
+    /// Runs an address helper on the page's invoice and shows what it changed.
+    void onRecord(const std::function<void(vp::park::Fatura &)> &body);
     InvoiceRecordPage *m_kayit = nullptr;
 };
 

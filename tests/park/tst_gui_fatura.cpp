@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -282,6 +283,77 @@ private slots:
         // Leaving a page that was only shown asks nothing.
         page.cancelButton->click();
         QCOMPARE(form.currentPage(), 0);
+    }
+
+    // The kind tabs list what their condition selects, the e-invoice tab by its pressed status
+    // button; the rows take the colour of their state.
+    void kindTabs_data() { engineRows("kind tabs"); }
+    void kindTabs()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        vp::loginState().reset();
+        vp::loginState().userCode = u"TEST"_s;
+        vp::loginState().rightLevel = 7;
+        ClearRightsCache();
+        vp::ensureTable(px.sdm().DB, vp::tables::userd());
+        vp::ensureTable(px.sdm().DB, vp::tables::formlar());
+        px.sdm().startup.windowedForms = false;
+        FDM = px.dm.get();
+        const auto end = qScopeGuard([] { FDM = nullptr; });
+        TFPFatura form(px.sdm(), nullptr);
+        // FATID, TURADI, FISDURUMID, EFATURADURUM, ERPDURUM
+        struct Row
+        {
+            int id;
+            const char16_t *kind;
+            int state;
+            int eState;
+            int erp;
+        };
+        const Row rows[] = { { 1, u"ACENTE", 0, 0, 0 }, { 2, u"MÜNFERİT", 0, 1, 0 },
+            { 3, u"Y.MÜNFERİT", 1, 0, 0 }, { 4, u"ÜYE", -2, 0, 0 }, { 5, u"HARCAMA", 0, 5, 0 },
+            { 6, u"HARCAMA", 0, 3, 1 }, { 7, u"ACENTE", 0, 0, 1 } };
+        const QString day = px.day(px.sdm().ProgramDate());
+        for (const Row &r : rows)
+            px.exec(u"INSERT INTO OTEL_FATURA (FATID, FATNO, TURADI, FISDURUMID, EFATURADURUM, "_s
+                    u"ERPDURUM, TARIH) VALUES (%1, '%1', '%2', %3, %4, %5, "_s.arg(r.id)
+                        .arg(QString::fromUtf16(r.kind))
+                        .arg(r.state)
+                        .arg(r.eState)
+                        .arg(r.erp)
+                + day + u')');
+        showForm(form);
+        VP_VERIFY_SQL(form.OpenList());
+        auto listed = [&] {
+            QList<int> ids;
+            for (int r = 0; r < form.tDBG.recordCount(); ++r)
+                ids << form.tDBG.valueAt(r, 0).toInt();
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        QCOMPARE(listed(), (QList<int> { 1, 2, 3, 4, 5, 6, 7 }));
+        const QList<QList<int>> byTab = { { 1, 2, 3, 4, 5, 6, 7 }, { 1, 7 }, { 2 }, { 3 }, { 4 },
+            { 5, 6 }, { 4 }, { 2, 5, 6 } };
+        for (int tab = 0; tab < byTab.size(); ++tab) {
+            form.TabTuru->setCurrentIndex(tab);
+            QCOMPARE(listed(), byTab.at(tab));
+            QCOMPARE(form.eFaturaDurumlari.first()->isEnabled(), tab == 7);
+        }
+        const QList<QList<int>> byStatus = { { 2 }, { 6 }, {}, { 5 }, { 2, 5, 6 } };
+        for (int b = 0; b < byStatus.size(); ++b) {
+            form.eFaturaDurumlari.at(b)->trigger();
+            QCOMPARE(listed(), byStatus.at(b));
+        }
+
+        form.TabTuru->setCurrentIndex(0);
+        QHash<int, QString> colours;
+        for (int r = 0; r < form.tDBG.recordCount(); ++r)
+            colours.insert(form.tDBG.valueAt(r, 0).toInt(), form.rowColour(r));
+        const QHash<int, QString> expected { { 1, QString() }, { 2, u"FFFF80"_s },
+            { 3, u"C0DCC0"_s }, { 4, u"FCC5CD"_s }, { 5, u"FFFF80"_s }, { 6, u"FFFF80"_s },
+            { 7, u"C0DCC0"_s } };
+        QCOMPARE(colours, expected);
     }
 
     void spendingList_data() { engineRows("spending list"); }
