@@ -443,6 +443,151 @@ void ParkFaturalari::kdvAyir(Fatura &f, int satir)
     FaturaToplamlariniHesapla(f);
 }
 
+bool ParkFaturalari::sayacDuzelt(const QString &fatNo, bool onBuro)
+{
+    if (fatNo.trimmed().isEmpty()) {
+        m_sdm.ShowMessageForm(u"Önce Fatura NoSunu Giriniz..."_s);
+        return false;
+    }
+    bool ok = false;
+    const qint64 no = fatNo.trimmed().toLongLong(&ok);
+    if (!ok || no < 0) {
+        m_sdm.ShowMessageForm(u"Fatura No Sayı Olmalıdır : "_s + fatNo);
+        return false;
+    }
+    // The counters number every invoice of the park: only the system's holder moves them.
+    if (!m_sdm.AskSystemPassword())
+        return false;
+    if (!m_sdm.ConfirmMessage(
+            (onBuro ? u"Önbüro Fatura No Sayacı "_s : u"Acenta Fatura No Sayacı "_s) + fatNo
+            + m_sdm.TranslateText(u" Yapılsın mı ? "_s)))
+        return false;
+    QString name = ayarAcik(Fatura_, u"Faturada Acenta ve Onburo Ayni No Kullan"_s, u"0"_s)
+        ? SayacGenelFatura
+        : onBuro ? u"Onbura Fatura No"_s
+                 : u"ArkaBuro Fatura No"_s;
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    {
+        vp::sql::ScopedTransaction transaction(db);
+        // One counter whatever the letter case of its name, as the numbers are drawn.
+        const QString stored
+            = db.scalar(u"SELECT MIN(TABLENAME) FROM SAYACLAR WHERE UPPER(TABLENAME)="_s
+                    + SqlQuote(name.toUpper()))
+                  .toString();
+        if (!stored.isEmpty())
+            name = stored;
+        const QString next = QString::number(no + 1);
+        if (db.execute(
+                u"UPDATE SAYACLAR SET SIRANO="_s + next + u" WHERE TABLENAME="_s + SqlQuote(name))
+            == 0)
+            db.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ("_s + SqlQuote(name)
+                + u", "_s + next + u')');
+        transaction.commit();
+    }
+    m_sdm.ShowMessageForm(
+        m_sdm.TranslateText(onBuro
+                ? u"Önbüro İçin Son Kullanılan Fatura No Değiştirildi. Yeni Fatura No : "_s
+                : u"Arkabüro İçin Son Kullanılan Fatura No Değiştirildi. Yeni Fatura No : "_s)
+        + fatNo);
+    return true;
+}
+
+namespace {
+    /// The bar postings of prepaid bills still without invoice.
+    const QString PosOdenmis
+        = u" FROM FOLYOISL F WITH(NOLOCK) INNER JOIN FISARSIV A WITH(NOLOCK) "_s
+          u"ON F.ADISYON = A.FISCOUNTER INNER JOIN DEPART D WITH(NOLOCK) ON F.DEPT = D.KODU "_s
+          u"WHERE D.TUR = 'B' AND F.FATID IS NULL AND F.ADISYON IS NOT NULL "_s
+          u"AND ISNULL(A.ONAKIT, 0) + ISNULL(A.OKK, 0) > 0"_s;
+} // namespace
+
+QList<int> ParkFaturalari::posAdisyonlari(const QDate &from, const QDate &to)
+{
+    QList<int> ids;
+    QSqlQuery q = m_sdm.DB.query(u"SELECT DISTINCT A.FISCOUNTER AS ADISYONID"_s + PosOdenmis
+        + u" AND F.TARIH >= "_s + m_sdm.SqlDateLiteral(from) + u" AND F.TARIH < "_s
+        + m_sdm.SqlDateLiteral(to.addDays(1)) + u" ORDER BY A.FISCOUNTER"_s);
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+bool ParkFaturalari::SPFO4_POS_ADISYON_FATURAKES(int adisyonId, int fatId)
+{
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    const QString bill = QString::number(adisyonId);
+    const QString id = QString::number(fatId);
+    vp::sql::ScopedTransaction transaction(db);
+    // The bill's postings are taken first: a second desk on the same bill finds none left.
+    if (db.execute(u"UPDATE FOLYOISL SET FATID="_s + id + u" WHERE ADISYON="_s + bill
+            + u" AND FATID IS NULL AND DEPT IN (SELECT KODU FROM DEPART WHERE TUR='B')"_s)
+        == 0)
+        return false;
+    Fatura f = yeniFatura();
+    f.FATID = fatId;
+    f.TURADI = u"HARCAMA"_s;
+    f.UNVANI = u"Peşin Ödenmiş Adisyon"_s;
+    f.ACIKLAMA = u"Adisyon No : "_s + bill;
+    f.SIPARISNO = u"-"_s;
+    // The postings hold amounts with VAT; a line holds its amount before VAT.
+    QSqlQuery q = db.query(
+        u"SELECT F.DEPT, MAX(D.ADI), F.GELIRGRUBU, MAX(ISNULL(G.KDV, ISNULL(D.KDV, 0))), "_s
+        u"SUM(F.BORC), MAX(F.FOLYONO) FROM FOLYOISL F INNER JOIN DEPART D ON D.KODU = F.DEPT "_s
+        u"LEFT OUTER JOIN GELIRGRUP G ON G.KODU = F.GELIRGRUBU WHERE F.FATID="_s
+        + id + u" GROUP BY F.DEPT, F.GELIRGRUBU ORDER BY F.DEPT, F.GELIRGRUBU"_s);
+    while (q.next()) {
+        FaturaSatiri s;
+        s.DEPT = q.value(0).toString();
+        s.ACIKLAMA = q.value(1).toString();
+        s.GELIRGRUP = q.value(2).toString();
+        s.KDV = q.value(3).toDouble();
+        s.TUTAR = Yuvarla2(q.value(4).toDouble() / (1 + s.KDV / 100));
+        s.KNO = q.value(5).toInt();
+        s.DOVIZ = u"TL"_s;
+        s.KUR = 1;
+        f.satirlar << s;
+    }
+    q.finish();
+    FaturaToplamlariniHesapla(f);
+    yaz(f, true);
+    transaction.commit();
+    return true;
+}
+
+QList<int> ParkFaturalari::posAdisyonFaturalari(const QDate &from, const QDate &to)
+{
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!m_sdm.ConfirmMessage(from.toString(format) + u'-' + to.toString(format)
+            + u" arası fatura kesilmiş adisyonların faturaları oluşturulacaktır. Emin misiniz ?"_s))
+        return {};
+    const QList<int> bills = posAdisyonlari(from, to);
+    if (bills.isEmpty()) {
+        m_sdm.ShowMessageForm(u"Bu aralıkta kesilmemiş fatura bulunamadı"_s);
+        return {};
+    }
+    if (!m_sdm.ConfirmMessage(QString::number(bills.size())
+            + u" Adet Peşin Ödenmiş ve Faturası Kesilmemiş Adisyon Bulunmuştur Bunların Faturası Kesilsin mi ?"_s))
+        return {};
+    QList<int> made;
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    // The run is one transaction with its id draws: a failure leaves no bill half invoiced and
+    // no id drawn in vain.
+    vp::sql::ScopedTransaction transaction(db);
+    for (int bill : bills) {
+        int fatId = 0;
+        do
+            fatId = m_sdm.NextCounterValue(u"OTEL_FATURA"_s);
+        while (
+            db.scalar(u"SELECT COUNT(*) FROM OTEL_FATURA WHERE FATID="_s + QString::number(fatId))
+                .toInt()
+            > 0);
+        if (SPFO4_POS_ADISYON_FATURAKES(bill, fatId))
+            made << fatId;
+    }
+    transaction.commit();
+    return made;
+}
+
 QString ParkFaturalari::turSekmesiKosulu(int sekme, int eDurum)
 {
     switch (sekme) {
@@ -724,12 +869,13 @@ bool ParkFaturalari::kaydet(Fatura &f)
     return true;
 }
 
-void ParkFaturalari::yaz(Fatura &f)
+void ParkFaturalari::yaz(Fatura &f, bool yeni)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;
-    const bool yeni = f.FATID <= 0;
-    if (yeni)
+    if (f.FATID <= 0) {
+        yeni = true;
         f.FATID = int(db.allocateKey(u"OTEL_FATURA"_s, u"FATID"_s));
+    }
     Row r;
     r.text(u"FATNO"_s, f.FATNO);
     r.num(u"FISDURUMID"_s, f.FISDURUMID);

@@ -183,6 +183,21 @@ public:
     /// The standard stamp duty of the settings ("Damga Vergisi Hesapla"); 0 when unreadable.
     double standartDamgaVergisi();
 
+    // Counter corrections and invoices of prepaid POS bills.
+    /// "Son Folyo Fatura No Sayacını Kaydet" (`onBuro`) / "Son Acenta Fatura No Sayacını
+    /// Kaydet": after the system password and the question, the counter goes on after `fatNo`.
+    /// False after a refusal, with nothing changed.
+    bool sayacDuzelt(const QString &fatNo, bool onBuro);
+    /// The bills of the period paid in cash or by card whose bar postings carry no invoice.
+    QList<int> posAdisyonlari(const QDate &from, const QDate &to);
+    /// SPFO4_POS_ADISYON_FATURAKES: invoice `fatId` for one prepaid bill, one line per department
+    /// and income group, its postings linked, in one transaction. False when another desk has
+    /// invoiced the bill meanwhile (nothing is written then).
+    bool SPFO4_POS_ADISYON_FATURAKES(int adisyonId, int fatId);
+    /// "POS Adisyon Faturalarını Oku": after the two questions, one invoice per bill; the
+    /// invoices made.
+    QList<int> posAdisyonFaturalari(const QDate &from, const QDate &to);
+
     // The list's kind tabs and row colours.
     /// The condition of a kind tab (0 "Hepsi" .. 7 "E-Fatura"); `eDurum` is the pressed status
     /// button of the e-invoice tab (0 not sent .. 4 all).
@@ -247,7 +262,9 @@ private:
     QString ayar(const QString &section, const QString &key, const QString &def);
     bool ayarAcik(const QString &section, const QString &key, const QString &def);
     QString satirKontrol(Fatura &f, FaturaSatiri &s);
-    void yaz(Fatura &f);
+    /// Writes the header and its lines; `yeni` inserts under the header's FATID (a FATID of 0
+    /// takes a new key).
+    void yaz(Fatura &f, bool yeni = false);
     int erpSirasiAl(const QString &key);
     void isaretTemizle(
         const QList<int> &fatIds, const QString &column, const QString &none, const QString &done);
