@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QColor>
+#include <QDateEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -202,6 +203,12 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
 
     command(u"BtnAcentaFaturasi"_s, u"Acenta Faturası Hazırla"_s, QKeySequence(Qt::Key_F5),
         [this] { AcentaFaturasiClick(); });
+    command(u"BtnFolyoSayac"_s, u"Son Folyo Fatura No Sayacını Kaydet"_s, {},
+        [this] { SayacKaydetClick(true); });
+    command(u"BtnAcentaSayac"_s, u"Son Acenta Fatura No Sayacını Kaydet"_s, {},
+        [this] { SayacKaydetClick(false); });
+    command(
+        u"BtnPosAdisyon"_s, u"POS Adisyon Faturalarını Oku"_s, {}, [this] { PosAdisyonClick(); });
     command(u"BtnTopluFaturalama"_s, u"Toplu Faturalama"_s, {}, [this] { TopluFaturalamaClick(); });
     command(u"Btn2FaturaBilgileri"_s, u"2. Fatura Bilgilerinden Oku"_s, {},
         [this] { IkinciFaturaBilgileriClick(); });
@@ -441,6 +448,24 @@ void TFPFatura::AcentaFaturasiClick()
     if (!faturalar().kaydet(f))
         return;
     m_kayit->load(faturalar().oku(f.FATID), false, true);
+}
+
+void TFPFatura::SayacKaydetClick(bool onBuro)
+{
+    QString fatNo;
+    if (currentPage() == 1) {
+        m_kayit->commitEditors();
+        fatNo = m_kayit->fatura().FATNO;
+    } else if (tDBG.isActive() && tDBG.currentRow() >= 0) {
+        fatNo = tDBG.fieldByName(u"FATNO"_s).AsString();
+    }
+    faturalar().sayacDuzelt(fatNo, onBuro);
+}
+
+void TFPFatura::PosAdisyonClick()
+{
+    if (!faturalar().posAdisyonFaturalari(SDTP1->date(), SDTP2->date()).isEmpty())
+        reopenList();
 }
 
 void TFPFatura::TopluFaturalamaClick()

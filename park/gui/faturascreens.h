@@ -98,6 +98,10 @@ public:
     void CariYokClick();
     void CariClick();
     void MisafirCariClick();
+    /// The counter corrections on the invoice number of the record page or the focused row.
+    void SayacKaydetClick(bool onBuro);
+    /// "POS Adisyon Faturalarını Oku" over the list's period.
+    void PosAdisyonClick();
 
 private:
     void newInvoice();

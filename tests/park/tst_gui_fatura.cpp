@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -354,6 +355,82 @@ private slots:
             { 3, u"C0DCC0"_s }, { 4, u"FCC5CD"_s }, { 5, u"FFFF80"_s }, { 6, u"FFFF80"_s },
             { 7, u"C0DCC0"_s } };
         QCOMPARE(colours, expected);
+    }
+
+    // The tool commands of the list and the record page: the agency counter correction on the
+    // focused invoice's number, the invoices of prepaid POS bills over the list's period, the
+    // VAT split of the invoice, and the commands refused outside their page or account.
+    void toolCommands_data() { engineRows("tool commands"); }
+    void toolCommands()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        vp::loginState().reset();
+        vp::loginState().userCode = u"TEST"_s;
+        vp::loginState().rightLevel = 7;
+        ClearRightsCache();
+        TFSDM &sdm = px.sdm();
+        for (const vp::TableDef &t :
+            { vp::tables::userd(), vp::tables::formlar(), vp::tables::subeler() })
+            vp::ensureTable(sdm.DB, t);
+        sdm.startup.windowedForms = false;
+        sdm.WriteConfigValue(u"Sistem"_s, u"Sistem Şifresi"_s, u"gizli"_s);
+        FDM = px.dm.get();
+        const auto end = qScopeGuard([] { FDM = nullptr; });
+        TFPFatura form(sdm, nullptr);
+        vp::park::Fatura typed = form.faturalar().yeniFatura();
+        typed.FATNO = u"1500"_s;
+        typed.UNVANI = u"Elle"_s;
+        QVERIFY(form.faturalar().kaydet(typed));
+        px.exec(u"INSERT INTO GELIRGRUP (KODU, ADI, KDV) VALUES ('YI', 'Yiyecek', 8)"_s);
+        px.exec(u"INSERT INTO GELIRGRUP (KODU, ADI, KDV) VALUES ('IC', 'İçecek', 18)"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, TUR) VALUES ('30', 'Bar', 'B')"_s);
+        const QString day = px.day(sdm.ProgramDate());
+        px.exec(
+            u"INSERT INTO FISARSIV (FISCOUNTER, TARIH, ONAKIT) VALUES (21, "_s + day + u", 50)"_s);
+        px.exec(u"INSERT INTO FOLYOISL (COUNTER, ADISYON, DEPT, GELIRGRUBU, BORC, TARIH) "_s
+                u"VALUES (1, 21, '30', 'YI', 54, "_s
+            + day + u")"_s);
+        px.exec(u"INSERT INTO FOLYOISL (COUNTER, ADISYON, DEPT, GELIRGRUBU, BORC, TARIH) "_s
+                u"VALUES (2, 21, '30', 'IC', 11.8, "_s
+            + day + u")"_s);
+        showForm(form);
+        VP_VERIFY_SQL(form.OpenList());
+        form.tDBG.setCurrentRow(0);
+
+        px.core.ui.passwordAnswers = { u"gizli"_s };
+        px.core.ui.answers = { true };
+        commandOf(form, u"BtnAcentaSayac"_s)->trigger();
+        QCOMPARE(
+            px.value(u"SELECT SIRANO FROM SAYACLAR WHERE UPPER(TABLENAME)='ARKABURO FATURA NO'"_s)
+                .toInt(),
+            1501);
+
+        form.SDTP1->setDate(sdm.ProgramDate());
+        form.SDTP2->setDate(sdm.ProgramDate());
+        px.core.ui.answers = { true, true };
+        commandOf(form, u"BtnPosAdisyon"_s)->trigger();
+        QCOMPARE(form.tDBG.recordCount(), 2);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE FATID IS NULL"_s), 0);
+
+        // The POS invoice, newest first, shows its VAT split per rate.
+        form.tDBG.setCurrentRow(0);
+        form.action(u"AGor"_s)->trigger();
+        QCOMPARE(form.currentPage(), 1);
+        InvoiceRecordPage &page = *form.kayit();
+        QCOMPARE(page.lines->rowCount(), 2);
+        page.tabs->setCurrentWidget(page.vatSplit);
+        QCOMPARE(page.vatSplit->rowCount(), 2);
+        QCOMPARE(page.vatSplit->item(0, 2)->text(), amount(50));
+        QCOMPARE(page.vatSplit->item(0, 3)->text(), amount(4));
+        QCOMPARE(page.vatSplit->item(1, 3)->text(), amount(1.8));
+
+        px.messages().clear();
+        commandOf(form, u"BtnTopluFaturalama"_s)->trigger();
+        commandOf(form, u"BtnAcentaFaturasi"_s)->trigger();
+        QCOMPARE(px.messages(),
+            (QStringList { u"İşlem Yapılan Fatura Kapatılmalı!"_s,
+                u"Sadece Acenta Faturalarında Çalışır."_s }));
     }
 
     void spendingList_data() { engineRows("spending list"); }
