@@ -1465,18 +1465,26 @@ FaturalamaSonucu ParkFaturalari::harcamaFaturalari(const QList<int> &kisiler)
     try {
         vp::sql::ScopedTransaction transaction(db);
         s.FaturaTurAdi = u"Harcama"_s;
-        for (qsizetype i = 0; i < kisiler.size(); ++i) {
+        // A person selected twice is invoiced once: the postings are linked only at the end.
+        QList<int> people;
+        for (int k : kisiler)
+            if (!people.contains(k))
+                people << k;
+        // Person and invoice of each invoice made, for the one link statement of the run.
+        QStringList links;
+        QStringList linked;
+        for (qsizetype i = 0; i < people.size(); ++i) {
             if (sonuc.faturalar.size() == HarcamaFaturaSiniri) {
-                sonuc.kalan = int(kisiler.size() - i);
+                sonuc.kalan = int(people.size() - i);
                 break;
             }
-            const QString person = QString::number(kisiler[i]);
+            const QString person = QString::number(people[i]);
             ParkInvoiceHeader header;
             QList<ParkInvoiceLine> lines;
-            QSqlQuery q = db.query(u"SELECT UNVANI, ADRES, VATNO, GIRISID, ACENTAID, DEPT, ADI, "_s
-                                   u"KDV, FATBORC FROM QAQ_FATURALANMAMIS_HARCAMALAR "_s
-                                   u"WHERE REZKISIID="_s
-                + person + u" ORDER BY DEPT, ADI, KDV"_s);
+            QSqlQuery &q = db.query(u"SELECT UNVANI, ADRES, VATNO, GIRISID, ACENTAID, DEPT, ADI, "_s
+                                    u"KDV, FATBORC FROM QAQ_FATURALANMAMIS_HARCAMALAR "_s
+                                    u"WHERE REZKISIID=? ORDER BY DEPT, ADI, KDV"_s,
+                { people[i] });
             bool first = true;
             while (q.next()) {
                 if (first) {
@@ -1508,10 +1516,13 @@ FaturalamaSonucu ParkFaturalari::harcamaFaturalari(const QList<int> &kisiler)
             header.cariId = header.acentaId;
             header.fatTurId = HarcamaFaturaTuru;
             const int fatId = m_dm.writeInvoice(header, lines);
-            db.execute(u"UPDATE FOLYOISL SET FATID="_s + QString::number(fatId) + u" WHERE RECID="_s
-                + person + u" AND ISNULL(FATID,0)=0"_s);
+            links << u" WHEN "_s + person + u" THEN "_s + QString::number(fatId);
+            linked << person;
             sonuc.faturalar << fatId;
         }
+        if (!links.isEmpty())
+            db.execute(u"UPDATE FOLYOISL SET FATID=CASE RECID"_s + links.join(QString())
+                + u" END WHERE RECID IN ("_s + linked.join(u',') + u") AND ISNULL(FATID,0)=0"_s);
         transaction.commit();
     } catch (...) {
         s.FaturaTurAdi = previousKind;

@@ -640,7 +640,8 @@ private slots:
             vp::test::FailingStatement failure(px.sdm().DB, failAt);
             bool failed = false;
             try {
-                fx.inv.harcamaFaturalari({ 1, 2, 3, 4 });
+                // A guest selected twice gets one invoice.
+                fx.inv.harcamaFaturalari({ 1, 2, 3, 1, 4 });
             } catch (const std::exception &) {
                 failed = true;
             }
