@@ -970,6 +970,46 @@ private slots:
         refused([&] { fx.inv.ikinciFaturaBilgileri(f); },
             u"Sadece Misafir Faturalarında Kullanılır."_s);
     }
+
+    // The invoice kind chooses the branch when the e-invoice sender data comes from the branch
+    // and the setting asks for it; the account boxes show the account's codes, or the general
+    // account's words for a stored invoice without account.
+    void kindBranchAndAccountBoxes_data() { engineRows("kind branch"); }
+    void kindBranchAndAccountBoxes()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        InvoiceFixture fx(px);
+        for (const vp::TableDef &t : { vp::tables::otel(), vp::tables::subeler() })
+            vp::ensureTable(px.sdm().DB, t);
+        px.exec(u"INSERT INTO SUBELER (SUBEID, SUBEKODU) VALUES (2, 'B2')"_s);
+        px.exec(u"INSERT INTO SUBELER (SUBEID, SUBEKODU) VALUES (4, 'B4')"_s);
+        px.exec(u"INSERT INTO OTEL (OTEL, EFATURA_SUBEDENOKU) VALUES ('Park', 0)"_s);
+        TFSDM &sdm = px.sdm();
+        sdm.WriteConfigValue(u"Fatura"_s, u"Fatura Turune Gore Sube Otomatik Degissin"_s, u"1"_s);
+        sdm.WriteConfigValue(u"Fatura"_s, u"AGENCY Faturasi Icin Sube Id"_s, u"4"_s);
+        sdm.WriteConfigValue(u"Fatura"_s, u"UYE Faturasi Icin Sube Id"_s, u"dört"_s);
+        Fatura f = fx.inv.yeniFatura();
+        f.TURADI = u"AGENCY"_s;
+        fx.inv.turDegisti(f);
+        QCOMPARE(f.SUBEID, 0);
+        px.exec(u"UPDATE OTEL SET EFATURA_SUBEDENOKU=1"_s);
+        const QList<std::pair<QString, int>> kinds
+            = { { u"AGENCY"_s, 4 }, { u"GUEST"_s, 2 }, { u"UYE"_s, 1 } };
+        for (const auto &[kind, branch] : kinds) {
+            f.TURADI = kind;
+            fx.inv.turDegisti(f);
+            QCOMPARE(f.SUBEID, branch);
+        }
+
+        px.exec(u"INSERT INTO OTEL_CARI (CARIID, KODU, UNVANI) VALUES (5, '120.05', 'Mavi Tur')"_s);
+        f.CARIID = 5;
+        QCOMPARE(fx.inv.CariBilgisiGoster(f, true), (QStringList { u"120.05"_s, u"Mavi Tur"_s }));
+        f.CARIID = 0;
+        QCOMPARE(
+            fx.inv.CariBilgisiGoster(f, false), (QStringList { u"GENEL ACENTA"_s, u"GENEL"_s }));
+        QCOMPARE(fx.inv.CariBilgisiGoster(f, true), (QStringList { QString(), QString() }));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstParkFatura)
