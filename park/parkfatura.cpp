@@ -878,6 +878,7 @@ void ParkFaturalari::yaz(Fatura &f, bool yeni)
     }
     Row r;
     r.text(u"FATNO"_s, f.FATNO);
+    r.text(u"FATSERINO"_s, f.FATSERINO);
     r.num(u"FISDURUMID"_s, f.FISDURUMID);
     r.num(u"FISTURID"_s, f.FISTURID);
     r.num(u"CARIID"_s, f.CARIID);
@@ -915,6 +916,8 @@ void ParkFaturalari::yaz(Fatura &f, bool yeni)
     r.text(u"SIPARISNO"_s, f.SIPARISNO);
     r.text(u"KDVSIZLIKKODU"_s, f.KDVSIZLIKKODU);
     r.text(u"KDVACIKLAMA"_s, f.KDVACIKLAMA);
+    r.text(u"EFATURAACIKLAMA"_s, f.EFATURAACIKLAMA);
+    r.text(u"EFATURAACIKLAMA2"_s, f.EFATURAACIKLAMA2);
     r.text(u"EMAIL"_s, f.EMAIL);
     r.text(u"YETKILI"_s, f.YETKILI);
     r.text(u"WEB"_s, f.WEB);
@@ -965,7 +968,8 @@ Fatura ParkFaturalari::oku(int fatId)
                            u"GTOPLAM, DGTOPLAM, DV, ODEMEYONTEMI, SUBEID, MFATID, EFATURADURUM, "_s
                            u"EDEVLETDURUM, EDEVLET_ILETIMYONTEMI, EFATTURU, EFATNO, "_s
                            u"EFATURA_PKUTUSU, SIPARISNO, KDVSIZLIKKODU, KDVACIKLAMA, EMAIL, "_s
-                           u"YETKILI, WEB, TEL, FAX FROM OTEL_FATURA WHERE FATID="_s
+                           u"YETKILI, WEB, TEL, FAX, FATSERINO, EFATURAACIKLAMA, "_s
+                           u"EFATURAACIKLAMA2 FROM OTEL_FATURA WHERE FATID="_s
         + QString::number(fatId));
     if (!q.next())
         return f;
@@ -1017,6 +1021,9 @@ Fatura ParkFaturalari::oku(int fatId)
     f.WEB = next().toString();
     f.TEL = next().toString();
     f.FAX = next().toString();
+    f.FATSERINO = next().toString();
+    f.EFATURAACIKLAMA = next().toString();
+    f.EFATURAACIKLAMA2 = next().toString();
     q.finish();
     QSqlQuery l = db.query(u"SELECT ACIKLAMA, KNO, DEPT, GELIRGRUP, KDV, TUTAR, DOVIZ, KUR, "_s
                            u"DTUTAR, TEVKIFATORANI, INDIRIM, KDVSIZLIKKODU, KDVACIKLAMA, "_s

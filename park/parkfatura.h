@@ -67,6 +67,7 @@ struct Fatura
     /// 0 until the invoice is saved the first time.
     int FATID = 0;
     QString FATNO = {};
+    QString FATSERINO = {};
     int FISDURUMID = FisIslemde;
     int FISTURID = FisTuruSatis;
     int CARIID = 0;
@@ -105,6 +106,8 @@ struct Fatura
     QString SIPARISNO = {};
     QString KDVSIZLIKKODU = {};
     QString KDVACIKLAMA = {};
+    QString EFATURAACIKLAMA = {};
+    QString EFATURAACIKLAMA2 = {};
     QString EMAIL = {};
     QString YETKILI = {};
     QString WEB = {};

@@ -53,6 +53,9 @@ struct TextField
 
 const TextField TextFields[] = {
     { u"FATNO", &Fatura::FATNO, 50, u"Fatura No" },
+    { u"FATSERINO", &Fatura::FATSERINO, 1, u"Seri No" },
+    { u"EFATURAACIKLAMA", &Fatura::EFATURAACIKLAMA, 250, u"E-Fatura Açıklama 1" },
+    { u"EFATURAACIKLAMA2", &Fatura::EFATURAACIKLAMA2, 250, u"E-Fatura Açıklama 2" },
     { u"UNVANI", &Fatura::UNVANI, 100, u"Ünvanı" },
     { u"ADRES1", &Fatura::ADRES1, 100, u"Adres 1" },
     { u"ADRES2", &Fatura::ADRES2, 100, u"İlçe / Şehir" },
@@ -161,7 +164,11 @@ InvoiceRecordPage::InvoiceRecordPage(TFSDM &sdm, vp::park::ParkFaturalari &invoi
                 &InvoiceRecordPage::orderNumberButton);
             static_cast<QLineEdit *>(editor(name))
                 ->setPlaceholderText(u"Otomatik Dolmaması İçin - Giriniz"_s);
-        } else if (name == u"EFATNO"_s || name == u"KDVSIZLIKKODU"_s || name == u"KDVACIKLAMA"_s)
+        } else if (name == u"FATSERINO"_s) {
+            m_seriesLabel = new QLabel(label, m_header);
+            left->addRow(m_seriesLabel, lineEditor(name, t.length));
+        } else if (name == u"EFATNO"_s || name == u"KDVSIZLIKKODU"_s || name == u"KDVACIKLAMA"_s
+            || name.startsWith(u"EFATURAACIKLAMA"_s))
             continue;
         else
             (name.startsWith(u"ADRES"_s) || name == u"UNVANI"_s || name == u"ULKEKODU"_s ? left
@@ -269,6 +276,13 @@ InvoiceRecordPage::InvoiceRecordPage(TFSDM &sdm, vp::park::ParkFaturalari &invoi
     m_totals.insert(u"EFATURA_RESMI"_s, picture);
     eForm->addRow(picture);
     tabs->addTab(ePage, u"E-Fatura"_s);
+    auto *notesPage = new QWidget;
+    notesPage->setObjectName(u"TSEFaturaAciklama"_s);
+    auto *notes = new QFormLayout(notesPage);
+    for (const QString &field : { u"EFATURAACIKLAMA"_s, u"EFATURAACIKLAMA2"_s })
+        notes->addRow(field == u"EFATURAACIKLAMA"_s ? u"Açıklama 1"_s : u"Açıklama 2"_s,
+            lineEditor(field, 250));
+    tabs->addTab(notesPage, u"E-Fatura Açıklama"_s);
     connect(tabs, &QTabWidget::currentChanged, this, [this] { refreshVatSplit(); });
     root->addWidget(tabs, 1);
 
@@ -321,7 +335,17 @@ void InvoiceRecordPage::setBranchVisible(bool on)
     m_branchLabel->setVisible(on);
 }
 
-void InvoiceRecordPage::setEInvoiceTabVisible(bool on) { tabs->setTabVisible(2, on); }
+void InvoiceRecordPage::setEInvoiceTabVisible(bool on)
+{
+    tabs->setTabVisible(2, on);
+    tabs->setTabVisible(3, on);
+}
+
+void InvoiceRecordPage::setSeriesVisible(bool on)
+{
+    editor(u"FATSERINO"_s)->setVisible(on);
+    m_seriesLabel->setVisible(on);
+}
 
 void InvoiceRecordPage::load(const Fatura &f, bool inserting, bool editable)
 {

@@ -36,9 +36,10 @@ public:
     /// The line grid's switches of the settings and the user's rights.
     void setLinesWritable(bool on);
     void setLinesDeletable(bool on) { m_linesDeletable = on; }
-    /// The branch and series boxes and the e-invoice tab, as the settings and rights say.
+    /// The branch and series boxes and the e-invoice tabs, as the settings and rights say.
     void setBranchVisible(bool on);
     void setEInvoiceTabVisible(bool on);
+    void setSeriesVisible(bool on);
 
     // Commands of the page.
     void addLine();
@@ -99,6 +100,7 @@ private:
     QWidget *m_branchRow = nullptr;
     QComboBox *m_guestPlace = nullptr;
     QLabel *m_branchLabel = nullptr;
+    QLabel *m_seriesLabel = nullptr;
     QPushButton *m_addLine = nullptr;
     QPushButton *m_deleteLine = nullptr;
 };

@@ -295,6 +295,7 @@ void TFPFatura::FormShow()
     m_kayit->setBranchVisible(
         m.ReadConfigValue(fatura, u"Sube Kullanimi Aktif"_s, u"0"_s) == u"1"_s);
     m_kayit->setEInvoiceTabVisible(vp::hasLoginFormRight(m, u"EFatura Gonderim"_s, 3));
+    m_kayit->setSeriesVisible(m.ReadConfigValue(fatura, u"SeriNo Goster"_s, u"1"_s) == u"1"_s);
     m_kayit->setLinesWritable(
         m.ReadConfigValue(fatura, u"Fatura Satırları Yazilabilir"_s, u"0"_s) == u"1"_s);
     m_kayit->setLinesDeletable(

@@ -219,6 +219,8 @@ private slots:
         QVERIFY(!number.isEmpty());
         typeInto(page, u"UNVANI"_s, u"Deniz Turizm"_s);
         typeInto(page, u"ADRES1"_s, u"Sahil Yolu 4"_s);
+        typeInto(page, u"FATSERINO"_s, u"B"_s);
+        typeInto(page, u"EFATURAACIKLAMA"_s, u"Sezon sözleşmesi"_s);
         page.findChild<QPushButton *>(u"BtnSatirEkle"_s)->click();
         page.findChild<QPushButton *>(u"BtnSatirEkle"_s)->click();
         QCOMPARE(page.lines->rowCount(), 2);
@@ -273,6 +275,9 @@ private slots:
         QCOMPARE(
             px.value(u"SELECT EMAIL FROM OTEL_FATURA"_s).toString(), u"muhasebe@deniz.example"_s);
         QCOMPARE(px.value(u"SELECT INDORAN FROM OTEL_FATURA"_s).toDouble(), 10.0);
+        QCOMPARE(px.value(u"SELECT FATSERINO FROM OTEL_FATURA"_s).toString(), u"B"_s);
+        QCOMPARE(px.value(u"SELECT EFATURAACIKLAMA FROM OTEL_FATURA"_s).toString(),
+            u"Sezon sözleşmesi"_s);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL"_s), 2);
 
         // An invoice passed to accounting opens only to be seen.
