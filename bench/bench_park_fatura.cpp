@@ -192,6 +192,16 @@ void BM_SpendingRun32(benchmark::State &state)
         state.SkipWithError("VP_TEST_PG is not set");
         return;
     }
+    vp::sql::SqlConnection &db = p->core->sdm->DB;
+    // The statements one run sends through the program's statement paths (the bare SQL's own
+    // statements go round them), counted through the connection's execute event.
+    int statements = 0;
+    const auto previous = db.onWillExecute;
+    db.onWillExecute = [&](vp::sql::SqlConnection &c, const QString &tsql) {
+        ++statements;
+        if (previous)
+            previous(c, tsql);
+    };
     for (auto _ : state) {
         QList<int> guests;
         for (int i = 0; i < RunSize; ++i)
@@ -199,6 +209,8 @@ void BM_SpendingRun32(benchmark::State &state)
         if (p->inv->harcamaFaturalari(guests).faturalar.size() != RunSize)
             state.SkipWithError("a guest got no invoice");
     }
+    db.onWillExecute = previous;
+    state.counters["statements_per_run"] = double(statements) / double(state.iterations());
     finish(state);
 }
 

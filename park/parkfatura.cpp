@@ -192,13 +192,17 @@ Fatura ParkFaturalari::yeniFatura()
         ? 0
         : 1;
     f.FATNO = FaturaNoVer();
-    if (ayarAcik(Fatura_, u"Standart Damga Vergisi Eklensin"_s, u"0"_s)) {
-        bool ok = false;
-        const double dv = QLocale::system().toDouble(
-            ayar(Fatura_, u"Sandart Damga Vergisi Tutari"_s, u"0,4"_s), &ok);
-        f.DV = ok ? dv : 0;
-    }
+    if (ayarAcik(Fatura_, u"Standart Damga Vergisi Eklensin"_s, u"0"_s))
+        f.DV = standartDamgaVergisi();
     return f;
+}
+
+double ParkFaturalari::standartDamgaVergisi()
+{
+    bool ok = false;
+    const double dv = QLocale::system().toDouble(
+        ayar(Fatura_, u"Sandart Damga Vergisi Tutari"_s, u"0,4"_s), &ok);
+    return ok ? dv : 0;
 }
 
 FaturaSatiri ParkFaturalari::yeniSatir() const
@@ -394,6 +398,334 @@ void ParkFaturalari::satirTevkifatKodu(Fatura &f, int satir, const QString &kodu
         s.TEVKANUNACIKLAMA = kodAciklamasi(kodu);
 }
 
+QStringList ParkFaturalari::CariBilgisiGoster(const Fatura &f, bool inserting)
+{
+    if (f.CARIID != 0) {
+        QSqlQuery q
+            = m_sdm.DB.query(u"SELECT KODU, UNVANI FROM OTEL_CARI WITH(NOLOCK) WHERE CARIID="_s
+                + QString::number(f.CARIID));
+        if (q.next())
+            return { q.value(0).toString(), q.value(1).toString() };
+        return { QString(), QString() };
+    }
+    if (!inserting)
+        return { u"GENEL ACENTA"_s, u"GENEL"_s };
+    return { QString(), QString() };
+}
+
+void ParkFaturalari::turDegisti(Fatura &f)
+{
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    if (!ayarAcik(Fatura_, u"Fatura Turune Gore Sube Otomatik Degissin"_s, u"0"_s)
+        || !db.tableExists(u"OTEL"_s)
+        || db.scalar(u"SELECT MAX(CASE WHEN EFATURA_SUBEDENOKU=1 THEN 1 ELSE 0 END) FROM OTEL"_s)
+                .toInt()
+            != 1)
+        return;
+    const QString first = db.scalar(u"SELECT MIN(SUBEID) FROM SUBELER WITH(NOLOCK)"_s).toString();
+    bool ok = false;
+    const int sube
+        = ayar(Fatura_, f.TURADI + u" Faturasi Icin Sube Id"_s, first).trimmed().toInt(&ok);
+    f.SUBEID = ok ? sube : 1;
+}
+
+void ParkFaturalari::vdnoDegisti(Fatura &f, bool inserting)
+{
+    eTuruBelirle(f, false, inserting);
+    if (f.EFATURADURUM == 0 && !f.VDNO.isEmpty() && f.FATNO.isEmpty())
+        f.FATNO = FaturaNoVer();
+}
+
+void ParkFaturalari::kdvAyir(Fatura &f, int satir)
+{
+    FaturaSatiri &s = f.satirlar[satir];
+    s.TUTAR = s.TUTAR / (s.KDV + 100) * 100;
+    FaturaToplamlariniHesapla(f);
+}
+
+bool ParkFaturalari::sayacDuzelt(const QString &fatNo, bool onBuro)
+{
+    if (fatNo.trimmed().isEmpty()) {
+        m_sdm.ShowMessageForm(u"Önce Fatura NoSunu Giriniz..."_s);
+        return false;
+    }
+    bool ok = false;
+    const qint64 no = fatNo.trimmed().toLongLong(&ok);
+    if (!ok || no < 0) {
+        m_sdm.ShowMessageForm(u"Fatura No Sayı Olmalıdır : "_s + fatNo);
+        return false;
+    }
+    // The counters number every invoice of the park: only the system's holder moves them.
+    if (!m_sdm.AskSystemPassword())
+        return false;
+    if (!m_sdm.ConfirmMessage(
+            (onBuro ? u"Önbüro Fatura No Sayacı "_s : u"Acenta Fatura No Sayacı "_s) + fatNo
+            + m_sdm.TranslateText(u" Yapılsın mı ? "_s)))
+        return false;
+    QString name = ayarAcik(Fatura_, u"Faturada Acenta ve Onburo Ayni No Kullan"_s, u"0"_s)
+        ? SayacGenelFatura
+        : onBuro ? u"Onbura Fatura No"_s
+                 : u"ArkaBuro Fatura No"_s;
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    {
+        vp::sql::ScopedTransaction transaction(db);
+        // One counter whatever the letter case of its name, as the numbers are drawn.
+        const QString stored
+            = db.scalar(u"SELECT MIN(TABLENAME) FROM SAYACLAR WHERE UPPER(TABLENAME)="_s
+                    + SqlQuote(name.toUpper()))
+                  .toString();
+        if (!stored.isEmpty())
+            name = stored;
+        const QString next = QString::number(no + 1);
+        if (db.execute(
+                u"UPDATE SAYACLAR SET SIRANO="_s + next + u" WHERE TABLENAME="_s + SqlQuote(name))
+            == 0)
+            db.execute(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ("_s + SqlQuote(name)
+                + u", "_s + next + u')');
+        transaction.commit();
+    }
+    m_sdm.ShowMessageForm(
+        m_sdm.TranslateText(onBuro
+                ? u"Önbüro İçin Son Kullanılan Fatura No Değiştirildi. Yeni Fatura No : "_s
+                : u"Arkabüro İçin Son Kullanılan Fatura No Değiştirildi. Yeni Fatura No : "_s)
+        + fatNo);
+    return true;
+}
+
+namespace {
+    /// The bar postings of prepaid bills still without invoice.
+    const QString PosOdenmis
+        = u" FROM FOLYOISL F WITH(NOLOCK) INNER JOIN FISARSIV A WITH(NOLOCK) "_s
+          u"ON F.ADISYON = A.FISCOUNTER INNER JOIN DEPART D WITH(NOLOCK) ON F.DEPT = D.KODU "_s
+          u"WHERE D.TUR = 'B' AND F.FATID IS NULL AND F.ADISYON IS NOT NULL "_s
+          u"AND ISNULL(A.ONAKIT, 0) + ISNULL(A.OKK, 0) > 0"_s;
+} // namespace
+
+QList<int> ParkFaturalari::posAdisyonlari(const QDate &from, const QDate &to)
+{
+    QList<int> ids;
+    QSqlQuery q = m_sdm.DB.query(u"SELECT DISTINCT A.FISCOUNTER AS ADISYONID"_s + PosOdenmis
+        + u" AND F.TARIH >= "_s + m_sdm.SqlDateLiteral(from) + u" AND F.TARIH < "_s
+        + m_sdm.SqlDateLiteral(to.addDays(1)) + u" ORDER BY A.FISCOUNTER"_s);
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+bool ParkFaturalari::SPFO4_POS_ADISYON_FATURAKES(int adisyonId, int fatId)
+{
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    const QString bill = QString::number(adisyonId);
+    const QString id = QString::number(fatId);
+    vp::sql::ScopedTransaction transaction(db);
+    // The bill's postings are taken first: a second desk on the same bill finds none left.
+    if (db.execute(u"UPDATE FOLYOISL SET FATID="_s + id + u" WHERE ADISYON="_s + bill
+            + u" AND FATID IS NULL AND DEPT IN (SELECT KODU FROM DEPART WHERE TUR='B')"_s)
+        == 0)
+        return false;
+    Fatura f = yeniFatura();
+    f.FATID = fatId;
+    f.TURADI = u"HARCAMA"_s;
+    f.UNVANI = u"Peşin Ödenmiş Adisyon"_s;
+    f.ACIKLAMA = u"Adisyon No : "_s + bill;
+    f.SIPARISNO = u"-"_s;
+    // The postings hold amounts with VAT; a line holds its amount before VAT.
+    QSqlQuery q = db.query(
+        u"SELECT F.DEPT, MAX(D.ADI), F.GELIRGRUBU, MAX(ISNULL(G.KDV, ISNULL(D.KDV, 0))), "_s
+        u"SUM(F.BORC), MAX(F.FOLYONO) FROM FOLYOISL F INNER JOIN DEPART D ON D.KODU = F.DEPT "_s
+        u"LEFT OUTER JOIN GELIRGRUP G ON G.KODU = F.GELIRGRUBU WHERE F.FATID="_s
+        + id + u" GROUP BY F.DEPT, F.GELIRGRUBU ORDER BY F.DEPT, F.GELIRGRUBU"_s);
+    while (q.next()) {
+        FaturaSatiri s;
+        s.DEPT = q.value(0).toString();
+        s.ACIKLAMA = q.value(1).toString();
+        s.GELIRGRUP = q.value(2).toString();
+        s.KDV = q.value(3).toDouble();
+        s.TUTAR = Yuvarla2(q.value(4).toDouble() / (1 + s.KDV / 100));
+        s.KNO = q.value(5).toInt();
+        s.DOVIZ = u"TL"_s;
+        s.KUR = 1;
+        f.satirlar << s;
+    }
+    q.finish();
+    FaturaToplamlariniHesapla(f);
+    yaz(f, true);
+    transaction.commit();
+    return true;
+}
+
+QList<int> ParkFaturalari::posAdisyonFaturalari(const QDate &from, const QDate &to)
+{
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!m_sdm.ConfirmMessage(from.toString(format) + u'-' + to.toString(format)
+            + u" arası fatura kesilmiş adisyonların faturaları oluşturulacaktır. Emin misiniz ?"_s))
+        return {};
+    const QList<int> bills = posAdisyonlari(from, to);
+    if (bills.isEmpty()) {
+        m_sdm.ShowMessageForm(u"Bu aralıkta kesilmemiş fatura bulunamadı"_s);
+        return {};
+    }
+    if (!m_sdm.ConfirmMessage(QString::number(bills.size())
+            + u" Adet Peşin Ödenmiş ve Faturası Kesilmemiş Adisyon Bulunmuştur Bunların Faturası Kesilsin mi ?"_s))
+        return {};
+    QList<int> made;
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    // The run is one transaction with its id draws: a failure leaves no bill half invoiced and
+    // no id drawn in vain.
+    vp::sql::ScopedTransaction transaction(db);
+    for (int bill : bills) {
+        int fatId = 0;
+        do
+            fatId = m_sdm.NextCounterValue(u"OTEL_FATURA"_s);
+        while (
+            db.scalar(u"SELECT COUNT(*) FROM OTEL_FATURA WHERE FATID="_s + QString::number(fatId))
+                .toInt()
+            > 0);
+        if (SPFO4_POS_ADISYON_FATURAKES(bill, fatId))
+            made << fatId;
+    }
+    transaction.commit();
+    return made;
+}
+
+QString ParkFaturalari::turSekmesiKosulu(int sekme, int eDurum)
+{
+    switch (sekme) {
+    case 1:
+        return u" TURADI='ACENTE'"_s;
+    case 2:
+        return u" TURADI='MÜNFERİT'"_s;
+    case 3:
+        return u" TURADI='Y.MÜNFERİT'"_s;
+    case 4:
+        return u" TURADI='ÜYE'"_s;
+    case 5:
+        return u" TURADI='HARCAMA'"_s;
+    case 6:
+        return u" FISDURUMID=-2"_s;
+    case 7:
+        switch (eDurum) {
+        case 0:
+            return u" EFATURADURUM=1"_s;
+        case 1:
+            return u" (EFATURADURUM BETWEEN 3 AND 4)"_s;
+        case 2:
+            return u" EFATURADURUM=6"_s;
+        case 3:
+            return u" EFATURADURUM=5"_s;
+        default:
+            return u" EFATURADURUM<>0"_s;
+        }
+    default:
+        return u"1=1 "_s;
+    }
+}
+
+QString ParkFaturalari::satirRengi(int fisDurumId, int eFaturaDurum, bool erpDurum)
+{
+    if (fisDurumId == FisIptal)
+        return u"FCC5CD"_s;
+    if (fisDurumId > 0)
+        return u"C0DCC0"_s;
+    if (eFaturaDurum > 0)
+        return u"FFFF80"_s;
+    if (erpDurum)
+        return u"C0DCC0"_s;
+    return {};
+}
+
+void ParkFaturalari::ikinciFaturaBilgileri(Fatura &f)
+{
+    if (f.CARIID > 0)
+        m_sdm.ShowMessageAndAbort(u"Sadece Misafir Faturalarında Kullanılır."_s);
+    QSqlQuery q = m_sdm.DB.query(u"SELECT FUNVAN2, ISADRES1, ISADRES2, SIRKETVD, SIRKETVDNO "_s
+                                 u"FROM MISAFIR WITH(NOLOCK) WHERE FUNVAN2 IS NOT NULL AND MID="_s
+        + QString::number(qAbs(f.CARIID)));
+    if (!q.next())
+        return;
+    if (!q.value(0).toString().isEmpty())
+        f.UNVANI = q.value(0).toString();
+    f.ADRES1 = q.value(1).toString();
+    f.ADRES2 = q.value(2).toString();
+    f.VD = q.value(3).toString();
+    f.VDNO = q.value(4).toString();
+}
+
+void ParkFaturalari::acentaBilgileri(Fatura &f, int kno)
+{
+    if (kno == 0)
+        m_sdm.ShowMessageAndAbort(u"Rezervasyon Seçilmedi."_s);
+    QSqlQuery q = m_sdm.DB.query(
+        u"SELECT A.FUNVAN, A.UNVANI, A.FADRES, A.ADRES1, A.ADRES2, A.ILCE, A.ADRES3, A.SEHIR, "_s
+        u"A.VD, A.VDNO FROM RES R WITH(NOLOCK) INNER JOIN ACENTA A WITH(NOLOCK) "_s
+        u"ON A.ACENTAID = R.ACENTAID WHERE R.KNO="_s
+        + QString::number(kno));
+    if (!q.next())
+        return;
+    auto either = [&](int first, int second) {
+        const QString a = q.value(first).toString();
+        return a.trimmed().isEmpty() ? q.value(second).toString() : a;
+    };
+    auto joined = [&](int first, int second) {
+        return (q.value(first).toString() + u' ' + q.value(second).toString()).trimmed();
+    };
+    f.UNVANI = either(0, 1);
+    f.ADRES1 = either(2, 3);
+    f.ADRES2 = joined(4, 5);
+    f.ADRES3 = joined(6, 7);
+    f.VD = q.value(8).toString();
+    f.VDNO = q.value(9).toString();
+}
+
+int ParkFaturalari::misafirBul(const Fatura &f, int sira)
+{
+    const int mid = f.FATID <= 0
+        ? 0
+        : m_sdm.DB
+              .scalar(u"SELECT MAX(K.MID) FROM REZKISI K WITH(NOLOCK) WHERE K.SIRA="_s
+                  + QString::number(sira)
+                  + u" AND K.KNO=(SELECT MAX(FOLYONO) FROM FOLYOISL WITH(NOLOCK) WHERE FATID="_s
+                  + QString::number(f.FATID) + u')')
+              .toInt();
+    if (mid == 0)
+        m_sdm.ShowMessageAndAbort(u"Misafir Bilgisi Yok!"_s);
+    return mid;
+}
+
+void ParkFaturalari::misafirBilgileri(Fatura &f, int sira)
+{
+    const int mid = misafirBul(f, sira);
+    QSqlQuery q = m_sdm.DB.query(u"SELECT FUNVAN, AD, SOYAD, FADRES1, ADRES1, FADRES2, ADRES2, "_s
+                                 u"VD, VDNO, VATNO FROM MISAFIR WITH(NOLOCK) WHERE MID="_s
+        + QString::number(mid));
+    if (!q.next())
+        m_sdm.ShowMessageAndAbort(u"Misafir Bilgisi Yok!"_s);
+    if (!m_sdm.ConfirmMessage(u"Misafir Fatura  Bilgileri Bulundu Aktarılacaktır Emin misiniz ?"_s))
+        return;
+    auto either = [&](int first, int second) {
+        const QString a = q.value(first).toString();
+        return a.trimmed().isEmpty() ? q.value(second).toString() : a;
+    };
+    const QString funvan = q.value(0).toString();
+    f.UNVANI = funvan.trimmed().isEmpty() ? q.value(1).toString() + u' ' + q.value(2).toString()
+                                          : funvan;
+    f.ADRES1 = either(3, 4);
+    f.ADRES2 = either(5, 6);
+    f.VD = q.value(7).toString();
+    f.VDNO = either(8, 9);
+}
+
+void ParkFaturalari::genelHesap(Fatura &f)
+{
+    if (!m_sdm.ConfirmMessage(
+            u"Faturanın Cari Hesabı Genel Hesap yapılacaktır ; Onaylıyor musunuz ? "_s))
+        return;
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    if (db.scalar(u"SELECT COUNT(*) FROM ACENTA WHERE ACENTAID=0"_s).toInt() == 0)
+        db.execute(u"INSERT INTO ACENTA (ACENTAID, KODU, UNVANI) VALUES (0, 'Genel', 'Genel')"_s);
+    f.CARIID = 0;
+}
+
 QString ParkFaturalari::duzenlemeEngeli(const Fatura &f)
 {
     if (f.FISDURUMID > 0)
@@ -537,14 +869,16 @@ bool ParkFaturalari::kaydet(Fatura &f)
     return true;
 }
 
-void ParkFaturalari::yaz(Fatura &f)
+void ParkFaturalari::yaz(Fatura &f, bool yeni)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;
-    const bool yeni = f.FATID <= 0;
-    if (yeni)
+    if (f.FATID <= 0) {
+        yeni = true;
         f.FATID = int(db.allocateKey(u"OTEL_FATURA"_s, u"FATID"_s));
+    }
     Row r;
     r.text(u"FATNO"_s, f.FATNO);
+    r.text(u"FATSERINO"_s, f.FATSERINO);
     r.num(u"FISDURUMID"_s, f.FISDURUMID);
     r.num(u"FISTURID"_s, f.FISTURID);
     r.num(u"CARIID"_s, f.CARIID);
@@ -582,6 +916,8 @@ void ParkFaturalari::yaz(Fatura &f)
     r.text(u"SIPARISNO"_s, f.SIPARISNO);
     r.text(u"KDVSIZLIKKODU"_s, f.KDVSIZLIKKODU);
     r.text(u"KDVACIKLAMA"_s, f.KDVACIKLAMA);
+    r.text(u"EFATURAACIKLAMA"_s, f.EFATURAACIKLAMA);
+    r.text(u"EFATURAACIKLAMA2"_s, f.EFATURAACIKLAMA2);
     r.text(u"EMAIL"_s, f.EMAIL);
     r.text(u"YETKILI"_s, f.YETKILI);
     r.text(u"WEB"_s, f.WEB);
@@ -625,39 +961,73 @@ Fatura ParkFaturalari::oku(int fatId)
 {
     Fatura f;
     vp::sql::SqlConnection &db = m_sdm.DB;
-    QSqlQuery q = db.query(u"SELECT FATID, FATNO, FISDURUMID, CARIID, TURADI, UNVANI, VDNO, "_s
-                           u"TARIH, EFATURADURUM, EDEVLETDURUM, MFATID, TOPLAM, INDTUTAR, KDV, "_s
-                           u"GTOPLAM, INDORAN, EMAIL, EDEVLET_ILETIMYONTEMI, SIPARISNO, KUR, "_s
-                           u"DOVIZ, SUBEID FROM OTEL_FATURA WHERE FATID="_s
+    // Every column the save writes is read back, so that saving an edited invoice keeps them.
+    QSqlQuery q = db.query(u"SELECT FATID, FATNO, FISDURUMID, FISTURID, CARIID, CARITURID, "_s
+                           u"TURADI, UNVANI, ADRES1, ADRES2, ADRES3, ULKEKODU, VD, VDNO, TARIH, "_s
+                           u"SAAT, VADE, ACIKLAMA, INDORAN, INDTUTAR, DOVIZ, KUR, TOPLAM, KDV, "_s
+                           u"GTOPLAM, DGTOPLAM, DV, ODEMEYONTEMI, SUBEID, MFATID, EFATURADURUM, "_s
+                           u"EDEVLETDURUM, EDEVLET_ILETIMYONTEMI, EFATTURU, EFATNO, "_s
+                           u"EFATURA_PKUTUSU, SIPARISNO, KDVSIZLIKKODU, KDVACIKLAMA, EMAIL, "_s
+                           u"YETKILI, WEB, TEL, FAX, FATSERINO, EFATURAACIKLAMA, "_s
+                           u"EFATURAACIKLAMA2 FROM OTEL_FATURA WHERE FATID="_s
         + QString::number(fatId));
     if (!q.next())
         return f;
-    f.FATID = q.value(0).toInt();
-    f.FATNO = q.value(1).toString();
-    f.FISDURUMID = q.value(2).toInt();
-    f.CARIID = q.value(3).toInt();
-    f.TURADI = q.value(4).toString();
-    f.UNVANI = q.value(5).toString();
-    f.VDNO = q.value(6).toString();
-    f.TARIH = q.value(7).toDate();
-    f.EFATURADURUM = q.value(8).toInt();
-    f.EDEVLETDURUM = q.value(9).toInt();
-    f.MFATID = q.value(10).toInt();
-    f.TOPLAM = q.value(11).toDouble();
-    f.INDTUTAR = q.value(12).toDouble();
-    f.KDV = q.value(13).toDouble();
-    f.GTOPLAM = q.value(14).toDouble();
-    f.INDORAN = q.value(15).toDouble();
-    f.EMAIL = q.value(16).toString();
-    f.EDEVLET_ILETIMYONTEMI = q.value(17).toString();
-    f.SIPARISNO = q.value(18).toString();
-    f.KUR = q.value(19).toDouble();
-    f.DOVIZ = q.value(20).toString();
-    f.SUBEID = q.value(21).toInt();
+    int c = 0;
+    auto next = [&] { return q.value(c++); };
+    f.FATID = next().toInt();
+    f.FATNO = next().toString();
+    f.FISDURUMID = next().toInt();
+    f.FISTURID = next().toInt();
+    f.CARIID = next().toInt();
+    f.CARITURID = next().toInt();
+    f.TURADI = next().toString();
+    f.UNVANI = next().toString();
+    f.ADRES1 = next().toString();
+    f.ADRES2 = next().toString();
+    f.ADRES3 = next().toString();
+    f.ULKEKODU = next().toString();
+    f.VD = next().toString();
+    f.VDNO = next().toString();
+    f.TARIH = next().toDate();
+    const QVariant saat = next();
+    f.SAAT = saat.isNull() ? QTime() : saat.toDateTime().time();
+    const QVariant vade = next();
+    f.VADE = vade.isNull() ? QDate() : vade.toDate();
+    f.ACIKLAMA = next().toString();
+    f.INDORAN = next().toDouble();
+    f.INDTUTAR = next().toDouble();
+    f.DOVIZ = next().toString();
+    f.KUR = next().toDouble();
+    f.TOPLAM = next().toDouble();
+    f.KDV = next().toDouble();
+    f.GTOPLAM = next().toDouble();
+    f.DGTOPLAM = next().toDouble();
+    f.DV = next().toDouble();
+    f.ODEMEYONTEMI = next().toString();
+    f.SUBEID = next().toInt();
+    f.MFATID = next().toInt();
+    f.EFATURADURUM = next().toInt();
+    f.EDEVLETDURUM = next().toInt();
+    f.EDEVLET_ILETIMYONTEMI = next().toString();
+    f.EFATTURU = next().toInt();
+    f.EFATNO = next().toString();
+    f.EFATURA_PKUTUSU = next().toString();
+    f.SIPARISNO = next().toString();
+    f.KDVSIZLIKKODU = next().toString();
+    f.KDVACIKLAMA = next().toString();
+    f.EMAIL = next().toString();
+    f.YETKILI = next().toString();
+    f.WEB = next().toString();
+    f.TEL = next().toString();
+    f.FAX = next().toString();
+    f.FATSERINO = next().toString();
+    f.EFATURAACIKLAMA = next().toString();
+    f.EFATURAACIKLAMA2 = next().toString();
     q.finish();
-    QSqlQuery l = db.query(u"SELECT ACIKLAMA, KNO, DEPT, GELIRGRUP, KDV, TUTAR, TEVKIFATORANI, "_s
-                           u"KDVSIZLIKKODU, KDVACIKLAMA, TEVKANUNKODU, TEVKANUNACIKLAMA "_s
-                           u"FROM OTEL_FATISL WHERE FATID="_s
+    QSqlQuery l = db.query(u"SELECT ACIKLAMA, KNO, DEPT, GELIRGRUP, KDV, TUTAR, DOVIZ, KUR, "_s
+                           u"DTUTAR, TEVKIFATORANI, INDIRIM, KDVSIZLIKKODU, KDVACIKLAMA, "_s
+                           u"TEVKANUNKODU, TEVKANUNACIKLAMA FROM OTEL_FATISL WHERE FATID="_s
         + QString::number(fatId) + u" ORDER BY FATISLID"_s);
     while (l.next()) {
         FaturaSatiri s;
@@ -667,11 +1037,15 @@ Fatura ParkFaturalari::oku(int fatId)
         s.GELIRGRUP = l.value(3).toString();
         s.KDV = l.value(4).toDouble();
         s.TUTAR = l.value(5).toDouble();
-        s.TEVKIFATORANI = l.value(6).toDouble();
-        s.KDVSIZLIKKODU = l.value(7).toString();
-        s.KDVACIKLAMA = l.value(8).toString();
-        s.TEVKANUNKODU = l.value(9).toString();
-        s.TEVKANUNACIKLAMA = l.value(10).toString();
+        s.DOVIZ = l.value(6).toString();
+        s.KUR = l.value(7).toDouble();
+        s.DTUTAR = l.value(8).toDouble();
+        s.TEVKIFATORANI = l.value(9).toDouble();
+        s.INDIRIM = l.value(10).toDouble();
+        s.KDVSIZLIKKODU = l.value(11).toString();
+        s.KDVACIKLAMA = l.value(12).toString();
+        s.TEVKANUNKODU = l.value(13).toString();
+        s.TEVKANUNACIKLAMA = l.value(14).toString();
         f.satirlar << s;
     }
     return f;
@@ -1098,18 +1472,26 @@ FaturalamaSonucu ParkFaturalari::harcamaFaturalari(const QList<int> &kisiler)
     try {
         vp::sql::ScopedTransaction transaction(db);
         s.FaturaTurAdi = u"Harcama"_s;
-        for (qsizetype i = 0; i < kisiler.size(); ++i) {
+        // A person selected twice is invoiced once: the postings are linked only at the end.
+        QList<int> people;
+        for (int k : kisiler)
+            if (!people.contains(k))
+                people << k;
+        // Person and invoice of each invoice made, for the one link statement of the run.
+        QStringList links;
+        QStringList linked;
+        for (qsizetype i = 0; i < people.size(); ++i) {
             if (sonuc.faturalar.size() == HarcamaFaturaSiniri) {
-                sonuc.kalan = int(kisiler.size() - i);
+                sonuc.kalan = int(people.size() - i);
                 break;
             }
-            const QString person = QString::number(kisiler[i]);
+            const QString person = QString::number(people[i]);
             ParkInvoiceHeader header;
             QList<ParkInvoiceLine> lines;
-            QSqlQuery q = db.query(u"SELECT UNVANI, ADRES, VATNO, GIRISID, ACENTAID, DEPT, ADI, "_s
-                                   u"KDV, FATBORC FROM QAQ_FATURALANMAMIS_HARCAMALAR "_s
-                                   u"WHERE REZKISIID="_s
-                + person + u" ORDER BY DEPT, ADI, KDV"_s);
+            QSqlQuery &q = db.query(u"SELECT UNVANI, ADRES, VATNO, GIRISID, ACENTAID, DEPT, ADI, "_s
+                                    u"KDV, FATBORC FROM QAQ_FATURALANMAMIS_HARCAMALAR "_s
+                                    u"WHERE REZKISIID=? ORDER BY DEPT, ADI, KDV"_s,
+                { people[i] });
             bool first = true;
             while (q.next()) {
                 if (first) {
@@ -1141,10 +1523,13 @@ FaturalamaSonucu ParkFaturalari::harcamaFaturalari(const QList<int> &kisiler)
             header.cariId = header.acentaId;
             header.fatTurId = HarcamaFaturaTuru;
             const int fatId = m_dm.writeInvoice(header, lines);
-            db.execute(u"UPDATE FOLYOISL SET FATID="_s + QString::number(fatId) + u" WHERE RECID="_s
-                + person + u" AND ISNULL(FATID,0)=0"_s);
+            links << u" WHEN "_s + person + u" THEN "_s + QString::number(fatId);
+            linked << person;
             sonuc.faturalar << fatId;
         }
+        if (!links.isEmpty())
+            db.execute(u"UPDATE FOLYOISL SET FATID=CASE RECID"_s + links.join(QString())
+                + u" END WHERE RECID IN ("_s + linked.join(u',') + u") AND ISNULL(FATID,0)=0"_s);
         transaction.commit();
     } catch (...) {
         s.FaturaTurAdi = previousKind;

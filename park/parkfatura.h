@@ -67,6 +67,7 @@ struct Fatura
     /// 0 until the invoice is saved the first time.
     int FATID = 0;
     QString FATNO = {};
+    QString FATSERINO = {};
     int FISDURUMID = FisIslemde;
     int FISTURID = FisTuruSatis;
     int CARIID = 0;
@@ -105,6 +106,8 @@ struct Fatura
     QString SIPARISNO = {};
     QString KDVSIZLIKKODU = {};
     QString KDVACIKLAMA = {};
+    QString EFATURAACIKLAMA = {};
+    QString EFATURAACIKLAMA2 = {};
     QString EMAIL = {};
     QString YETKILI = {};
     QString WEB = {};
@@ -171,6 +174,52 @@ public:
     void satirTevkifatKodu(Fatura &f, int satir, const QString &kodu);
     /// The reason of a code in KDVMUAFTANIM; empty when none.
     QString kodAciklamasi(const QString &kodu);
+    /// The two account boxes of the record page (CariBilgisiGoster): the account's code and
+    /// title; empty texts when there is nothing to show.
+    QStringList CariBilgisiGoster(const Fatura &f, bool inserting);
+    /// A change of TURADI: the branch of the invoice kind, when the settings ask for it.
+    void turDegisti(Fatura &f);
+    /// A change of VDNO: the e-kind detection, then a number for a paper invoice without one.
+    void vdnoDegisti(Fatura &f, bool inserting);
+    /// "KDV Ayır": the line's amount becomes its amount without VAT.
+    static void kdvAyir(Fatura &f, int satir);
+    /// The standard stamp duty of the settings ("Damga Vergisi Hesapla"); 0 when unreadable.
+    double standartDamgaVergisi();
+
+    // Counter corrections and invoices of prepaid POS bills.
+    /// "Son Folyo Fatura No Sayacını Kaydet" (`onBuro`) / "Son Acenta Fatura No Sayacını
+    /// Kaydet": after the system password and the question, the counter goes on after `fatNo`.
+    /// False after a refusal, with nothing changed.
+    bool sayacDuzelt(const QString &fatNo, bool onBuro);
+    /// The bills of the period paid in cash or by card whose bar postings carry no invoice.
+    QList<int> posAdisyonlari(const QDate &from, const QDate &to);
+    /// SPFO4_POS_ADISYON_FATURAKES: invoice `fatId` for one prepaid bill, one line per department
+    /// and income group, its postings linked, in one transaction. False when another desk has
+    /// invoiced the bill meanwhile (nothing is written then).
+    bool SPFO4_POS_ADISYON_FATURAKES(int adisyonId, int fatId);
+    /// "POS Adisyon Faturalarını Oku": after the two questions, one invoice per bill; the
+    /// invoices made.
+    QList<int> posAdisyonFaturalari(const QDate &from, const QDate &to);
+
+    // The list's kind tabs and row colours.
+    /// The condition of a kind tab (0 "Hepsi" .. 7 "E-Fatura"); `eDurum` is the pressed status
+    /// button of the e-invoice tab (0 not sent .. 4 all).
+    static QString turSekmesiKosulu(int sekme, int eDurum);
+    /// The background of a list row as red-green-blue hex; empty for none.
+    static QString satirRengi(int fisDurumId, int eFaturaDurum, bool erpDurum);
+
+    // The address helpers of the record page; each refuses with its message and changes nothing.
+    /// "2. Fatura Bilgilerinden Oku": a guest's second invoice data.
+    void ikinciFaturaBilgileri(Fatura &f);
+    /// "Acenta Bilgilerinden Oku": the agency of the folio `kno` of the current line.
+    void acentaBilgileri(Fatura &f, int kno);
+    /// The guest at place `sira` (1 to 6) of the folio billed last on the invoice; 0 after the
+    /// message when there is none.
+    int misafirBul(const Fatura &f, int sira);
+    /// "Misafir Bilgilerinden Oku": after the question, that guest's invoice data.
+    void misafirBilgileri(Fatura &f, int sira);
+    /// "Yok": after the question, the general account (created when missing).
+    void genelHesap(Fatura &f);
 
     /// The refusal of an edit of the stored invoice; empty when it may be edited.
     QString duzenlemeEngeli(const Fatura &f);
@@ -216,7 +265,9 @@ private:
     QString ayar(const QString &section, const QString &key, const QString &def);
     bool ayarAcik(const QString &section, const QString &key, const QString &def);
     QString satirKontrol(Fatura &f, FaturaSatiri &s);
-    void yaz(Fatura &f);
+    /// Writes the header and its lines; `yeni` inserts under the header's FATID (a FATID of 0
+    /// takes a new key).
+    void yaz(Fatura &f, bool yeni = false);
     int erpSirasiAl(const QString &key);
     void isaretTemizle(
         const QList<int> &fatIds, const QString &column, const QString &none, const QString &done);

@@ -7,6 +7,7 @@
 #include "core/tddtransaction.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -252,6 +253,8 @@ private:
     int blockedCount(const QString &kartNo);
     /// DEPART.STDGELIRGRUBU of a department; an SQL error raises.
     QString gelirGrubuBul(const QString &dept);
+    /// The income groups looked up while one invoice is written; null outside writeInvoice.
+    QHash<QString, QString> *m_invoiceGroups = nullptr;
     // The steps of writeInvoice, inside its transaction.
     void FaturaBaslikEkle(const QString &unvani, const QString &adres1, const QDate &vade,
         const QString &adres2, const QString &vd, const QString &vdNo, const QString &aciklama,

@@ -39,9 +39,18 @@ QString rateColumn(const QString &name)
 
 QString TFDM::gelirGrubuBul(const QString &dept)
 {
-    return m_sdm.DB
-        .scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU=?"_s, { dept })
-        .toString();
+    // Within one invoice a department is looked up once.
+    if (m_invoiceGroups) {
+        const auto found = m_invoiceGroups->constFind(dept);
+        if (found != m_invoiceGroups->cend())
+            return found.value();
+    }
+    const QString group
+        = m_sdm.DB.scalar(u"SELECT STDGELIRGRUBU FROM DEPART WITH(NOLOCK) WHERE KODU=?"_s, { dept })
+              .toString();
+    if (m_invoiceGroups)
+        m_invoiceGroups->insert(dept, group);
+    return group;
 }
 
 void TFDM::FolyoIslemEkle(int cariId, const QString &kisiNo, double folyoNo, const QString &dept,
@@ -106,6 +115,9 @@ int TFDM::writeInvoice(const ParkInvoiceHeader &header, const QList<ParkInvoiceL
     // The number, the header and its lines are kept together or not at all: a header alone
     // would use up its number and stand as an empty invoice.
     vp::sql::ScopedTransaction transaction(m_sdm.DB);
+    QHash<QString, QString> groups;
+    m_invoiceGroups = &groups;
+    const auto forget = qScopeGuard([this] { m_invoiceGroups = nullptr; });
     try {
         FaturaBaslikEkle(header.unvani, header.adres1, header.vade, header.adres2, header.vd,
             header.vdNo, header.aciklama, header.email, header.girisId, header.acentaId,
@@ -155,8 +167,7 @@ void TFDM::FaturaBaslikEkle(const QString &unvani, const QString &adres1, const 
     // Registered e-invoice users get e-invoices, everyone else e-archive invoices.
     const int registered
         = m_sdm.DBSetup
-              .scalar(
-                  u"SELECT COUNT(*) FROM EFATURA_FIRMA WITH(NOLOCK) WHERE VDNO="_s + SqlQuote(vdNo))
+              .scalar(u"SELECT COUNT(*) FROM EFATURA_FIRMA WITH(NOLOCK) WHERE VDNO=?"_s, { vdNo })
               .toInt();
     f.fieldByName(u"EDEVLETDURUM"_s).setValue(registered > 0 ? 1 : 2);
     f.fieldByName(u"EFATURADURUM"_s).setValue(1);
@@ -188,17 +199,17 @@ void TFDM::FaturaSatirEkle(const QString &aciklama, const QString &dept, int kdv
 
 void TFDM::faturaToplamlari(const QList<vp::VatLine> &brutler)
 {
-    const QString fatId = QString::number(state().AktifFatId);
     // The VAT is figured from what was collected, per rate, and rounded to cents; the line nets
     // are rounded one by one, so their sum may differ from TOPLAM by a cent.
     const vp::InvoiceTotals t = vp::invoiceTotalsFromGross(brutler);
-    const QString lines = u" FROM OTEL_FATISL WHERE FATID="_s + fatId;
+    const int id = state().AktifFatId;
+    // One statement text for every invoice, so that the connection keeps it prepared.
+    const QString lines = u" FROM OTEL_FATISL WHERE FATID=?"_s;
     m_sdm.DB.execute(u"UPDATE OTEL_FATURA SET DGTOPLAM=(SELECT ISNULL(SUM(DTUTAR),0)"_s + lines
-        + u"), TOPLAM="_s + TFSDM::FloatToSqlStr(t.toplam) + u", KDV="_s
-        + TFSDM::FloatToSqlStr(t.kdv) + u", GTOPLAM="_s + TFSDM::FloatToSqlStr(t.gtoplam)
-        + u", SATIRIND=(SELECT ISNULL(SUM(INDIRIM),0)"_s + lines + u"), KUR=(SELECT MAX(KUR)"_s
-        + lines + u"), DOVIZ=(SELECT MAX(DOVIZ)"_s + lines
-        + u"), INDORAN=ISNULL(INDORAN,0) WHERE FATID="_s + fatId);
+            + u"), TOPLAM=?, KDV=?, GTOPLAM=?, SATIRIND=(SELECT ISNULL(SUM(INDIRIM),0)"_s + lines
+            + u"), KUR=(SELECT MAX(KUR)"_s + lines + u"), DOVIZ=(SELECT MAX(DOVIZ)"_s + lines
+            + u"), INDORAN=ISNULL(INDORAN,0) WHERE FATID=?"_s,
+        { id, t.toplam, t.kdv, t.gtoplam, id, id, id, id });
 }
 
 double KurGetir(TFSDM &sdm, const QString &doviz, const QString &kurKolonu)

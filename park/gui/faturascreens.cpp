@@ -6,16 +6,28 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
 #include "park/faturayazdir.h"
+#include "park/gui/faturakayit.h"
 #include "park/tfdm.h"
 #include "reports/fastreport/reportrunners.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QColor>
+#include <QDateEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using vp::DataSetState;
 
 namespace vp::gui {
 
@@ -79,6 +91,33 @@ QList<int> TFParkFaturaListesi::selectedIds(const QString &field)
 
 // --- The invoice list -------------------------------------------------------------------------
 
+namespace {
+
+/// Paints the invoice list's rows in the colour of their state.
+class InvoiceRowDelegate : public QStyledItemDelegate
+{
+public:
+    InvoiceRowDelegate(TFPFatura &form)
+        : QStyledItemDelegate(&form)
+        , m_form(form)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString colour = m_form.rowColour(index.row());
+        if (!colour.isEmpty())
+            option->backgroundBrush = QColor(u'#' + colour);
+    }
+
+private:
+    TFPFatura &m_form;
+};
+
+} // namespace
+
 TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
     : TFParkFaturaListesi(module, dictionary, parent)
 {
@@ -115,6 +154,74 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
     command(u"BtnEFaturaBakim"_s, u"E-Fatura Bakım Yap"_s, {}, [this] { EFaturaBakimClick(); });
     command(
         u"BtnTopluYazdir"_s, u"Seçilmiş Faturaları Yazdır"_s, {}, [this] { TopluYazdirClick(); });
+    // The record page holds the invoice as one value and saves it through the invoice rules; the
+    // list's dataset never edits an invoice itself.
+    m_kayit = new InvoiceRecordPage(
+        module, faturalar(), [this](const std::function<void()> &body) { runAction(body); }, LC);
+    LCLayout->addWidget(m_kayit);
+    LC->show();
+    connect(m_kayit->saveButton, &QPushButton::clicked, this,
+        [this] { runAction([this] { KaydetClick(); }); });
+    connect(m_kayit->cancelButton, &QPushButton::clicked, this,
+        [this] { runAction([this] { BtnVazgecClick(); }); });
+    if (QAction *ekle = action(u"AEkle"_s)) {
+        ekle->disconnect(this);
+        connect(ekle, &QAction::triggered, this, [this] { runAction([this] { newInvoice(); }); });
+    }
+    // The kind tabs over the list; the e-invoice tab lists by the pressed status button.
+    TabTuru = new QTabBar(TSG);
+    TabTuru->setObjectName(u"TabTuru"_s);
+    for (const QString &t : { u"Hepsi"_s, u"Acenta"_s, u"Münferit"_s, u"Y.Münferit"_s, u"Üye"_s,
+             u"Harcama"_s, u"İptal"_s, u"E-Fatura"_s })
+        TabTuru->addTab(t);
+    static_cast<QVBoxLayout *>(TSG->layout())->insertWidget(0, TabTuru);
+    auto *eBar = new QToolBar(u"E-Fatura"_s, TSG);
+    eBar->setObjectName(u"BarEFatura"_s);
+    // The bar belongs to the e-invoice module, which attaches it.
+    eBar->hide();
+    static_cast<QVBoxLayout *>(TSG->layout())->insertWidget(1, eBar);
+    auto *group = new QActionGroup(this);
+    for (const QString &t : { u"Gönderilmemiş"_s, u"Cevap Bekleyen"_s, u"Reddedilmiş"_s,
+             u"Kabul Edilmiş"_s, u"Tümü"_s }) {
+        QAction *a = eBar->addAction(t);
+        a->setCheckable(true);
+        a->setEnabled(false);
+        group->addAction(a);
+        eFaturaDurumlari << a;
+        connect(a, &QAction::triggered, this, [this] { runAction([this] { reopenList(); }); });
+    }
+    eFaturaDurumlari.last()->setChecked(true);
+    connect(TabTuru, &QTabBar::currentChanged, this, [this](int tab) {
+        for (QAction *a : std::as_const(eFaturaDurumlari))
+            a->setEnabled(tab == 7);
+        runAction([this] {
+            if (tDBG.isActive())
+                reopenList();
+        });
+    });
+    DBG->view()->setItemDelegate(new InvoiceRowDelegate(*this));
+
+    command(u"BtnAcentaFaturasi"_s, u"Acenta Faturası Hazırla"_s, QKeySequence(Qt::Key_F5),
+        [this] { AcentaFaturasiClick(); });
+    command(u"BtnFolyoSayac"_s, u"Son Folyo Fatura No Sayacını Kaydet"_s, {},
+        [this] { SayacKaydetClick(true); });
+    command(u"BtnAcentaSayac"_s, u"Son Acenta Fatura No Sayacını Kaydet"_s, {},
+        [this] { SayacKaydetClick(false); });
+    command(
+        u"BtnPosAdisyon"_s, u"POS Adisyon Faturalarını Oku"_s, {}, [this] { PosAdisyonClick(); });
+    command(u"BtnTopluFaturalama"_s, u"Toplu Faturalama"_s, {}, [this] { TopluFaturalamaClick(); });
+    command(u"Btn2FaturaBilgileri"_s, u"2. Fatura Bilgilerinden Oku"_s, {},
+        [this] { IkinciFaturaBilgileriClick(); });
+    command(u"BtnAcentaBilgileri"_s, u"Acenta Bilgilerinden Oku"_s, {},
+        [this] { AcentaBilgileriClick(); });
+    command(u"BtnMisafirBilgileri"_s, u"Misafir Bilgilerinden Oku"_s, {},
+        [this] { MisafirBilgileriClick(); });
+    command(u"BtnMisafirKarti"_s, u"Misafir Kartını Göster"_s, {}, [this] { MisafirKartiClick(); });
+    command(u"BtnCariYenile"_s, u"Fatura Cari Bilgileri Yenile"_s, {},
+        [this] { CariBilgileriYenileClick(); });
+    command(u"BtnCari"_s, u"Cari"_s, {}, [this] { CariClick(); });
+    command(u"BtnCariYok"_s, u"Yok"_s, {}, [this] { CariYokClick(); });
+    command(u"BtnMisafirCari"_s, u"&2 Misafir"_s, {}, [this] { MisafirCariClick(); });
     // The list's delete goes through the invoices' own deletion, which frees what they billed.
     if (QAction *sil = action(u"ASil"_s)) {
         sil->disconnect(this);
@@ -178,6 +285,264 @@ void TFPFatura::AYazdirExecute()
         return;
     }
     TFParkFaturaListesi::AYazdirExecute();
+}
+
+void TFPFatura::FormShow()
+{
+    TFParkFaturaListesi::FormShow();
+    TFSDM &m = sdm();
+    const QString fatura = u"Fatura"_s;
+    m_kayit->setBranchVisible(
+        m.ReadConfigValue(fatura, u"Sube Kullanimi Aktif"_s, u"0"_s) == u"1"_s);
+    m_kayit->setEInvoiceTabVisible(vp::hasLoginFormRight(m, u"EFatura Gonderim"_s, 3));
+    m_kayit->setSeriesVisible(m.ReadConfigValue(fatura, u"SeriNo Goster"_s, u"1"_s) == u"1"_s);
+    m_kayit->setLinesWritable(
+        m.ReadConfigValue(fatura, u"Fatura Satırları Yazilabilir"_s, u"0"_s) == u"1"_s);
+    m_kayit->setLinesDeletable(
+        m.ReadConfigValue(fatura, u"Fatura Satırları Silinebilir"_s, u"0"_s) == u"1"_s
+        && vp::hasLoginFormRight(m, u"Fatura Satir Sil"_s, 4));
+    // Both kind settings exist from the first show on, so that they can be set.
+    const QString first = m.DB.scalar(u"SELECT MIN(SUBEID) FROM SUBELER"_s).toString();
+    for (const QString &kind : { u"GUEST"_s, u"AGENCY"_s })
+        m.ReadConfigValue(fatura, kind + u" Faturasi Icin Sube Id"_s, first);
+}
+
+void TFPFatura::newInvoice()
+{
+    if (!rightFlag(2))
+        sdm().ShowMessageAndAbort(u"Yetkiniz Yok"_s);
+    if (currentPage() == 1 && !KaydedilmediOnayi())
+        return;
+    if (tDBG.isActive() && tDBG.state() != DataSetState::Browse)
+        tDBG.cancel();
+    m_kayit->load(faturalar().yeniFatura(), true, true);
+    setPage(1);
+    PCChange();
+    if (sdm().ReadConfigValue(u"Fatura"_s, u"Fat No Alanina Konumlansin"_s, u"0"_s) == u"1"_s)
+        m_kayit->editor(u"FATNO"_s)->setFocus();
+}
+
+void TFPFatura::RecordShow()
+{
+    // Whatever brought the page up (the edit action, a double click, "Göster"), the list's row
+    // goes back to browsing: the page edits a copy of the invoice.
+    const DataSetState state = tDBG.isActive() ? tDBG.state() : DataSetState::Browse;
+    const bool editing = state == DataSetState::Edit || tDBG.AutoEdit;
+    if (state != DataSetState::Browse)
+        tDBG.cancel();
+    if (state == DataSetState::Insert) {
+        newInvoice();
+        return;
+    }
+    if (!tDBG.isActive() || tDBG.currentRow() < 0)
+        sdm().ShowMessageAndAbort(u"Kayıt Yok!"_s);
+    const vp::park::Fatura f = faturalar().oku(tDBG.fieldByName(u"FATID"_s).AsInteger());
+    bool editable = editing;
+    if (editable) {
+        const QString refused = faturalar().duzenlemeEngeli(f);
+        if (!refused.isEmpty()) {
+            sdm().ShowMessageForm(refused);
+            editable = false;
+        }
+    }
+    m_kayit->load(f, false, editable);
+    setPage(1);
+    PCChange();
+    if (sdm().ReadConfigValue(u"Fatura"_s, u"Fat No Alanina Konumlansin"_s, u"0"_s) == u"1"_s)
+        m_kayit->editor(u"FATNO"_s)->setFocus();
+}
+
+void TFPFatura::KaydetClick()
+{
+    if (currentPage() != 1 || !m_kayit->editable())
+        return;
+    m_kayit->commitEditors();
+    vp::park::Fatura f = m_kayit->fatura();
+    if (!faturalar().kaydet(f)) {
+        // The rules may have filled codes before they refused; the page shows what they hold.
+        m_kayit->refresh();
+        return;
+    }
+    setPage(0);
+    PCChange();
+    reopenList();
+    for (int r = 0; tDBG.isActive() && r < tDBG.recordCount(); ++r) {
+        tDBG.setCurrentRow(r);
+        if (tDBG.fieldByName(u"FATID"_s).AsInteger() == f.FATID)
+            break;
+    }
+}
+
+bool TFPFatura::KaydedilmediOnayi()
+{
+    if (currentPage() != 1)
+        return true;
+    return sdm().ConfirmMessage(u"Fatura Kaydedilmedi  ; Emin misiniz ?"_s);
+}
+
+void TFPFatura::BtnVazgecClick()
+{
+    if (currentPage() != 1)
+        return;
+    if (m_kayit->editable() && !KaydedilmediOnayi())
+        throw vp::SilentAbort();
+    setPage(0);
+    PCChange();
+}
+
+bool TFPFatura::FormCloseQuery()
+{
+    if (currentPage() == 1 && m_kayit->editable() && !KaydedilmediOnayi())
+        return false;
+    setPage(0);
+    return TFParkFaturaListesi::FormCloseQuery();
+}
+
+void TFPFatura::tDBGBeforeOpen(TDDSet &set)
+{
+    TFParkFaturaListesi::tDBGBeforeOpen(set);
+    int pressed = 4;
+    for (int i = 0; i < eFaturaDurumlari.size(); ++i)
+        if (eFaturaDurumlari.at(i)->isChecked())
+            pressed = i;
+    set.eFilterSube = vp::park::ParkFaturalari::turSekmesiKosulu(TabTuru->currentIndex(), pressed);
+}
+
+QString TFPFatura::rowColour(int row) const
+{
+    if (!tDBG.isActive() || row < 0 || row >= tDBG.recordCount())
+        return {};
+    auto value = [&](const QString &field) {
+        for (int i = 0; i < tDBG.fieldCount(); ++i)
+            if (tDBG.field(i).FieldName.compare(field, Qt::CaseInsensitive) == 0)
+                return tDBG.valueAt(row, i);
+        return QVariant();
+    };
+    return vp::park::ParkFaturalari::satirRengi(value(u"FISDURUMID"_s).toInt(),
+        value(u"EFATURADURUM"_s).toInt(), value(u"ERPDURUM"_s).toBool());
+}
+
+void TFPFatura::onRecord(const std::function<void(vp::park::Fatura &)> &body)
+{
+    if (currentPage() != 1 || !m_kayit->editable())
+        return;
+    m_kayit->commitEditors();
+    const auto shown = qScopeGuard([this] { m_kayit->refresh(); });
+    // A refusal leaves the invoice as it was.
+    vp::park::Fatura f = m_kayit->fatura();
+    body(f);
+    m_kayit->fatura() = f;
+    m_kayit->setModified();
+}
+
+void TFPFatura::AcentaFaturasiClick()
+{
+    if (currentPage() != 1)
+        return;
+    if (m_kayit->fatura().CARIID <= 0)
+        sdm().ShowMessageAndAbort(u"Sadece Acenta Faturalarında Çalışır."_s);
+    if (!m_kayit->editable())
+        return;
+    // The invoice is saved and stays on the page to be worked on.
+    m_kayit->commitEditors();
+    vp::park::Fatura f = m_kayit->fatura();
+    if (!faturalar().kaydet(f))
+        return;
+    m_kayit->load(faturalar().oku(f.FATID), false, true);
+}
+
+void TFPFatura::SayacKaydetClick(bool onBuro)
+{
+    QString fatNo;
+    if (currentPage() == 1) {
+        m_kayit->commitEditors();
+        fatNo = m_kayit->fatura().FATNO;
+    } else if (tDBG.isActive() && tDBG.currentRow() >= 0) {
+        fatNo = tDBG.fieldByName(u"FATNO"_s).AsString();
+    }
+    faturalar().sayacDuzelt(fatNo, onBuro);
+}
+
+void TFPFatura::PosAdisyonClick()
+{
+    if (!faturalar().posAdisyonFaturalari(SDTP1->date(), SDTP2->date()).isEmpty())
+        reopenList();
+}
+
+void TFPFatura::TopluFaturalamaClick()
+{
+    if (currentPage() != 0)
+        sdm().ShowMessageAndAbort(u"İşlem Yapılan Fatura Kapatılmalı!"_s);
+}
+
+void TFPFatura::IkinciFaturaBilgileriClick()
+{
+    onRecord([this](vp::park::Fatura &f) { faturalar().ikinciFaturaBilgileri(f); });
+}
+
+void TFPFatura::AcentaBilgileriClick()
+{
+    const int line = m_kayit->currentLine();
+    const int kno = line < 0 ? 0 : m_kayit->fatura().satirlar.at(line).KNO;
+    onRecord([this, kno](vp::park::Fatura &f) { faturalar().acentaBilgileri(f, kno); });
+}
+
+void TFPFatura::MisafirBilgileriClick()
+{
+    const int place = m_kayit->guestPlace();
+    onRecord([this, place](vp::park::Fatura &f) { faturalar().misafirBilgileri(f, place); });
+}
+
+void TFPFatura::MisafirKartiClick()
+{
+    if (currentPage() == 1)
+        faturalar().misafirBul(m_kayit->fatura(), m_kayit->guestPlace());
+}
+
+void TFPFatura::CariBilgileriYenileClick()
+{
+    onRecord([this](vp::park::Fatura &f) {
+        if (f.CARIID != 0)
+            faturalar().cariSecildi(f);
+    });
+}
+
+void TFPFatura::CariYokClick()
+{
+    onRecord([this](vp::park::Fatura &f) { faturalar().genelHesap(f); });
+}
+
+void TFPFatura::CariClick()
+{
+    if (currentPage() != 1)
+        return;
+    const int cari = m_kayit->fatura().CARIID;
+    if (cari > 0) {
+        sdm().openFormByClassName(u"TFPAcenta"_s, 1, false, u"ACENTAID="_s + QString::number(cari));
+        return;
+    }
+    if (cari < 0)
+        return;
+    bool ok = false;
+    const int chosen = vp::gui::chosenKey().toInt(&ok);
+    if (!ok)
+        return;
+    onRecord([this, chosen](vp::park::Fatura &f) {
+        f.CARIID = chosen;
+        faturalar().cariSecildi(f);
+    });
+}
+
+void TFPFatura::MisafirCariClick()
+{
+    bool ok = false;
+    const int chosen = vp::gui::chosenKey().toInt(&ok);
+    if (!ok)
+        return;
+    onRecord([this, chosen](vp::park::Fatura &f) {
+        f.CARIID = -chosen;
+        faturalar().cariSecildi(f);
+    });
 }
 
 void TFPFatura::TopluYazdirClick()

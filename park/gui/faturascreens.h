@@ -8,8 +8,10 @@
 
 #include <memory>
 
+class InvoiceRecordPage;
 class QAction;
 class QMenuBar;
+class QTabBar;
 
 namespace vp::gui {
 class FormRegistry;
@@ -65,6 +67,47 @@ public:
     /// The print action: an e-invoice shows its e-invoice preview, any other invoice prints
     /// through the list form's designs.
     void AYazdirExecute() override;
+
+    /// The record page: a new invoice (the add action), or the focused one to edit or to see.
+    void RecordShow() override;
+    /// Saves the invoice of the record page through the invoice checks and goes back to the list.
+    void KaydetClick();
+    /// Leaves the record page after KaydedilmediOnayi.
+    void BtnVazgecClick() override;
+    bool FormCloseQuery() override;
+    void FormShow() override;
+    /// True unless the record page is shown and the user declines to leave it unsaved.
+    bool KaydedilmediOnayi();
+    InvoiceRecordPage *kayit() const { return m_kayit; }
+
+    /// The kind tabs of the list and the status buttons of the e-invoice tab.
+    QTabBar *TabTuru = nullptr;
+    QList<QAction *> eFaturaDurumlari;
+    void tDBGBeforeOpen(TDDSet &set) override;
+    /// The background of a list row (empty for none).
+    QString rowColour(int row) const;
+
+    // Commands of the record page.
+    void AcentaFaturasiClick();
+    void TopluFaturalamaClick();
+    void IkinciFaturaBilgileriClick();
+    void AcentaBilgileriClick();
+    void MisafirBilgileriClick();
+    void MisafirKartiClick();
+    void CariBilgileriYenileClick();
+    void CariYokClick();
+    void CariClick();
+    void MisafirCariClick();
+    /// The counter corrections on the invoice number of the record page or the focused row.
+    void SayacKaydetClick(bool onBuro);
+    /// "POS Adisyon Faturalarını Oku" over the list's period.
+    void PosAdisyonClick();
+
+private:
+    void newInvoice();
+    /// Runs an address helper on the page's invoice and shows what it changed.
+    void onRecord(const std::function<void(vp::park::Fatura &)> &body);
+    InvoiceRecordPage *m_kayit = nullptr;
 };
 
 /// "Faturalanmamış Harcamalar" on the day's unbilled spending per person.

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cstdio>
 #include <set>
 #include <tuple>
 
@@ -46,6 +47,14 @@ int runDesk()
         sdm.DB.ensureOpen();
         dmState().reset();
         TFDM dm(sdm);
+        if (qEnvironmentVariableIsSet("VP_POS_BILL")) {
+            // Every desk invoices the same prepaid bill under an id of its own.
+            vp::park::ParkFaturalari screen(dm);
+            const bool made = screen.SPFO4_POS_ADISYON_FATURAKES(
+                qEnvironmentVariableIntValue("VP_POS_BILL"), 100 + desk);
+            std::printf("%d\n", made ? 1 : 0);
+            return 0;
+        }
         if (qEnvironmentVariableIsSet("VP_INVOICE_SCREEN")) {
             // Typed on the invoice screen: the number of a new record and its save.
             vp::park::ParkFaturalari screen(dm);
@@ -85,7 +94,8 @@ class TstInvoiceDesks : public QObject
     Q_OBJECT
 
     /// Starts the desks on the fixture's database and waits until each ended well.
-    static void runDesks(vp::test::ParkFixture &px, bool screen)
+    static void runDesks(
+        vp::test::ParkFixture &px, bool screen, int posBill = 0, QStringList *outputs = nullptr)
     {
         std::vector<std::unique_ptr<QProcess>> desks;
         for (int d = 1; d <= Desks; ++d) {
@@ -96,6 +106,8 @@ class TstInvoiceDesks : public QObject
             env.insert(u"VP_DESK_NAMES"_s, namesText(px.core.db->settings().names));
             if (screen)
                 env.insert(u"VP_INVOICE_SCREEN"_s, u"1"_s);
+            if (posBill)
+                env.insert(u"VP_POS_BILL"_s, QString::number(posBill));
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(), {});
@@ -105,10 +117,47 @@ class TstInvoiceDesks : public QObject
             QVERIFY(p->waitForFinished(300000));
             QCOMPARE(p->exitStatus(), QProcess::NormalExit);
             QCOMPARE(p->exitCode(), 0);
+            if (outputs)
+                *outputs << QString::fromLatin1(p->readAllStandardOutput()).trimmed();
         }
     }
 
 private slots:
+    // Desks that invoice one prepaid POS bill at once: one invoice is made, with every posting
+    // of the bill on it; the other desks write nothing.
+    void posBillDesks_data() { vp::test::engineRows("pos bill desks"); }
+    void posBillDesks()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        VP_VERIFY_SQL(vp::park::ensureParkInvoiceObjects(px.sdm()));
+        px.exec(u"INSERT INTO GELIRGRUP (KODU, ADI, KDV) VALUES ('YI', 'Yiyecek', 8)"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, TUR) VALUES ('30', 'Bar', 'B')"_s);
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('Arkaburo Fatura No', 1)"_s);
+        const QString day = px.day(px.sdm().ProgramDate());
+        px.exec(
+            u"INSERT INTO FISARSIV (FISCOUNTER, TARIH, ONAKIT) VALUES (31, "_s + day + u", 50)"_s);
+        for (int i = 1; i <= 3; ++i)
+            px.exec(u"INSERT INTO FOLYOISL (COUNTER, ADISYON, DEPT, GELIRGRUBU, BORC, TARIH) "_s
+                    u"VALUES (%1, 31, '30', 'YI', 10.8, "_s.arg(i)
+                + day + u')');
+        for (const auto &[section, key, value] :
+            { std::tuple { u"TransLog"_s, u"Transaction Log Aktif"_s, u"0"_s },
+                { u"Fatura"_s, u"Faturada Acenta ve Onburo Ayni No Kullan"_s, u"0"_s } })
+            px.sdm().ReadConfigValue(section, key, value);
+        QStringList outputs;
+        runDesks(px, false, 31, &outputs);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(outputs.count(u"1"_s), 1);
+        QCOMPARE(outputs.count(u"0"_s), Desks - 1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL F INNER JOIN OTEL_FATURA O "_s
+                          u"ON O.FATID = F.FATID"_s),
+            3);
+        QCOMPARE(px.value(u"SELECT GTOPLAM FROM OTEL_FATURA"_s).toDouble(), 32.4);
+    }
+
     // Invoices typed on the screen at several desks at once: each takes a number of its own
     // from the screen's counter, whatever the letter case of its stored name.
     void screenDesksAtOnce_data() { vp::test::engineRows("screen desks"); }

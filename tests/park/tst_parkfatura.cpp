@@ -640,7 +640,8 @@ private slots:
             vp::test::FailingStatement failure(px.sdm().DB, failAt);
             bool failed = false;
             try {
-                fx.inv.harcamaFaturalari({ 1, 2, 3, 4 });
+                // A guest selected twice gets one invoice.
+                fx.inv.harcamaFaturalari({ 1, 2, 3, 1, 4 });
             } catch (const std::exception &) {
                 failed = true;
             }
@@ -784,6 +785,230 @@ private slots:
         QCOMPARE(px.count(u"SELECT FATID FROM GIRIS WHERE GIRISID=1"_s), bulk);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM GIRIS WHERE GIRISID=3 AND FATID IS NULL"_s), 1);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM QAQ_FATURALANACAK_ACENTE_GIRISLERI_DETAY"_s), 1);
+    }
+
+    // The counter corrections ask the system password, then go on after the typed number;
+    // a wrong password or a number that is none changes no counter.
+    void counterCorrection_data() { engineRows("counter correction"); }
+    void counterCorrection()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        InvoiceFixture fx(px);
+        px.sdm().WriteConfigValue(u"Sistem"_s, u"Sistem Şifresi"_s, u"gizli"_s);
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('Arkaburo Fatura No', 7)"_s);
+        const QString before = snapshot(px);
+        px.core.ui.passwordAnswers = { u"yanlis"_s };
+        QVERIFY(!fx.inv.sayacDuzelt(u"1500"_s, false));
+        QCOMPARE(snapshot(px), before);
+        px.messages().clear();
+        QVERIFY(!fx.inv.sayacDuzelt(u"15A"_s, false));
+        QCOMPARE(px.messages(), QStringList { u"Fatura No Sayı Olmalıdır : 15A"_s });
+        QVERIFY(!fx.inv.sayacDuzelt(QString(), false));
+        QCOMPARE(px.messages().last(), u"Önce Fatura NoSunu Giriniz..."_s);
+        QCOMPARE(snapshot(px), before);
+
+        // The agency counter is the screen's, whatever the letter case of its stored name.
+        px.core.ui.passwordAnswers = { u"gizli"_s };
+        px.core.ui.answers = { true };
+        px.messages().clear();
+        QVERIFY(fx.inv.sayacDuzelt(u"1500"_s, false));
+        QCOMPARE(px.messages(),
+            (QStringList { u"Acenta Fatura No Sayacı 1500 Yapılsın mı ? "_s,
+                u"Arkabüro İçin Son Kullanılan Fatura No Değiştirildi. Yeni Fatura No : 1500"_s }));
+        QCOMPARE(fx.inv.FaturaNoVer(), u"1501"_s);
+        QCOMPARE(
+            px.count(
+                u"SELECT COUNT(*) FROM SAYACLAR WHERE UPPER(TABLENAME)='ARKABURO FATURA NO'"_s),
+            1);
+        px.core.ui.passwordAnswers = { u"gizli"_s };
+        px.core.ui.answers = { true };
+        QVERIFY(fx.inv.sayacDuzelt(u"40"_s, true));
+        QCOMPARE(px.count(u"SELECT SIRANO FROM SAYACLAR WHERE TABLENAME='Onbura Fatura No'"_s), 41);
+        QVERIFY(!px.core.ui.passwordCaptions.isEmpty());
+    }
+
+    // Prepaid bar bills of the period get one invoice each, with one line per department and
+    // income group and their postings linked; an unpaid bill and one outside the period get
+    // none; an invoice id already taken is passed over. Failing any statement leaves all as it was.
+    void posBills_data() { engineRows("pos bills"); }
+    void posBills()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        InvoiceFixture fx(px);
+        px.exec(u"INSERT INTO GELIRGRUP (KODU, ADI, KDV) VALUES ('YI', 'Yiyecek', 8)"_s);
+        px.exec(u"INSERT INTO GELIRGRUP (KODU, ADI, KDV) VALUES ('IC', 'İçecek', 18)"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, TUR) VALUES ('30', 'Bar', 'B')"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, TUR) VALUES ('40', 'Kasa', 'K')"_s);
+        const QDate today = fx.today();
+        struct Bill
+        {
+            int id;
+            double cash;
+            double card;
+            int daysAgo;
+        };
+        for (const Bill &b : { Bill { 11, 50, 0, 0 }, Bill { 12, 0, 21.6, 0 }, Bill { 13, 0, 0, 0 },
+                 Bill { 14, 10, 0, 5 } })
+            px.exec(
+                u"INSERT INTO FISARSIV (FISCOUNTER, TARIH, ONAKIT, OKK) VALUES (%1, "_s.arg(b.id)
+                + px.day(today.addDays(-b.daysAgo)) + u", %1, %2)"_s.arg(b.cash).arg(b.card));
+        struct Posting
+        {
+            int bill;
+            const char16_t *dept;
+            const char16_t *group;
+            double borc;
+            int daysAgo;
+        };
+        int counter = 0;
+        for (const Posting &p : { Posting { 11, u"30", u"YI", 21.6, 0 },
+                 Posting { 11, u"30", u"YI", 10.8, 0 }, Posting { 11, u"30", u"IC", 11.8, 0 },
+                 Posting { 11, u"40", u"IC", 5.9, 0 }, Posting { 12, u"30", u"YI", 21.6, 0 },
+                 Posting { 13, u"30", u"YI", 10.8, 0 }, Posting { 14, u"30", u"YI", 10.8, 5 } })
+            px.exec(
+                u"INSERT INTO FOLYOISL (COUNTER, FOLYONO, ADISYON, DEPT, GELIRGRUBU, BORC, TARIH) "_s
+                u"VALUES (%1, 900, %2, '%3', '%4', %5, "_s.arg(++counter)
+                    .arg(p.bill)
+                    .arg(QString::fromUtf16(p.dept), QString::fromUtf16(p.group))
+                    .arg(p.borc)
+                + px.day(today.addDays(-p.daysAgo)) + u')');
+        QCOMPARE(fx.inv.posAdisyonlari(today, today), (QList<int> { 11, 12 }));
+        // The first id the counter gives is taken by an invoice of the desk.
+        px.exec(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('OTEL_FATURA', 5)"_s);
+        px.exec(u"INSERT INTO OTEL_FATURA (FATID, FATNO) VALUES (5, 'X')"_s);
+        // The settings an invoice reads are there, as on a database in use (a settings read
+        // that fails falls back to its default and is no part of the run).
+        fx.inv.yeniFatura();
+
+        const QString before = snapshot(px);
+        int failAt = 0;
+        for (;; ++failAt) {
+            QVERIFY2(failAt < 200, "the run never ends");
+            px.core.ui.answers = { true, true };
+            vp::test::FailingStatement failure(px.sdm().DB, failAt);
+            bool failed = false;
+            try {
+                fx.inv.posAdisyonFaturalari(today, today);
+            } catch (const std::exception &) {
+                failed = true;
+            }
+            if (!failure.fired())
+                break;
+            QVERIFY2(failed, qPrintable(failure.failedStatement()));
+            QVERIFY2(snapshot(px) == before, qPrintable(failure.failedStatement()));
+            QVERIFY(!px.sdm().DB.inTransaction());
+        }
+        QVERIFY(failAt >= 8);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA WHERE TURADI='HARCAMA'"_s), 2);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA WHERE FATID=5 AND FATNO='X'"_s), 1);
+        const int first = px.count(u"SELECT FATID FROM FOLYOISL WHERE COUNTER=1"_s);
+        QCOMPARE(first, 6);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE FATID=6"_s), 3);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATISL WHERE FATID=6"_s), 2);
+        // 32.4 at 8 % is 30 before VAT, 11.8 at 18 % is 10.
+        QCOMPARE(px.value(u"SELECT TOPLAM FROM OTEL_FATURA WHERE FATID=6"_s).toDouble(), 40.0);
+        QCOMPARE(px.value(u"SELECT GTOPLAM FROM OTEL_FATURA WHERE FATID=6"_s).toDouble(), 44.2);
+        QCOMPARE(px.value(u"SELECT GTOPLAM FROM OTEL_FATURA WHERE FATID=7"_s).toDouble(), 21.6);
+        // The till's posting, the unpaid bill and the other day's bill stay unbilled.
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE FATID IS NULL"_s), 3);
+        QVERIFY(fx.inv.posAdisyonlari(today, today).isEmpty());
+        // A bill invoiced meanwhile by another desk writes nothing.
+        QVERIFY(!fx.inv.SPFO4_POS_ADISYON_FATURAKES(11, 99));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA WHERE FATID=99"_s), 0);
+        px.core.ui.answers = { true };
+        px.messages().clear();
+        QVERIFY(fx.inv.posAdisyonFaturalari(today, today).isEmpty());
+        QCOMPARE(px.messages().last(), u"Bu aralıkta kesilmemiş fatura bulunamadı"_s);
+    }
+
+    // The address helpers copy the guest's or the agency's invoice data; each refuses with its
+    // message and leaves the invoice as it was.
+    void addressHelpers_data() { engineRows("address helpers"); }
+    void addressHelpers()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        InvoiceFixture fx(px);
+        px.exec(u"INSERT INTO MISAFIR (MID, AD, SOYAD, FUNVAN2, ISADRES1, ISADRES2, SIRKETVD, "_s
+                u"SIRKETVDNO, FADRES1, ADRES2, VATNO) VALUES (7, 'Ece', 'Su', 'Su Ltd', 'Is 1', "_s
+                u"'Is 2', 'Kordon', '1112223334', 'Fatura Sk', 'Ev 2', '99')"_s);
+        px.exec(u"INSERT INTO ACENTA (ACENTAID, KODU, UNVANI, FADRES, ADRES1, ADRES2, ILCE, "_s
+                u"ADRES3, SEHIR, VD, VDNO) VALUES (3, 'MAV', 'Mavi Tur', '', 'Liman 1', 'Kat 2', "_s
+                u"'Konak', 'Blok A', 'İzmir', 'Alsancak', '5556667778')"_s);
+        px.exec(u"INSERT INTO RES (KNO, ACENTAID) VALUES (900, 3)"_s);
+        const int id = fx.saved(u"Ilk"_s);
+        px.exec(u"INSERT INTO FOLYOISL (COUNTER, FOLYONO, FATID) VALUES (1, 900, "_s
+            + QString::number(id) + u')');
+        px.exec(u"INSERT INTO REZKISI (REZKISIID, SIRA, KNO, MID) VALUES (1, 2, 900, 7)"_s);
+
+        Fatura f = fx.inv.oku(id);
+        f.CARIID = -7;
+        fx.inv.ikinciFaturaBilgileri(f);
+        QCOMPARE((QStringList { f.UNVANI, f.ADRES1, f.ADRES2, f.VD, f.VDNO }),
+            (QStringList { u"Su Ltd"_s, u"Is 1"_s, u"Is 2"_s, u"Kordon"_s, u"1112223334"_s }));
+        fx.inv.acentaBilgileri(f, 900);
+        QCOMPARE((QStringList { f.UNVANI, f.ADRES1, f.ADRES2, f.ADRES3, f.VD, f.VDNO }),
+            (QStringList { u"Mavi Tur"_s, u"Liman 1"_s, u"Kat 2 Konak"_s, u"Blok A İzmir"_s,
+                u"Alsancak"_s, u"5556667778"_s }));
+        px.core.ui.answers = { true };
+        fx.inv.misafirBilgileri(f, 2);
+        QCOMPARE((QStringList { f.UNVANI, f.ADRES1, f.ADRES2, f.VDNO }),
+            (QStringList { u"Ece Su"_s, u"Fatura Sk"_s, u"Ev 2"_s, u"99"_s }));
+
+        const Fatura kept = f;
+        auto refused = [&](const std::function<void()> &body, const QString &message) {
+            px.messages().clear();
+            QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, body());
+            QCOMPARE(px.messages(), QStringList { message });
+            QCOMPARE(f.UNVANI, kept.UNVANI);
+        };
+        refused([&] { fx.inv.misafirBilgileri(f, 3); }, u"Misafir Bilgisi Yok!"_s);
+        refused([&] { fx.inv.acentaBilgileri(f, 0); }, u"Rezervasyon Seçilmedi."_s);
+        f.CARIID = 3;
+        refused([&] { fx.inv.ikinciFaturaBilgileri(f); },
+            u"Sadece Misafir Faturalarında Kullanılır."_s);
+    }
+
+    // The invoice kind chooses the branch when the e-invoice sender data comes from the branch
+    // and the setting asks for it; the account boxes show the account's codes, or the general
+    // account's words for a stored invoice without account.
+    void kindBranchAndAccountBoxes_data() { engineRows("kind branch"); }
+    void kindBranchAndAccountBoxes()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        InvoiceFixture fx(px);
+        for (const vp::TableDef &t : { vp::tables::otel(), vp::tables::subeler() })
+            vp::ensureTable(px.sdm().DB, t);
+        px.exec(u"INSERT INTO SUBELER (SUBEID, SUBEKODU) VALUES (2, 'B2')"_s);
+        px.exec(u"INSERT INTO SUBELER (SUBEID, SUBEKODU) VALUES (4, 'B4')"_s);
+        px.exec(u"INSERT INTO OTEL (OTEL, EFATURA_SUBEDENOKU) VALUES ('Park', 0)"_s);
+        TFSDM &sdm = px.sdm();
+        sdm.WriteConfigValue(u"Fatura"_s, u"Fatura Turune Gore Sube Otomatik Degissin"_s, u"1"_s);
+        sdm.WriteConfigValue(u"Fatura"_s, u"AGENCY Faturasi Icin Sube Id"_s, u"4"_s);
+        sdm.WriteConfigValue(u"Fatura"_s, u"UYE Faturasi Icin Sube Id"_s, u"dört"_s);
+        Fatura f = fx.inv.yeniFatura();
+        f.TURADI = u"AGENCY"_s;
+        fx.inv.turDegisti(f);
+        QCOMPARE(f.SUBEID, 0);
+        px.exec(u"UPDATE OTEL SET EFATURA_SUBEDENOKU=1"_s);
+        const QList<std::pair<QString, int>> kinds
+            = { { u"AGENCY"_s, 4 }, { u"GUEST"_s, 2 }, { u"UYE"_s, 1 } };
+        for (const auto &[kind, branch] : kinds) {
+            f.TURADI = kind;
+            fx.inv.turDegisti(f);
+            QCOMPARE(f.SUBEID, branch);
+        }
+
+        px.exec(u"INSERT INTO OTEL_CARI (CARIID, KODU, UNVANI) VALUES (5, '120.05', 'Mavi Tur')"_s);
+        f.CARIID = 5;
+        QCOMPARE(fx.inv.CariBilgisiGoster(f, true), (QStringList { u"120.05"_s, u"Mavi Tur"_s }));
+        f.CARIID = 0;
+        QCOMPARE(
+            fx.inv.CariBilgisiGoster(f, false), (QStringList { u"GENEL ACENTA"_s, u"GENEL"_s }));
+        QCOMPARE(fx.inv.CariBilgisiGoster(f, true), (QStringList { QString(), QString() }));
     }
 };
 
