@@ -373,12 +373,12 @@ void OpenRprInReportingTool(TFSDM &module, const QString &rprFullPath)
         }))
         return;
     if (found) {
-        const QString guid = vp::reporttool::GuidText(found->ReportId);
+        const QString guid = GuidText(found->ReportId);
         found.reset();
         RunReport(module, guid);
         return;
     }
-    auto d = vp::reporttool::ImportRprFile(module, moduleCode(), rprFullPath);
+    auto d = ImportRprFile(module, moduleCode(), rprFullPath);
     if (!d)
         return;
     d->Cnn = &module.DB;
