@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -524,6 +525,55 @@ private slots:
         QCOMPARE(titleAfter, u"Satış Özeti"_s);
         QCOMPARE(vp::test::reportRow(fx.sdm->DB, Setup, guid).value(u"TITLE"_s).toString(),
             u"Satış Özeti"_s);
+    }
+
+    // "Yeni Rapor Formatı" of the query form: a file without a definition of its name opens
+    // for design as a new one (nothing saved yet); once a definition carries the name, the
+    // file runs it by its GUID through the filter dialog.
+    void aQueryFormFileGoesToTheTool_data() { vp::test::engineRows("rprfile"); }
+    void aQueryFormFileGoesToTheTool()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        vp::loginState().rightsCode = u"MUDUR"_s;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"SATIS.RPR"_s);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("SELECT ID, AD FROM SATIS\r\n");
+        }
+        const auto reports = [&] {
+            return fx.sdm->DB.scalar(u"SELECT COUNT(*) FROM NEMRASETUP..RT_REPORTS"_s).toInt();
+        };
+        const int before = reports();
+
+        QString designed;
+        vp::test::whenModal<TFReportingToolMain>([&](TFReportingToolMain *window) {
+            QCOMPARE(window->PC->currentIndex(), 1);
+            designed = window->frmDesign1->FMemo->toPlainText().trimmed();
+            window->close();
+        });
+        OpenRprInReportingTool(*fx.sdm, path);
+        QVERIFY(!watchdog.fired);
+        QCOMPARE(designed, u"SELECT ID, AD FROM SATIS"_s);
+        QCOMPARE(reports(), before);
+
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD FROM SATIS"_s);
+        d->RprName = u"SATIS.RPR"_s;
+        VP_VERIFY_SQL(d->SaveReport());
+        QString ran;
+        vp::test::whenModal<TFReportingToolFilter>([&](TFReportingToolFilter *dialog) {
+            ran = dialog->frmFilter1->filter().definition()->ReportCaption();
+            dialog->btnClose->click();
+        });
+        OpenRprInReportingTool(*fx.sdm, path);
+        QVERIFY(!watchdog.fired);
+        QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(ran, u"Satışlar"_s);
     }
 
     void tableWizard_data() { vp::test::engineRows("wizard"); }
