@@ -67,6 +67,8 @@ QVariant TDDSetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // Numbers with decimals as a user writes them: the program's decimal sign.
+        if (!f.DisplayFormat.isEmpty() && f.isNumber() && !isNull(v))
+            return FormatFloat(v.toDouble(), f.DisplayFormat);
         return f.hasDecimals() && !isNull(v) ? TypedNumberText(v.toDouble()) : f.textOf(v);
     case Qt::EditRole:
         // Typed as text, so that the editor takes a comma or a point and every digit.

@@ -1283,11 +1283,6 @@ bool TFStdAdo::listHasRow() const
     return set && set->isActive() && !set->isEmpty() && set->currentRow() >= 0;
 }
 
-bool TFStdAdo::listReadOnly(TDDSet &set) const
-{
-    return set.eAllowedUpdateKinds == TUpdateKinds {};
-}
-
 void TFStdAdo::bindEditor(QWidget *editor, const QString &fieldName)
 {
     m_editors.bind(editor, fieldName);

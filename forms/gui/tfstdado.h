@@ -260,7 +260,6 @@ private:
     void closeRecordDetailUnlessOpen();
     void showDetailBalance(TDDSet &detail);
     bool listHasRow() const;
-    bool listReadOnly(TDDSet &set) const;
     void deleteSelected(vp::ListGrid *grid, TDDSet &set, bool applyBatch);
     void recordGridEntered();
     void detailGridLeft();
