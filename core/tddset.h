@@ -80,6 +80,8 @@ public:
     int Size = 0;
     /// The server's default expression, e.g. "(getdate())"; used by new rows of a transaction.
     QString DefaultExpression;
+    /// How a grid shows a number of the field (a FormatFloat picture); empty: as typed.
+    QString DisplayFormat;
 
     // Lookup fields: the value of LookupResultField in the row of LookupDataSet whose
     // LookupKeyFields equals this dataset's KeyFields.

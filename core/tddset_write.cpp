@@ -210,8 +210,9 @@ QVariant TDDSet::boundValue(const TDDField &f, const QVariant &value) const
 {
     // The value a literal of the field would write, as a value bound to the statement: the
     // same checks, the same stored form (the connection writes dates as the dialect does).
+    // A binary column takes a typed NULL: an untyped one is text to some engines.
     if (isNull(value))
-        return {};
+        return f.kind == FieldKind::Blob ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant();
     auto bad = [&]() -> SqlError {
         return SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(f.FieldName, value.toString()));
     };
@@ -264,7 +265,8 @@ QVariant TDDSet::boundValue(const TDDField &f, const QVariant &value) const
         return dt;
     }
     case FieldKind::Blob:
-        throw SqlError(u"%1: ikili alan bu yoldan yazılamaz"_s.arg(f.FieldName));
+        // Bound, the bytes reach the column as they are.
+        return value.toByteArray();
     default:
         return value.toString();
     }

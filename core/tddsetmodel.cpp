@@ -28,12 +28,24 @@ TDDSetModel::TDDSetModel(TDDSet *dataSet, QObject *parent)
             emit dataChanged(index(row, 0), index(row, m_columns - 1));
     });
     // Rows come and go one at a time in the dataset; a view keeps its place with these.
-    connect(dataSet, &TDDSet::rowAboutToBeInserted, this,
-        [this](int row) { beginInsertRows({}, row, row); });
-    connect(dataSet, &TDDSet::rowInserted, this, [this]() { endInsertRows(); });
-    connect(dataSet, &TDDSet::rowAboutToBeRemoved, this,
-        [this](int row) { beginRemoveRows({}, row, row); });
-    connect(dataSet, &TDDSet::rowRemoved, this, [this]() { endRemoveRows(); });
+    // While a row comes or goes the views move their current row, which submits: the row
+    // being cancelled or the one being started must not be posted by that.
+    connect(dataSet, &TDDSet::rowAboutToBeInserted, this, [this](int row) {
+        m_changingRows = true;
+        beginInsertRows({}, row, row);
+    });
+    connect(dataSet, &TDDSet::rowInserted, this, [this]() {
+        endInsertRows();
+        m_changingRows = false;
+    });
+    connect(dataSet, &TDDSet::rowAboutToBeRemoved, this, [this](int row) {
+        m_changingRows = true;
+        beginRemoveRows({}, row, row);
+    });
+    connect(dataSet, &TDDSet::rowRemoved, this, [this]() {
+        endRemoveRows();
+        m_changingRows = false;
+    });
 }
 
 int TDDSetModel::rowCount(const QModelIndex &parent) const
@@ -55,6 +67,8 @@ QVariant TDDSetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // Numbers with decimals as a user writes them: the program's decimal sign.
+        if (!f.DisplayFormat.isEmpty() && f.isNumber() && !isNull(v))
+            return FormatFloat(v.toDouble(), f.DisplayFormat);
         return f.hasDecimals() && !isNull(v) ? TypedNumberText(v.toDouble()) : f.textOf(v);
     case Qt::EditRole:
         // Typed as text, so that the editor takes a comma or a point and every digit.
@@ -109,7 +123,7 @@ Qt::ItemFlags TDDSetModel::flags(const QModelIndex &index) const
 
 bool TDDSetModel::submit()
 {
-    if (!m_set || !m_set->isActive())
+    if (!m_set || !m_set->isActive() || m_changingRows)
         return true;
     try {
         m_set->post();

@@ -36,4 +36,5 @@ signals:
 private:
     QPointer<TDDSet> m_set;
     int m_columns = 0;
+    bool m_changingRows = false;
 };

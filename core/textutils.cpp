@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -260,6 +261,44 @@ std::optional<double> ParseTypedNumber(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+QString FormatFloat(double value, const QString &picture)
+{
+    const qsizetype point = picture.indexOf(u'.');
+    const QString whole = point < 0 ? picture : picture.left(point);
+    const QString fraction = point < 0 ? QString() : picture.mid(point + 1);
+    const int minWhole = int(whole.count(u'0'));
+    const int maxDecimals = int(fraction.count(u'0') + fraction.count(u'#'));
+    int minDecimals = 0;
+    for (qsizetype i = fraction.size() - 1; i >= 0; --i) {
+        if (fraction[i] == u'0') {
+            minDecimals = int(fraction.left(i + 1).count(u'0') + fraction.left(i + 1).count(u'#'));
+            break;
+        }
+    }
+    QString digits = QString::number(std::abs(value), 'f', maxDecimals);
+    QString intDigits = digits.section(u'.', 0, 0);
+    QString decDigits = digits.section(u'.', 1, 1);
+    while (decDigits.size() > minDecimals && decDigits.endsWith(u'0'))
+        decDigits.chop(1);
+    if (intDigits == u"0"_s && minWhole == 0)
+        intDigits.clear();
+    while (intDigits.size() < minWhole)
+        intDigits.prepend(u'0');
+    const QLocale locale;
+    if (whole.contains(u',')) {
+        for (qsizetype at = intDigits.size() - 3; at > 0; at -= 3)
+            intDigits.insert(at, locale.groupSeparator());
+    }
+    QString text = intDigits;
+    if (!decDigits.isEmpty())
+        text += locale.decimalPoint() + decDigits;
+    const bool zero = std::all_of(
+        digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0' || c == u'.'; });
+    if (value < 0 && !zero)
+        text.prepend(u'-');
+    return text;
 }
 
 QString TypedNumberText(double value)

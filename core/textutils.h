@@ -35,3 +35,7 @@ std::optional<double> ParseTypedNumber(const QString &text);
 /// A number as a field shows it: the decimal sign of the program's locale, no thousands
 /// separators, as many decimals as the value needs.
 QString TypedNumberText(double value);
+/// A number in a display picture such as "###,###.####": a ',' in the whole part groups the
+/// thousands, '0's are digits always shown and '#'s digits shown only when not zero (so zero in
+/// an all-'#' picture is empty); the separators are those of the program's locale.
+QString FormatFloat(double value, const QString &picture);

@@ -386,25 +386,33 @@ void ListGrid::newItemClicked()
         || !m_set->eAllowedUpdateKinds.testFlag(ukInsert))
         return;
     try {
-        m_set->append();
+        startNewRow([this] { m_set->append(); });
     } catch (const vp::SilentAbort &) {
         return;
     } catch (const vp::sql::SqlError &e) {
         emit newRowFailed(e.message());
         return;
     }
-    const int row = m_set->currentRow();
-    const QModelIndex index = m_model->index(row, 0);
+    emit newRowStarted(m_set->currentRow());
+}
+
+void ListGrid::startNewRow(const std::function<void()> &start)
+{
+    if (!m_set)
+        return;
     {
-        // The view posts the dataset's row when its current row changes; moving onto the new
-        // row must not post it before anything is typed.
+        // The view posts the dataset's row when its current row changes; neither the new row
+        // shifting the rows below nor moving onto it may post it before anything is typed.
         const QSignalBlocker quiet(m_view->selectionModel());
-        m_view->selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        start();
+        const int row = m_set->currentRow();
+        if (row >= 0 && m_model)
+            m_view->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     m_view->viewport()->update();
-    m_view->scrollTo(index);
-    emit newRowStarted(row);
+    if (m_model && m_set->currentRow() >= 0)
+        m_view->scrollTo(m_model->index(m_set->currentRow(), 0));
 }
 
 QList<int> ListGrid::selectedRows() const

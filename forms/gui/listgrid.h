@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -70,6 +72,9 @@ public:
 
     /// The selected rows (dataset row numbers) in ascending order.
     QList<int> selectedRows() const;
+    /// Runs `start`, which inserts or appends a row into the dataset, and moves the view onto
+    /// the new row without posting it.
+    void startNewRow(const std::function<void()> &start);
     void selectAllRows();
     void clearSelectedRows();
 

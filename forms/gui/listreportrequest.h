@@ -3,10 +3,17 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QWidget;
 class TDDSet;
+class TFSDM;
 
 namespace vp {
 class ListGrid;
+class ReportOutputs;
+class TranslationEngine;
 }
 
 namespace vp::gui {
@@ -33,5 +40,11 @@ public:
     virtual ~ListReportTarget() = default;
     virtual void receiveListReport(const ListReportRequest &request) = 0;
 };
+
+/// Makes the outputs (viewer, printer choice, save dialog) of the text reports a list screen
+/// runs; the program's report screens install it, and without it a list screen prints nothing.
+using ReportOutputsFactory = std::function<std::unique_ptr<vp::ReportOutputs>(
+    TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)>;
+ReportOutputsFactory &reportOutputsFactory();
 
 } // namespace vp::gui

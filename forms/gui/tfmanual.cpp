@@ -2,6 +2,8 @@
 
 #include "core/tabledefs.h"
 #include "core/tfsdm.h"
+#include "core/userinteraction.h"
+#include "forms/gui/listgrid.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -23,7 +25,6 @@ using namespace Qt::StringLiterals;
 
 TFManual::TFManual(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
     : TFStdAdo(module, dictionary, parent)
-    , m_book(module.DB)
 {
     setObjectName(u"FManual"_s);
     setWindowTitle(u"Manual"_s);
@@ -34,6 +35,10 @@ TFManual::TFManual(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pa
     tDBG.setDisplayLabel(u"KONU"_s, u"Konu"_s);
     tDBG.setDisplayLabel(u"SAYFANO"_s, u"Sayfa"_s);
     buildRecordPage();
+    bindEditor(EKONUNO, u"KONUNO"_s);
+    bindEditor(EKONU, u"KONU"_s);
+    bindEditor(ESAYFANO, u"SAYFANO"_s);
+    bindEditor(MMETIN, u"METIN"_s);
     connect(PC, &QTabWidget::currentChanged, this, [this] {
         if (TSR && PC->currentWidget() == TSR.data())
             ShowCurrentTopic();
@@ -124,27 +129,21 @@ void TFManual::FormShow()
 
 void TFManual::ShowCurrentTopic()
 {
-    TDDSet *set = listSet();
-    std::optional<vp::ManualTopic> topic;
-    if (set && set->isActive() && !set->isEmpty())
-        topic = m_book.topic(set->fieldByName(u"KONUID"_s).AsLargeInt());
-    showTopic(topic.value_or(vp::ManualTopic {}));
+    loadEditors();
+    showPicture();
 }
 
-void TFManual::showTopic(const vp::ManualTopic &topic)
+QByteArray TFManual::shownPicture() const
 {
-    m_topic = topic;
-    m_picture = topic.picture;
-    EKONUNO->setText(topic.number);
-    EKONU->setText(topic.topic);
-    ESAYFANO->setValue(topic.page);
-    MMETIN->setPlainText(topic.text);
-    showPicture();
+    TDDSet *set = listSet();
+    if (!set || !set->isActive() || set->currentRow() < 0)
+        return {};
+    return set->fieldByName(u"RESIM"_s).Value().toByteArray();
 }
 
 void TFManual::showPicture()
 {
-    const QImage image = pictureImage(m_picture);
+    const QImage image = pictureImage(shownPicture());
     if (image.isNull())
         IRESIM->clear();
     else
@@ -156,8 +155,24 @@ void TFManual::move(void (TDDSet::*step)())
     TDDSet *set = listSet();
     if (!set || !set->isActive() || set->isEmpty())
         return;
-    (set->*step)();
+    vp::runUserAction(sdm().ui(), [&] {
+        postRow();
+        (set->*step)();
+    });
     ShowCurrentTopic();
+}
+
+void TFManual::setPicture(const QByteArray &bytes)
+{
+    TDDSet *set = listSet();
+    if (!set || !set->isActive())
+        return;
+    if (set->currentRow() < 0)
+        DBG->startNewRow([set] { set->insert(); });
+    postEditors();
+    // The picture goes into the row being typed; a browsing row goes into edit for it.
+    set->fieldByName(u"RESIM"_s).setValue(bytes.isEmpty() ? QVariant() : QVariant(bytes));
+    showPicture();
 }
 
 void TFManual::SatirSil()
@@ -167,67 +182,68 @@ void TFManual::SatirSil()
         sdm().ShowMessageForm(u"Hafızada Resim Yok !"_s);
         return;
     }
-    m_picture = pictureBytes(image);
-    showPicture();
+    vp::runUserAction(sdm().ui(), [&] { setPicture(pictureBytes(image)); });
 }
 
 void TFManual::ClearPicture()
 {
-    m_picture.clear();
-    showPicture();
+    vp::runUserAction(sdm().ui(), [&] { setPicture({}); });
 }
 
 void TFManual::NavInsertClick()
 {
-    showTopic({});
+    vp::runUserAction(sdm().ui(), [&] {
+        postRow();
+        if (TDDSet *set = listSet(); set && set->isActive())
+            DBG->startNewRow([set] { set->insert(); });
+    });
+    ShowCurrentTopic();
     EKONUNO->setFocus();
+}
+
+void TFManual::postRow()
+{
+    TDDSet *set = listSet();
+    if (!set || !set->isActive())
+        return;
+    postEditors();
+    if (set->state() == vp::DataSetState::Browse)
+        return;
+    ZorunluAlanKontrol();
+    set->post();
+    RecordNoShow();
 }
 
 void TFManual::NavPostClick()
 {
-    vp::ManualTopic topic = m_topic;
-    topic.number = EKONUNO->text();
-    topic.topic = EKONU->text();
-    topic.page = ESAYFANO->value();
-    topic.text = MMETIN->toPlainText();
-    topic.picture = m_picture;
-    QString error;
-    if (topic.id == 0) {
-        topic.id = m_book.add(topic, &error);
-        if (topic.id == 0) {
-            sdm().ShowMessageForm(error);
-            return;
-        }
-    } else if (!m_book.update(topic, &error)) {
-        sdm().ShowMessageForm(error);
-        return;
-    }
-    reopenOn(topic.id);
+    vp::runUserAction(sdm().ui(), [this] { postRow(); });
+    ShowCurrentTopic();
 }
 
 void TFManual::NavDeleteClick()
 {
-    if (m_topic.id == 0)
+    TDDSet *set = listSet();
+    if (!set || !set->isActive() || set->isEmpty() || set->currentRow() < 0)
         return;
-    if (!sdm().ConfirmMessage(u"Kayıt Silinecektir; Emin misiniz ?"_s))
-        return;
-    m_book.remove(m_topic.id);
-    reopenOn(0);
+    vp::runUserAction(sdm().ui(), [&] {
+        if (set->state() == vp::DataSetState::Insert) {
+            set->cancel();
+            return;
+        }
+        if (!sdm().ConfirmMessage(u"Kayıt Silinecektir; Emin misiniz ?"_s))
+            return;
+        if (set->state() != vp::DataSetState::Browse)
+            set->cancel();
+        set->deleteRecord();
+        RecordNoShow();
+    });
+    ShowCurrentTopic();
 }
 
-void TFManual::NavCancelClick() { ShowCurrentTopic(); }
-
-void TFManual::reopenOn(qint64 id)
+void TFManual::NavCancelClick()
 {
-    TDDSet *set = listSet();
-    if (set && set->isActive()) {
-        // The same list command again, with the filters as they stand.
-        set->close();
-        set->open();
-        if (id != 0)
-            set->locate(u"KONUID"_s, id);
-    }
-    RecordNoShow();
+    if (TDDSet *set = listSet(); set && set->isActive() && set->state() != vp::DataSetState::Browse)
+        set->cancel();
     ShowCurrentTopic();
 }
 

@@ -4,7 +4,6 @@
 
 #include "forms/gui/formopener.h"
 #include "forms/gui/tfstdado.h"
-#include "forms/manualbook.h"
 
 #include <QByteArray>
 
@@ -40,10 +39,8 @@ public:
     QPushButton *NavPost = nullptr;
     QPushButton *NavCancel = nullptr;
 
-    /// The topic the record page shows (key 0 while a new one is typed).
-    const vp::ManualTopic &shownTopic() const { return m_topic; }
-    /// The picture on the record page, as it will be stored.
-    QByteArray shownPicture() const { return m_picture; }
+    /// The picture of the current row, as it will be stored.
+    QByteArray shownPicture() const;
 
     void FormShow() override;
     /// Shows the current list row on the record page.
@@ -67,14 +64,11 @@ protected:
 
 private:
     void buildRecordPage();
-    void showTopic(const vp::ManualTopic &topic);
     void showPicture();
-    void reopenOn(qint64 id);
     void move(void (TDDSet::*step)());
-
-    vp::ManualBook m_book;
-    vp::ManualTopic m_topic;
-    QByteArray m_picture;
+    void setPicture(const QByteArray &bytes);
+    /// Writes the row being typed (nothing when browsing); raises what stops it.
+    void postRow();
 };
 
 namespace vp::gui {

@@ -1,5 +1,6 @@
 #include "forms/gui/tfstdado.h"
 
+#include "core/formrights.h"
 #include "core/gui/stripedgriddelegate.h"
 #include "core/loginstate.h"
 #include "core/programfolders.h"
@@ -8,29 +9,47 @@
 #include "core/userinteraction.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
+#include "forms/gui/listreportrequest.h"
+#include "forms/gui/tfhelp.h"
 #include "forms/gui/tfkolond.h"
+#include "forms/listformtools.h"
 #include "forms/stdadolist.h"
+#include "forms/stddevlist.h"
 #include "platform/ini/inifile.h"
 #include "platform/sql/sqlconnection.h"
+#include "reports/excelexport.h"
+#include "reports/fastreport/reportrunners.h"
+#include "reports/reportstate.h"
+#include "reports/textreport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,11 +170,19 @@ void TFStdAdo::buildLayout()
     BtnDetay = button(Panel4, bar, u"BtnDetay"_s, u"&Detay"_s);
     btnFilitrele = button(Panel4, bar, u"btnFilitrele"_s, u"&Filtrele"_s);
     BtnPost = button(Panel4, bar, u"BtnPost"_s, u"Kapa&t"_s);
-    for (QPushButton *b :
-        { NewRec, EditRec, DeleteRec, SelectRec, CloneRec, PrintRec, Report, BtnDetay, BtnPost })
-        markSeam(b);
+    // The list print is "Listele"; "Yaz" has no command of its own.
+    markSeam(PrintRec);
+    connect(Report, &QPushButton::clicked, this, [this] { runGuarded([this] { ReportClick(); }); });
     connect(
         btnFilitrele, &QPushButton::clicked, this, [this] { runGuarded([this] { OpenList(); }); });
+    const std::pair<QPushButton *, void (TFStdAdo::*)()> listButtons[]
+        = { { NewRec, &TFStdAdo::NewRecClick }, { EditRec, &TFStdAdo::EditRecClick },
+              { DeleteRec, &TFStdAdo::KayitSil }, { SelectRec, &TFStdAdo::SelectRecClick },
+              { CloneRec, &TFStdAdo::CloneRecClick }, { BtnDetay, &TFStdAdo::BtnDetayClick } };
+    for (const auto &[b, handler] : listButtons)
+        connect(b, &QPushButton::clicked, this,
+            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    connect(BtnPost, &QPushButton::clicked, this, [this] { closeForm(QDialog::Rejected); });
     g->addWidget(Panel4);
 
     auto *filterBar = new QHBoxLayout;
@@ -183,6 +210,8 @@ void TFStdAdo::buildLayout()
         if (!columns.isEmpty())
             runGuarded([this, name = columns.first().fieldName] { DBGTitleClick(name); });
     });
+    connect(DBG->view(), &QAbstractItemView::doubleClicked, this,
+        [this] { runGuarded([this] { EditRecClick(); }); });
     g->addWidget(DBG, 1);
 
     TabG = new QTabBar(TSG);
@@ -268,8 +297,13 @@ void TFStdAdo::buildLayout()
     p5->addStretch();
     BtnKaydet = button(panel5, p5, u"BtnKaydet"_s, u"&Kaydet"_s);
     BtnVazgec = button(panel5, p5, u"BtnVazgec"_s, u"&Vazgeç"_s);
-    for (QPushButton *b : { BitBtn10, BitBtn22, KYaz, BtnKaydet, BtnVazgec })
-        markSeam(b);
+    const std::pair<QPushButton *, void (TFStdAdo::*)()> recordButtons[]
+        = { { BitBtn10, &TFStdAdo::BitBtn10Click }, { BitBtn22, &TFStdAdo::SatirSil },
+              { KYaz, &TFStdAdo::KYazClick }, { BtnKaydet, &TFStdAdo::BtnKaydetClick },
+              { BtnVazgec, &TFStdAdo::BtnVazgecClick } };
+    for (const auto &[b, handler] : recordButtons)
+        connect(b, &QPushButton::clicked, this,
+            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     r->addWidget(panel5);
 
     // The detail page.
@@ -280,18 +314,30 @@ void TFStdAdo::buildLayout()
     auto *panel8 = new QWidget(TSD);
     panel8->setObjectName(u"Panel8"_s);
     auto *p8 = new QHBoxLayout(panel8);
-    for (const auto &[name, caption] :
-        std::initializer_list<std::pair<QString, QString>> { { u"BtnAdd"_s, u"&Ekle"_s },
-            { u"BitBtn3"_s, u"&Yenile"_s }, { u"BitBtn4"_s, u" &Sil  "_s },
-            { u"BitBtn5"_s, u" Se&ç "_s }, { u"BitBtn6"_s, u"Ç&oğalt"_s },
-            { u"BitBtn7"_s, u"Ya&zdır"_s }, { u"BitBtn9"_s, u"&Yenile"_s },
-            { u"BitBtn8"_s, u"&Excel"_s }, { u"BitBtn1"_s, u"&Kapat"_s } })
-        markSeam(button(panel8, p8, name, caption));
+    BtnAdd = button(panel8, p8, u"BtnAdd"_s, u"&Ekle"_s);
+    BitBtn3 = button(panel8, p8, u"BitBtn3"_s, u"&Yenile"_s);
+    BitBtn4 = button(panel8, p8, u"BitBtn4"_s, u" &Sil  "_s);
+    BitBtn5 = button(panel8, p8, u"BitBtn5"_s, u" Se&ç "_s);
+    BitBtn6 = button(panel8, p8, u"BitBtn6"_s, u"Ç&oğalt"_s);
+    BitBtn7 = button(panel8, p8, u"BitBtn7"_s, u"Ya&zdır"_s);
+    BitBtn9 = button(panel8, p8, u"BitBtn9"_s, u"&Yenile"_s);
+    BitBtn8 = button(panel8, p8, u"BitBtn8"_s, u"&Excel"_s);
+    BitBtn1 = button(panel8, p8, u"BitBtn1"_s, u"&Kapat"_s);
+    const std::pair<QPushButton *, void (TFStdAdo::*)()> detailButtons[]
+        = { { BitBtn7, &TFStdAdo::BitBtn7Click }, { BitBtn8, &TFStdAdo::BitBtn8Click },
+              { BtnAdd, &TFStdAdo::BtnAddClick }, { BitBtn3, &TFStdAdo::BitBtn3Click },
+              { BitBtn4, &TFStdAdo::BitBtn4Click }, { BitBtn6, &TFStdAdo::BitBtn6Click },
+              { BitBtn9, &TFStdAdo::BitBtn9Click }, { BitBtn1, &TFStdAdo::BitBtn1Click } };
+    for (const auto &[b, handler] : detailButtons)
+        connect(b, &QPushButton::clicked, this,
+            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     d->addWidget(panel8);
     DBD = new vp::ListGrid(TSD);
     DBD->setObjectName(u"DBD"_s);
     DBD->setFilterRowVisible(false);
     DBD->view()->setItemDelegate(new DrawStripedGridCell(DBD->view()));
+    connect(DBD->view(), &QAbstractItemView::doubleClicked, this,
+        [this] { runGuarded([this] { BitBtn3Click(); }); });
     d->addWidget(DBD, 1);
     auto *gb1 = new QWidget(TSD);
     gb1->setObjectName(u"GB1"_s);
@@ -320,28 +366,28 @@ void TFStdAdo::buildMenu()
             a->setEnabled(false);
         return a;
     };
-    item(u"Kayıt Tarihçesi (Log)"_s);
+    item(u"Kayıt Tarihçesi (Log)"_s, [this] { KaytTarihesiLog1Click(); });
     PupM->addSeparator();
-    item(u"Liste Çıktısı Dizaynını Göster"_s);
-    item(u"Liste Çıktısını Otomaik Dizayn Et"_s);
-    item(u"Kayıt Yaz Formu Dizaynı"_s);
+    item(u"Liste Çıktısı Dizaynını Göster"_s, [this] { RaporFormat1Click(); });
+    item(u"Liste Çıktısını Otomaik Dizayn Et"_s, [this] { ListektsnOtomaikDizaynEt1Click(); });
+    item(u"Kayıt Yaz Formu Dizaynı"_s, [this] { YazdrFormat1Click(); });
     PupM->addSeparator();
-    item(u"Detay Listesi Rapor Dizaynı"_s);
-    item(u"Detay Listesi Kayıt Yaz Formu "_s);
+    item(u"Detay Listesi Rapor Dizaynı"_s, [this] { DetayRaporFormu1Click(); });
+    item(u"Detay Listesi Kayıt Yaz Formu "_s, [this] { DetayYazdrFormu1Click(); });
     PupM->addSeparator();
     item(u"Formda Gözükecek Alanları Seç"_s, [this] { AlanlarListedenSe1Click(); });
     item(u"Form Tasarım Dosyasını Aç"_s, [this] { ListeAlanlar1Click(); });
     item(u"Form Tasarımını Kaydet"_s, [this] { ListeAlanlarnKaydet1Click(); });
     item(u"Language Design"_s, [this] { LanguageDesign1Click(); });
     PupM->addSeparator();
-    item(u"Tüm Kayıtları Seçili Yap"_s);
+    item(u"Tüm Kayıtları Seçili Yap"_s, [this] { HepsiniSe1Click(); });
     item(u"Aktif Parametreler"_s);
-    item(u"Telefon Rehberi"_s);
-    QAction *calc = item(u"Hesap Makinesi"_s);
+    item(u"Telefon Rehberi"_s, [this] { elefonRehberi1Click(); });
+    QAction *calc = item(u"Hesap Makinesi"_s, [this] { HesapMakinesi1Click(); });
     calc->setShortcut(QKeySequence(u"Ctrl+Shift+F12"_s));
     item(u"Manual"_s, [this] { Manual1Click(); });
     PupM->addSeparator();
-    item(u"Yetki Tanımları"_s);
+    item(u"Yetki Tanımları"_s, [this] { YetkiTanmlar1Click(); });
     item(u"Rapor Tasarımı"_s, [this] {
         if (TDDSet *set = listSet(); set && set->isActive())
             vp::gui::OpenListReportDesigner(m_sdm, dictionary(), set->CommandText());
@@ -1124,6 +1170,31 @@ bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
                     d.addDays(key->key() == Qt::Key_Up ? -1 : 1).toString(u"dd.MM.yyyy"_s));
             return true;
         }
+        auto *w = qobject_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        if (w && w->window() == this && (w == focus || (w == this && !focus))) {
+            bool handled = false;
+            runGuarded([&] { handled = FormKeyDown(w, key); });
+            if (handled)
+                return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn && RDBD && watched == RDBD->view()) {
+        bool entered = false;
+        runGuarded([&] {
+            recordGridEntered();
+            entered = true;
+        });
+        if (!entered)
+            focusPreviousChild();
+    }
+    if (event->type() == QEvent::FocusOut && DBD && watched->isWidgetType()
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        auto *w = static_cast<QWidget *>(watched);
+        QWidget *next = QApplication::focusWidget();
+        if ((w == DBD->view() || DBD->view()->isAncestorOf(w))
+            && !(next && (next == DBD->view() || DBD->view()->isAncestorOf(next))))
+            runGuarded([this] { detailGridLeft(); });
     }
     return vp::gui::TFormML::eventFilter(watched, event);
 }
@@ -1152,7 +1223,1018 @@ void TFStdAdo::Manual1Click()
     opener->OpenForm(u"TFManual"_s, manual, 0, this, true);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Pages and the record page
+
+namespace {
+
+bool isBatch(const TDDSet *set) { return set && set->lockType() == vp::LockType::BatchOptimistic; }
+
+/// Writes the changes a batch dataset holds.
+void applyBatch(TDDSet &set)
+{
+    if (isBatch(&set) && set.eTransaction())
+        set.eTransaction()->applyUpdates();
+}
+
+/// Takes back the row being edited and, for a batch dataset, every change it holds.
+void cancelBatch(TDDSet &set)
+{
+    if (set.state() != vp::DataSetState::Browse)
+        set.cancel();
+    if (isBatch(&set) && set.eTransaction())
+        set.eTransaction()->cancelUpdates();
+}
+
+bool editing(const TDDSet *set)
+{
+    return set && set->isActive() && set->state() != vp::DataSetState::Browse;
+}
+
+/// Copies are limited to the first fields, as many as a copy has ever held.
+constexpr int kCopiedFields = 256;
+
+/// Inserts a row holding the current row's values. The list's copy leaves the keys to the
+/// database; the detail's copy only the auto-increment fields.
+void copyIntoNewRow(TDDSet &set, bool leaveKeys)
+{
+    const int count = std::min(set.fieldCount(), kCopiedFields);
+    QVariantList values;
+    for (int i = 0; i < count; ++i)
+        values << set.field(i).Value();
+    set.insert();
+    for (int i = 0; i < count; ++i) {
+        TDDField &f = set.field(i);
+        if (!f.isDataField() || values.value(i).isNull() || f.kind == vp::FieldKind::AutoInc)
+            continue;
+        const QString name = f.FieldName.toUpper();
+        if (leaveKeys
+            && (name == u"ID"_s || name.contains(u"OTOID"_s) || (i == 0 && name.contains(u"ID"_s))))
+            continue;
+        f.setValue(values.value(i));
+    }
+}
+
+} // namespace
+
+TDDSet *TFStdAdo::recordDetailSet() const { return RDBD ? RDBD->dataSet() : nullptr; }
+
+TDDSet *TFStdAdo::detailSet() const { return DBD ? DBD->dataSet() : nullptr; }
+
+bool TFStdAdo::listHasRow() const
+{
+    TDDSet *set = listSet();
+    return set && set->isActive() && !set->isEmpty() && set->currentRow() >= 0;
+}
+
+void TFStdAdo::bindEditor(QWidget *editor, const QString &fieldName)
+{
+    m_editors.bind(editor, fieldName);
+}
+
+void TFStdAdo::loadEditors()
+{
+    TDDSet *set = listSet();
+    if (set)
+        m_editors.load(*set, set->isActive() && set->currentRow() >= 0);
+}
+
+void TFStdAdo::postEditors()
+{
+    TDDSet *set = listSet();
+    // A browsing row goes into edit by a changed value when the dataset edits by itself.
+    if (!set || !set->isActive() || set->currentRow() < 0
+        || (set->state() == vp::DataSetState::Browse && !set->AutoEdit))
+        return;
+    m_editors.store(*set);
+}
+
+QString TFStdAdo::expandedDetailCaption() const
+{
+    const QString caption = m_detailCaption;
+    TDDSet *set = listSet();
+    QString out;
+    for (qsizetype i = 0; i < caption.size();) {
+        if (caption[i] != u':') {
+            out += caption[i++];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < caption.size() && caption[end] != u' ')
+            ++end;
+        const QString name = caption.mid(i + 1, end - i - 1);
+        const TDDField *f
+            = set && set->isActive() && !name.isEmpty() ? set->findField(name) : nullptr;
+        if (f && set->currentRow() >= 0)
+            out += f->AsString();
+        i = end;
+    }
+    return out;
+}
+
+void TFStdAdo::showPage(QWidget *page)
+{
+    if (page && hasPage(page))
+        PC->setCurrentWidget(page);
+    else
+        PC->setCurrentWidget(TSG);
+    PCChange();
+}
+
+void TFStdAdo::showDetailBalance(TDDSet &detail)
+{
+    if (!DBakiye)
+        return;
+    try {
+        if (detail.findField(u"BORC"_s) && detail.findField(u"ALACAK"_s)) {
+            QString text;
+            m_sdm.DebitCreditBalanceText(detail, u"BORC"_s, text, u"ALACAK"_s);
+            DBakiye->setText(text);
+        } else if (detail.findField(u"BORC"_s)) {
+            DBakiye->setText(u"Bakiye : "_s
+                + QLocale().toString(m_sdm.SumDataSetField(detail, u"BORC"_s), 'f', 2));
+        }
+    } catch (const vp::sql::SqlError &) {
+        DBakiye->setText(u"Bakiye Hesaplanamadı "_s);
+    }
+}
+
+void TFStdAdo::openRecordDetail()
+{
+    TDDSet *rec = recordDetailSet();
+    if (!rec || rec->isActive())
+        return;
+    WaitCursor wait;
+    try {
+        rec->open();
+    } catch (const vp::sql::SqlError &e) {
+        if (m_sdm.AskYesNoCancel(
+                translated(u"Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"_s)
+                + u'\n' + translated(u"Hata Mesajı"_s) + u" : "_s + e.message()))
+            rec->AddMissingColumns();
+    }
+}
+
+void TFStdAdo::closeRecordDetailUnlessOpen()
+{
+    TDDSet *rec = recordDetailSet();
+    if (rec && rec->isActive() && !m_recordGridWasOpen) {
+        cancelBatch(*rec);
+        rec->close();
+    }
+}
+
 void TFStdAdo::PCChange()
 {
-    // The pages' own work (record and detail) belongs to the record commands.
+    WaitCursor wait;
+    repaint();
+    const int page = currentPage();
+    if (TDDSet *detail = detailSet()) {
+        if (page == 2) {
+            if (!detail->isActive()) {
+                try {
+                    detail->open();
+                } catch (const vp::sql::SqlError &) {
+                    detail->AddMissingColumns();
+                    detail->open();
+                }
+            }
+            showDetailBalance(*detail);
+        } else if (detail->isActive()) {
+            cancelBatch(*detail);
+            detail->close();
+        }
+    }
+    if (TDDSet *rec = recordDetailSet()) {
+        if (page == 1) {
+            if (!rec->isActive()) {
+                m_recordGridWasOpen = false;
+                openRecordDetail();
+            }
+        } else {
+            closeRecordDetailUnlessOpen();
+        }
+    }
+    const QString caption = page == 0 ? m_listCaption
+        : page == 1                   ? m_cardCaption
+                                      : expandedDetailCaption();
+    Panel1->setTitle(caption.isEmpty() ? windowTitle() : caption);
 }
+
+void TFStdAdo::RecordShow()
+{
+    RecordNoShow();
+    if (!TSR) {
+        DBG->view()->setFocus();
+        return;
+    }
+    if (BtnVazgec)
+        BtnVazgec->setVisible(true);
+    PC->setCurrentWidget(TSR);
+    PCChange();
+    loadEditors();
+    if (QWidget *first = m_editors.first())
+        first->setFocus();
+}
+
+void TFStdAdo::BtnDetayClick()
+{
+    if (!TSD)
+        return;
+    PC->setCurrentWidget(TSD);
+    PCChange();
+    Panel1->setTitle(expandedDetailCaption());
+}
+
+void TFStdAdo::BitBtn1Click()
+{
+    if (m_openMode == 2) {
+        closeForm(QDialog::Accepted);
+        return;
+    }
+    showPage(TSG);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record actions on the list
+
+void TFStdAdo::NewRecClick()
+{
+    TDDSet *set = listSet();
+    if (!set)
+        return;
+    if (!set->isActive())
+        OpenList();
+    if (set->eAllowedUpdateKinds.testFlag(ukInsert))
+        DBG->startNewRow([set] { set->insert(); });
+    RecordShow();
+    if (TSR) {
+        for (QPushButton *b : { BtnKaydet.data(), BitBtn10.data(), KYaz.data(), BitBtn22.data() })
+            if (b)
+                b->setEnabled(true);
+    }
+}
+
+void TFStdAdo::EditRecClick()
+{
+    TDDSet *set = listSet();
+    if (!EditRec->isEnabled() || !listHasRow())
+        return;
+    if (set->state() == vp::DataSetState::Browse && set->eAllowedUpdateKinds.testFlag(ukModify))
+        set->edit();
+    RecordShow();
+}
+
+void TFStdAdo::CloneRecClick()
+{
+    TDDSet *set = listSet();
+    if (!listHasRow())
+        return;
+    if (editing(set))
+        m_sdm.ShowMessageAndAbort(translated(u"Önce Kaydı Kaydediniz !"_s));
+    DBG->startNewRow([set] { copyIntoNewRow(*set, true); });
+    RecordShow();
+}
+
+void TFStdAdo::deleteSelected(vp::ListGrid *grid, TDDSet &set, bool applyBatchAfter)
+{
+    QList<int> rows = grid->selectedRows();
+    if (!rows.contains(set.currentRow()))
+        rows << set.currentRow();
+    const QString question = QString::number(rows.size()) + u' '
+        + translated(u"Adet Seçili Kayıt Silinecektir. Emin misiniz ? "_s);
+    if (!m_sdm.AskYesNoCancel(question))
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int r : std::as_const(rows)) {
+        set.setCurrentRow(r);
+        QStringList names;
+        QVariantList values;
+        for (int i = 0; i < set.fieldCount(); ++i) {
+            names << set.field(i).FieldName;
+            values << set.field(i).Value();
+        }
+        try {
+            set.deleteRecord();
+        } catch (const vp::sql::SqlError &e) {
+            RecordNoShow();
+            if (!vp::sql::SqlConnection::isReferenceViolation(e))
+                m_sdm.ShowMessageAndAbort(e.message());
+            QStringList tables;
+            try {
+                tables = vp::stddev::tablesHoldingRow(
+                    *set.connection(), set.TableNameFind(), names, values);
+            } catch (const vp::sql::SqlError &again) {
+                m_sdm.AddSqlTrace(again.message(), true);
+            }
+            m_sdm.ShowMessageAndAbort(
+                translated(
+                    u"Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: "_s)
+                + tables.join(u", "_s));
+        }
+    }
+    if (applyBatchAfter)
+        applyBatch(set);
+}
+
+void TFStdAdo::KayitSil()
+{
+    TDDSet *set = listSet();
+    if (currentPage() != 0 || !set || !set->eAllowedUpdateKinds.testFlag(ukDelete) || !listHasRow())
+        return;
+    if (editing(set))
+        set->cancel();
+    deleteSelected(DBG, *set, true);
+    RecordNoShow();
+}
+
+void TFStdAdo::ZorunluAlanKontrol()
+{
+    TDDSet *set = listSet();
+    if (!isVisible() || !set || !set->isActive() || set->currentRow() < 0)
+        return;
+    for (const QString &name : std::as_const(m_required)) {
+        const TDDField *f = set->findField(name);
+        if (!f || !(f->IsNull() || (f->isText() && f->AsString().isEmpty())))
+            continue;
+        m_sdm.ShowMessageAndAbort(f->FieldName + translated(u" Alanı Doldurulması Zorunludur"_s)
+            + u'\n' + translated(u"Lütfen Kaydetmeden Önce Bu Alanı Doldurunuz"_s));
+    }
+}
+
+void TFStdAdo::BtnKaydetClick()
+{
+    WaitCursor wait;
+    TDDSet *set = listSet();
+    TDDSet *rec = recordDetailSet();
+    postEditors();
+    ZorunluAlanKontrol();
+    if (editing(set)) {
+        try {
+            if (isBatch(set)) {
+                if (rec && isBatch(rec) && rec->isActive()) {
+                    if (editing(rec))
+                        rec->post();
+                    applyBatch(*rec);
+                }
+                set->post();
+                applyBatch(*set);
+            } else {
+                set->post();
+            }
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ShowMessageAndAbort(translated(u"Kayıt yapılamadı : "_s) + e.message());
+        }
+    }
+    // A row typed into the record-detail grid is saved with its list row, batch or not.
+    if (!isBatch(set) && rec && rec->isActive()) {
+        try {
+            if (editing(rec))
+                rec->post();
+            applyBatch(*rec);
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ShowMessageAndAbort(translated(u"Detay kaydı yapılamadı : "_s) + e.message());
+        }
+    }
+    RecordNoShow();
+    if (m_printing)
+        return;
+    closeRecordDetailUnlessOpen();
+    if (m_openMode == 1 || m_openMode == -1) {
+        m_chosenKey = listHasRow() ? set->field(0).AsString() : QString();
+        vp::gui::chosenKey() = m_chosenKey;
+        if (!m_saveAndNew)
+            closeForm(QDialog::Accepted);
+        return;
+    }
+    showPage(TSG);
+}
+
+void TFStdAdo::BtnVazgecClick()
+{
+    if (TDDSet *rec = recordDetailSet(); rec && rec->isActive()) {
+        cancelBatch(*rec);
+        closeRecordDetailUnlessOpen();
+    }
+    if (TDDSet *set = listSet(); set && set->isActive())
+        cancelBatch(*set);
+    RecordNoShow();
+    if (m_openMode == 1) {
+        closeForm(QDialog::Rejected);
+        return;
+    }
+    showPage(TSG);
+}
+
+void TFStdAdo::BitBtn10Click()
+{
+    m_openMode = 0;
+    m_saveAndNew = true;
+    const auto reset = qScopeGuard([this] { m_saveAndNew = false; });
+    BtnKaydetClick();
+    NewRecClick();
+}
+
+void TFStdAdo::KYazClick()
+{
+    TDDSet *set = listSet();
+    if (set && set->isActive() && set->state() == vp::DataSetState::Browse && listHasRow()
+        && set->eAllowedUpdateKinds.testFlag(ukModify))
+        set->edit();
+    {
+        m_printing = true;
+        const auto reset = qScopeGuard([this] { m_printing = false; });
+        BtnKaydetClick();
+    }
+    PrintRecClick();
+    closeRecordDetailUnlessOpen();
+    if (m_openMode == 1) {
+        m_chosenKey = listHasRow() ? set->field(0).AsString() : QString();
+        vp::gui::chosenKey() = m_chosenKey;
+        closeForm(QDialog::Accepted);
+        return;
+    }
+    showPage(TSG);
+}
+
+void TFStdAdo::SatirSil()
+{
+    TDDSet *rec = recordDetailSet();
+    if (!rec || !rec->isActive() || rec->isEmpty())
+        return;
+    const QModelIndex at = RDBD->view()->currentIndex();
+    if (at.isValid() && at.row() < rec->recordCount())
+        rec->setCurrentRow(at.row());
+    if (rec->currentRow() < 0)
+        return;
+    if (!m_sdm.ConfirmMessage(u"Seçili Satır Silinecektir ; Emin misiniz ?"_s))
+        return;
+    rec->deleteRecord();
+}
+
+void TFStdAdo::recordGridEntered()
+{
+    TDDSet *set = listSet();
+    if (!set || !set->isActive() || set->state() != vp::DataSetState::Insert)
+        return;
+    postEditors();
+    ZorunluAlanKontrol();
+    set->post();
+    set->edit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The detail page
+
+void TFStdAdo::BtnAddClick()
+{
+    TDDSet *detail = detailSet();
+    if (!detail || !detail->isActive())
+        return;
+    DBD->startNewRow([detail] { detail->append(); });
+    DBD->view()->setFocus();
+}
+
+void TFStdAdo::BitBtn3Click()
+{
+    TDDSet *detail = detailSet();
+    if (detail && detail->isActive() && !detail->isEmpty()
+        && detail->state() == vp::DataSetState::Browse)
+        detail->edit();
+}
+
+void TFStdAdo::BitBtn9Click()
+{
+    TDDSet *detail = detailSet();
+    if (!detail)
+        return;
+    detail->close();
+    detail->open();
+    showDetailBalance(*detail);
+}
+
+void TFStdAdo::BitBtn4Click()
+{
+    TDDSet *detail = detailSet();
+    if (!detail || !detail->isActive() || detail->isEmpty() || detail->currentRow() < 0)
+        return;
+    if (editing(detail))
+        detail->cancel();
+    deleteSelected(DBD, *detail, false);
+    showDetailBalance(*detail);
+}
+
+void TFStdAdo::BitBtn6Click()
+{
+    TDDSet *detail = detailSet();
+    if (!detail || !detail->isActive() || detail->isEmpty() || detail->currentRow() < 0)
+        return;
+    if (editing(detail))
+        detail->post();
+    DBD->startNewRow([detail] { copyIntoNewRow(*detail, false); });
+    DBD->view()->setFocus();
+}
+
+void TFStdAdo::detailGridLeft()
+{
+    TDDSet *detail = detailSet();
+    if (m_leavingDetail || !editing(detail))
+        return;
+    m_leavingDetail = true;
+    const auto reset = qScopeGuard([this] { m_leavingDetail = false; });
+    if (m_sdm.ConfirmMessage(u"Yaptığınız Değişiklikler Kaydedilmedi; Kaydetmek İster misiniz ?"_s))
+        detail->post();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pick mode, closing and the keyboard
+
+void TFStdAdo::SelectRecClick()
+{
+    if (!m_pick) {
+        DBG->view()->setFocus();
+        return;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (edit && edit->window() == this && !edit->text().isEmpty()) {
+        OpenList();
+        return;
+    }
+    TDDSet *set = listSet();
+    m_chosenKey = listHasRow() ? set->field(0).AsString() : QString();
+    vp::gui::chosenKey() = m_chosenKey;
+    m_pick = false;
+    m_chosen = true;
+    closeForm(vp::gui::mrPicked);
+}
+
+void TFStdAdo::closeForm(int result)
+{
+    if (m_closing)
+        return;
+    const QPointer<TFStdAdo> self(this);
+    m_closing = true;
+    done(result);
+    if (self)
+        m_closing = false;
+}
+
+void TFStdAdo::FormClose(CloseAction &action)
+{
+    TFormML::FormClose(action);
+    TDDSet *set = listSet();
+    if (editing(set)) {
+        try {
+            postEditors();
+            set->post();
+        } catch (const vp::sql::SqlError &e) {
+            m_sdm.ShowMessageForm(e.message() + u" : Form Kapanacaktır ! Kayıt Yapılamadı."_s);
+            set->cancel();
+        }
+    }
+    try {
+        if (set && set->Filtered()) {
+            const QByteArray at = set->bookmark();
+            set->setFiltered(false);
+            set->gotoBookmark(at);
+        }
+        if (set && set->isActive() && !m_listWasOpen)
+            set->close();
+        m_sdm.SetStatusBarText(QString(), 0);
+        if (TSD) {
+            if (TDDSet *detail = detailSet(); detail && detail->isActive()) {
+                if (editing(detail))
+                    detail->cancel();
+                detail->close();
+            }
+        }
+    } catch (const vp::sql::SqlError &e) {
+        m_sdm.ShowMessageForm(e.message() + u" : Table Kapatılamıyor"_s);
+    }
+    m_pick = false;
+    // Only a windowed form is freed by its close; a modal one belongs to whoever showed it.
+    action = CloseAction::Hide;
+    if (m_sdm.startup.windowedForms) {
+        if (vp::gui::FormOpener *opener = vp::gui::FormOpener::current())
+            opener->RemoveFormTab(this);
+        action = CloseAction::Free;
+    }
+}
+
+bool TFStdAdo::gridEnter(vp::ListGrid *grid)
+{
+    QTableView *view = grid->view();
+    TDDSet *set = grid->dataSet();
+    QAbstractItemModel *model = view->model();
+    if (!set || !model)
+        return false;
+    QHeaderView *header = view->horizontalHeader();
+    const QModelIndex at = view->currentIndex();
+    const int row = at.isValid() ? at.row() : std::max(0, set->currentRow());
+    int visual = at.isValid() ? header->visualIndex(at.column()) : -1;
+    for (++visual; visual < header->count(); ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            break;
+    }
+    int firstVisible = 0;
+    while (firstVisible < header->count()
+        && header->isSectionHidden(header->logicalIndex(firstVisible)))
+        ++firstVisible;
+    if (visual < header->count()) {
+        view->setCurrentIndex(model->index(row, header->logicalIndex(visual)));
+        return true;
+    }
+    const bool readOnly = view->editTriggers() == QAbstractItemView::NoEditTriggers;
+    if (!readOnly && set->objectName() != u"tHESAPISL"_s && set->isActive()) {
+        if (editing(set))
+            set->post();
+        grid->startNewRow([set] { set->append(); });
+    }
+    if (firstVisible < header->count() && set->currentRow() >= 0)
+        view->setCurrentIndex(model->index(set->currentRow(), header->logicalIndex(firstVisible)));
+    return true;
+}
+
+bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *key)
+{
+    const int k = key->key();
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    const bool shift = mods.testFlag(Qt::ShiftModifier);
+    TDDSet *set = listSet();
+    const int page = currentPage();
+    if (ctrl && k == Qt::Key_Delete)
+        return true;
+    if (ctrl && shift && k == Qt::Key_F12) {
+        HesapMakinesi1Click();
+        return true;
+    }
+    if (ctrl && shift && k == Qt::Key_F11) {
+        elefonRehberi1Click();
+        return true;
+    }
+    auto *view = qobject_cast<QAbstractItemView *>(focus);
+    if (!view && focus && focus->parentWidget())
+        view = qobject_cast<QAbstractItemView *>(focus->parentWidget()->parentWidget());
+    const bool cellEditor = view && focus != view;
+    if (k == Qt::Key_Escape && !cellEditor) {
+        // A row being typed is left to its own save or cancel.
+        if (set && set->isActive() && set->state() != vp::DataSetState::Browse)
+            return true;
+        if (page == 0 || m_openMode > 0)
+            closeForm(QDialog::Rejected);
+        else
+            showPage(TSG);
+        return true;
+    }
+    if (page == 0 && !cellEditor && (k == Qt::Key_End || k == Qt::Key_Home)
+        && !qobject_cast<QLineEdit *>(focus) && set && set->isActive() && !set->isEmpty()) {
+        k == Qt::Key_End ? set->last() : set->first();
+        DBG->view()->selectRow(set->currentRow());
+        return true;
+    }
+    if (GBALt->isAncestorOf(focus))
+        return false;
+    if (page == 1 && ctrl && k == Qt::Key_Insert && set && set->isActive()) {
+        static const QStringList excluded = { u"FAdisyon"_s, u"FMuhFisi"_s, u"FStokFis"_s,
+            u"FFaturaT"_s, u"FSiparis"_s, u"FUretimTalep"_s };
+        if (excluded.contains(objectName()))
+            return false;
+        if (set->state() == vp::DataSetState::Browse && listHasRow())
+            set->edit();
+        postEditors();
+        ZorunluAlanKontrol();
+        if (editing(set))
+            set->post();
+        DBG->startNewRow([set] { set->insert(); });
+        loadEditors();
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(focus)) {
+        if (k == Qt::Key_Delete && mods == Qt::NoModifier && !combo->currentText().isEmpty()) {
+            const QString bound = m_editors.fieldOf(combo);
+            combo->setCurrentIndex(-1);
+            combo->setEditText(QString());
+            if (!bound.isEmpty() && listHasRow()) {
+                if (set->state() == vp::DataSetState::Browse)
+                    set->edit();
+                if (TDDField *f = set->findField(bound))
+                    f->Clear();
+            }
+            return true;
+        }
+        if ((k == Qt::Key_Up || k == Qt::Key_Down) && !combo->view()->isVisible()) {
+            combo->showPopup();
+            return true;
+        }
+    }
+    if (k != Qt::Key_Return && k != Qt::Key_Enter)
+        return false;
+    if (page == 0 && m_pick && focus == SelectRec) {
+        TDDSet *list = listSet();
+        m_chosenKey = listHasRow() ? list->field(0).AsString() : QString();
+        vp::gui::chosenKey() = m_chosenKey;
+        m_pick = false;
+        m_chosen = true;
+        closeForm(QDialog::Accepted);
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->view()->isVisible())
+        return false;
+    for (vp::ListGrid *grid : { DBG, RDBD.data(), DBD.data() }) {
+        if (!grid || !view || view != grid->view())
+            continue;
+        if (cellEditor)
+            return false;
+        const bool moved = gridEnter(grid);
+        if (grid == DBG)
+            RecordNoShow();
+        return moved;
+    }
+    if (view || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))
+        return false;
+    // The filter editors above the list run their filter on Enter.
+    if (qobject_cast<QLineEdit *>(focus) && DBG->isAncestorOf(focus))
+        return false;
+    shift ? focusPreviousChild() : focusNextChild();
+    return true;
+}
+
+void TFStdAdo::HepsiniSe1Click()
+{
+    TDDSet *set = listSet();
+    if (!set || !set->isActive() || set->isEmpty())
+        return;
+    const int from = std::max(0, set->currentRow());
+    QAbstractItemModel *model = DBG->view()->model();
+    QItemSelection selection(
+        model->index(from, 0), model->index(set->recordCount() - 1, model->columnCount() - 1));
+    DBG->view()->selectionModel()->select(
+        selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TFStdAdo::elefonRehberi1Click() { m_sdm.openFormByClassName(u"TFRehber"_s, 0, true, {}); }
+
+void TFStdAdo::HesapMakinesi1Click() { m_sdm.RunCalculator(); }
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+QString TFStdAdo::textLayoutName(const QString &prefix, int length, const QString &extension) const
+{
+    return prefix + objectName().left(length) + extension;
+}
+
+vp::ReportOutputs *TFStdAdo::textOutputs()
+{
+    if (!m_outputs && vp::gui::reportOutputsFactory())
+        m_outputs = vp::gui::reportOutputsFactory()(m_sdm, dictionary(), this);
+    return m_outputs.get();
+}
+
+int TFStdAdo::chooseOutputKind()
+{
+    std::unique_ptr<vp::gui::TFormML> chooser(
+        vp::gui::formRegistry().create(u"TFLCTuru"_s, &m_sdm, dictionary()));
+    if (!chooser)
+        return 1;
+    chooser->setParent(this, chooser->windowFlags());
+    return chooser->exec();
+}
+
+int TFStdAdo::chooseRecordLayout(const QStringList &keys)
+{
+    std::unique_ptr<vp::gui::TFormML> chooser(
+        vp::gui::formRegistry().create(u"TFRPFSec"_s, &m_sdm, dictionary()));
+    auto *list = chooser ? chooser->findChild<QListWidget *>(u"LB"_s) : nullptr;
+    if (!list)
+        return -1;
+    chooser->setParent(this, chooser->windowFlags());
+    list->clear();
+    list->addItems(keys);
+    list->setCurrentRow(0);
+    // The chooser's cancel result.
+    if (chooser->exec() == 10)
+        return -1;
+    return list->currentRow();
+}
+
+void TFStdAdo::printText(const QString &layoutName, TDDSet *header, TDDSet *detail)
+{
+    vp::ReportOutputs *outputs = textOutputs();
+    if (!outputs)
+        return;
+    try {
+        vp::PrintTextReport(m_sdm, *outputs, layoutName, header, detail, QString());
+    } catch (const vp::ReportError &e) {
+        m_sdm.ShowMessageAndAbort(e.message());
+    }
+}
+
+bool TFStdAdo::buildListLayout()
+{
+    TDDSet *set = listSet();
+    if (!set || !set->isActive())
+        return false;
+    QList<vp::GridLayoutColumn> columns;
+    QHeaderView *header = DBG->view()->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (header->isSectionHidden(c) || c >= set->fieldCount())
+            continue;
+        const TDDField &f = set->field(c);
+        columns.push_back(
+            { f.FieldName, set->displayLabel(f.FieldName), header->sectionSize(c), f.kind });
+    }
+    return vp::BuildGridTextLayout(
+        columns, textLayoutName(QString(), 8, u".Lst"_s), Panel1->title());
+}
+
+void TFStdAdo::ReportClick()
+{
+    if (chooseOutputKind() == 2)
+        return;
+    TDDSet *set = listSet();
+    if (!listHasRow())
+        m_sdm.ShowMessageAndAbort(translated(u"Yazdırılacak Kayıt Yok ! "_s));
+    buildListLayout();
+    if (!m_sdm.AskYesNoCancel(
+            Panel1->title() + u' ' + translated(u"Yazdırılacaktır. Emin misiniz ? "_s)))
+        return;
+    DBG->setEnabled(false);
+    const auto restore = qScopeGuard([this] { DBG->setEnabled(true); });
+    vp::reportState().ReportHeadingText = Panel1->title();
+    printText(textLayoutName(QString(), 8, u".Lst"_s), set, set);
+}
+
+void TFStdAdo::ListektsnOtomaikDizaynEt1Click()
+{
+    if (!m_sdm.ConfirmMessage(u"Mevcut Forma Göre Liste Çıktı Dizaynı Yeniden Yapılacak"_s))
+        return;
+    const QString path = vp::layoutFilePath(textLayoutName(QString(), 8, u".Lst"_s));
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        m_sdm.ShowMessageAndAbort(u"Dosya silinemedi: "_s + path);
+    buildListLayout();
+    m_sdm.ShowMessageForm(u"Mevcut Forma Göre Liste Çıktı Dizaynı Yapıldı"_s);
+}
+
+void TFStdAdo::PrintRecClick()
+{
+    TDDSet *set = listSet();
+    const QString name = objectName().left(8);
+    const QString path = vp::isPlainPathComponent(name)
+        ? vp::findFileNoCase(vp::dataPath(u"Tnm"_s), name + u".Tnm"_s)
+        : QString();
+    if (!set || path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    vp::IniFile ini(path);
+    ini.load();
+    const QString section = u"Raporlar"_s;
+    if (ini.keys(section).isEmpty()) {
+        ini.setValue(section, objectName() + u" Formu"_s, objectName());
+        ini.save();
+    }
+    const QStringList keys = ini.keys(section);
+    QString layout = objectName();
+    if (keys.size() >= 2) {
+        const int chosen = chooseRecordLayout(keys);
+        if (chosen < 0 || chosen >= keys.size())
+            return;
+        layout = ini.value(section, keys[chosen]);
+    }
+    bool changed = false;
+    const bool design
+        = readBack(ini, u"Yazdır"_s, u"FRF Dizaynı Kullan"_s, u"1"_s, changed) == u"1"_s;
+    if (changed)
+        ini.save();
+    TDDSet *rec = recordDetailSet();
+    TDDSet *detail = detailSet();
+    // The optional datasets are open for the print only.
+    const bool recOpened = rec && !rec->isActive();
+    const bool detailOpened = detail && !detail->isActive();
+    const auto closeAgain = qScopeGuard([&] {
+        if (recOpened && rec->isActive())
+            rec->close();
+        if (detailOpened && detail->isActive())
+            detail->close();
+    });
+    if (recOpened)
+        rec->open();
+    if (detailOpened)
+        detail->open();
+    if (design) {
+        if (vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current())
+            runners->RunFastReportSets(
+                layout + u".FR3"_s, { set, rec, detail, nullptr, nullptr, nullptr }, false, false);
+        return;
+    }
+    printText(layout + u".Rpf"_s, set, detail ? detail : rec ? rec : set);
+}
+
+void TFStdAdo::BitBtn7Click()
+{
+    TDDSet *detail = detailSet();
+    if (!listHasRow() || !detail || !detail->isActive())
+        return;
+    const QString layout = textLayoutName(u"D"_s, 7, u".Rpf"_s);
+    const QString path = vp::layoutFilePath(layout);
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        QStringList lines;
+        for (int i = 0; i < detail->fieldCount(); ++i) {
+            const QString &n = detail->field(i).FieldName;
+            lines << n.leftJustified(20, u' ') + u" : ["_s + n + u']';
+        }
+        vp::writeTextReportFile(path, lines);
+    }
+    if (!m_sdm.ConfirmMessage(u"Kayıt Yazdırılacaktır. Emin misiniz ? "_s))
+        return;
+    printText(layout, detail, nullptr);
+}
+
+void TFStdAdo::BitBtn8Click()
+{
+    TDDSet *detail = detailSet();
+    if (!detail || !detail->isActive() || detail->isEmpty())
+        m_sdm.ShowMessageAndAbort(translated(u"Gönderilecek Kayıt Yok ! "_s));
+    if (m_sdm.ReadConfigValue(u"StdForm"_s, u"Detay Listede Excel Aktif"_s, u"1"_s) != u"0"_s) {
+        try {
+            vp::ExportDataSetToExcelSimple(m_sdm, *detail, Panel1->title(), textOutputs());
+        } catch (const vp::ReportError &e) {
+            m_sdm.ShowMessageAndAbort(e.message());
+        }
+        return;
+    }
+    QList<vp::GridLayoutColumn> columns;
+    QHeaderView *header = DBD->view()->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (header->isSectionHidden(c) || c >= detail->fieldCount())
+            continue;
+        const TDDField &f = detail->field(c);
+        columns.push_back(
+            { f.FieldName, detail->displayLabel(f.FieldName), header->sectionSize(c), f.kind });
+    }
+    const QString layout = textLayoutName(u"D"_s, 7, u".Lst"_s);
+    vp::BuildGridTextLayout(columns, layout, Panel1->title() + u" Raporu"_s);
+    if (!m_sdm.AskYesNoCancel(
+            Panel1->title() + u' ' + translated(u"Yazdırılacaktır. Emin misiniz ? "_s)))
+        return;
+    printText(layout, detail, detail);
+}
+
+void TFStdAdo::openTextLayout(const QString &layoutName)
+{
+    if (!m_sdm.AskSystemPassword())
+        return;
+    m_sdm.OpenInNotepad(vp::layoutFilePath(layoutName));
+}
+
+void TFStdAdo::RaporFormat1Click() { openTextLayout(textLayoutName(QString(), 8, u".Lst"_s)); }
+
+void TFStdAdo::YazdrFormat1Click() { openTextLayout(textLayoutName(QString(), 8, u".Rpf"_s)); }
+
+void TFStdAdo::DetayRaporFormu1Click() { openTextLayout(textLayoutName(u"D"_s, 7, u".Lst"_s)); }
+
+void TFStdAdo::DetayYazdrFormu1Click() { openTextLayout(textLayoutName(u"D"_s, 7, u".Rpf"_s)); }
+
+// ---------------------------------------------------------------------------------------------
+// Tools
+
+void TFStdAdo::KaytTarihesiLog1Click()
+{
+    TDDSet *set = listSet();
+    if (!set || !set->isActive() || set->fieldCount() == 0)
+        return;
+    const QString key = listHasRow() ? set->field(0).AsString() : QString();
+    m_sdm.openFormByClassName(
+        u"TFLog"_s, 0, true, vp::recordHistoryFilter(key, set->TableNameFind()));
+}
+
+void TFStdAdo::YetkiTanmlar1Click()
+{
+    if (!m_sdm.AskSystemPassword())
+        return;
+    vp::gui::FormOpener *opener = vp::gui::FormOpener::current();
+    if (opener && opener->rightsEditor) {
+        opener->rightsEditor(windowTitle(), this);
+        return;
+    }
+    const auto clear = qScopeGuard([] { ClearRightsCache(); });
+    m_sdm.openFormByClassName(u"TFYetkiTDev"_s, 0, true, vp::formRightsFilter(windowTitle()));
+}
+
+void TFStdAdo::LOGOClick()
+{
+    TDDSet *set = listSet();
+    QString text = set ? set->CommandText() : QString();
+    if (TDDSet *detail = detailSet()) {
+        text += u'\n' + (detail->isActive() ? u"Detay : (Acık) "_s : u"Detay : (Kapalı) "_s)
+            + detail->CommandText();
+    }
+    m_sdm.ShowMessageForm(text);
+}
+
+void TFStdAdo::BtncevirClick() { m_sdm.openFormByClassName(u"TFYTLCevir"_s, 0, true, {}); }
+
+void TFStdAdo::SBHelpClick() { TFHelp::showHelp(&m_sdm, dictionary(), objectName(), this); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/tddset.h"
+#include "forms/gui/fieldeditors.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/tformml.h"
 
@@ -11,7 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QCheckBox;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +29,7 @@ class QToolButton;
 namespace vp {
 class IniFile;
 class ListGrid;
+class ReportOutputs;
 }
 
 /// A descendant sets the list dataset's table (or points DBG at its own dataset) in its
@@ -87,6 +92,15 @@ public:
     QPointer<QLineEdit> EAraD;
     QPointer<QLabel> LCountD;
     QPointer<QLabel> DBakiye;
+    QPointer<QPushButton> BtnAdd;
+    QPointer<QPushButton> BitBtn1;
+    QPointer<QPushButton> BitBtn3;
+    QPointer<QPushButton> BitBtn4;
+    QPointer<QPushButton> BitBtn5;
+    QPointer<QPushButton> BitBtn6;
+    QPointer<QPushButton> BitBtn7;
+    QPointer<QPushButton> BitBtn8;
+    QPointer<QPushButton> BitBtn9;
     QMenu *PupM = nullptr;
 
     /// The list dataset of the base layout (main connection).
@@ -126,10 +140,67 @@ public:
     int currentPage() const;
     bool hasPage(QWidget *page) const;
 
+    /// The key left by a save in open mode 1 or -1 or by a choice in pick mode.
+    QString chosenKeyText() const { return m_chosenKey; }
+
+    /// Binds a record-page editor to a list field: the editor shows the row on the record page
+    /// and its value goes into the row before the row is saved.
+    void bindEditor(QWidget *editor, const QString &fieldName);
+    void loadEditors();
+    void postEditors();
+
     // Virtual operations.
     virtual void RecordNoShow();
     virtual void PCChange();
     virtual void OpenList();
+    virtual void RecordShow();
+    /// The detail caption with each ":NAME" token replaced by the current list row's value.
+    QString expandedDetailCaption() const;
+
+    // Record actions.
+    void ZorunluAlanKontrol();
+    void NewRecClick();
+    void EditRecClick();
+    void CloneRecClick();
+    void KayitSil();
+    void BtnKaydetClick();
+    void BtnVazgecClick();
+    void BitBtn10Click();
+    void KYazClick();
+    /// The record print of "Kaydet ve Yazdır".
+    virtual void PrintRecClick();
+    void SatirSil();
+    void BtnDetayClick();
+    void BitBtn1Click();
+    void BtnAddClick();
+    void BitBtn3Click();
+    void BitBtn9Click();
+    void BitBtn4Click();
+    void BitBtn6Click();
+    void SelectRecClick();
+    void FormClose(CloseAction &action) override;
+
+    // Output.
+    /// The name of a layout in Tsr: `prefix`, the first `length` characters of the component
+    /// name, and `extension`.
+    QString textLayoutName(const QString &prefix, int length, const QString &extension) const;
+    void ReportClick();
+    /// Writes the list layout from the list grid unless it exists; true when written.
+    bool buildListLayout();
+    void ListektsnOtomaikDizaynEt1Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void RaporFormat1Click();
+    void YazdrFormat1Click();
+    void DetayRaporFormu1Click();
+    void DetayYazdrFormu1Click();
+
+    // Tools.
+    void KaytTarihesiLog1Click();
+    void YetkiTanmlar1Click();
+    void LOGOClick();
+    void BtncevirClick();
+    void SBHelpClick();
 
     // Handlers of the layout.
     void FormCreate() override;
@@ -151,6 +222,10 @@ public:
     void Bul();
     /// The program manual "TFManual", modal on its list.
     void Manual1Click();
+    /// Selects every list row from the current one to the last.
+    void HepsiniSe1Click();
+    void elefonRehberi1Click();
+    void HesapMakinesi1Click();
 
 protected:
     /// The input box of the extra filter; a test answers it.
@@ -158,6 +233,17 @@ protected:
     /// The column chooser on the list's fields, `chosen` in and out; false when cancelled.
     virtual bool chooseColumns(QStringList &chosen);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// The form's key handler; true when the key is consumed.
+    virtual bool FormKeyDown(QWidget *focus, QKeyEvent *key);
+    /// The output kind chooser of the list print; 2 cancels.
+    virtual int chooseOutputKind();
+    /// The record print's layout chooser on the keys of "Raporlar"; -1 when cancelled.
+    virtual int chooseRecordLayout(const QStringList &keys);
+    /// The outputs the text reports go to (null: nothing is printed).
+    virtual vp::ReportOutputs *textOutputs();
+    /// The dataset of the record-detail grid and of the detail grid (null when unbound).
+    TDDSet *recordDetailSet() const;
+    TDDSet *detailSet() const;
 
 private:
     void buildLayout();
@@ -169,6 +255,16 @@ private:
     void openRecordGridAtShow();
     void runGuarded(const std::function<void()> &body);
     void setFilterToday(QLineEdit *editor);
+    void showPage(QWidget *page);
+    void openRecordDetail();
+    void closeRecordDetailUnlessOpen();
+    void showDetailBalance(TDDSet &detail);
+    bool listHasRow() const;
+    void deleteSelected(vp::ListGrid *grid, TDDSet &set, bool applyBatch);
+    void recordGridEntered();
+    void detailGridLeft();
+    void closeForm(int result);
+    bool gridEnter(vp::ListGrid *grid);
     bool editingWithChanges() const;
     int columnOf(const QString &fieldName) const;
     QString translated(const QString &text) const;
@@ -195,4 +291,13 @@ private:
     QString m_extraFilter;
     QString m_sortColumn;
     bool m_applyingLayout = false;
+    bool m_saveAndNew = false;
+    bool m_printing = false;
+    bool m_leavingDetail = false;
+    bool m_closing = false;
+    QString m_chosenKey;
+    vp::gui::FieldEditors m_editors;
+    std::unique_ptr<vp::ReportOutputs> m_outputs;
+    void openTextLayout(const QString &layoutName);
+    void printText(const QString &layoutName, TDDSet *header, TDDSet *detail);
 };

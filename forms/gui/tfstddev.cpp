@@ -591,36 +591,13 @@ void TFStdDev::setRecordDataSet(TDDSet *set)
 
 void TFStdDev::bindEditor(QWidget *editor, const QString &fieldName)
 {
-    m_bindings << Binding { editor, fieldName };
+    m_editors.bind(editor, fieldName);
     LC->show();
 }
 
 void TFStdDev::loadEditors()
 {
-    const bool row = hasRow();
-    for (const Binding &b : std::as_const(m_bindings)) {
-        if (!b.editor)
-            continue;
-        TDDField *f = row ? tDBG.findField(b.field) : nullptr;
-        const QString text = f ? f->typedText() : QString();
-        const QSignalBlocker block(b.editor);
-        if (auto *e = qobject_cast<QLineEdit *>(b.editor)) {
-            e->setText(text);
-            e->setModified(false);
-        } else if (auto *e = qobject_cast<QPlainTextEdit *>(b.editor)) {
-            e->setPlainText(text);
-        } else if (auto *e = qobject_cast<QComboBox *>(b.editor)) {
-            if (e->isEditable())
-                e->setEditText(text);
-            else
-                e->setCurrentIndex(e->findText(text));
-        } else if (auto *e = qobject_cast<QDateEdit *>(b.editor)) {
-            if (!f || f->IsNull())
-                e->setDate(e->minimumDate());
-            else
-                e->setDate(f->AsDateTime().date());
-        }
-    }
+    m_editors.load(tDBG, hasRow());
     LC->setEnabled(tDBG.state() != DataSetState::Browse || tDBG.AutoEdit);
 }
 
@@ -628,37 +605,7 @@ void TFStdDev::postEditors()
 {
     if (!hasRow() || (tDBG.state() == DataSetState::Browse && !tDBG.AutoEdit))
         return;
-    for (const Binding &b : std::as_const(m_bindings)) {
-        TDDField *f = b.editor ? tDBG.findField(b.field) : nullptr;
-        if (!f || !f->isDataField())
-            continue;
-        if (auto *e = qobject_cast<QDateEdit *>(b.editor)) {
-            const QDate d = e->date();
-            const QDate old = f->IsNull() ? e->minimumDate() : f->AsDateTime().date();
-            if (d != old)
-                f->setValue(
-                    d == e->minimumDate() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
-            continue;
-        }
-        QString text;
-        if (auto *e = qobject_cast<QLineEdit *>(b.editor))
-            text = e->text();
-        else if (auto *e = qobject_cast<QPlainTextEdit *>(b.editor))
-            text = e->toPlainText();
-        else if (auto *e = qobject_cast<QComboBox *>(b.editor))
-            text = e->currentText();
-        else
-            continue;
-        if (text == f->typedText())
-            continue;
-        try {
-            f->setTypedText(text);
-        } catch (const vp::sql::SqlError &) {
-            // What cannot be read stays in its editor to be put right.
-            b.editor->setFocus();
-            throw;
-        }
-    }
+    m_editors.store(tDBG);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -913,7 +860,7 @@ void TFStdDev::FormShow()
     // Pages the form does not need leave the page control; their widgets stay for the grids.
     if (m_detailTable.isEmpty() && !DBD->dataSet() && hasPage(TSD))
         PC->removeTab(PC->indexOf(TSD));
-    if (!m_recordPageActive && hasPage(TSR) && LC->isHidden() && m_bindings.isEmpty()
+    if (!m_recordPageActive && hasPage(TSR) && LC->isHidden() && m_editors.isEmpty()
         && !m_recordSet)
         PC->removeTab(PC->indexOf(TSR));
     PCChange();
@@ -921,8 +868,8 @@ void TFStdDev::FormShow()
         tDBG.AutoEdit = true;
         mnuFormCaption->setText(rowCaption().isEmpty() ? m_recordCaption : rowCaption());
         loadEditors();
-        if (!m_bindings.isEmpty() && m_bindings.first().editor)
-            m_bindings.first().editor->setFocus();
+        if (QWidget *first = m_editors.first())
+            first->setFocus();
     } else if (m_startPage == 2) {
         mnuFormCaption->setText(rowCaption());
         ADetayExecute();
@@ -1256,8 +1203,8 @@ void TFStdDev::RecordShow()
         setPage(1);
         PCChange();
         loadEditors();
-        if (!m_bindings.isEmpty() && m_bindings.first().editor)
-            m_bindings.first().editor->setFocus();
+        if (QWidget *first = m_editors.first())
+            first->setFocus();
         return;
     }
     DBG->view()->setFocus();
@@ -1864,13 +1811,11 @@ bool TFStdDev::handleKey(QWidget *focus, QKeyEvent *key)
         if (k == Qt::Key_Delete && !combo->currentText().isEmpty()) {
             combo->setCurrentIndex(-1);
             combo->setEditText(QString());
-            for (const Binding &b : std::as_const(m_bindings))
-                if (b.editor == combo && hasRow())
-                    if (TDDField *f = tDBG.findField(b.field))
-                        f->Clear();
-            if (!m_bindings.isEmpty()
-                && std::none_of(m_bindings.begin(), m_bindings.end(),
-                    [combo](const Binding &b) { return b.editor == combo; }))
+            const QString bound = m_editors.fieldOf(combo);
+            if (!bound.isEmpty() && hasRow())
+                if (TDDField *f = tDBG.findField(bound))
+                    f->Clear();
+            if (!m_editors.isEmpty() && bound.isEmpty())
                 combo->showPopup();
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include "core/tddset.h"
 #include "forms/filtercriteria.h"
+#include "forms/gui/fieldeditors.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/tformml.h"
 
@@ -327,12 +328,7 @@ private:
     QHash<QString, QAction *> m_actions;
     QStringList m_actionOrder;
     QHash<QString, QString> m_labels;
-    struct Binding
-    {
-        QPointer<QWidget> editor;
-        QString field;
-    };
-    QList<Binding> m_bindings;
+    vp::gui::FieldEditors m_editors;
     TDDSet *m_recordSet = nullptr;
     std::function<void(TDDSet &)> m_recordBeforeInsert;
 

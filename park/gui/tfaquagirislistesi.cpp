@@ -3,10 +3,12 @@
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "park/girisduzeltme.h"
 #include "park/tfdm.h"
 
 #include <QAction>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -32,6 +34,18 @@ QAction *command(TFStdDev *form, QMenu *menu, const QString &name, const QString
     return a;
 }
 
+/// The detail page of an entry list: the cards of the entry on the list's current row, followed
+/// as the list moves.
+void cardsOfTheEntry(TFStdDev &form)
+{
+    form.TDBD.eTableName = u"GIRISKART"_s;
+    form.TDBD.eOrder = u"GIRISKARTID"_s;
+    form.TDBD.eAllowedUpdateKinds = {};
+    form.TDBD.setMaster(&form.tDBG);
+    form.TDBD.eFilter = u"GIRISID=:GIRISID"_s;
+    form.DBD->setDataSet(&form.TDBD);
+}
+
 /// The entry lists show stored rows only: nothing is added, edited, copied or deleted there.
 void readOnly(TFStdDev &form) { form.tDBG.eAllowedUpdateKinds = {}; }
 
@@ -43,6 +57,7 @@ TFAquaGirisListesi2::TFAquaGirisListesi2(
         u"QAQ_GIRISKART"_s, {}, parent)
 {
     readOnly(*this);
+    cardsOfTheEntry(*this);
     tDBG.eOrder = u"GIRISID DESC, GIRISKARTID"_s;
     for (const auto &[field, caption] :
         QList<std::pair<QString, QString>> { { u"GIRISID"_s, u"Giriş No"_s },
@@ -155,7 +170,22 @@ TFAquaGirisListesi::TFAquaGirisListesi(
         module, dictionary, u"FAquaGirisListesi"_s, u"Aqua Giriş Listesi"_s, u"GIRIS"_s, {}, parent)
 {
     readOnly(*this);
+    cardsOfTheEntry(*this);
     tDBG.eOrder = u"GIRISID DESC"_s;
+    // The edit page shows the entry's guest, agency and counts; the list keeps them read-only.
+    auto *page = new QWidget(LC);
+    page->setObjectName(u"PGiris"_s);
+    auto *fields = new QFormLayout(page);
+    for (const QString &field : { u"ACENTAID"_s, u"ILKTARIH"_s, u"AD"_s, u"SOYAD"_s, u"ADRES"_s,
+             u"VATNO"_s, u"VOUCHER"_s, u"TKISI"_s, u"TCCK"_s, u"TKISIM"_s, u"TCCKM"_s,
+             u"TFREEKISI"_s, u"TFREECCK"_s, u"TFREEKISIM"_s, u"TFREECCKM"_s }) {
+        auto *e = new QLineEdit(page);
+        e->setObjectName(u"E"_s + field);
+        e->setReadOnly(true);
+        fields->addRow(field, e);
+        bindEditor(e, field);
+    }
+    LCLayout->addWidget(page);
     auto *bar = new QMenuBar(this);
     bar->setObjectName(u"MainMenu"_s);
     QMenu *menu = bar->addMenu(u"Giriş İşlemleri"_s);

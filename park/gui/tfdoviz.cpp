@@ -97,6 +97,8 @@ TFKurGir2::TFKurGir2(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
     setFieldLabel(u"KUR2"_s, u"Döviz Satış Kuru"_s);
     setFieldLabel(u"KUR3"_s, u"TCMB Döviz Alış"_s);
     setFieldLabel(u"KUR4"_s, u"Stok Çevirim Kuru"_s);
+    for (const QString &f : RateFields)
+        tDBG.fieldByName(f).DisplayFormat = u"###,###.####"_s;
 
     auto *form = new QFormLayout;
     auto *date = new QDateEdit(LC);

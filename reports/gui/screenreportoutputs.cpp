@@ -2,6 +2,7 @@
 
 #include "core/gui/filedialogs.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listreportrequest.h"
 #include "forms/gui/tfmailform.h"
 #include "reports/fastreport/tffastreport3.h"
 #include "reports/gui/tfcikti.h"
@@ -78,6 +79,10 @@ void ScreenReportOutputs::runStoredDesign(const QString &designName, TDDSet *det
 
 void registerReportScreens(FormRegistry &registry)
 {
+    reportOutputsFactory() = [](TFSDM &module, vp::TranslationEngine *dictionary,
+                                 QWidget *parent) -> std::unique_ptr<vp::ReportOutputs> {
+        return std::make_unique<ScreenReportOutputs>(module, dictionary, parent);
+    };
     registry.add(
         u"TFLCTuru"_s, [](TFSDM *m, vp::TranslationEngine *d) { return new TFLCTuru(m, d); });
     registry.add(

@@ -156,6 +156,35 @@ private slots:
             QCOMPARE(*parsed, value);
     }
 
+    void formatFloatPicture_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("text");
+        const QString rate = u"###,###.####"_s;
+        QTest::newRow("rate rounded") << 36.12346 << rate << u"36,1235"_s;
+        QTest::newRow("thousands") << 1234567.5 << rate << u"1.234.567,5"_s;
+        QTest::newRow("whole rate") << 30.0 << rate << u"30"_s;
+        QTest::newRow("below one") << 0.5 << rate << u",5"_s;
+        QTest::newRow("zero is empty") << 0.0 << rate << QString();
+        QTest::newRow("negative") << -2.25 << rate << u"-2,25"_s;
+        QTest::newRow("rounds to zero") << -0.00001 << rate << QString();
+        QTest::newRow("fixed decimals") << 1234.5 << u"###,##0.00"_s << u"1.234,50"_s;
+        QTest::newRow("zero with a digit") << 0.0 << u"#,##0.00"_s << u"0,00"_s;
+        QTest::newRow("no grouping") << 1234.5 << u"#####0.##"_s << u"1234,5"_s;
+    }
+    void formatFloatPicture()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, picture);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        const QString shown = FormatFloat(value, picture);
+        QLocale::setDefault(before);
+        QCOMPARE(shown, text);
+    }
+
     void typedNumberTextFollowsTheLocale()
     {
         const QLocale before;

@@ -113,9 +113,9 @@ private slots:
         form.NavPost->click();
         QCOMPARE(rows(sdm, u"KONUNO = '1.5' AND SAYFANO = 2.5"_s), 1);
         QCOMPARE(form.listSet()->recordCount(), 3);
-        QCOMPARE(form.listSet()->currentRow(), 1);
+        QCOMPARE(form.listSet()->fieldByName(u"KONUNO"_s).AsString(), u"1.5"_s);
         QCOMPARE(form.LCount->text(), u"Toplam : 3 Kayıt"_s);
-        QVERIFY(form.shownTopic().id > 0);
+        QVERIFY(form.listSet()->fieldByName(u"KONUID"_s).AsLargeInt() > 0);
 
         // Delete asks first; No keeps the topic.
         fx.ui.answers = { false, true };
@@ -125,6 +125,47 @@ private slots:
         QCOMPARE(fx.ui.messages.count(u"Kayıt Silinecektir; Emin misiniz ?"_s), 2);
         QCOMPARE(rows(sdm, u"KONUNO = '1.5'"_s), 0);
         QCOMPARE(form.listSet()->recordCount(), 2);
+    }
+
+    void recordActionsOfTheGridForm_data() { vp::test::engineRows("record actions"); }
+    void recordActionsOfTheGridForm()
+    {
+        QFETCH(QString, engine);
+        VP_MANUAL_FIXTURE(engine);
+        TFManual form(sdm, nullptr);
+        form.resize(800, 600);
+        form.show();
+
+        // "Ekle" opens the record page on a new topic; "Kaydet" writes it and returns.
+        form.NewRec->click();
+        QCOMPARE(form.currentPage(), 1);
+        QCOMPARE(form.EKONU->text(), QString());
+        form.EKONUNO->setText(u"3"_s);
+        form.EKONU->setText(u"Raporlar"_s);
+        form.MMETIN->setPlainText(u"Raporların alınışı"_s);
+        form.BtnKaydet->click();
+        QCOMPARE(form.currentPage(), 0);
+        QCOMPARE(rows(sdm, u"KONUNO = '3' AND KONU = 'Raporlar'"_s), 1);
+
+        // "Çoğalt" copies the topic but its key into a new one.
+        form.CloneRec->click();
+        QCOMPARE(form.currentPage(), 1);
+        QCOMPARE(form.EKONU->text(), u"Raporlar"_s);
+        QCOMPARE(form.MMETIN->toPlainText(), u"Raporların alınışı"_s);
+        form.EKONU->setText(u"Raporlar 2"_s);
+        form.BtnKaydet->click();
+        QCOMPARE(rows(sdm, u"KONUNO = '3' AND METIN = 'Raporların alınışı'"_s), 2);
+        QCOMPARE(sdm.DB.scalar(u"SELECT COUNT(DISTINCT KONUID) FROM MANUAL"_s).toInt(), 4);
+
+        // "Vazgeç" takes back a change; delete asks with the count of the selection.
+        form.EditRec->click();
+        form.EKONU->setText(u"Yazılmayacak"_s);
+        form.BtnVazgec->click();
+        QCOMPARE(rows(sdm, u"KONU = 'Yazılmayacak'"_s), 0);
+        fx.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+        form.DeleteRec->click();
+        QCOMPARE(fx.ui.messages.last(), u"1 Adet Seçili Kayıt Silinecektir. Emin misiniz ? "_s);
+        QCOMPARE(rows(sdm, u"1 = 1"_s), 3);
     }
 
     void pictureFromTheClipboard_data() { vp::test::engineRows("picture"); }

@@ -56,7 +56,7 @@ void prepare(TCorvanaDB &db)
 void addRate(TFSDM &sdm, const QDate &d, const QString &code, double rate)
 {
     sdm.DB.execute(u"INSERT INTO DOVIZISL (TARIH, KODU, KUR1, KUR2, KUR3, KUR4) VALUES ("_s
-        + sdm.SqlDateLiteral(d) + u", '"_s + code + u"', "_s + QString::number(rate)
+        + sdm.SqlDateLiteral(d) + u", '"_s + code + u"', "_s + QString::number(rate, 'g', 12)
         + u", 2, 3, 4)"_s);
 }
 
@@ -166,6 +166,30 @@ private slots:
     // A rate is typed as its user writes it, with a comma or a point, in the record's editors
     // and in the list's cells; the list shows it with the program's decimal sign, and what is
     // no number is refused with the field's label.
+    // Rates show with thousands grouped and up to four decimals in the locale's signs.
+    void ratesShownWithTheirPicture_data() { engineRows("rate picture"); }
+    void ratesShownWithTheirPicture()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        VP_VERIFY_SQL(prepare(sdm.DB));
+        LoginScope login;
+        sdm.startup.windowedForms = false;
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        VP_VERIFY_SQL(sdm.DB.execute(u"INSERT INTO DOVIZ (KODU, ADI) VALUES ('USD', 'DOLAR')"_s));
+        VP_VERIFY_SQL(addRate(sdm, QDate::currentDate(), u"USD"_s, 1234.56789));
+        auto form = std::make_unique<TFKurGir2>(sdm, nullptr);
+        form->resize(900, 600);
+        form->show();
+        QCOMPARE(column(*form, u"KUR1"_s), QStringList { u"1.234,5679"_s });
+        QCOMPARE(column(*form, u"KUR4"_s), QStringList { u"4"_s });
+        // The value itself keeps every decimal.
+        QCOMPARE(form->tDBG.fieldByName(u"KUR1"_s).AsFloat(), 1234.56789);
+    }
+
     void typedRatesReadTheDecimalComma_data()
     {
         vp::test::addEngineColumn();

@@ -183,6 +183,81 @@ private slots:
             QStringList { u"1|100"_s });
         QCOMPARE(px.core.ui.textPrompts, QStringList { u"İptal Edilecek/Kartı Okutunuz"_s });
     }
+
+    // Both lists' detail page holds the cards of the entry on the current row and follows the
+    // list; the entry list's edit page shows the entry's guest, voucher and counts.
+    void detailAndEditPages_data() { vp::test::engineRows("detail and edit page"); }
+    void detailAndEditPages()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        std::unique_ptr<Desk> desk;
+        VP_VERIFY_SQL(desk = open(px));
+        auto cards = [](TFStdDev *f) {
+            QStringList out;
+            for (int r = 0; r < f->TDBD.recordCount(); ++r) {
+                f->TDBD.setCurrentRow(r);
+                out << f->TDBD.fieldByName(u"KARTNO"_s).AsString();
+            }
+            return out;
+        };
+        auto goToEntry = [](TFStdDev *f, int id) {
+            for (int r = 0; r < f->tDBG.recordCount(); ++r) {
+                f->tDBG.setCurrentRow(r);
+                if (f->tDBG.fieldByName(u"GIRISID"_s).AsInteger() == id)
+                    return true;
+            }
+            return false;
+        };
+        QStringList first, second, cardListDetail;
+        QString name, vatNo, adults;
+        bool editable = true;
+        whenModal<TFAquaGirisListesi>([&](TFAquaGirisListesi *f) {
+            QVERIFY(goToEntry(f, 1));
+            f->ADetayExecute();
+            first = cards(f);
+            f->ADgeriExecute();
+            QVERIFY(goToEntry(f, 2));
+            f->ADetayExecute();
+            second = cards(f);
+            f->ADgeriExecute();
+            QVERIFY(goToEntry(f, 1));
+            f->AGorExecute();
+            auto *ad = f->findChild<QLineEdit *>(u"EAD"_s);
+            name = ad ? ad->text() : QString();
+            editable = ad && !ad->isReadOnly();
+            if (auto *e = f->findChild<QLineEdit *>(u"EVATNO"_s))
+                vatNo = e->text();
+            if (auto *e = f->findChild<QLineEdit *>(u"ETKISI"_s))
+                adults = e->text();
+            f->close();
+        });
+        Watchdog watchdog;
+        QAction *command
+            = vp::test::menuCommand(*desk->window, u"Aqua Girişleri/Aqua Giriş Listesi"_s);
+        QVERIFY(command);
+        command->trigger();
+        QVERIFY(!watchdog.fired);
+        QCOMPARE(first, (QStringList { u"10000001"_s, u"10000002"_s }));
+        QCOMPARE(second, (QStringList { u"10000003"_s, u"10000004"_s }));
+        QCOMPARE(name, u"Ali"_s);
+        QCOMPARE(vatNo, u"12345678901"_s);
+        QCOMPARE(adults, u"2"_s);
+        QVERIFY(!editable);
+
+        whenModal<TFAquaGirisListesi2>([&](TFAquaGirisListesi2 *f) {
+            QVERIFY(selectCard(f, u"10000004"_s));
+            f->ADetayExecute();
+            cardListDetail = cards(f);
+            f->close();
+        });
+        QAction *cardList
+            = vp::test::menuCommand(*desk->window, u"Aqua Girişleri/Giriş Kart Listesi "_s);
+        QVERIFY(cardList);
+        cardList->trigger();
+        QVERIFY(!watchdog.fired);
+        QCOMPARE(cardListDetail, (QStringList { u"10000003"_s, u"10000004"_s }));
+    }
 };
 
 QTEST_MAIN(TstGuiGirisListesi)
