@@ -87,8 +87,9 @@ QString posFolyoIslViewSql()
            u"LEFT OUTER JOIN DEPART D WITH(NOLOCK) ON D.KODU = A.DEPKODU"_s;
 }
 
-void ensureFolyoViews(TFSDM &sdm, const QString &sahadaKalanDept)
+void ensureFolyoViews(TFSDM &sdm, const QString &setting)
 {
+    const QString sahadaKalanDept = setting.trimmed().isEmpty() ? u"79"_s : setting.trimmed();
     ensurePosTables(sdm.DB);
     // The version carries the department, so that a changed setting gives a new view.
     sdm.RecreateDbView(u"1 "_s + sahadaKalanDept, u"qAQ_GUNLUK_FOLYO_BALANS"_s,
