@@ -9,6 +9,7 @@
 #include "platform/sql/sqlconnection.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +161,8 @@ bool ParkFolyo::iadeEdilebilir(int counter)
     vp::sql::SqlConnection &db = m_sdm.DB;
     QSqlQuery &q = db.query(
         u"SELECT FATID, TARIH, DEPT, IADE FROM FOLYOISL WHERE COUNTER = ?"_s, { counter });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishQ = qScopeGuard([&q] { q.finish(); });
     if (!q.next())
         return false;
     const int fatId = q.value(0).toInt();
@@ -314,6 +317,8 @@ MusteriBilgisi MusteriSorgula::oku(int rezKisiId)
                             u"LEFT OUTER JOIN REZKISIVIRODORA V ON V.REZKISIID = K.REZKISIID "_s
                             u"WHERE K.REZKISIID = ?"_s,
         { rezKisiId });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishQ = qScopeGuard([&q] { q.finish(); });
     if (!q.next())
         return m;
     m.REZKISIID = q.value(0).toInt();

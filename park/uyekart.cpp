@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +106,8 @@ bool UyeKarti::KartBas(int puyeNo, const QString &kartNo)
     auto lineState = [&](QString &durum, int &basildi, QString &ad, QString &soyad) {
         QSqlQuery &q = db.query(
             u"SELECT DURUM, BASILDI, ADI, SOYADI FROM PUYE WHERE PUYENO = ?"_s, { puyeNo });
+        // The cached statement lets go of its read once the reading is done.
+        const auto finishQ = qScopeGuard([&q] { q.finish(); });
         if (!q.next())
             return false;
         durum = q.value(0).toString();
@@ -184,10 +187,14 @@ bool UyeKarti::TekrarKartBas(int puyeNo, bool yeniKart, const QString &kartNo)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;
     QSqlQuery &q = db.query(u"SELECT DURUM, KARTNO FROM PUYE WHERE PUYENO = ?"_s, { puyeNo });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishQ = qScopeGuard([&q] { q.finish(); });
     if (!q.next())
         return false;
     const QString durum = q.value(0).toString();
     QString card = q.value(1).toString().trimmed();
+    // Before the transaction: a read held open would keep the other desks from writing.
+    q.finish();
     if (durum != UyeDurumAktif) {
         m_sdm.ShowMessageForm(AktifDegil);
         return false;
@@ -277,6 +284,8 @@ bool UyeKartKontrol(TFDM &dm, const QString &kartNo, UyeKartBilgisi &out)
                             u"EVADRES1, EVILCE, EVIL, EVTEL FROM PUYE WHERE KARTNO = ? AND "_s
                             u"DURUM = ? ORDER BY PUYENO"_s,
         { card, UyeDurumAktif });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishQ = qScopeGuard([&q] { q.finish(); });
     if (!q.next()) {
         sdm.ShowMessageForm(u"Üye Kaydı Bulunamadı"_s);
         return false;
@@ -306,6 +315,8 @@ bool UyeKartKontrol(TFDM &dm, const QString &kartNo, UyeKartBilgisi &out)
     QSqlQuery &k = db.query(
         u"SELECT GIRISKARTID, GSAAT FROM GIRISKART WHERE KARTNO = ? AND ILKTARIH = "_s + today,
         { card });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishK = qScopeGuard([&k] { k.finish(); });
     if (!k.next())
         return true;
     const int id = k.value(0).toInt();

@@ -8,6 +8,7 @@
 #include "park/tfdm.h"
 #include "platform/sql/sqlconnection.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +94,8 @@ UyeFiyatlari UyeFiyatHesapla(
     QSqlQuery &q = db.query(
         u"SELECT KISINO, TUTAR FROM PUYEFIYAT WHERE PUYEGRUPID = ? ORDER BY PUYEFIYATID"_s,
         { grupId });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishQ = qScopeGuard([&q] { q.finish(); });
     bool seen[9] = {};
     while (q.next()) {
         const int kind = q.value(0).toInt();
@@ -159,6 +162,8 @@ std::optional<UyelikKaydi> Uyelikler::oku(int puyemId)
     QSqlQuery &q = m_sdm.DB.query(
         u"SELECT PUYEMID, "_s + PuyemColumns.join(u", "_s) + u" FROM PUYEM WHERE PUYEMID = ?"_s,
         { puyemId });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishQ = qScopeGuard([&q] { q.finish(); });
     if (!q.next())
         return std::nullopt;
     UyelikKaydi u;
@@ -287,6 +292,8 @@ bool Uyelikler::SatirSil(int puyeNo)
     QSqlQuery &q = db.query(u"SELECT L.KARTNO, M.DURUM FROM PUYE L INNER JOIN PUYEM M ON "_s
                             u"M.PUYEMID = L.PUYEMID WHERE L.PUYENO = ?"_s,
         { puyeNo });
+    // The cached statement lets go of its read once the reading is done.
+    const auto finishQ = qScopeGuard([&q] { q.finish(); });
     if (!q.next())
         return false;
     const QString kart = q.value(0).toString().trimmed();
@@ -402,6 +409,8 @@ void Uyelikler::aktifEt(int puyemId)
 bool Uyelikler::OdemeAlAktifEt(int puyemId, const OdemeBilgisi *payment)
 {
     std::optional<UyelikKaydi> u = oku(puyemId);
+    if (u && u->FATID > 0)
+        m_sdm.ShowMessageForm(u"Üyelik Ödemesi Daha Önce Alınmış."_s);
     if (!u || u->FATID > 0 || u->DURUM == UyeDurumAktif)
         return false;
     vp::sql::SqlConnection &db = m_sdm.DB;
