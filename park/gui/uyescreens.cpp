@@ -141,6 +141,16 @@ void TFPUyem::readLines()
     tPUye.open();
 }
 
+void TFPUyem::yenidenOku(int puyemId)
+{
+    // The rules wrote the membership: the list, the editors and the lines show it again.
+    TDDSet::ReopenDataSet(tDBG);
+    tDBG.locate(u"PUYEMID"_s, puyemId);
+    loadEditors();
+    readLines();
+    DugmeDurumlariniAyarla();
+}
+
 void TFPUyem::DugmeDurumlariniAyarla()
 {
     const bool open = tDBG.isActive() && !tDBG.atEnd();
@@ -198,9 +208,7 @@ void TFPUyem::UyeKartlari()
         return;
     if (!Uyelikler(*FDM).UyeKartlariOlustur(id))
         return;
-    TDDSet::ReopenDataSet(tDBG);
-    tDBG.locate(u"PUYEMID"_s, id);
-    readLines();
+    yenidenOku(id);
     const QModelIndex at = gridUye->currentIndex();
     const int row = at.isValid() ? at.row() : 0;
     if (tPUye.atEnd() && row == 0 && !tPUye.isActive())
@@ -226,10 +234,8 @@ void TFPUyem::SatirSil()
 void TFPUyem::Fiyatlandir()
 {
     const int id = kaydet();
-    if (id > 0 && Uyelikler(*FDM).Fiyatlandir(id)) {
-        TDDSet::ReopenDataSet(tDBG);
-        tDBG.locate(u"PUYEMID"_s, id);
-    }
+    if (id > 0 && Uyelikler(*FDM).Fiyatlandir(id))
+        yenidenOku(id);
 }
 
 void TFPUyem::OdemeAlAktifEt()
@@ -262,12 +268,8 @@ void TFPUyem::OdemeAlAktifEt()
             dialog.PDOVIZ };
         done = u.OdemeAlAktifEt(id, &paid);
     }
-    if (done) {
-        TDDSet::ReopenDataSet(tDBG);
-        tDBG.locate(u"PUYEMID"_s, id);
-        readLines();
-        DugmeDurumlariniAyarla();
-    }
+    if (done)
+        yenidenOku(id);
 }
 
 void TFPUyem::AdayOlarakKopyala()
@@ -279,9 +281,7 @@ void TFPUyem::AdayOlarakKopyala()
     const int id = currentMembership();
     if (id == 0)
         return;
-    const int copy = Uyelikler(*FDM).AdayOlarakKopyala(id);
-    TDDSet::ReopenDataSet(tDBG);
-    tDBG.locate(u"PUYEMID"_s, copy);
+    yenidenOku(Uyelikler(*FDM).AdayOlarakKopyala(id));
 }
 
 TFPUyeFiyat::TFPUyeFiyat(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)

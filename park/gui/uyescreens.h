@@ -57,6 +57,7 @@ public:
 private:
     int currentMembership();
     void readLines();
+    void yenidenOku(int puyemId);
     void DugmeDurumlariniAyarla();
     TFSDM &m_sdm;
     TDDSetModel *m_linesModel = nullptr;

@@ -3,11 +3,13 @@
 // stores a JPEG, a PNG and a JPEG 2000 photo and refuses a file that holds no picture; the
 // customer query shows a guest by card and refuses a person number that is no number; the
 // membership list makes a family's member lines from its counts.
+#include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/tabledefs.h"
 #include "forms/gui/formopener.h"
 #include "park/gui/folyoscreens.h"
 #include "park/gui/tfmisrescek.h"
+#include "park/gui/tfpodemealma.h"
 #include "park/gui/uyescreens.h"
 #include "park/uyekart.h"
 #include "park/uyelik.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +36,8 @@ using vp::test::engineRows;
 namespace {
 
 const QDate Day(2026, 7, 15);
+
+QString n(qint64 v) { return QString::number(v); }
 
 void readCard(QLineEdit *field, const QString &card)
 {
@@ -125,9 +130,81 @@ private slots:
         vp::loginState().reset();
         vp::loginState().userCode = u"KASA1"_s;
         vp::loginState().userName = u"Kasa Bir"_s;
+        vp::loginState().rightsCode = u"TEST"_s;
         vp::loginState().rightLevel = 7;
+        ClearRightsCache();
     }
-    void cleanup() { FDM = nullptr; }
+    void cleanup()
+    {
+        FDM = nullptr;
+        ClearRightsCache();
+    }
+
+    // The membership list: a new membership typed on the record page, "Üye Kartı" makes the
+    // family's lines priced from the group and opens the member-card dialog; "F5: Ödeme Al &&
+    // Aktif Et" takes the payment in the payment dialog and the membership becomes active with
+    // its invoice.
+    void membershipScreen_data() { engineRows("membership screen"); }
+    void membershipScreen()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        px.exec(u"DELETE FROM PUYE"_s);
+        px.exec(u"DELETE FROM PUYEM"_s);
+        px.exec(u"INSERT INTO PUYEGRUP (PUYEGRUPID, PUYEGRUP, PUYETIPIID) VALUES (1, 'Aile', 1)"_s);
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, TUR, STDGELIRGRUBU) VALUES ('78', 'Uyelik', "_s
+                u"'B', 'G78')"_s);
+        px.exec(u"INSERT INTO GELIRGRUP (KODU, ADI, KDV) VALUES ('G78', N'Üyelik', 18)"_s);
+        for (int kind = 1; kind <= 4; ++kind)
+            px.exec(u"INSERT INTO PUYEFIYAT (PUYEFIYATID, PUYETIPIID, PUYEGRUPID, TUR, KISINO, "_s
+                    u"TUTAR) VALUES (%1, 1, 1, 'x', %1, 100)"_s.arg(kind));
+        FDM = px.dm.get();
+        px.sdm().startup.windowedForms = false;
+        TFPUyem form(px.sdm(), nullptr);
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.action(u"AEkle"_s)->trigger();
+        QCOMPARE(form.currentPage(), 1);
+        auto editor
+            = [&form](const QString &f) { return form.findChild<QLineEdit *>(u"DB"_s + f); };
+        QCOMPARE(editor(u"DURUM"_s)->text(), u"ADAY"_s);
+        editor(u"ADI"_s)->setText(u"Ali"_s);
+        editor(u"SOYADI"_s)->setText(u"Kaya"_s);
+        editor(u"PUYEGRUPID"_s)->setText(u"1"_s);
+        editor(u"ES"_s)->setText(u"1"_s);
+        editor(u"CCK1"_s)->setText(u"2"_s);
+        vp::test::Watchdog watchdog;
+        bool cardDialog = false;
+        vp::test::whenModal<TFPUyeKart>([&](TFPUyeKart *d) {
+            cardDialog = true;
+            d->BtnVazgec->click();
+        });
+        form.btnUyeKarti->click();
+        QVERIFY(cardDialog);
+        QCOMPARE(px.rows(u"SELECT KISINO, TUTAR FROM PUYE ORDER BY KISINO"_s),
+            (QStringList { u"1|100"_s, u"2|100"_s, u"3|100"_s, u"4|100"_s }));
+        QCOMPARE(
+            px.rows(u"SELECT ADI, GTOPLAM, DURUM FROM PUYEM"_s), QStringList { u"Ali|400|ADAY"_s });
+        bool paid = false;
+        vp::test::whenModal<TFPOdemeAlma>([&](TFPOdemeAlma *d) {
+            paid = true;
+            d->setOdemeDovizi(u"TL"_s);
+            d->setOdenen(400);
+            d->aOdemeAl->trigger();
+            // A payment the dialog would not take ends the step rather than the test.
+            if (d->isVisible())
+                d->BtnVazgec->click();
+        });
+        QVERIFY(form.btnOdeme->isEnabled());
+        form.btnOdeme->click();
+        QVERIFY2(paid, qPrintable(px.messages().join(u'\n')));
+        QVERIFY(!watchdog.fired);
+        QCOMPARE(px.rows(u"SELECT DURUM, VPARA FROM PUYEM"_s), QStringList { u"AKTİF|400"_s });
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 1);
+        QVERIFY(!form.btnOdeme->isEnabled());
+    }
 
     // The member-card dialog takes a photo from a JPEG, a PNG and a JPEG 2000 file, each shown
     // and stored as read; a file that holds no picture is refused and the photo stays.
@@ -210,6 +287,40 @@ private slots:
         // Answered No, the camera form does not open and the photo stays.
         px.core.ui.answers = { false };
         QVERIFY(!dialog.ResimCek());
+    }
+
+    // The folio balance list: the guest with 35 left on the card is listed; the command books
+    // it as revenue and the list, read again, shows the balance at 0.
+    void folioBalanceScreen_data() { engineRows("folio balance"); }
+    void folioBalanceScreen()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        FDM = px.dm.get();
+        const int kno = dmState().GunlukFolyoKno;
+        px.exec(u"INSERT INTO REZKISI (SIRA, KNO, MKARTNO, AD, COUTTARIHI) VALUES (9, %1, "_s
+                u"'90000007', N'Can', %2)"_s.arg(n(kno), px.day(Day)));
+        const int person = px.count(u"SELECT REZKISIID FROM REZKISI WHERE MKARTNO='90000007'"_s);
+        px.exec(u"INSERT INTO FOLYOISL (FOLYONO, TARIH, RECID, DEPT, BORC) VALUES (%1, %2, %3, "_s
+                u"'90', -35)"_s.arg(n(kno), px.day(Day), n(person)));
+        px.exec(u"INSERT INTO DEPART (KODU, ADI, TUR, STDGELIRGRUBU) VALUES ('79', 'Sahada', "_s
+                u"'B', 'G79')"_s);
+        px.dm->ReadDepartmentCodesAndFees();
+        TFFolyoBalans form(px.sdm(), nullptr);
+        form.show();
+        form.FormShow();
+        auto balance = [&form] {
+            form.tBalans.first();
+            return form.tBalans.fieldByName(u"BAKIYE"_s).AsFloat();
+        };
+        QCOMPARE(form.grid->model()->rowCount(), 1);
+        QCOMPARE(balance(), -35.0);
+        form.btnSahadaKalan->click();
+        QCOMPARE(form.grid->model()->rowCount(), 1);
+        QCOMPARE(balance(), 0.0);
+        QCOMPARE(px.rows(u"SELECT DEPT, BORC FROM FOLYOISL WHERE BORC > 0"_s),
+            QStringList { u"79|35"_s });
     }
 
     // The card read at the gate: the member's name and photo for a member card, the refusal
