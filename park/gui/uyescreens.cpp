@@ -108,6 +108,7 @@ TFPUyem::TFPUyem(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pare
     btnOdeme = button(u"btnOdeme"_s, u"F5: Ödeme Al && Aktif Et"_s);
     btnFiyatlandir = button(u"btnFiyatlandir"_s, u"Fiyatlandır"_s);
     btnKopyala = button(u"btnKopyala"_s, u"ADAY Olarak Kopyala"_s);
+    btnIndirim = button(u"btnIndirim"_s, u"İndirim Uygula"_s);
     LCLayout->addLayout(buttons);
     m_linesModel = new TDDSetModel(&tPUye, this);
     gridUye = gridOn(LC, m_linesModel, u"gridUye"_s, false);
@@ -122,6 +123,7 @@ TFPUyem::TFPUyem(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pare
     connect(btnOdeme, &QPushButton::clicked, this, run(&TFPUyem::OdemeAlAktifEt));
     connect(btnFiyatlandir, &QPushButton::clicked, this, run(&TFPUyem::Fiyatlandir));
     connect(btnKopyala, &QPushButton::clicked, this, run(&TFPUyem::AdayOlarakKopyala));
+    connect(btnIndirim, &QPushButton::clicked, this, run(&TFPUyem::IndirimUygula));
     connect(gridUye, &QTableView::doubleClicked, this, run(&TFPUyem::UyeKartlari));
 }
 
@@ -158,6 +160,32 @@ void TFPUyem::DugmeDurumlariniAyarla()
     btnOdeme->setEnabled(unpaid);
     btnUyeKarti->setEnabled(unpaid || open);
     btnSatirSil->setEnabled(unpaid);
+    btnIndirim->setEnabled(open && tDBG.fieldByName(u"DURUM"_s).AsString() == UyeDurumAday);
+    if (auto *discount = findChild<QLineEdit *>(u"DBINDIRIM"_s))
+        discount->setReadOnly(true);
+}
+
+void TFPUyem::IndirimUygula()
+{
+    if (auto *discount = findChild<QLineEdit *>(u"DBINDIRIM"_s)) {
+        discount->setReadOnly(false);
+        discount->setFocus();
+    }
+}
+
+void TFPUyem::tDBGBeforeDelete(TDDSet &set)
+{
+    TFStdDev::tDBGBeforeDelete(set);
+    const int id = set.fieldByName(u"PUYEMID"_s).AsInteger();
+    if (set.fieldByName(u"DURUM"_s).AsString() == UyeDurumAktif)
+        m_sdm.AbortWithMessage(u"AKTİF ÜYE silinemez"_s);
+    vp::sql::SqlConnection &db = m_sdm.DB;
+    if (db.scalar(
+              u"SELECT COUNT(*) FROM PUYE WHERE PUYEMID = ? AND ISNULL(KARTNO, '') <> ''"_s, { id })
+            .toInt()
+        > 0)
+        m_sdm.AbortWithMessage(u"Kart Verilmiş. Silinemez!"_s);
+    db.execute(u"DELETE FROM PUYE WHERE PUYEMID = ?"_s, { id });
 }
 
 void TFPUyem::tDBGAfterScroll(TDDSet &set)
@@ -198,6 +226,9 @@ int TFPUyem::kaydet()
     std::optional<UyelikKaydi> m = u.oku(id);
     if (!m || !u.kaydet(*m))
         return 0;
+    // A changed group, count or discount gives a candidate its price again.
+    if (m->DURUM == UyeDurumAday && m->PUYEGRUPID > 0)
+        u.Fiyatlandir(id);
     return id;
 }
 

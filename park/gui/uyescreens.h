@@ -35,6 +35,9 @@ public:
 
     void tDBGAfterScroll(TDDSet &set) override;
     void tDBGNewRecord(TDDSet &set) override;
+    /// The form's delete: refused for an active membership or one with cards; the lines go with
+    /// the membership.
+    void tDBGBeforeDelete(TDDSet &set) override;
 
     /// The shown membership saved; its PUYEMID (0 when there is none).
     int kaydet();
@@ -45,6 +48,8 @@ public:
     /// "F5: Ödeme Al && Aktif Et" through the payment dialog.
     void OdemeAlAktifEt();
     void AdayOlarakKopyala();
+    /// "İndirim Uygula": the discount can be typed.
+    void IndirimUygula();
 
     TDDSet tPUye;
     QTableView *gridUye = nullptr;
@@ -53,6 +58,7 @@ public:
     QPushButton *btnOdeme = nullptr;
     QPushButton *btnFiyatlandir = nullptr;
     QPushButton *btnKopyala = nullptr;
+    QPushButton *btnIndirim = nullptr;
 
 private:
     int currentMembership();

@@ -204,6 +204,16 @@ private slots:
         QCOMPARE(px.rows(u"SELECT DURUM, VPARA FROM PUYEM"_s), QStringList { u"AKTİF|400"_s });
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM OTEL_FATURA"_s), 1);
         QVERIFY(!form.btnOdeme->isEnabled());
+        QVERIFY(!form.btnIndirim->isEnabled());
+        // An active membership is not deleted.
+        px.messages().clear();
+        px.core.ui.answers = { true };
+        px.core.ui.threeWayAnswers = { vp::DialogAnswer::Yes };
+        form.action(u"ASil"_s)->trigger();
+        QVERIFY2(px.messages().contains(u"AKTİF ÜYE silinemez"_s),
+            qPrintable(px.messages().join(u'\n')));
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM PUYEM"_s), 1);
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM PUYE"_s), 4);
     }
 
     // The member-card dialog takes a photo from a JPEG, a PNG and a JPEG 2000 file, each shown
