@@ -123,6 +123,9 @@ bool sameValue(const TDDField &f, const QVariant &a, const QVariant &b)
             return seconds(x.time()) == seconds(y.time());
         return x.date() == y.date() && seconds(x.time()) == seconds(y.time());
     }
+    case FieldKind::Blob:
+        // A picture's bytes are compared as bytes: their text is only "(BLOB)".
+        return a.toByteArray() == b.toByteArray();
     default:
         break;
     }
@@ -265,7 +268,7 @@ QVariant TDDSet::boundValue(const TDDField &f, const QVariant &value) const
         return dt;
     }
     case FieldKind::Blob:
-        // Bound, the bytes reach the column as they are.
+        // Bound as bytes, which every engine stores unchanged (IMAGE, bytea, BLOB).
         return value.toByteArray();
     default:
         return value.toString();

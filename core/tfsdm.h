@@ -398,6 +398,9 @@ public:
 
     /// True when the operation may go on: no password is set for it, or the typed one matches.
     bool AskOperationPassword(const QString &operationTitle, const QString &defaultPassword);
+    /// The same for an access code kept under its own section and key, asked with `prompt`.
+    bool AskOperationPassword(const QString &section, const QString &key, const QString &prompt,
+        const QString &defaultPassword);
     bool AskSystemPassword();
     /// The challenge prompt of the maintenance commands; the response rule is the site's key
     /// "Sistem"/"Servis Kodu Anahtari" (no key set: every answer is refused).

@@ -252,11 +252,17 @@ bool TFSDM::AutoBackup()
 
 bool TFSDM::AskOperationPassword(const QString &operationTitle, const QString &defaultPassword)
 {
+    return AskOperationPassword(u"Sistem"_s, operationTitle, operationTitle, defaultPassword);
+}
+
+bool TFSDM::AskOperationPassword(const QString &section, const QString &key, const QString &prompt,
+    const QString &defaultPassword)
+{
     // An operation's title need not read like a password, so the settings trace is held off.
     const bool trace = std::exchange(m_traceConfigValues, false);
     QString password;
     try {
-        password = ReadConfigValue(u"Sistem"_s, operationTitle, defaultPassword);
+        password = ReadConfigValue(section, key, defaultPassword);
     } catch (...) {
         m_traceConfigValues = trace;
         throw;
@@ -265,7 +271,7 @@ bool TFSDM::AskOperationPassword(const QString &operationTitle, const QString &d
     if (password.isEmpty())
         return true;
     QString typed;
-    const QString caption = TranslateText(operationTitle) + TranslateText(u" Giriniz"_s);
+    const QString caption = TranslateText(prompt) + TranslateText(u" Giriniz"_s);
     if (m_ui.askPassword(caption, typed) && typed == password)
         return true;
     m_ui.showMessage(vp::MessageKind::Information, TranslateText(noRight));

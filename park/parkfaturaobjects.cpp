@@ -17,9 +17,23 @@ namespace {
     ColumnDef real(const QString &name) { return { name, ColumnKind::Float, 0 }; }
     ColumnDef date(const QString &name) { return { name, ColumnKind::DateTime, 0 }; }
 
-    QList<TableDef> invoiceTables()
+    // The point-of-sale system's bills, how they were paid, and their items.
+    QList<TableDef> posTables()
     {
         return {
+            { u"FISARSIV"_s,
+                { integer(u"FISCOUNTER"_s), date(u"TARIH"_s), real(u"ONAKIT"_s), real(u"OKK"_s),
+                    real(u"TUTAR"_s), text(u"MUSKARTNO"_s, 25), date(u"KSAATI"_s),
+                    text(u"DEPKODU"_s, 5) } },
+            { u"QMUH_ADISYONISLEM"_s,
+                { { u"ADISYONISLEMID"_s, ColumnKind::AutoInc, 0 }, integer(u"FISCOUNTER"_s),
+                    integer(u"STOKID"_s), real(u"ADET"_s), real(u"NFIYAT"_s) } },
+        };
+    }
+
+    QList<TableDef> invoiceTables()
+    {
+        const QList<TableDef> own {
             // The accounts an invoice is made out to: agencies by their id, 0 the general one.
             { u"PARK_CARI"_s,
                 { integer(u"CARIID"_s), text(u"KODU"_s, 15), text(u"UNVANI"_s, 100),
@@ -45,11 +59,8 @@ namespace {
                     text(u"FUNVAN"_s, 100), text(u"FADRES"_s, 100), text(u"ADRES1"_s, 100),
                     text(u"ADRES2"_s, 100), text(u"ADRES3"_s, 100), text(u"ILCE"_s, 50),
                     text(u"SEHIR"_s, 50), text(u"VD"_s, 30), text(u"VDNO"_s, 20) } },
-            // The point-of-sale bills and how they were paid.
-            { u"FISARSIV"_s,
-                { integer(u"FISCOUNTER"_s), date(u"TARIH"_s), real(u"ONAKIT"_s), real(u"OKK"_s),
-                    real(u"TUTAR"_s) } },
         };
+        return own + posTables();
     }
 
 } // namespace
@@ -134,6 +145,12 @@ QString fatIslErpViewSql(bool tl)
         + u" AS TUTAR FROM OTEL_FATURA F WITH(NOLOCK) "_s
           u"INNER JOIN OTEL_FATISL L WITH(NOLOCK) ON L.FATID = F.FATID "_s
           u"WHERE ISNULL(F.FISDURUMID, 0) >= 0"_s;
+}
+
+void ensurePosTables(vp::sql::SqlConnection &connection)
+{
+    for (const TableDef &t : posTables())
+        ensureTable(connection, t);
 }
 
 void ensureParkInvoiceObjects(TFSDM &sdm)

@@ -323,6 +323,13 @@ namespace tables {
                 integer(u"PUYEGRUPID"_s), integer(u"PUYESUREID"_s) } };
     }
 
+    TableDef pResim()
+    {
+        return { u"PRESIM"_s,
+            { col(u"PRESIMID"_s, ColumnKind::AutoInc), col(u"RESIM"_s, ColumnKind::Blob),
+                integer(u"PUYENO"_s) } };
+    }
+
     TableDef uyruk()
     {
         return { u"UYRUK"_s, { integer(u"UYRUKID"_s), text(u"KODU"_s, 5), text(u"ADI"_s, 50) } };
@@ -378,7 +385,7 @@ namespace tables {
             otelFatura(), otelFatIsl(), kartlar(), kayipKart(), pKartTip(), pAcenta(), depart(),
             gelirGrup(), onlineBilet(), webOrders(), girisProm(), promosyon(), pUyeGrup(),
             pUyeFiyat(), pUyem(), pUye(), uyruk(), sehir(), stok(), pFatTur(), pFolyoTur(),
-            pAnahtar(), pMislTur(), pMenu(), piknikMenu() };
+            pAnahtar(), pMislTur(), pMenu(), piknikMenu(), pResim() };
     }
 
     QList<IndexDef> parkIndexes()

@@ -129,6 +129,8 @@ namespace tables {
     TableDef pUyeFiyat();
     TableDef pUyem();
     TableDef pUye();
+    /// The members' photos.
+    TableDef pResim();
     TableDef uyruk();
     TableDef sehir();
     TableDef stok();

@@ -17,9 +17,11 @@
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
 #include "park/gui/faturascreens.h"
+#include "park/gui/folyoscreens.h"
 #include "park/gui/girisscreens.h"
 #include "park/gui/harcamascreens.h"
 #include "park/gui/parksetupscreens.h"
+#include "park/gui/uyescreens.h"
 #include "park/tfdm.h"
 #include "platform/sql/sqldialect.h"
 #include "reports/fastreport/reportrunners.h"
@@ -124,6 +126,8 @@ void registerProgramScreens(FormRegistry &registry)
     registerEntryScreens(registry);
     registerSpendingScreens(registry);
     registerParkInvoiceScreens(registry);
+    registerFolioScreens(registry);
+    registerMemberScreens(registry);
     registerReportingToolScreens(registry);
 }
 

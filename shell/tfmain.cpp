@@ -310,7 +310,22 @@ void TFMain::buildToolBar()
     entrySale(u"F2: Acenta Girişi"_s, vp::park::GirisAcenta);
     entrySale(u"F3:Münferit Girişi"_s, vp::park::GirisYerliMunferit);
     entrySale(u"F4:Yab. Mün. Girişi"_s, vp::park::GirisYabanciMunferit);
-    button(u"Park Folyo"_s);
+    // The park folio list has a toolbar button only; the customer query's button does what
+    // its menu command does.
+    const auto screenButton = [this](QAction *a, const QString &className, bool modal) {
+        if (!formRegistry().contains(className))
+            return;
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this, className, modal] {
+            vp::runUserAction(m_module.ui(), [this, className, modal] {
+                MenuRow row;
+                row.opens = modal ? MenuOpens::Modal : MenuOpens::Window;
+                row.className = className;
+                openScreen(row);
+            });
+        });
+    };
+    screenButton(button(u"Park Folyo"_s), u"TFParkFolyo"_s, false);
     button(u"F8:Fatura Listesi"_s);
     QAction *spendingDesk = button(u"F5: Harcama Kartı"_s);
     if (formRegistry().contains(u"TFPMHarcamaKarti"_s)) {
@@ -318,7 +333,9 @@ void TFMain::buildToolBar()
         connect(spendingDesk, &QAction::triggered, this,
             [this] { vp::runUserAction(m_module.ui(), [this] { OpenSpendingCardDesk(); }); });
     }
-    button(u"F7: Müşteri Sorgu"_s)->setShortcut(QKeySequence(Qt::Key_F7));
+    QAction *customerQuery = button(u"F7: Müşteri Sorgu"_s);
+    customerQuery->setShortcut(QKeySequence(Qt::Key_F7));
+    screenButton(customerQuery, u"TFMusteriSorgula"_s, true);
     button(u"Acenta Tahsilat"_s)->setVisible(false);
     button(u"Kasa İşlemleri"_s)->setVisible(false);
 }

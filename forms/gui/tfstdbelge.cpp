@@ -1,6 +1,7 @@
 #include "forms/gui/tfstdbelge.h"
 
 #include "core/tfsdm.h"
+#include "forms/gui/tfstdbelgetara.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -58,9 +60,6 @@ TFStdBelge::TFStdBelge(TFSDM *module, vp::TranslationEngine *dictionary, QWidget
     BBSil->setObjectName(u"BBSil"_s);
     BBTara = new QPushButton(u"&Tara"_s, Panel3);
     BBTara->setObjectName(u"BBTara"_s);
-    // No scanner or camera interface is available to acquire from.
-    BBTara->setEnabled(false);
-    BBTara->setProperty("vpSeam", true);
 
     auto *group = new QGroupBox(Panel3);
     group->setObjectName(u"RGStil"_s);
@@ -195,7 +194,19 @@ void TFStdBelge::BBSilClick()
     refreshList();
 }
 
-void TFStdBelge::BBTaraClick() { }
+void TFStdBelge::BBTaraClick()
+{
+    // One scan form for the application, shown beside the documents window.
+    static QPointer<TFStdBelgeTara> scan;
+    if (!scan) {
+        scan = new TFStdBelgeTara(module(), nullptr);
+        scan->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    scan->setDocuments(&documents);
+    scan->show();
+    scan->FormShow();
+    scan->raise();
+}
 
 void TFStdBelge::BtnVazgecClick()
 {

@@ -35,7 +35,7 @@ public:
     void BtnPostClick() override;
     /// "&Sil": the files selected in the list.
     void BBSilClick();
-    /// "&Tara": scanning needs a scanner or camera interface this installation does not have.
+    /// "&Tara": the scan form, one for the application, on this window's documents.
     void BBTaraClick();
     void BtnVazgecClick() override;
 

@@ -561,6 +561,9 @@ QString SqlConnection::literalOf(const QVariant &value) const
         return m_dialect.dateTimeLiteral(value.toDateTime());
     case QMetaType::QTime:
         return m_dialect.timeLiteral(value.toTime());
+    case QMetaType::QByteArray:
+        // Binary values in the statement's own (T-SQL) form.
+        return u"0x"_s + QString::fromLatin1(value.toByteArray().toHex().toUpper());
     default:
         return m_dialect.stringLiteral(value.toString(), true);
     }

@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(form->windowTitle(), u"İlgili Dökümanlar"_s);
         QVERIFY(form->BtnPost->isHidden());
         QCOMPARE(form->BtnVazgec->text(), u"&Kapat"_s);
-        QVERIFY(!form->BBTara->isEnabled());
+        QVERIFY(form->BBTara->isEnabled());
         const QString key = fx.list->tDBG.field(0).AsString();
         const QString folder
             = QDir(fx.core.dataDir.path()).filePath(u"BELGELER/FREHBER/"_s + key) + u'/';
