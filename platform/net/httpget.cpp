@@ -59,111 +59,90 @@ namespace {
 
 } // namespace
 
-HttpResponse httpGet(const QString &url, const HttpGetOptions &options)
-{
-    static CurlGlobal global;
-    HttpResponse response;
-    CURL *c = curl_easy_init();
-    if (!c) {
-        response.error = QStringLiteral("HTTP istemcisi başlatılamadı");
+namespace {
+
+    // One transfer over http or https with the certificate checked, the body collected within
+    // its limit and the window kept alive; `configure` adds what the kind of request needs.
+    HttpResponse transfer(const QString &url, const HttpGetOptions &options,
+        const std::function<void(CURL *)> &configure)
+    {
+        static CurlGlobal global;
+        HttpResponse response;
+        CURL *c = curl_easy_init();
+        if (!c) {
+            response.error = QStringLiteral("HTTP istemcisi başlatılamadı");
+            return response;
+        }
+        std::function<void()> progress = options.progress;
+        Download download;
+        download.limit = options.maxBytes;
+        download.progress = &progress;
+        const QByteArray address = url.toUtf8();
+        char errorBuffer[CURL_ERROR_SIZE] = { 0 };
+        curl_easy_setopt(c, CURLOPT_URL, address.constData());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &download);
+        if (options.timeoutMs > 0)
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.timeoutMs));
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+        configure(c);
+        const CURLcode rc = curl_easy_perform(c);
+        if (rc == CURLE_OK) {
+            response.received = true;
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+            response.body = download.data;
+        } else if (download.tooLarge) {
+            response.error = QStringLiteral("Yanıt çok büyük");
+        } else {
+            const QString detail = QString::fromUtf8(errorBuffer).trimmed();
+            response.error = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detail;
+        }
+        curl_easy_cleanup(c);
         return response;
     }
-    std::function<void()> progress = options.progress;
-    Download download;
-    download.limit = options.maxBytes;
-    download.progress = &progress;
-    const QByteArray address = url.toUtf8();
-    char errorBuffer[CURL_ERROR_SIZE] = { 0 };
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &download);
-    if (options.timeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OK) {
-        response.received = true;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-        response.body = download.data;
-    } else if (download.tooLarge) {
-        response.error = QStringLiteral("Yanıt çok büyük");
-    } else {
-        const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-        response.error = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detail;
-    }
-    curl_easy_cleanup(c);
-    return response;
+
+} // namespace
+
+HttpResponse httpGet(const QString &url, const HttpGetOptions &options)
+{
+    return transfer(url, options, [](CURL *c) {
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    });
 }
 
 HttpResponse httpRequest(
     const QString &url, const QByteArray &body, const HttpRequestOptions &options)
 {
-    static CurlGlobal global;
-    HttpResponse response;
-    CURL *c = curl_easy_init();
-    if (!c) {
-        response.error = QStringLiteral("HTTP istemcisi başlatılamadı");
-        return response;
-    }
-    std::function<void()> progress = options.progress;
-    Download download;
-    download.limit = options.maxBytes;
-    download.progress = &progress;
     Upload upload { &body, 0 };
-    const QByteArray address = url.toUtf8();
-    char errorBuffer[CURL_ERROR_SIZE] = { 0 };
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // The body is sent with its length whatever the method, as a GET with a body needs it too.
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readBody);
-    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    if (options.method != "POST")
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, options.method.constData());
-    curl_slist *headers = nullptr;
     const QByteArray type = "Content-Type: "
         + (options.contentType.isEmpty() ? QByteArray("application/octet-stream")
                                          : options.contentType);
+    curl_slist *headers = nullptr;
     headers = curl_slist_append(headers, type.constData());
     headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &download);
-    if (options.timeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OK) {
-        response.received = true;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-        response.body = download.data;
-    } else if (download.tooLarge) {
-        response.error = QStringLiteral("Yanıt çok büyük");
-    } else {
-        const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-        response.error = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detail;
-    }
+    HttpResponse response = transfer(url, options, [&](CURL *c) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        // The body is sent with its length whatever the method, as a GET with a body needs it
+        // too.
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, readBody);
+        curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        if (options.method != "POST")
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, options.method.constData());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    });
     curl_slist_free_all(headers);
-    curl_easy_cleanup(c);
     return response;
 }
 
