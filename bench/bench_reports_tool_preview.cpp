@@ -2,8 +2,6 @@
 // first page and the peak memory, beside the bare SQL of that page and the preview of a report
 // without key fields (every row read), on SQLite and PostgreSQL.
 #include "bench/benchsupport.h"
-#include "core/consoleinteraction.h"
-#include "core/programfolders.h"
 #include "core/tfsdm.h"
 #include "reports/tool/reportpreviewdata.h"
 #include "reports/tool/servermodesource.h"
@@ -25,27 +23,7 @@ using vp::reporttool::ReportPreviewData;
 
 Engine *engineFor(int which) { return vp::bench::engineFor(which, "toolpreview"); }
 
-struct Module
-{
-    QTemporaryDir dir;
-    vp::ConsoleInteraction ui;
-    std::unique_ptr<TFSDM> sdm;
-    Module()
-    {
-        vp::setDataFolder(dir.path());
-        sdm = std::make_unique<TFSDM>(ui);
-    }
-};
-
-// Released in main(), while Qt still runs.
-std::unique_ptr<Module> moduleHolder;
-
-TFSDM &module()
-{
-    if (!moduleHolder)
-        moduleHolder = std::make_unique<Module>();
-    return *moduleHolder->sdm;
-}
+TFSDM &module() { return vp::bench::scratchModule(); }
 
 std::unique_ptr<TCrvReportDesigner> definition(Engine &e, const QString &keys)
 {
@@ -121,14 +99,4 @@ BENCHMARK(BM_PreviewWithoutKeys)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    moduleHolder.reset();
-    vp::bench::sqliteFixture.reset();
-    vp::bench::postgresFixture.reset();
-    return 0;
-}
+int main(int argc, char **argv) { return vp::bench::runBenchmarks(argc, argv); }

@@ -2,8 +2,6 @@
 // and the process's peak memory, beside the bare SQL for the same page and the plain grid that
 // reads the whole result, on SQLite and PostgreSQL.
 #include "bench/benchsupport.h"
-#include "core/consoleinteraction.h"
-#include "core/programfolders.h"
 #include "core/tddset.h"
 #include "core/tfsdm.h"
 #include "reports/tool/servermodesource.h"
@@ -26,27 +24,7 @@ const QString ReportSql = u"SELECT BENCHID, KODU, ADI, TUTAR, TARIH FROM TBENCH"
 
 Engine *engineFor(int which) { return vp::bench::engineFor(which, "servermode"); }
 
-struct Module
-{
-    QTemporaryDir dir;
-    vp::ConsoleInteraction ui;
-    std::unique_ptr<TFSDM> sdm;
-    Module()
-    {
-        vp::setDataFolder(dir.path());
-        sdm = std::make_unique<TFSDM>(ui);
-    }
-};
-
-// Released in main(), while Qt still runs.
-std::unique_ptr<Module> moduleHolder;
-
-TFSDM &module()
-{
-    if (!moduleHolder)
-        moduleHolder = std::make_unique<Module>();
-    return *moduleHolder->sdm;
-}
+TFSDM &module() { return vp::bench::scratchModule(); }
 
 double peakMegabytes()
 {
@@ -177,14 +155,4 @@ BENCHMARK(BM_PlainGridWholeResult)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    moduleHolder.reset();
-    vp::bench::sqliteFixture.reset();
-    vp::bench::postgresFixture.reset();
-    return 0;
-}
+int main(int argc, char **argv) { return vp::bench::runBenchmarks(argc, argv); }

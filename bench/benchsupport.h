@@ -2,8 +2,11 @@
 // what every benchmark reports beside its time: the peak memory of its run.
 #pragma once
 
+#include "core/consoleinteraction.h"
+#include "core/programfolders.h"
 #include "core/tabledefs.h"
 #include "core/tcorvanadb.h"
+#include "core/tfsdm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,13 +179,36 @@ inline void skipWithout(benchmark::State &state, Engine *e)
         state.SkipWithError("VP_TEST_PG is not set");
 }
 
-/// Runs the registered benchmarks on a Qt application and releases the tables while Qt SQL runs.
+/// A program data module on a scratch data folder, for work that needs one but no database of
+/// its own; made on first use.
+struct ScratchModule
+{
+    QTemporaryDir dir;
+    vp::ConsoleInteraction ui;
+    std::unique_ptr<TFSDM> sdm;
+    ScratchModule()
+    {
+        vp::setDataFolder(dir.path());
+        sdm = std::make_unique<TFSDM>(ui);
+    }
+};
+inline std::unique_ptr<ScratchModule> scratchModuleHolder;
+inline TFSDM &scratchModule()
+{
+    if (!scratchModuleHolder)
+        scratchModuleHolder = std::make_unique<ScratchModule>();
+    return *scratchModuleHolder->sdm;
+}
+
+/// Runs the registered benchmarks on a Qt application and releases the module and the tables
+/// while Qt SQL runs.
 inline int runBenchmarks(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    scratchModuleHolder.reset();
     sqliteFixture.reset();
     postgresFixture.reset();
     return 0;
