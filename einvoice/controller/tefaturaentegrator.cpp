@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QSaveFile>
+#include <QSqlRecord>
 #include <QStandardPaths>
 
 #include <sodium.h>
@@ -128,11 +129,207 @@ void TEFaturaEntegrator::setServer(const vp::sql::ServerConfig &server)
     module().serverGiven = true;
 }
 
+namespace vp {
+bool AlindiIsaretle = false;
+QString ErpKodu;
+QString BelgeVersiyon;
+}
+
 void TEFaturaEntegrator::setAktifSubeID(const QString &value)
 {
     if (value == m_aktifSubeId)
         return;
     m_aktifSubeId = value;
+    ApplyBranch(value);
+}
+
+bool TEFaturaEntegrator::SetupIntegrator(bool raiseErrors)
+{
+    const QString s = section();
+    const int kind = module().hostKind;
+    const QString xsltProgram = (kind == 1 || kind == 3) ? u"HOTEL"_s
+        : kind == 2                                      ? u"HALVEXA"_s
+                                                         : u"KVS "_s;
+    const QString name = GetConfigValue(s, u"Entegrator Firmasi"_s);
+    vp::XsltSubeBazli
+        = GetConfigValue(s, u"Default XSLT ler Sube Bazli Olsun"_s, xsltProgram, u"0"_s) == u"1"_s;
+    if (GetConfigValue(s, u"Entegrator Kullaniliyor"_s, {}, u"0"_s) != u"1"_s) {
+        m_entegrator.reset();
+        if (raiseErrors)
+            throw EfError(u"Lütfen entegratör ayarlarınızı kontrol edin."_s);
+        return false;
+    }
+    if (name.isEmpty()) {
+        m_entegrator.reset();
+        if (raiseErrors)
+            throw EfError(
+                u"\"Entegrator Firmasi\" parametresine çalıştığınız firmanın adını yazın."_s);
+        return false;
+    }
+    const QString upper = name.toUpper();
+    try {
+        m_entegrator = CreateIntegratorByName(upper);
+    } catch (const vp::SilentAbort &) {
+        // The factory has said which name it does not know.
+        m_entegrator.reset();
+    }
+    vp::AlindiIsaretle
+        = GetConfigValue(s, u"Entegrator Fatura Alindiginda Isaretle "_s + upper, {}, u"1"_s)
+        == u"1"_s;
+    if (upper.contains(u"CYBERSOFT"_s))
+        vp::ErpKodu = ErpKoduSetting();
+    vp::BelgeVersiyon = BelgeVersiyonSetting();
+    if (!m_entegrator) {
+        if (raiseErrors)
+            throw EfError(
+                name + u" isimli entegratör desteklenmiyor yada yanlış yazılmış olabilir."_s);
+        return false;
+    }
+    TEFaturaEntegratorBase &a = *m_entegrator;
+    const bool test = IsTestMode();
+    a.TestMode = test;
+    a.WsdlAdres = GidenWsdl();
+    a.UserName = GidenKullaniciAdi();
+    a.Password = GidenParola();
+    a.subeKodu = FaturaSubeKodu();
+    a.ArsivWsdlAdres = ArsivWsdl();
+    a.ArsivUserName = ArsivKullaniciAdi();
+    a.ArsivPassword = ArsivParola();
+    a.ArsivKasaKodu = ArsivKasaKodu();
+    a.ArsivSubeKodu = ArsivSubeKodu();
+    if (test) {
+        // Their rows exist from the first set-up on, so that they can be filled in.
+        TestSaticiVkn();
+        TestAliciVkn();
+        GelenWsdl();
+        GelenKullaniciAdi();
+        GelenParola();
+    }
+    if (a.XMLveUBL_TRCiftDestek)
+        a.XMLveUBL_TRCiftDestek
+            = GetConfigValue(s, u"Faturalar UBL_TR formatında gönderilsin"_s, {}, u"1"_s) == u"1"_s;
+    ModuleState &m = module();
+    TEFaturaEntegratorBase::SetLogConnection(
+        m.accounting ? static_cast<SqlConnection *>(m.accounting.get()) : m.host.get());
+    a.OnSetLastDocumentNo = [this](const QString &belgeNo, const QString &belgeTipi) {
+        SetConfigValue(section(), belgeTipi + u" Son Alinan Belge No"_s, belgeNo);
+    };
+    a.Timeout = TimeoutSetting();
+    return true;
+}
+
+void TEFaturaEntegrator::ApplyBranch(const QString &subeId)
+{
+    if (!m_entegrator)
+        return;
+    TEFaturaEntegratorBase &a = *m_entegrator;
+    ModuleState &m = module();
+    bool ok = false;
+    const int branch = subeId.toInt(&ok);
+    if (!ok)
+        return;
+    const bool companyInHost = m.hostKind == 1 || (m.hostKind == 3 && branch == -1);
+    QSqlRecord row;
+    bool fromBranch = false;
+    auto take = [&](SqlConnection &c, const QString &sql, const QVariantList &values) {
+        QSqlQuery &q = OpenQuery(sql, &c, values);
+        const bool found = q.next();
+        if (found)
+            row = q.record();
+        q.finish();
+        return found;
+    };
+    const QString branchColumns
+        = u"EFATURA_SUBEKODU, SUBEKODU, EARSIV_KASAKODU, "
+          u"EFATURA_GONETIKET, EFATURA_PKUTUSU, SUBEVDNO, EFATURA_WSDL, "
+          u"EFATURA_KULLANICI, EFATURA_PAROLA, EARSIV_WSDL, "
+          u"EARSIV_KULLANICI, EARSIV_PAROLA, EFATURA_PREFIKS, "
+          u"EARSIV_PREFIKS, EFATURA_ONLINE_PREFIKS, EARSIV_ONLINE_PREFIKS"_s;
+    if (companyInHost && m.host) {
+        if (!take(*m.host, u"SELECT * FROM OTEL"_s, {}))
+            return;
+        if (row.indexOf(u"EFATURA_SUBEDENOKU"_s) >= 0) {
+            if (row.value(u"EFATURA_SUBEDENOKU"_s).toBool()) {
+                const bool found = branch == -1
+                    ? take(*m.host,
+                        u"SELECT TOP 1 "_s + branchColumns
+                            + u" FROM SUBELER WHERE SUBEVDNO IS NOT NULL AND SUBEVDNO <> ''"_s,
+                        {})
+                    : take(*m.host,
+                        u"SELECT "_s + branchColumns + u" FROM SUBELER WHERE SUBEID = ?"_s,
+                        { branch });
+                if (!found)
+                    return;
+                fromBranch = true;
+            }
+            const auto text = [&](const char *column) {
+                return row.value(QString::fromLatin1(column)).toString();
+            };
+            a.GondericiEtiket = text("EFATURA_GONETIKET");
+            a.PostaKutusu = text("EFATURA_PKUTUSU");
+            a.VKN_TCKN = text(fromBranch ? "SUBEVDNO" : "VDNO").remove(u' ');
+            a.subeKodu = text("EFATURA_SUBEKODU");
+            FaturaPre = text("EFATURA_PREFIKS");
+            FaturaOnlinePre = text("EFATURA_ONLINE_PREFIKS");
+            ArsivPre = text("EARSIV_PREFIKS");
+            ArsivOnlinePre = text("EARSIV_ONLINE_PREFIKS");
+            a.ArsivSubeKodu = text(fromBranch ? "SUBEKODU" : "EARSIV_SUBEKODU");
+            a.ArsivKasaKodu = text("EARSIV_KASAKODU");
+        }
+    } else {
+        if (branch == -1 || !m.accounting)
+            return;
+        if (!take(*m.accounting, u"SELECT "_s + branchColumns + u" FROM SUBELER WHERE SUBEID = ?"_s,
+                { branch }))
+            return;
+        const auto text
+            = [&](const char *column) { return row.value(QString::fromLatin1(column)).toString(); };
+        a.GondericiEtiket = text("EFATURA_GONETIKET");
+        a.PostaKutusu = text("EFATURA_PKUTUSU");
+        a.VKN_TCKN = text("SUBEVDNO").remove(u' ');
+        a.subeKodu = text("EFATURA_SUBEKODU");
+        FaturaPre = text("EFATURA_PREFIKS");
+        FaturaOnlinePre = text("EFATURA_ONLINE_PREFIKS");
+        ArsivPre = text("EARSIV_PREFIKS");
+        ArsivOnlinePre = text("EARSIV_ONLINE_PREFIKS");
+        a.ArsivSubeKodu = text("SUBEKODU");
+        a.ArsivKasaKodu = text("EARSIV_KASAKODU");
+    }
+    const auto value = [&](const QString &column) {
+        return row.indexOf(column) >= 0 ? row.value(column).toString() : QString();
+    };
+    if (!value(u"EFATURA_WSDL"_s).trimmed().isEmpty())
+        a.WsdlAdres = value(u"EFATURA_WSDL"_s);
+    if (!value(u"EARSIV_WSDL"_s).trimmed().isEmpty())
+        a.ArsivWsdlAdres = value(u"EARSIV_WSDL"_s);
+    if (IsTestMode()) {
+        a.WsdlAdres = GidenWsdl();
+        a.UserName = GidenKullaniciAdi();
+        a.Password = GidenParola();
+        a.VKN_TCKN = TestSaticiVkn();
+        a.ArsivWsdlAdres = ArsivWsdl();
+        a.ArsivUserName = ArsivKullaniciAdi();
+        a.ArsivPassword = ArsivParola();
+        a.ArsivSubeKodu = ArsivSubeKodu();
+        a.ArsivKasaKodu = ArsivKasaKodu();
+    } else {
+        // The password columns are kept sealed and opened only to be handed to the adapter.
+        if (!value(u"EFATURA_KULLANICI"_s).isEmpty()) {
+            a.UserName = value(u"EFATURA_KULLANICI"_s);
+            a.Password = vp::efUnprotect(value(u"EFATURA_PAROLA"_s));
+        }
+        if (!value(u"EARSIV_KULLANICI"_s).isEmpty()) {
+            a.ArsivUserName = value(u"EARSIV_KULLANICI"_s);
+            a.ArsivPassword = vp::efUnprotect(value(u"EARSIV_PAROLA"_s));
+        }
+    }
+    if (a.VKN_TCKN.size() != 10 && a.VKN_TCKN.size() != 11) {
+        if (vp::UserInteraction *ui = vp::efInteraction())
+            ui->showMessage(vp::MessageKind::Warning,
+                a.VKN_TCKN + u" vergi kimlik numaranızın doğru olduğundan emin olun."_s);
+    } else if (FaturaPre.isEmpty()) {
+        FaturaPre = GetConfigValue(section(), u"Fatura prefiks "_s + a.VKN_TCKN);
+    }
 }
 
 void TEFaturaEntegrator::setEntegrator(std::unique_ptr<TEFaturaEntegratorBase> adapter)
@@ -171,6 +368,12 @@ TEFaturaEntegrator *CreateEntegrator(QObject *app, QObject *sender, const QStrin
             result->FisTurID = fisTurId;
             // Without a database there is nothing to set up and no setting to read.
             if (m.accounting || m.host) {
+                try {
+                    result->SetupIntegrator(false);
+                } catch (const vp::sql::SqlError &) {
+                    // Set up without raising: the controller stays without an adapter.
+                    result->setEntegrator(nullptr);
+                }
                 result->setAktifSubeID(subeId);
                 const QString s = TEFaturaEntegrator::section();
                 result->GetConfigValue(s,

@@ -138,6 +138,14 @@ public:
     /// The time-out of the adapter in milliseconds ("Baglanti timeout", empty means 0).
     int TimeoutSetting();
 
+    /// Creates and configures the adapter of the chosen integrator from the settings. With
+    /// raiseErrors a switched-off, unnamed or unknown integrator raises its message (EfError);
+    /// without it the controller is simply left without an adapter. True with an adapter.
+    bool SetupIntegrator(bool raiseErrors);
+    /// Puts the branch's (or the company's) e-invoice account, labels and series into the
+    /// adapter and the series properties; "-1" is no branch. Nothing without an adapter.
+    void ApplyBranch(const QString &subeId);
+
     /// Before an invoice is sent: an earlier unsent invoice (or one with a larger number) of the
     /// view under the condition stops the command or asks whether to go on, as the settings say.
     /// `eDevletDurum` "2" names e-Arşiv invoices. Throws EfError (stop) or vp::SilentAbort.
@@ -169,6 +177,14 @@ private:
 TEFaturaEntegrator *CreateEntegrator(QObject *app, QObject *sender, const QString &program,
     const QString &kvsDb, const QString &otelDb, QObject *alisGrid, QObject *satisGrid,
     const QString &subeId, const QString &fisTurId);
+
+namespace vp {
+/// Engine-wide values the controller sets up for the adapters: tell the integrator that a
+/// fetched invoice was taken, and the ERP code and document version one integrator expects.
+extern bool AlindiIsaretle;
+extern QString ErpKodu;
+extern QString BelgeVersiyon;
+}
 
 /// Protection of the e-invoice passwords kept in the database: sealed with a key held in a file
 /// outside the database, readable by the program's user only.

@@ -31,6 +31,21 @@ public:
     }
 };
 
+class DenemeAdapter : public TEFaturaEntegratorBase
+{
+public:
+    QString EntegratorAdi() const override { return u"Deneme"_s; }
+};
+
+const QString companyColumns = u"VDNO NVARCHAR(20), EFATURA_SUBEDENOKU BIT, "
+                               u"EFATURA_GONETIKET NVARCHAR(250), EFATURA_PKUTUSU NVARCHAR(250), "
+                               u"EFATURA_SUBEKODU NVARCHAR(50), EFATURA_PREFIKS NVARCHAR(3), "
+                               u"EFATURA_ONLINE_PREFIKS NVARCHAR(3), EARSIV_PREFIKS NVARCHAR(3), "
+                               u"EARSIV_ONLINE_PREFIKS NVARCHAR(3), EARSIV_KASAKODU NVARCHAR(250), "
+                               u"EFATURA_WSDL NVARCHAR(250), EFATURA_KULLANICI NVARCHAR(50), "
+                               u"EFATURA_PAROLA NVARCHAR(200), EARSIV_WSDL NVARCHAR(250), "
+                               u"EARSIV_KULLANICI NVARCHAR(50), EARSIV_PAROLA NVARCHAR(200)"_s;
+
 /// The configured server and an ADO connection string that reach a test database, as the
 /// program hands them to the factory.
 QString adoFor(const vp::test::TestDatabase &db)
@@ -216,7 +231,6 @@ private slots:
             e.GetConfigValue(s, u"Default XSLT ler Sube Bazli Olsun"_s, u"KVS "_s, u"0"_s), u"0"_s);
         QCOMPARE(
             fx.stored(s, u"Default XSLT ler Sube Bazli Olsun"_s, u"KVS "_s).toString(), u"0"_s);
-        QVERIFY(fx.stored(s, u"Default XSLT ler Sube Bazli Olsun"_s, u"HOTEL"_s).isNull());
         fx.c->execute(u"UPDATE CONFIG SET VALUESTR = 'KASA2' WHERE KEYNAME = 'Arsiv Kasa Kodu'"_s);
         QCOMPARE(e.GetConfigValue(s, u"Arsiv Kasa Kodu"_s, {}, u"MERKEZ"_s), u"KASA2"_s);
         QCOMPARE(fx.rows(u"Arsiv Kasa Kodu"_s), 1);
@@ -292,6 +306,108 @@ private slots:
         QTemporaryDir other;
         vp::setEfSecretKeyFile(other.filePath(u"baska.key"_s));
         QVERIFY_THROWS_EXCEPTION(vp::EfError, e.GetConfigValue(s, u"Parola"_s));
+    }
+
+    // The adapter is set up from the settings: refused with its message when switched off,
+    // unnamed or unknown; else it gets the account (the password opened), the time-out and the
+    // engine-wide values.
+    void setupIntegrator_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        for (const QString &e : vp::test::testEngines()) {
+            vp::test::newEngineRow(e, "off")
+                << u"0"_s << u"izibiz"_s << u"Lütfen entegratör ayarlarınızı kontrol edin."_s;
+            vp::test::newEngineRow(e, "unnamed")
+                << u"1"_s << QString()
+                << u"\"Entegrator Firmasi\" parametresine çalıştığınız firmanın adını yazın."_s;
+            vp::test::newEngineRow(e, "unknown")
+                << u"1"_s << u"Başka"_s
+                << u"Başka isimli entegratör desteklenmiyor yada yanlış yazılmış olabilir."_s;
+            vp::test::newEngineRow(e, "izibiz") << u"1"_s << u"izibiz"_s << QString();
+        }
+    }
+    void setupIntegrator()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, used);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        vp::RegisterIntegratorClass(
+            u"TEFaturaIziBiz"_s, [] { return std::make_unique<DenemeAdapter>(); });
+        VP_EF_FIXTURE(fx, engine);
+        TEFaturaEntegrator &e = *fx.ctl;
+        const QString s = u"EFaturaEnt"_s;
+        e.SetConfigValue(s, u"Entegrator Kullaniliyor"_s, used);
+        e.SetConfigValue(s, u"Entegrator Firmasi"_s, name);
+        e.SetConfigValue(s, u"Kullanici Adi"_s, u"firma"_s);
+        e.SetConfigValue(s, u"Parola"_s, u"p@ss"_s);
+        e.SetConfigValue(s, u"Entegrator Wsdl Adresi"_s, u"https://ef.example/ws"_s);
+        e.SetConfigValue(s, u"Baglanti timeout"_s, u"30000"_s);
+        if (!message.isEmpty()) {
+            try {
+                e.SetupIntegrator(true);
+                QFAIL("set up without an integrator");
+            } catch (const vp::EfError &err) {
+                QCOMPARE(err.message(), message);
+            }
+            QVERIFY(!e.Entegrator());
+            QVERIFY(!e.SetupIntegrator(false));
+            return;
+        }
+        QVERIFY(e.SetupIntegrator(true));
+        TEFaturaEntegratorBase *a = e.Entegrator();
+        QVERIFY(a);
+        QCOMPARE(e.EntegratorAdi(), u"Deneme"_s);
+        QCOMPARE(a->UserName, u"firma"_s);
+        QCOMPARE(a->Password, u"p@ss"_s);
+        QCOMPARE(a->WsdlAdres, u"https://ef.example/ws"_s);
+        QCOMPARE(a->ArsivKasaKodu, u"MERKEZ"_s);
+        QCOMPARE(a->Timeout, 30000);
+        QVERIFY(!a->TestMode);
+        QVERIFY(vp::AlindiIsaretle);
+        QCOMPARE(vp::BelgeVersiyon, u"1.2"_s);
+        QCOMPARE(
+            fx.stored(s, u"Entegrator Fatura Alindiginda Isaretle IZIBIZ"_s, u"HOTEL"_s).toString(),
+            u"1"_s);
+        a->OnSetLastDocumentNo(u"GIB2026000000042"_s, u"FATURA"_s);
+        QCOMPARE(e.GetConfigValue(s, u"FATURA Son Alinan Belge No"_s), u"GIB2026000000042"_s);
+
+        // The company's account in OTEL, or its branch's when each branch is its own company.
+        fx.c->execute(
+            u"CREATE TABLE OTEL ("_s + companyColumns + u", EARSIV_SUBEKODU NVARCHAR(50))"_s);
+        fx.c->execute(u"CREATE TABLE SUBELER (SUBEID INT, SUBEKODU NVARCHAR(50), SUBEVDNO "
+                      u"NVARCHAR(20), "_s
+            + companyColumns.section(u", "_s, 2) + u')');
+        fx.c->execute(u"INSERT INTO OTEL (VDNO, EFATURA_SUBEDENOKU, EFATURA_GONETIKET, "
+                      u"EFATURA_PREFIKS, EARSIV_SUBEKODU, EFATURA_KULLANICI, EFATURA_PAROLA) "
+                      u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+            { u"123 456 7890"_s, 0, u"urn:mail:defaultgb@park.example"_s, u"PRK"_s, u"ANA"_s,
+                u"otel"_s, vp::efProtect(u"otel-şifre"_s) });
+        fx.c->execute(u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEVDNO, EFATURA_PREFIKS) VALUES "
+                      u"(?, ?, ?, ?)"_s,
+            { 3, u"SB3"_s, u"98765432109"_s, u"SBE"_s });
+        e.setAktifSubeID(u"3"_s);
+        QCOMPARE(a->VKN_TCKN, u"1234567890"_s);
+        QCOMPARE(a->GondericiEtiket, u"urn:mail:defaultgb@park.example"_s);
+        QCOMPARE(e.FaturaPre, u"PRK"_s);
+        QCOMPARE(a->ArsivSubeKodu, u"ANA"_s);
+        QCOMPARE(a->UserName, u"otel"_s);
+        QCOMPARE(a->Password, u"otel-şifre"_s);
+        fx.c->execute(u"UPDATE OTEL SET EFATURA_SUBEDENOKU = 1"_s);
+        e.setAktifSubeID(u"-1"_s);
+        QCOMPARE(a->VKN_TCKN, u"98765432109"_s);
+        QCOMPARE(e.FaturaPre, u"SBE"_s);
+        QCOMPARE(a->ArsivSubeKodu, u"SB3"_s);
+        QVERIFY2(fx.ui.messages.filter(u"vergi kimlik"_s).isEmpty(),
+            qPrintable(fx.ui.messages.join(u'\n')));
+        // A tax number of the wrong length is only reported.
+        fx.c->execute(u"UPDATE SUBELER SET SUBEVDNO = '12345'"_s);
+        e.setAktifSubeID(u"3"_s);
+        QCOMPARE(fx.ui.messages.filter(u"vergi kimlik"_s),
+            QStringList { u"12345 vergi kimlik numaranızın doğru olduğundan emin olun."_s });
     }
 
     void counters_data() { vp::test::engineRows("counters"); }
