@@ -493,6 +493,34 @@ qint64 TEFaturaEntegrator::NextCounterNumber(const QString &name, SqlConnection 
     }
 }
 
+QString TEFaturaEntegrator::BranchTaxNumber(int subeId)
+{
+    ModuleState &m = module();
+    const auto branchNumber = [&](SqlConnection *c) {
+        if (!c)
+            throw EfError(u"Şube tanımsız"_s);
+        QSqlQuery &q = OpenQuery(u"SELECT SUBEVDNO FROM SUBELER WHERE SUBEID = ?"_s, c, { subeId });
+        const QString number = q.next() ? q.value(0).toString().trimmed() : QString();
+        q.finish();
+        if (number.isEmpty())
+            throw EfError(u"Şube tanımsız"_s);
+        return number;
+    };
+    if (m.hostKind == 1 || m.hostKind == 3) {
+        QSqlQuery &q = OpenQuery(u"SELECT * FROM OTEL"_s, m.host.get());
+        if (!q.next())
+            return {};
+        const QSqlRecord row = q.record();
+        q.finish();
+        const int own = row.indexOf(u"EFATURA_SUBEDENOKU"_s);
+        if (own >= 0 && row.value(own).toBool())
+            return branchNumber(m.host.get());
+        return row.value(u"VDNO"_s).toString();
+    }
+    const QString test = TestAliciVkn();
+    return test.isEmpty() ? branchNumber(m.accounting.get()) : test;
+}
+
 bool TEFaturaEntegrator::HasAccountingLedger()
 {
     SqlConnection *c = module().accounting.get();

@@ -102,6 +102,10 @@ public:
     /// The next number, one atomic step for every workstation: a new counter gives 1 and stores
     /// 2. A failure is raised as the counter's maintenance message.
     qint64 NextCounterNumber(const QString &name, vp::sql::SqlConnection *connection = nullptr);
+    /// The tax number of a branch: for the park and the standalone host the company's in OTEL
+    /// (the branch's when each branch is its own company), for the others the test receiver or
+    /// the branch's in the accounting database. Raises "Şube tanımsız" for a branch without one.
+    QString BranchTaxNumber(int subeId);
     /// True when the accounting database keeps a general ledger (it has QMUH_FATURA).
     bool HasAccountingLedger();
 

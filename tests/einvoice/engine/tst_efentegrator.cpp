@@ -390,6 +390,7 @@ private slots:
                       u"(?, ?, ?, ?)"_s,
             { 3, u"SB3"_s, u"98765432109"_s, u"SBE"_s });
         e.setAktifSubeID(u"3"_s);
+        QCOMPARE(e.BranchTaxNumber(3), u"123 456 7890"_s);
         QCOMPARE(a->VKN_TCKN, u"1234567890"_s);
         QCOMPARE(a->GondericiEtiket, u"urn:mail:defaultgb@park.example"_s);
         QCOMPARE(e.FaturaPre, u"PRK"_s);
@@ -401,6 +402,8 @@ private slots:
         QCOMPARE(a->VKN_TCKN, u"98765432109"_s);
         QCOMPARE(e.FaturaPre, u"SBE"_s);
         QCOMPARE(a->ArsivSubeKodu, u"SB3"_s);
+        QCOMPARE(e.BranchTaxNumber(3), u"98765432109"_s);
+        QVERIFY_THROWS_EXCEPTION(vp::EfError, e.BranchTaxNumber(4));
         QVERIFY2(fx.ui.messages.filter(u"vergi kimlik"_s).isEmpty(),
             qPrintable(fx.ui.messages.join(u'\n')));
         // A tax number of the wrong length is only reported.
