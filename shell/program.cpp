@@ -16,6 +16,7 @@
 #include "forms/translationengine.h"
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
+#include "park/gui/efaturafirmascreens.h"
 #include "park/gui/faturascreens.h"
 #include "park/gui/girisscreens.h"
 #include "park/gui/harcamascreens.h"
@@ -124,6 +125,7 @@ void registerProgramScreens(FormRegistry &registry)
     registerEntryScreens(registry);
     registerSpendingScreens(registry);
     registerParkInvoiceScreens(registry);
+    registerEInvoiceUserScreens(registry);
     registerReportingToolScreens(registry);
 }
 
