@@ -16,6 +16,7 @@
 #include "forms/translationengine.h"
 #include "park/gui/anahtarscreens.h"
 #include "park/gui/dovizscreens.h"
+#include "park/gui/efaturafirmascreens.h"
 #include "park/gui/faturascreens.h"
 #include "park/gui/folyoscreens.h"
 #include "park/gui/girisscreens.h"
@@ -128,6 +129,7 @@ void registerProgramScreens(FormRegistry &registry)
     registerParkInvoiceScreens(registry);
     registerFolioScreens(registry);
     registerMemberScreens(registry);
+    registerEInvoiceUserScreens(registry);
     registerReportingToolScreens(registry);
 }
 

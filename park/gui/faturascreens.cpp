@@ -152,6 +152,8 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
         EFaturaModuluYok();
     })->setVisible(false);
     command(u"BtnEFaturaBakim"_s, u"E-Fatura Bakım Yap"_s, {}, [this] { EFaturaBakimClick(); });
+    command(u"BtnEFaturaFirmalari"_s, u"E-Fatura Firmaları"_s, {},
+        [this] { sdm().openFormByClassName(u"TFEFaturaFirma"_s, 0, false); });
     command(
         u"BtnTopluYazdir"_s, u"Seçilmiş Faturaları Yazdır"_s, {}, [this] { TopluYazdirClick(); });
     // The record page holds the invoice as one value and saves it through the invoice rules; the
