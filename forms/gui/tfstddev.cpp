@@ -1,6 +1,7 @@
 #include "forms/gui/tfstddev.h"
 
 #include "core/formrights.h"
+#include "core/gui/filedialogs.h"
 #include "core/loginstate.h"
 #include "core/programfolders.h"
 #include "core/programidentity.h"
@@ -10,6 +11,7 @@
 #include "forms/gui/listgrid.h"
 #include "forms/gui/listreportrequest.h"
 #include "forms/gui/tfstdbelge.h"
+#include "forms/langdictionary.h"
 #include "forms/listformtools.h"
 #include "forms/listquery.h"
 #include "forms/stddevlist.h"
@@ -235,6 +237,7 @@ void TFStdDev::buildActions()
     addAction(u"AExceldenOku"_s, u"Excelden Kopyala ve Yapıştır"_s, &F::AExceldenOkuExecute);
     addAction(u"ABelgeler"_s, u"&Belgeler"_s, &F::ABelgelerExecute);
     addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, nullptr);
+    addAction(u"BBDosyadanOku"_s, u"Dosyadan Oku"_s, &F::BBDosyadanOkuClick);
     addAction(u"btnFormBoyutlariniKaydet"_s, u"Form Boyutlarını Kaydet"_s,
         &F::btnFormBoyutlariniKaydetClick);
     addAction(u"btnFormCalismaParametreleri"_s, u"Form Çalışma Parametreleri"_s,
@@ -252,12 +255,12 @@ void TFStdDev::buildActions()
     QAction *tools = action(u"Araclar"_s);
     auto *menu = new QMenu(this);
     menu->setObjectName(u"mnuAraclar"_s);
-    for (const QString &n :
-        { u"AKayitGecmisi2"_s, u"AYetkiler2"_s, u"ACopyClip"_s, u"AExceldenOku"_s, u"ATumunuSec"_s,
-            u"ATumBirak"_s, u"AExceleGonder"_s, u"ATextGonder"_s, u"AHTMLGonder"_s, u"AXMLGonder"_s,
-            u"AElExcel"_s, u"AFormTasKaydet"_s, u"AKolonTasSifirla"_s, u"AOtoKolonGenis"_s,
-            u"AEkranaSig"_s, u"AFormTasAc"_s, u"AFormSil"_s, u"btnFormBoyutlariniKaydet"_s,
-            u"btnFormCalismaParametreleri"_s, u"ADilTablo"_s })
+    for (const QString &n : { u"AKayitGecmisi2"_s, u"AYetkiler2"_s, u"ACopyClip"_s,
+             u"AExceldenOku"_s, u"BBDosyadanOku"_s, u"ATumunuSec"_s, u"ATumBirak"_s,
+             u"AExceleGonder"_s, u"ATextGonder"_s, u"AHTMLGonder"_s, u"AXMLGonder"_s, u"AElExcel"_s,
+             u"AFormTasKaydet"_s, u"AKolonTasSifirla"_s, u"AOtoKolonGenis"_s, u"AEkranaSig"_s,
+             u"AFormTasAc"_s, u"AFormSil"_s, u"btnFormBoyutlariniKaydet"_s,
+             u"btnFormCalismaParametreleri"_s, u"ADilTablo"_s })
         menu->addAction(action(n));
     tools->setMenu(menu);
     tools->setProperty("vpSeam", false);
@@ -2114,6 +2117,20 @@ void TFStdDev::AGFilitreExecute()
     action(u"AGFilitre"_s)->setChecked(down);
     // Up: the filter row stays only while it holds conditions.
     DBG->setFilterRowVisible(down || !DBG->filterCriteria().isEmpty());
+}
+
+void TFStdDev::BBDosyadanOkuClick()
+{
+    if (!m_recordSet)
+        return;
+    const QString filter = u"XML Data (*.xml)|*.xml"_s;
+    const QString title = u"Dosyadan Oku"_s;
+    const QString path
+        = chooseOpenFile ? chooseOpenFile(filter, title) : SelectOpenFile(filter, title, this);
+    if (path.isEmpty())
+        return;
+    // An unreadable file or a value that fits no field is shown, and the dataset stays as it was.
+    vp::appendRowsetRows(*m_recordSet, vp::readRowsetXml(path));
 }
 
 void TFStdDev::exportActiveGrid(int kind)
