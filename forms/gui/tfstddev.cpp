@@ -230,13 +230,13 @@ void TFStdDev::buildActions()
     addAction(u"Action1"_s, u"&Gör"_s, nullptr);
     addAction(u"AGor"_s, u"&Göster"_s, &F::AGorExecute);
     addAction(u"AMenuTasarim"_s, u"Menu Olustur"_s, nullptr);
-    addAction(u"AGruplama"_s, u"Gruplama"_s, nullptr);
+    addAction(u"AGruplama"_s, u"Gruplama"_s, &F::AGruplamaExecute)->setCheckable(true);
     addAction(u"AAltBilgi"_s, u"Liste Alt Bilgi"_s, &F::AAltBilgiExecute)->setCheckable(true);
-    addAction(u"AGrupAltBilgi"_s, u"Grup AltBilgi"_s, nullptr);
+    addAction(u"AGrupAltBilgi"_s, u"Grup AltBilgi"_s, &F::AGrupAltBilgiExecute)->setCheckable(true);
     addAction(u"AGFilitre"_s, u"Ek Filitre"_s, &F::AGFilitreExecute)->setCheckable(true);
     addAction(u"AExceldenOku"_s, u"Excelden Kopyala ve Yapıştır"_s, &F::AExceldenOkuExecute);
     addAction(u"ABelgeler"_s, u"&Belgeler"_s, &F::ABelgelerExecute);
-    addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, nullptr);
+    addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, &F::AHizliModExecute)->setCheckable(true);
     addAction(u"BBDosyadanOku"_s, u"Dosyadan Oku"_s, &F::BBDosyadanOkuClick);
     addAction(u"btnFormBoyutlariniKaydet"_s, u"Form Boyutlarını Kaydet"_s,
         &F::btnFormBoyutlariniKaydetClick);
@@ -2108,6 +2108,32 @@ void TFStdDev::AAltBilgiExecute()
     const bool on = !DBG->isFooterVisible();
     DBG->setFooterVisible(on);
     action(u"AAltBilgi"_s)->setChecked(on);
+    // Totals need every row: grid mode is on exactly while the footer is off.
+    DBG->setGridMode(!on);
+    action(u"AHizliMod"_s)->setChecked(on);
+}
+
+void TFStdDev::AGruplamaExecute()
+{
+    const bool on = !DBG->isGroupByBoxVisible();
+    DBG->setGroupByBoxVisible(on);
+    action(u"AGruplama"_s)->setChecked(on);
+    if (!on)
+        DBG->clearGrouping();
+}
+
+void TFStdDev::AGrupAltBilgiExecute()
+{
+    const bool on = !DBG->isGroupFootersVisible();
+    DBG->setGroupFootersVisible(on);
+    action(u"AGrupAltBilgi"_s)->setChecked(on);
+}
+
+void TFStdDev::AHizliModExecute()
+{
+    DBG->setGridMode(!DBG->isGridMode());
+    // The tick shows that grid mode is off.
+    action(u"AHizliMod"_s)->setChecked(!DBG->isGridMode());
 }
 
 void TFStdDev::AGFilitreExecute()

@@ -219,6 +219,9 @@ public:
     void ATumBirakExecute();
     void ACopyClipExecute();
     void AAltBilgiExecute();
+    void AGruplamaExecute();
+    void AGrupAltBilgiExecute();
+    void AHizliModExecute();
     void AGFilitreExecute();
     void AExceleGonderExecute();
     void ATextGonderExecute();
