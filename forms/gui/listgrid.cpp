@@ -496,9 +496,12 @@ void ListGrid::rebuildGroups()
         }
     m_groupFields = groups;
     const bool grouped = !m_groupFields.isEmpty() && m_set && m_set->isActive();
-    m_view->setVisible(m_groupFields.isEmpty());
-    m_groupView->setVisible(!m_groupFields.isEmpty());
-    m_groupModel->clear();
+    if (m_view->isHidden() != !m_groupFields.isEmpty()) {
+        m_view->setVisible(m_groupFields.isEmpty());
+        m_groupView->setVisible(!m_groupFields.isEmpty());
+    }
+    if (m_groupModel->rowCount() > 0 || m_groupModel->columnCount() > 0)
+        m_groupModel->clear();
     if (!grouped)
         return;
     // The columns of the tree: the list's shown columns in the order shown.
