@@ -125,11 +125,16 @@ public:
         const TDDField *f = lookupField(index);
         if (!f)
             return nullptr;
+        TDDSet *looked = f->LookupDataSet;
+        try {
+            if (!looked->isActive())
+                looked->open();
+        } catch (const std::exception &) {
+            // A list that cannot be read offers no choice; the cell stays as it is.
+            return nullptr;
+        }
         auto *combo = new QComboBox(parent);
         combo->setObjectName(u"lookup_"_s + f->FieldName);
-        TDDSet *looked = f->LookupDataSet;
-        if (!looked->isActive())
-            looked->open();
         const TDDField *key = looked->findField(f->LookupKeyFields);
         const TDDField *result = looked->findField(f->LookupResultField);
         if (key && result) {
