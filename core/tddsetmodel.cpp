@@ -71,6 +71,11 @@ QVariant TDDSetModel::data(const QModelIndex &index, int role) const
             return FormatFloat(v.toDouble(), f.DisplayFormat);
         return f.hasDecimals() && !isNull(v) ? TypedNumberText(v.toDouble()) : f.textOf(v);
     case Qt::EditRole:
+        if (const TDDField *key = lookupKey(index.column())) {
+            for (int c = 0; c < m_set->fieldCount(); ++c)
+                if (&m_set->field(c) == key)
+                    return m_set->valueAt(index.row(), c);
+        }
         // Typed as text, so that the editor takes a comma or a point and every digit.
         return f.hasDecimals() ? QVariant(isNull(v) ? QString() : TypedNumberText(v.toDouble()))
                                : v;
@@ -86,7 +91,9 @@ bool TDDSetModel::setData(const QModelIndex &index, const QVariant &value, int r
     try {
         if (m_set->currentRow() != index.row())
             m_set->setCurrentRow(index.row());
-        TDDField &f = m_set->field(index.column());
+        TDDField *key = lookupKey(index.column());
+        // A lookup column is edited through its key: the value written is the key's.
+        TDDField &f = key ? *key : m_set->field(index.column());
         if (f.isNumber() && value.metaType().id() == QMetaType::QString)
             f.setTypedText(value.toString());
         else
@@ -110,12 +117,24 @@ QVariant TDDSetModel::headerData(int section, Qt::Orientation orientation, int r
     return section + 1;
 }
 
+TDDField *TDDSetModel::lookupKey(int column) const
+{
+    if (!m_set || column < 0 || column >= m_columns)
+        return nullptr;
+    const TDDField &f = m_set->field(column);
+    if (f.role != vp::FieldRole::Lookup || !f.LookupDataSet || f.KeyFields.contains(u';'))
+        return nullptr;
+    TDDField *key = m_set->findField(f.KeyFields);
+    return key && key->isDataField() ? key : nullptr;
+}
+
 Qt::ItemFlags TDDSetModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid() || !m_set)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() < m_columns && m_set->field(index.column()).isDataField()
+    if (index.column() < m_columns
+        && (m_set->field(index.column()).isDataField() || lookupKey(index.column()))
         && m_set->eAllowedUpdateKinds.testFlag(ukModify))
         f |= Qt::ItemIsEditable;
     return f;

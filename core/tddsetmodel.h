@@ -4,11 +4,13 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+class TDDField;
 class TDDSet;
 
 /// One row per dataset row, one column per field. Editing a cell moves the dataset to that row
 /// and sets the field (the dataset goes into edit); submit() posts, revert() cancels, as views
-/// call them when the current row changes.
+/// call them when the current row changes. A lookup column shows the looked-up value and is
+/// edited through its key field.
 class TDDSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
     QVariant headerData(
         int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    /// The key field a lookup column is edited through (a lookup field on one data field);
+    /// null for any other column.
+    TDDField *lookupKey(int column) const;
 
 public slots:
     bool submit() override;

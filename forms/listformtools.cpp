@@ -1,9 +1,14 @@
 #include "forms/listformtools.h"
 
 #include "core/sqlquote.h"
+#include "core/tddset.h"
+#include "forms/langdictionary.h"
+#include "platform/sql/sqlconnection.h"
 
 #include <QDir>
 #include <QRegularExpression>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -170,6 +175,98 @@ PastedRows parsePastedRows(const QString &clipboardText, bool firstLineHeaders)
         }
     }
     return out;
+}
+
+namespace {
+
+    /// The value a field takes from the text of a rowset file; throws SqlError naming the field.
+    QVariant rowsetValue(const TDDField &f, const QString &text)
+    {
+        if (text.isEmpty())
+            return {};
+        const auto bad = [&f] {
+            return vp::sql::SqlError(
+                u"\""_s + f.FieldName + u"\" alanına dosyadaki değer uymuyor."_s);
+        };
+        switch (f.kind) {
+        case FieldKind::Date:
+        case FieldKind::DateTime:
+        case FieldKind::Time: {
+            const QDateTime at = QDateTime::fromString(text, Qt::ISODate);
+            if (!at.isValid())
+                throw bad();
+            return at;
+        }
+        case FieldKind::Boolean: {
+            const QString t = text.trimmed().toLower();
+            if (t == u"true"_s || t == u"1"_s || t == u"-1"_s)
+                return true;
+            if (t == u"false"_s || t == u"0"_s)
+                return false;
+            throw bad();
+        }
+        default:
+            break;
+        }
+        if (f.isNumber()) {
+            QString t = text.trimmed();
+            t.replace(u',', u'.');
+            bool ok = false;
+            const double d = t.toDouble(&ok);
+            if (!ok)
+                throw bad();
+            if (f.hasDecimals())
+                return d;
+            const qint64 whole = t.toLongLong(&ok);
+            if (!ok)
+                throw bad();
+            return whole;
+        }
+        return text;
+    }
+
+} // namespace
+
+int appendRowsetRows(TDDSet &set, const RowsetFile &file)
+{
+    // Every value is read first: a file that does not fit leaves the dataset untouched.
+    QList<QList<QPair<QString, QVariant>>> rows;
+    for (const QHash<QString, QString> &row : file.rows) {
+        QList<QPair<QString, QVariant>> values;
+        for (const QString &name : file.fields) {
+            const TDDField *f = set.findField(name);
+            if (!f || !f->isDataField() || !f->isInTable() || f->kind == FieldKind::AutoInc)
+                continue;
+            values.append({ f->FieldName, rowsetValue(*f, row.value(name)) });
+        }
+        rows.append(values);
+    }
+    if (!set.isActive())
+        set.open();
+    // A dataset that posts at once writes all rows or none.
+    const bool batch = set.lockType() == LockType::BatchOptimistic;
+    std::optional<vp::sql::ScopedTransaction> transaction;
+    if (!batch)
+        transaction.emplace(*set.connection());
+    try {
+        for (const auto &values : std::as_const(rows)) {
+            set.append();
+            for (const auto &[name, value] : values)
+                set.fieldByName(name).setValue(value);
+            set.post();
+        }
+        if (transaction)
+            transaction->commit();
+    } catch (...) {
+        if (set.state() != DataSetState::Browse)
+            set.cancel();
+        if (transaction) {
+            transaction.reset();
+            TDDSet::ReopenDataSet(set);
+        }
+        throw;
+    }
+    return int(rows.size());
 }
 
 } // namespace vp

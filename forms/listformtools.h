@@ -8,7 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+class TDDSet;
+
 namespace vp {
+
+struct RowsetFile;
 
 /// The items of the period menu, in its order.
 enum class DatePeriod { Today, ThisWeek, ThisMonth, LastMonth, ThisYear };
@@ -61,5 +65,12 @@ struct PastedRows
     QList<QStringList> rows;
 };
 PastedRows parsePastedRows(const QString &clipboardText, bool firstLineHeaders);
+
+/// The rows of a rowset file appended to a dataset: each file row becomes a new row whose data
+/// fields take the file's values by field name (numbers with either decimal sign, dates as the
+/// file writes them); fields the dataset lacks are passed over. The values are checked before
+/// any row is appended, so a value that fits no field throws vp::sql::SqlError naming the field
+/// and the dataset is as it was. Returns the rows appended.
+int appendRowsetRows(TDDSet &set, const RowsetFile &file);
 
 } // namespace vp

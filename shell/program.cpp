@@ -11,6 +11,7 @@
 #include "forms/gui/languagescreens.h"
 #include "forms/gui/settingsscreens.h"
 #include "forms/gui/tfhelp.h"
+#include "forms/gui/tflangdict.h"
 #include "forms/gui/tfmanual.h"
 #include "forms/gui/tfrehber.h"
 #include "forms/translationengine.h"
@@ -216,6 +217,16 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
         FDM = park.get();
         vp::runUserAction(ui, [&park] { park->DataModuleCreate(); });
         const auto parkEnd = qScopeGuard([] { FDM = nullptr; });
+        // The words of the data modules are the captions of the park module's datasets' fields
+        // (the shared module's datasets are queries without fields of their own).
+        vp::gui::dataModuleDataSets() = [p = park.get()] {
+            return QList<TDDSet *> { &p->tPAcenta, &p->tPUyeGrup, &p->tPUyeFiyat, &p->tUyruk,
+                &p->tSehir, &p->tDoviz, &p->tDovizIsl, &p->tUser, &p->tOtel_Fatura,
+                &p->tOtel_FatIsl, &p->tFolyoIsl, &p->tDepo, &p->tGelirGrubu, &p->tRezKisi,
+                &p->tGirisKart, &p->tRezKisiVirodora, &p->tStok, &p->tKayipKart, &p->tDepart,
+                &p->tGiris, &p->tOnlineBilet, &p->qOnlineBilet, &p->tPFatTur, &p->tBakiye };
+        };
+        const auto wordsEnd = qScopeGuard([] { vp::gui::dataModuleDataSets() = {}; });
 
         // The shared report runners, the park's file-based reports and the day's archive.
         ScreenReportRunnerHost reportHost(sdm, &dictionary);

@@ -7,14 +7,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +76,15 @@ public:
     void relayout() { updateGeometries(); }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Alt+Down opens the drop-down of a lookup cell.
+        if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier
+            && state() != EditingState && m_grid->openLookupList(currentIndex()))
+            return;
+        QTableView::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         QTableView::paintEvent(event);
@@ -83,6 +98,91 @@ protected:
 
 private:
     ListGrid *m_grid;
+};
+
+/// The editor of a lookup column: a drop-down of the looked-up dataset's rows showing their
+/// result values; choosing one writes its key into the row's key field. Painting stays with the
+/// view's own delegate.
+class LookupColumnDelegate : public QStyledItemDelegate
+{
+public:
+    LookupColumnDelegate(QAbstractItemView *view, TDDSet *set)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+        , m_set(set)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        m_view->itemDelegate()->paint(painter, option, index);
+    }
+
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const TDDField *f = lookupField(index);
+        if (!f)
+            return nullptr;
+        TDDSet *looked = f->LookupDataSet;
+        try {
+            if (!looked->isActive())
+                looked->open();
+        } catch (const std::exception &) {
+            // A list that cannot be read offers no choice; the cell stays as it is.
+            return nullptr;
+        }
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(u"lookup_"_s + f->FieldName);
+        const TDDField *key = looked->findField(f->LookupKeyFields);
+        const TDDField *result = looked->findField(f->LookupResultField);
+        if (key && result) {
+            int keyAt = -1;
+            int resultAt = -1;
+            for (int c = 0; c < looked->fieldCount(); ++c) {
+                if (&looked->field(c) == key)
+                    keyAt = c;
+                if (&looked->field(c) == result)
+                    resultAt = c;
+            }
+            for (int r = 0; r < looked->recordCount(); ++r)
+                combo->addItem(looked->valueAt(r, resultAt).toString(), looked->valueAt(r, keyAt));
+        }
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(editor);
+        const QVariant key = index.data(Qt::EditRole);
+        int at = -1;
+        for (int i = 0; i < combo->count() && !key.isNull(); ++i)
+            if (combo->itemData(i).toString() == key.toString())
+                at = i;
+        combo->setCurrentIndex(at);
+    }
+
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(editor);
+        if (combo->currentIndex() >= 0
+            && combo->currentData().toString() != index.data(Qt::EditRole).toString())
+            model->setData(index, combo->currentData());
+    }
+
+    const TDDField *lookupField(const QModelIndex &index) const
+    {
+        if (!m_set || index.column() >= m_set->fieldCount())
+            return nullptr;
+        const TDDField &f = m_set->field(index.column());
+        return f.role == vp::FieldRole::Lookup && f.LookupDataSet ? &f : nullptr;
+    }
+
+private:
+    QAbstractItemView *m_view;
+    QPointer<TDDSet> m_set;
 };
 
 ListGrid::ListGrid(QWidget *parent)
@@ -116,12 +216,44 @@ ListGrid::ListGrid(QWidget *parent)
     m_footer->setObjectName(u"footer"_s);
     m_footer->hide();
 
+    m_groupBox = new QLabel(u"Gruplamak istediğiniz kolonun başlığına sağ tıklayınız"_s, this);
+    m_groupBox->setObjectName(u"groupByBox"_s);
+    m_groupBox->hide();
+    m_groupView = new QTreeView(this);
+    m_groupView->setObjectName(u"groupView"_s);
+    m_groupView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_groupView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_groupView->hide();
+    m_groupModel = new QStandardItemModel(this);
+    m_groupView->setModel(m_groupModel);
+    // A row chosen in the tree is the dataset's current row.
+    connect(m_groupView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &current) {
+            const QVariant row = current.siblingAtColumn(0).data(Qt::UserRole);
+            if (m_set && m_set->isActive() && row.isValid() && row.toInt() < m_set->recordCount())
+                m_set->setCurrentRow(row.toInt());
+        });
+    auto *groupAction = new QAction(u"Bu Kolona Göre Grupla"_s, this);
+    groupAction->setObjectName(u"groupByColumn"_s);
+    connect(groupAction, &QAction::triggered, this, [this] {
+        const int section = m_header->property("vpMenuSection").toInt();
+        if (!isGroupByBoxVisible())
+            return;
+        const QString name = fieldNameOf(section);
+        if (!name.isEmpty())
+            groupBy(name);
+    });
+    m_header->addAction(groupAction);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_groupBox);
     layout->addWidget(m_view);
+    layout->addWidget(m_groupView);
     layout->addWidget(m_footer);
 
+    m_header->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionClicked, this, &ListGrid::headerClicked);
     connect(m_header, &QHeaderView::sectionResized, this, &ListGrid::layoutStrips);
     connect(m_header, &QHeaderView::sectionMoved, this, &ListGrid::layoutStrips);
@@ -140,6 +272,15 @@ ListGrid::~ListGrid()
         e->disconnect(this);
     if (m_model)
         m_model->disconnect(this);
+}
+
+bool ListGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // The header's menu acts on the section it was opened on.
+    if (watched == m_header && event->type() == QEvent::ContextMenu)
+        m_header->setProperty("vpMenuSection",
+            m_header->logicalIndexAt(static_cast<QContextMenuEvent *>(event)->pos()));
+    return QWidget::eventFilter(watched, event);
 }
 
 QTableView *ListGrid::view() const { return m_view; }
@@ -211,6 +352,17 @@ void ListGrid::rebuildColumns()
             m_editors.first()->setPlaceholderText(u"Filtrelemek için burayi kullaniniz"_s);
         m_emittedTexts = filterTexts();
     }
+    // Lookup columns get their drop-down unless the screen set an editor of its own.
+    for (int c = 0; c < columns; ++c) {
+        QAbstractItemDelegate *own = m_view->itemDelegateForColumn(c);
+        const bool lookup = m_model->lookupKey(c) != nullptr;
+        if (lookup && !own)
+            m_view->setItemDelegateForColumn(c, new LookupColumnDelegate(m_view, m_set));
+        else if (!lookup && dynamic_cast<LookupColumnDelegate *>(own)) {
+            m_view->setItemDelegateForColumn(c, nullptr);
+            own->deleteLater();
+        }
+    }
     const int rowHeight = QLineEdit().sizeHint().height();
     m_header->setExtraHeight((m_filterRow ? rowHeight : 0) + (m_newItemRow ? rowHeight : 0));
     m_footer->setFixedHeight(rowHeight);
@@ -280,29 +432,149 @@ QString ListGrid::footerText(int column) const
                                                          : QString();
 }
 
+QString ListGrid::summaryText(int column, const QList<int> &rows) const
+{
+    const FooterKind kind
+        = m_footerKinds.value(m_fieldNames.value(column).toUpper(), FooterKind::None);
+    if (kind == FooterKind::None || !m_set || !m_set->isActive())
+        return {};
+    const QLocale turkish(QLocale::Turkish);
+    if (kind == FooterKind::Count)
+        return turkish.toString(rows.size());
+    double sum = 0;
+    for (int r : rows)
+        sum += m_set->valueAt(r, column).toDouble();
+    const vp::FieldKind k = m_set->field(column).kind;
+    const bool whole = k == vp::FieldKind::Integer || k == vp::FieldKind::SmallInt
+        || k == vp::FieldKind::Word || k == vp::FieldKind::Int64;
+    return whole ? turkish.toString(qint64(sum)) : turkish.toString(sum, 'f', 2);
+}
+
 void ListGrid::updateFooters()
 {
-    const QLocale turkish(QLocale::Turkish);
-    for (int c = 0; c < m_footerLabels.size(); ++c) {
-        const FooterKind kind
-            = m_footerKinds.value(m_fieldNames.value(c).toUpper(), FooterKind::None);
-        QString text;
-        if (kind != FooterKind::None && m_set && m_set->isActive()) {
-            const int rows = m_set->recordCount();
-            if (kind == FooterKind::Count) {
-                text = turkish.toString(rows);
-            } else {
-                double sum = 0;
-                for (int r = 0; r < rows; ++r)
-                    sum += m_set->valueAt(r, c).toDouble();
-                const vp::FieldKind k = m_set->field(c).kind;
-                const bool whole = k == vp::FieldKind::Integer || k == vp::FieldKind::SmallInt
-                    || k == vp::FieldKind::Word || k == vp::FieldKind::Int64;
-                text = whole ? turkish.toString(qint64(sum)) : turkish.toString(sum, 'f', 2);
-            }
+    QList<int> all;
+    for (int r = 0; m_set && m_set->isActive() && r < m_set->recordCount(); ++r)
+        all << r;
+    for (int c = 0; c < m_footerLabels.size(); ++c)
+        m_footerLabels[c]->setText(summaryText(c, all));
+    rebuildGroups();
+}
+
+void ListGrid::setGroupByBoxVisible(bool visible) { m_groupBox->setVisible(visible); }
+
+bool ListGrid::isGroupByBoxVisible() const { return !m_groupBox->isHidden(); }
+
+void ListGrid::groupBy(const QString &fieldName)
+{
+    const qsizetype column = m_fieldNames.indexOf(fieldName, 0);
+    if (column < 0 || m_groupFields.contains(m_fieldNames[column]))
+        return;
+    m_groupFields << m_fieldNames[column];
+    m_header->setSectionHidden(int(column), true);
+    rebuildGroups();
+}
+
+void ListGrid::clearGrouping()
+{
+    for (const QString &name : std::as_const(m_groupFields))
+        if (const qsizetype c = m_fieldNames.indexOf(name); c >= 0)
+            m_header->setSectionHidden(int(c), false);
+    m_groupFields.clear();
+    rebuildGroups();
+}
+
+void ListGrid::setGroupFootersVisible(bool visible)
+{
+    m_groupFooters = visible;
+    rebuildGroups();
+}
+
+void ListGrid::rebuildGroups()
+{
+    // Fields grouped on that a reopen no longer has leave the grouping.
+    QStringList groups;
+    QList<int> groupColumns;
+    for (const QString &name : std::as_const(m_groupFields))
+        if (const qsizetype c = m_fieldNames.indexOf(name); c >= 0) {
+            groups << name;
+            groupColumns << int(c);
         }
-        m_footerLabels[c]->setText(text);
+    m_groupFields = groups;
+    const bool grouped = !m_groupFields.isEmpty() && m_set && m_set->isActive();
+    if (m_view->isHidden() != !m_groupFields.isEmpty()) {
+        m_view->setVisible(m_groupFields.isEmpty());
+        m_groupView->setVisible(!m_groupFields.isEmpty());
     }
+    if (m_groupModel->rowCount() > 0 || m_groupModel->columnCount() > 0)
+        m_groupModel->clear();
+    if (!grouped)
+        return;
+    // The columns of the tree: the list's shown columns in the order shown.
+    QList<int> columns;
+    QStringList captions;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (!m_header->isSectionHidden(logical) && logical < m_fieldNames.size()) {
+            columns << logical;
+            captions << m_set->displayLabel(m_fieldNames[logical]);
+        }
+    }
+    m_groupModel->setHorizontalHeaderLabels(captions);
+    const int rowCount = m_set->recordCount();
+    // Groups in the order their first rows come, so that the list's sort order holds in them.
+    std::function<void(QStandardItem *, const QList<int> &, int)> fill
+        = [&](QStandardItem *parent, const QList<int> &rows, int level) {
+              if (level == groupColumns.size()) {
+                  for (int r : rows) {
+                      QList<QStandardItem *> cells;
+                      for (int c : std::as_const(columns)) {
+                          auto *item = new QStandardItem(
+                              m_model->data(m_model->index(r, c), Qt::DisplayRole).toString());
+                          item->setData(r, Qt::UserRole);
+                          cells << item;
+                      }
+                      parent->appendRow(cells);
+                  }
+                  return;
+              }
+              const int gc = groupColumns[level];
+              QStringList keys;
+              QHash<QString, QList<int>> members;
+              for (int r : rows) {
+                  const QString key
+                      = m_model->data(m_model->index(r, gc), Qt::DisplayRole).toString();
+                  if (!members.contains(key))
+                      keys << key;
+                  members[key] << r;
+              }
+              for (const QString &key : std::as_const(keys)) {
+                  const QList<int> &in = members[key];
+                  auto *group = new QStandardItem(m_set->displayLabel(m_fieldNames[gc]) + u" : "_s
+                      + key + u" ("_s + QString::number(in.size()) + u')');
+                  group->setData(key, Qt::UserRole + 1);
+                  QList<QStandardItem *> cells { group };
+                  for (int i = 1; i < columns.size(); ++i)
+                      cells << new QStandardItem;
+                  parent->appendRow(cells);
+                  fill(group, in, level + 1);
+                  if (m_groupFooters) {
+                      QList<QStandardItem *> footer;
+                      for (int c : std::as_const(columns)) {
+                          auto *item = new QStandardItem(summaryText(c, in));
+                          item->setData(true, Qt::UserRole + 2);
+                          item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                          footer << item;
+                      }
+                      group->appendRow(footer);
+                  }
+              }
+          };
+    QList<int> all;
+    for (int r = 0; r < rowCount; ++r)
+        all << r;
+    fill(m_groupModel->invisibleRootItem(), all, 0);
+    for (int r = 0; r < m_groupModel->rowCount(); ++r)
+        m_groupView->setFirstColumnSpanned(r, QModelIndex(), true);
 }
 
 QLineEdit *ListGrid::filterEditor(int column) const
@@ -424,6 +696,32 @@ QList<int> ListGrid::selectedRows() const
         rows << i.row();
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+bool ListGrid::isLookupColumn(int column) const
+{
+    return m_model && m_model->lookupKey(column) != nullptr;
+}
+
+bool ListGrid::openLookupList(const QModelIndex &index)
+{
+    if (!index.isValid() || !isLookupColumn(index.column())
+        || !(m_model->flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (m_view->currentIndex() != index)
+        m_view->setCurrentIndex(index);
+    m_view->edit(index);
+    auto *combo = qobject_cast<QComboBox *>(m_view->indexWidget(index));
+    if (!combo) {
+        // The open editor is a child of the viewport.
+        for (QComboBox *c : m_view->viewport()->findChildren<QComboBox *>())
+            if (c->isVisible())
+                combo = c;
+    }
+    if (!combo)
+        return false;
+    combo->showPopup();
+    return true;
 }
 
 void ListGrid::selectAllRows() { m_view->selectAll(); }

@@ -15,8 +15,11 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
+class QStandardItemModel;
 class QTableView;
+class QTreeView;
 class TDDSet;
 class TDDSetModel;
 
@@ -70,12 +73,36 @@ public:
     /// The footer text of a column ("" when it has none).
     QString footerText(int column) const;
 
+    // Grouping: the rows gathered under one group row per value of the grouped field, shown
+    // as a tree whose group rows open and close; the grouped column leaves the columns.
+    void setGroupByBoxVisible(bool visible);
+    bool isGroupByBoxVisible() const;
+    /// Groups the rows by the field (a further field groups inside the groups before it).
+    void groupBy(const QString &fieldName);
+    /// Ends the grouping; the grouped columns are shown again.
+    void clearGrouping();
+    QStringList groupFields() const { return m_groupFields; }
+    /// The tree of the grouped rows (hidden while nothing is grouped).
+    QTreeView *groupView() const { return m_groupView; }
+    /// Group footers: under each group's rows, the column summaries of those rows.
+    void setGroupFootersVisible(bool visible);
+    bool isGroupFootersVisible() const { return m_groupFooters; }
+    /// Grid mode: the list is shown as a plain grid without totals over its rows.
+    void setGridMode(bool on) { m_gridMode = on; }
+    bool isGridMode() const { return m_gridMode; }
+
     /// The selected rows (dataset row numbers) in ascending order.
     QList<int> selectedRows() const;
     /// Runs `start`, which inserts or appends a row into the dataset, and moves the view onto
     /// the new row without posting it.
     void startNewRow(const std::function<void()> &start);
     void selectAllRows();
+
+    /// A lookup column: edited through a drop-down of the looked-up rows, writing the key field.
+    bool isLookupColumn(int column) const;
+    /// Opens the cell's editor with its drop-down list shown (as Alt+Down does); false when the
+    /// cell is no editable lookup cell.
+    bool openLookupList(const QModelIndex &index);
     void clearSelectedRows();
 
     /// The header's context-menu action that asks for the column chooser.
@@ -92,10 +119,15 @@ signals:
     void newRowFailed(const QString &message);
     void columnChooserRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuildColumns();
     void layoutStrips();
     void updateFooters();
+    void rebuildGroups();
+    QString summaryText(int column, const QList<int> &rows) const;
     void filterEdited();
     void headerClicked(int section);
     void newItemClicked();
@@ -109,6 +141,12 @@ private:
     QList<QLineEdit *> m_editors;
     QPushButton *m_newItem = nullptr;
     QWidget *m_footer = nullptr;
+    QLabel *m_groupBox = nullptr;
+    QTreeView *m_groupView = nullptr;
+    QStandardItemModel *m_groupModel = nullptr;
+    QStringList m_groupFields;
+    bool m_groupFooters = false;
+    bool m_gridMode = true;
     QList<QLabel *> m_footerLabels;
     QAction *m_chooser = nullptr;
     QHash<QString, FooterKind> m_footerKinds;

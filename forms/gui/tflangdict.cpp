@@ -99,7 +99,9 @@ TFLangDict::TFLangDict(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     Diger->menuAction()->setObjectName(u"Diger"_s);
     AnaFormdakiKelimeleriEkle = Diger->addAction(u"Ana Formdaki Kelimeleri Ekle"_s);
     AnaFormdakiKelimeleriEkle->setObjectName(u"AnaFormdakiKelimeleriEkle"_s);
-    DataModuldekiKelimeleriEkle = seam(Diger, u"Data Modüldeki Kelimeleri Ekle"_s);
+    DataModuldekiKelimeleriEkle = vp::gui::dataModuleDataSets()
+        ? new QAction(u"Data Modüldeki Kelimeleri Ekle"_s, Diger)
+        : seam(Diger, u"Data Modüldeki Kelimeleri Ekle"_s);
     DataModuldekiKelimeleriEkle->setObjectName(u"DataModuldekiKelimeleriEkle"_s);
     Diger->addAction(DataModuldekiKelimeleriEkle);
     Diger->addSeparator();
@@ -126,6 +128,7 @@ TFLangDict::TFLangDict(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     bind(FormdakiKelimeleriEkle, &TFLangDict::FormdakiKelimeleriEkleClick);
     bind(SunucudanCevir, &TFLangDict::SunucudanCevirClick);
     bind(AnaFormdakiKelimeleriEkle, &TFLangDict::AnaFormdakiKelimeleriEkleClick);
+    bind(DataModuldekiKelimeleriEkle, &TFLangDict::DataModuldekiKelimeleriEkleClick);
     bind(XMLOlarakSakla, &TFLangDict::XMLOlarakSaklaClick);
     bind(XMLdenGuncelle, &TFLangDict::XMLdenGuncelleClick);
     bind(FixDictonary, &TFLangDict::FixDictonaryClick);
@@ -205,6 +208,24 @@ void TFLangDict::AnaFormdakiKelimeleriEkleClick()
     afterCollecting();
 }
 
+void TFLangDict::DataModuldekiKelimeleriEkleClick()
+{
+    vp::requireForeignLanguage(sdm());
+    vp::TranslationEngine *engine = dictionary();
+    if (!engine || !vp::gui::dataModuleDataSets())
+        return;
+    // A field's words are its caption: the display label, or the field's name without one.
+    for (TDDSet *set : vp::gui::dataModuleDataSets()()) {
+        for (int c = 0; set && c < set->fieldCount(); ++c) {
+            const QString text = set->displayLabel(set->field(c).FieldName).trimmed();
+            QString translation;
+            if (!text.isEmpty())
+                engine->LookupTranslation(text, false, translation);
+        }
+    }
+    afterCollecting();
+}
+
 void TFLangDict::SunucudanCevirClick()
 {
     forSelectedRows([this] { vp::takeServerTranslations(sdm(), tDBG, tServer); });
@@ -268,4 +289,10 @@ void TFLangDict::FixDictonaryClick()
     vp::fixDictionary(sdm());
     TDDSet::ReopenDataSet(tDBG);
     sdm().ShowMessageForm(u"Dictonary is fixed !"_s);
+}
+
+std::function<QList<TDDSet *>()> &vp::gui::dataModuleDataSets()
+{
+    static std::function<QList<TDDSet *>()> sets;
+    return sets;
 }

@@ -4,8 +4,16 @@
 
 #include "forms/gui/tfstddev.h"
 
+#include <functional>
+
 class QMenu;
 class QMenuBar;
+
+namespace vp::gui {
+/// The datasets of the program's data modules (the shared one and the park one), whose words
+/// "Data Modüldeki Kelimeleri Ekle" adds; set by the program. Unset, the command stays disabled.
+std::function<QList<TDDSet *>()> &dataModuleDataSets();
+} // namespace vp::gui
 
 class TFLangDict : public TFStdDev
 {
@@ -21,6 +29,9 @@ public:
     void FormdakiKelimeleriEkleClick();
     /// "Ana Formdaki Kelimeleri Ekle": the texts of the main window that the dictionary lacks.
     void AnaFormdakiKelimeleriEkleClick();
+    /// "Data Modüldeki Kelimeleri Ekle": the captions (display labels) of the fields of the data
+    /// modules' datasets that the dictionary lacks.
+    void DataModuldekiKelimeleriEkleClick();
     /// "Sunucudan Çevir": the selected rows take the central server's translations where theirs
     /// are empty.
     void SunucudanCevirClick();

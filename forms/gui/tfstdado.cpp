@@ -212,6 +212,22 @@ void TFStdAdo::buildLayout()
     });
     connect(DBG->view(), &QAbstractItemView::doubleClicked, this,
         [this] { runGuarded([this] { EditRecClick(); }); });
+    // Entering a lookup column of a row being typed opens its drop-down.
+    connect(DBG->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &current, const QModelIndex &previous) {
+            TDDSet *set = listSet();
+            if (current.column() == previous.column() || !set || !set->isActive()
+                || set->state() == vp::DataSetState::Browse
+                || !DBG->isLookupColumn(current.column()))
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [grid = QPointer<vp::ListGrid>(DBG), current] {
+                    if (grid && grid->view()->currentIndex() == current)
+                        grid->openLookupList(current);
+                },
+                Qt::QueuedConnection);
+        });
     g->addWidget(DBG, 1);
 
     TabG = new QTabBar(TSG);
@@ -1925,6 +1941,26 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *key)
         }
         if ((k == Qt::Key_Up || k == Qt::Key_Down) && !combo->view()->isVisible()) {
             combo->showPopup();
+            return true;
+        }
+    }
+    // Delete on a lookup cell of a grid empties the row's key field.
+    if (k == Qt::Key_Delete && mods == Qt::NoModifier && view && !cellEditor) {
+        for (vp::ListGrid *grid : { DBG, RDBD.data(), DBD.data() }) {
+            if (!grid || view != grid->view() || !grid->dataModel())
+                continue;
+            const QModelIndex at = view->currentIndex();
+            TDDField *key = at.isValid() ? grid->dataModel()->lookupKey(at.column()) : nullptr;
+            TDDSet *gridSet = grid->dataSet();
+            if (!key || !gridSet || !gridSet->isActive() || gridSet->isEmpty())
+                return false;
+            if (gridSet->currentRow() != at.row())
+                gridSet->setCurrentRow(at.row());
+            if (key->IsNull())
+                return false;
+            if (gridSet->state() == vp::DataSetState::Browse)
+                gridSet->edit();
+            key->Clear();
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "forms/gui/tfstddev.h"
 
 #include "core/formrights.h"
+#include "core/gui/filedialogs.h"
 #include "core/loginstate.h"
 #include "core/programfolders.h"
 #include "core/programidentity.h"
@@ -10,6 +11,7 @@
 #include "forms/gui/listgrid.h"
 #include "forms/gui/listreportrequest.h"
 #include "forms/gui/tfstdbelge.h"
+#include "forms/langdictionary.h"
 #include "forms/listformtools.h"
 #include "forms/listquery.h"
 #include "forms/stddevlist.h"
@@ -228,13 +230,14 @@ void TFStdDev::buildActions()
     addAction(u"Action1"_s, u"&Gör"_s, nullptr);
     addAction(u"AGor"_s, u"&Göster"_s, &F::AGorExecute);
     addAction(u"AMenuTasarim"_s, u"Menu Olustur"_s, nullptr);
-    addAction(u"AGruplama"_s, u"Gruplama"_s, nullptr);
+    addAction(u"AGruplama"_s, u"Gruplama"_s, &F::AGruplamaExecute)->setCheckable(true);
     addAction(u"AAltBilgi"_s, u"Liste Alt Bilgi"_s, &F::AAltBilgiExecute)->setCheckable(true);
-    addAction(u"AGrupAltBilgi"_s, u"Grup AltBilgi"_s, nullptr);
+    addAction(u"AGrupAltBilgi"_s, u"Grup AltBilgi"_s, &F::AGrupAltBilgiExecute)->setCheckable(true);
     addAction(u"AGFilitre"_s, u"Ek Filitre"_s, &F::AGFilitreExecute)->setCheckable(true);
     addAction(u"AExceldenOku"_s, u"Excelden Kopyala ve Yapıştır"_s, &F::AExceldenOkuExecute);
     addAction(u"ABelgeler"_s, u"&Belgeler"_s, &F::ABelgelerExecute);
-    addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, nullptr);
+    addAction(u"AHizliMod"_s, u"Hızlı Mod Aktif"_s, &F::AHizliModExecute)->setCheckable(true);
+    addAction(u"BBDosyadanOku"_s, u"Dosyadan Oku"_s, &F::BBDosyadanOkuClick);
     addAction(u"btnFormBoyutlariniKaydet"_s, u"Form Boyutlarını Kaydet"_s,
         &F::btnFormBoyutlariniKaydetClick);
     addAction(u"btnFormCalismaParametreleri"_s, u"Form Çalışma Parametreleri"_s,
@@ -252,12 +255,12 @@ void TFStdDev::buildActions()
     QAction *tools = action(u"Araclar"_s);
     auto *menu = new QMenu(this);
     menu->setObjectName(u"mnuAraclar"_s);
-    for (const QString &n :
-        { u"AKayitGecmisi2"_s, u"AYetkiler2"_s, u"ACopyClip"_s, u"AExceldenOku"_s, u"ATumunuSec"_s,
-            u"ATumBirak"_s, u"AExceleGonder"_s, u"ATextGonder"_s, u"AHTMLGonder"_s, u"AXMLGonder"_s,
-            u"AElExcel"_s, u"AFormTasKaydet"_s, u"AKolonTasSifirla"_s, u"AOtoKolonGenis"_s,
-            u"AEkranaSig"_s, u"AFormTasAc"_s, u"AFormSil"_s, u"btnFormBoyutlariniKaydet"_s,
-            u"btnFormCalismaParametreleri"_s, u"ADilTablo"_s })
+    for (const QString &n : { u"AKayitGecmisi2"_s, u"AYetkiler2"_s, u"ACopyClip"_s,
+             u"AExceldenOku"_s, u"BBDosyadanOku"_s, u"ATumunuSec"_s, u"ATumBirak"_s,
+             u"AExceleGonder"_s, u"ATextGonder"_s, u"AHTMLGonder"_s, u"AXMLGonder"_s, u"AElExcel"_s,
+             u"AFormTasKaydet"_s, u"AKolonTasSifirla"_s, u"AOtoKolonGenis"_s, u"AEkranaSig"_s,
+             u"AFormTasAc"_s, u"AFormSil"_s, u"btnFormBoyutlariniKaydet"_s,
+             u"btnFormCalismaParametreleri"_s, u"ADilTablo"_s })
         menu->addAction(action(n));
     tools->setMenu(menu);
     tools->setProperty("vpSeam", false);
@@ -2105,6 +2108,32 @@ void TFStdDev::AAltBilgiExecute()
     const bool on = !DBG->isFooterVisible();
     DBG->setFooterVisible(on);
     action(u"AAltBilgi"_s)->setChecked(on);
+    // Totals need every row: grid mode is on exactly while the footer is off.
+    DBG->setGridMode(!on);
+    action(u"AHizliMod"_s)->setChecked(on);
+}
+
+void TFStdDev::AGruplamaExecute()
+{
+    const bool on = !DBG->isGroupByBoxVisible();
+    DBG->setGroupByBoxVisible(on);
+    action(u"AGruplama"_s)->setChecked(on);
+    if (!on)
+        DBG->clearGrouping();
+}
+
+void TFStdDev::AGrupAltBilgiExecute()
+{
+    const bool on = !DBG->isGroupFootersVisible();
+    DBG->setGroupFootersVisible(on);
+    action(u"AGrupAltBilgi"_s)->setChecked(on);
+}
+
+void TFStdDev::AHizliModExecute()
+{
+    DBG->setGridMode(!DBG->isGridMode());
+    // The tick shows that grid mode is off.
+    action(u"AHizliMod"_s)->setChecked(!DBG->isGridMode());
 }
 
 void TFStdDev::AGFilitreExecute()
@@ -2114,6 +2143,20 @@ void TFStdDev::AGFilitreExecute()
     action(u"AGFilitre"_s)->setChecked(down);
     // Up: the filter row stays only while it holds conditions.
     DBG->setFilterRowVisible(down || !DBG->filterCriteria().isEmpty());
+}
+
+void TFStdDev::BBDosyadanOkuClick()
+{
+    if (!m_recordSet)
+        return;
+    const QString filter = u"XML Data (*.xml)|*.xml"_s;
+    const QString title = u"Dosyadan Oku"_s;
+    const QString path
+        = chooseOpenFile ? chooseOpenFile(filter, title) : SelectOpenFile(filter, title, this);
+    if (path.isEmpty())
+        return;
+    // An unreadable file or a value that fits no field is shown, and the dataset stays as it was.
+    vp::appendRowsetRows(*m_recordSet, vp::readRowsetXml(path));
 }
 
 void TFStdDev::exportActiveGrid(int kind)

@@ -219,6 +219,9 @@ public:
     void ATumBirakExecute();
     void ACopyClipExecute();
     void AAltBilgiExecute();
+    void AGruplamaExecute();
+    void AGrupAltBilgiExecute();
+    void AHizliModExecute();
     void AGFilitreExecute();
     void AExceleGonderExecute();
     void ATextGonderExecute();
@@ -254,6 +257,10 @@ public:
     TDDSet *activeDataSet() const;
     /// Opens an exported file with its program; by default a second later through the desktop.
     std::function<void(const QString &path)> openExportedFile;
+    /// The file-open dialog of the commands that read a file; SelectOpenFile by default.
+    std::function<QString(const QString &filter, const QString &title)> chooseOpenFile;
+    /// "Dosyadan Oku": the rows of a rowset XML file appended to the record grid's dataset.
+    void BBDosyadanOkuClick();
     /// The file the last export wrote.
     QString lastExportPath() const { return m_lastExport; }
 

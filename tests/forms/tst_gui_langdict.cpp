@@ -157,6 +157,13 @@ private slots:
         QWidget mainWindow;
         vp::gui::FormOpener opener(sdm, &dictionary);
         opener.setMainWindow(&mainWindow);
+        // A data module's dataset: its fields' captions are its words.
+        TDDSet agencies(nullptr, &sdm);
+        agencies.addField(u"ACENTAID"_s, vp::FieldKind::Integer);
+        agencies.addField(u"ADI"_s, vp::FieldKind::Text);
+        agencies.setDisplayLabel(u"ADI"_s, u"Acenta Adı"_s);
+        vp::gui::dataModuleDataSets() = [&agencies] { return QList<TDDSet *> { &agencies }; };
+        const auto unset = qScopeGuard([] { vp::gui::dataModuleDataSets() = {}; });
 
         QPointer<TFormML> source;
         opener.OpenForm(u"TFKaynakForm"_s, source);
@@ -192,12 +199,22 @@ private slots:
                 1);
             // The list shows the new rows at once.
             QVERIFY(editor->tDBG.locate(u"TR"_s, u"TASARIM METNI"_s));
+
+            QVERIFY(editor->DataModuldekiKelimeleriEkle->isEnabled());
+            editor->DataModuldekiKelimeleriEkle->trigger();
+            QCOMPARE(fx.ui.messages, QStringList());
+            QCOMPARE(count(sdm.DBSetup,
+                         u"SELECT COUNT(*) FROM LANGDICT WHERE [TYPE] = 0 AND TR IN "
+                         u"('ACENTA ADI', 'ACENTAID')"_s),
+                2);
+            QVERIFY(editor->tDBG.locate(u"TR"_s, u"ACENTA ADI"_s));
         } else {
             // In Turkish none of the three add commands records anything.
             editor->AnaFormdakiKelimeleriEkle->trigger();
+            editor->DataModuldekiKelimeleriEkle->trigger();
             QCOMPARE(fx.ui.messages,
-                QStringList(
-                    { u"Türkçe olduğu için çevrilmez."_s, u"Türkçe olduğu için çevrilmez."_s }));
+                QStringList({ u"Türkçe olduğu için çevrilmez."_s,
+                    u"Türkçe olduğu için çevrilmez."_s, u"Türkçe olduğu için çevrilmez."_s }));
             QCOMPARE(count(sdm.DBSetup, all), rowsBefore);
         }
     }

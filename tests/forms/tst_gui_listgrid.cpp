@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -211,6 +212,69 @@ private slots:
         type(grid.filterEditor(NameColumn), u"Ka"_s);
         QCOMPARE(grid.footerText(AmountColumn), u"22,50"_s);
         QCOMPARE(grid.footerText(NameColumn), u"2"_s);
+    }
+
+    void groupingAndGroupFooters()
+    {
+        VP_LIST_FIXTURE(u"sqlite"_s);
+        grid.setFooterKind(u"TUTAR"_s, vp::FooterKind::Sum);
+        grid.setFooterKind(u"ADI"_s, vp::FooterKind::Count);
+        QHeaderView *h = grid.view()->horizontalHeader();
+        QAction *byColumn = nullptr;
+        for (QAction *a : h->actions())
+            if (a->objectName() == u"groupByColumn"_s)
+                byColumn = a;
+        QVERIFY(byColumn);
+        // The header's command groups only while the group-by box is shown.
+        h->setProperty("vpMenuSection", int(CountColumn));
+        byColumn->trigger();
+        QVERIFY(grid.groupFields().isEmpty());
+        grid.setGroupByBoxVisible(true);
+        byColumn->trigger();
+        QCOMPARE(grid.groupFields(), QStringList { u"ADET"_s });
+        QVERIFY(h->isSectionHidden(CountColumn));
+        QVERIFY(grid.groupView()->isVisible());
+        QVERIFY(!grid.view()->isVisible());
+
+        // One group row per value, in the order of the list; the rows under it.
+        const QAbstractItemModel *tree = grid.groupView()->model();
+        const auto groups = [tree] {
+            QStringList texts;
+            for (int r = 0; r < tree->rowCount(); ++r)
+                texts << tree->index(r, 0).data().toString();
+            return texts;
+        };
+        QCOMPARE(groups(),
+            QStringList(
+                { u"ADET : 1 (2)"_s, u"ADET : 3 (1)"_s, u"ADET : 2 (2)"_s, u"ADET : 4 (1)"_s }));
+        QCOMPARE(tree->columnCount(), 3);
+        const QModelIndex ones = tree->index(0, 0);
+        QCOMPARE(tree->rowCount(ones), 2);
+        QCOMPARE(tree->index(1, NameColumn, ones).data().toString(), u"Ayla"_s);
+        grid.groupView()->expand(ones);
+        grid.groupView()->setCurrentIndex(tree->index(1, NameColumn, ones));
+        QCOMPARE(list.currentRow(), 3);
+
+        // Group footers: the summaries of each group's own rows, under them.
+        grid.setGroupFootersVisible(true);
+        const QModelIndex twos = tree->index(2, 0);
+        QCOMPARE(tree->rowCount(twos), 3);
+        QCOMPARE(tree->index(2, AmountColumn, twos).data().toString(), u"120,00"_s);
+        QCOMPARE(tree->index(2, NameColumn, twos).data().toString(), u"2"_s);
+        QCOMPARE(tree->index(2, IdColumn, twos).data().toString(), QString());
+
+        // A reopened list keeps its grouping over the rows it now holds.
+        type(grid.filterEditor(NameColumn), u"Ka"_s);
+        QCOMPARE(groups(), QStringList({ u"ADET : 1 (1)"_s, u"ADET : 3 (1)"_s }));
+        QCOMPARE(tree->index(1, AmountColumn, tree->index(0, 0)).data().toString(), u"10,00"_s);
+        grid.setGroupFootersVisible(false);
+        QCOMPARE(tree->rowCount(tree->index(0, 0)), 1);
+
+        grid.clearGrouping();
+        QVERIFY(grid.groupFields().isEmpty());
+        QVERIFY(!h->isSectionHidden(CountColumn));
+        QVERIFY(grid.view()->isVisible());
+        QVERIFY(!grid.groupView()->isVisible());
     }
 
     void newItemRow()

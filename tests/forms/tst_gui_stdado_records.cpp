@@ -12,6 +12,7 @@
 #include "tests/core/coresupport.h"
 #include "tests/reports/reportsupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -90,6 +91,24 @@ protected:
         return layoutAnswer;
     }
     vp::ReportOutputs *textOutputs() override { return &outputs; }
+};
+
+/// The card screen with the card's name looked up by its code in the list.
+class TFKartLookup : public TFKart
+{
+    Q_OBJECT
+public:
+    explicit TFKartLookup(TFSDM &module)
+        : TFKart(module)
+        , cards(this, &module)
+    {
+        cards.setConnection(&module.DB);
+        cards.eTableName = u"KART"_s;
+        cards.eOrder = u"KARTID"_s;
+        cards.addFields(kartTable());
+        tDBG.addLookupField(u"KARTADI"_s, u"KODU"_s, &cards, u"KODU"_s, u"ADI"_s);
+    }
+    TDDSet cards;
 };
 
 QStringList layoutLines(const QString &name)
@@ -433,6 +452,96 @@ private slots:
         QCOMPARE(form->currentPage(), 0);
         QVERIFY(!form->moves.isActive());
         QCOMPARE(form->Panel1->title(), u"Kartlar"_s);
+    }
+
+    void lookupCells_data() { vp::test::engineRows("lookup"); }
+    void lookupCells()
+    {
+        QFETCH(QString, engine);
+        VP_RECORDS_FIXTURE(engine);
+        writeLayout();
+        {
+            vp::IniFile ini(vp::dataPath(u"Tnm/FKart.Tnm"_s));
+            ini.setValue(u"Alanlar"_s, u"KARTADI"_s, u"Kart,100"_s);
+            QVERIFY(ini.save());
+        }
+        auto form = std::make_unique<TFKartLookup>(sdm);
+        form->cards.open();
+        form->resize(900, 500);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        TDDSet &set = *form->listSet();
+        QTableView *view = form->DBG->view();
+        QAbstractItemModel *model = view->model();
+        const int kodu = columnOf(set, u"KODU"_s);
+        const int lookup = columnOf(set, u"KARTADI"_s);
+        QVERIFY(form->DBG->isLookupColumn(lookup));
+        QVERIFY(!form->DBG->isLookupColumn(kodu));
+        QCOMPARE(model->index(1, lookup).data().toString(), u"Veli"_s);
+        const auto openList = [&]() -> QComboBox * {
+            QCoreApplication::processEvents();
+            for (QComboBox *combo : view->findChildren<QComboBox *>(u"lookup_KARTADI"_s))
+                if (combo->isVisible() && combo->view()->isVisible())
+                    return combo;
+            return nullptr;
+        };
+
+        // Entering the lookup column of a row in browse opens nothing; of a row being typed,
+        // its drop-down of the looked-up names; the name chosen writes its code.
+        goToRow(*form, 0);
+        view->setFocus();
+        view->setCurrentIndex(model->index(0, kodu));
+        view->setCurrentIndex(model->index(0, lookup));
+        QVERIFY(!openList());
+        set.edit();
+        view->setCurrentIndex(model->index(0, kodu));
+        view->setCurrentIndex(model->index(0, lookup));
+        QComboBox *combo = openList();
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(1), u"Veli"_s);
+        QCOMPARE(combo->currentText(), u"Ali"_s);
+        combo->hidePopup();
+        combo->setCurrentIndex(1);
+        QVERIFY(QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, combo)));
+        QCOMPARE(set.fieldByName(u"KODU"_s).AsString(), u"K2"_s);
+        QCOMPARE(model->index(0, lookup).data().toString(), u"Veli"_s);
+        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, combo),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        set.cancel();
+        QCOMPARE(set.state(), vp::DataSetState::Browse);
+
+        // Alt+Down on a lookup cell opens its drop-down.
+        view->setFocus();
+        view->setCurrentIndex(model->index(1, lookup));
+        QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
+        combo = openList();
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), u"Veli"_s);
+        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, combo),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+        set.cancel();
+
+        // Delete on a lookup cell empties the key; on another column, or on an empty key, it
+        // changes nothing.
+        goToRow(*form, 1);
+        view->setFocus();
+        view->setCurrentIndex(model->index(1, kodu));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(set.state(), vp::DataSetState::Browse);
+        QCOMPARE(set.fieldByName(u"KODU"_s).AsString(), u"K2"_s);
+        view->setCurrentIndex(model->index(1, lookup));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(set.currentRow(), 1);
+        QCOMPARE(set.state(), vp::DataSetState::Edit);
+        QVERIFY(set.fieldByName(u"KODU"_s).IsNull());
+        QCOMPARE(model->index(1, lookup).data().toString(), QString());
+        set.post();
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(set.state(), vp::DataSetState::Browse);
+        QCOMPARE(
+            sdm.DB.scalar(u"SELECT COUNT(*) FROM KART WHERE KODU IS NULL AND ADI='Veli'"_s).toInt(),
+            1);
     }
 
     void keyboard_data() { vp::test::engineRows("keys"); }

@@ -10,10 +10,12 @@
 #include "tests/core/coresupport.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -397,6 +399,95 @@ private slots:
             0);
         form->close();
         QCOMPARE(count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERI"_s), 4);
+    }
+
+    void fileRowsJoinTheRecordGrid_data()
+    {
+        vp::test::addEngineColumn();
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("message");
+        const QString good = u"<z:row MUSTERINOTID='7' MUSTERIID='1' NOTU='Dosya bir' EK='x'/>"
+                             u"<z:row MUSTERINOTID='8' MUSTERIID='1' NOTU='Dosya iki'/>"_s;
+        const QString bad = u"<z:row MUSTERINOTID='7' MUSTERIID='1' NOTU='Dosya bir'/>"
+                            u"<z:row MUSTERINOTID='sekiz' MUSTERIID='1' NOTU='Dosya iki'/>"_s;
+        for (const QString &engine : vp::test::testEngines()) {
+            vp::test::newEngineRow(engine, "rows") << good << QString();
+            vp::test::newEngineRow(engine, "bad value")
+                << bad << u"\"MUSTERINOTID\" alanına dosyadaki değer uymuyor."_s;
+            vp::test::newEngineRow(engine, "not a rowset") << u"-"_s << u"notlar.xml"_s;
+            // The server refuses the second row: the first goes back with it.
+            vp::test::newEngineRow(engine, "key taken")
+                << u"<z:row MUSTERINOTID='7' MUSTERIID='1' NOTU='Dosya bir'/>"
+                   u"<z:row MUSTERINOTID='1' MUSTERIID='1' NOTU='Dosya iki'/>"_s
+                << QString();
+        }
+    }
+    void fileRowsJoinTheRecordGrid()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, rows);
+        QFETCH(QString, message);
+        const bool refused = QByteArray(QTest::currentDataTag()).endsWith("key taken");
+        VP_STDDEV_FIXTURE(engine);
+        VP_VERIFY_SQL(vp::ensureTable(fx.sdm->DB, notTable()));
+        VP_VERIFY_SQL(fx.sdm->DB.execute(
+            u"INSERT INTO MUSTERINOT (MUSTERINOTID,MUSTERIID,NOTU) VALUES (1,1,'Birinci')"_s));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"notlar.xml"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (rows == u"-"_s)
+            file.write("<liste><satir/></liste>");
+        else
+            file.write((uR"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'
+ xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' xmlns:rs='urn:schemas-microsoft-com:rowset'
+ xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>
+<s:AttributeType name='MUSTERINOTID' rs:number='1'><s:datatype dt:type='int'/></s:AttributeType>
+<s:AttributeType name='MUSTERIID' rs:number='2'><s:datatype dt:type='int'/></s:AttributeType>
+<s:AttributeType name='NOTU' rs:number='3'><s:datatype dt:type='string'/></s:AttributeType>
+<s:AttributeType name='EK' rs:number='4'><s:datatype dt:type='string'/></s:AttributeType>
+<s:extends type='rs:rowbase'/></s:ElementType></s:Schema><rs:data>)"_s
+                + rows + u"</rs:data></xml>"_s)
+                           .toUtf8());
+        file.close();
+
+        fx.sdm->startup.windowedForms = false;
+        auto form = std::make_unique<TFMusteriNot>(*fx.sdm);
+        form->resize(700, 500);
+        form->show();
+        QVERIFY(form->tDBG.locate(u"MUSTERIID"_s, 1));
+        form->action(u"AYenile"_s)->trigger();
+        QCOMPARE(form->tNot.recordCount(), 1);
+        QStringList titles;
+        QString chosen;
+        form->chooseOpenFile = [&](const QString &, const QString &title) {
+            titles << title;
+            return chosen;
+        };
+        // A cancelled dialog reads nothing.
+        fx.ui.messages.clear();
+        form->action(u"BBDosyadanOku"_s)->trigger();
+        QCOMPARE(titles, QStringList { u"Dosyadan Oku"_s });
+        QCOMPARE(form->tNot.recordCount(), 1);
+
+        chosen = path;
+        form->action(u"BBDosyadanOku"_s)->trigger();
+        const int stored = count(fx.sdm->DB, u"SELECT COUNT(*) FROM MUSTERINOT"_s);
+        if (message.isEmpty() && !refused) {
+            QCOMPARE(fx.ui.messages, QStringList());
+            QCOMPARE(form->tNot.recordCount(), 3);
+            QCOMPARE(stored, 3);
+            QCOMPARE(
+                count(fx.sdm->DB,
+                    u"SELECT COUNT(*) FROM MUSTERINOT WHERE MUSTERIID=1 AND NOTU LIKE 'Dosya%' "
+                    u"AND MUSTERINOTID IN (7,8)"_s),
+                2);
+        } else {
+            QCOMPARE(fx.ui.messages.size(), 1);
+            QVERIFY2(fx.ui.messages.first().contains(message), qPrintable(fx.ui.messages.first()));
+            QCOMPARE(form->tNot.recordCount(), 1);
+            QCOMPARE(stored, 1);
+        }
     }
 
     void recordGridDeletesItsRow_data() { vp::test::engineRows("notes"); }

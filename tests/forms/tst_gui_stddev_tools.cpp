@@ -349,6 +349,31 @@ private slots:
         form->action(u"AAltBilgi"_s)->trigger();
         QCOMPARE(form->DBG->isFooterVisible(), footer);
 
+        // The footer turns grid mode off; fast mode turns it back on, its tick showing it off.
+        form->action(u"AAltBilgi"_s)->trigger();
+        QVERIFY(form->DBG->isFooterVisible());
+        QVERIFY(!form->DBG->isGridMode());
+        QVERIFY(form->action(u"AHizliMod"_s)->isChecked());
+        form->action(u"AHizliMod"_s)->trigger();
+        QVERIFY(form->DBG->isGridMode());
+        QVERIFY(!form->action(u"AHizliMod"_s)->isChecked());
+        form->action(u"AAltBilgi"_s)->trigger();
+
+        // The group-by box: switched off, the grouping ends and the grouped column returns.
+        form->action(u"AGruplama"_s)->trigger();
+        QVERIFY(form->DBG->isGroupByBoxVisible());
+        const QString grouped = form->tDBG.field(1).FieldName;
+        form->DBG->groupBy(grouped);
+        QVERIFY(form->DBG->view()->horizontalHeader()->isSectionHidden(1));
+        form->action(u"AGrupAltBilgi"_s)->trigger();
+        QVERIFY(form->DBG->isGroupFootersVisible());
+        form->action(u"AGrupAltBilgi"_s)->trigger();
+        QVERIFY(!form->DBG->isGroupFootersVisible());
+        form->action(u"AGruplama"_s)->trigger();
+        QVERIFY(!form->DBG->isGroupByBoxVisible());
+        QVERIFY(form->DBG->groupFields().isEmpty());
+        QVERIFY(!form->DBG->view()->horizontalHeader()->isSectionHidden(1));
+
         // The filter row up stays only while it holds a condition.
         form->action(u"AGFilitre"_s)->trigger();
         QVERIFY(form->DBG->isFilterRowVisible());
