@@ -6,7 +6,6 @@
 // memory during the run: the list is read as a stream, so it does not grow with the file.
 #include "core/setupdatabase.h"
 #include "core/tabledefs.h"
-#include "einvoice/model/efschema.h"
 #include "park/efaturafirma.h"
 #include "tests/park/efaturafirmasupport.h"
 #include "tests/support/testdatabase.h"
@@ -109,7 +108,6 @@ vp::sql::SqlConnection *engine(int which)
         e->db = std::move(db);
         e->c = e->db->connect();
         vp::ensureTable(*e->c, vp::tables::setup::efaturaFirma());
-        vp::efEnsureIndex(*e->c, u"EFATURA_FIRMA"_s, u"EFATURA_FIRMA_VDNO"_s, u"VDNO"_s);
     }
     e->c->execute(u"DELETE FROM EFATURA_FIRMA"_s);
     return e->c.get();

@@ -51,10 +51,16 @@ namespace tables::setup {
 
     TableDef efaturaFirma()
     {
-        return { u"EFATURA_FIRMA"_s,
+        return {
+            u"EFATURA_FIRMA"_s,
             { col(u"ID"_s, ColumnKind::AutoInc), text(u"VDNO"_s, 50), text(u"KODU"_s, 250),
                 text(u"UNVANI"_s, 500), text(u"TIPI"_s, 10),
-                col(u"KAYITTARIHI"_s, ColumnKind::DateTime) } };
+                col(u"KAYITTARIHI"_s, ColumnKind::DateTime) },
+            // A list file is loaded by tax number and a download by registration date; the
+            // names are those the e-invoice upkeep looks for.
+            { { u"IDX_EFATURA_FIRMA_VDNO"_s, u"EFATURA_FIRMA"_s, { u"VDNO"_s } },
+                { u"IDX_EFATURA_FIRMA_KAYITTARIHI"_s, u"EFATURA_FIRMA"_s, { u"KAYITTARIHI"_s } } }
+        };
     }
 
     TableDef reports()

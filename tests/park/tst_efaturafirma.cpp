@@ -87,6 +87,9 @@ private slots:
         VP_CORE_FIXTURE(fx, engine);
         vp::sql::SqlConnection &c = fx.sdm->DBSetup;
         vp::ensureTable(c, vp::tables::setup::efaturaFirma());
+        // A list is loaded by tax number: without this index a load into a filled table reads
+        // the whole table once per record.
+        QVERIFY(c.indexExists(u"EFATURA_FIRMA"_s, u"IDX_EFATURA_FIRMA_VDNO"_s));
         const QList<UserListEntry> users = manyUsers(1000);
         QTemporaryDir dir;
         writeFile(dir.filePath(u"liste.xml"_s), userListXml(users));
