@@ -397,7 +397,7 @@ void TFStdAdo::buildMenu()
     item(u"Language Design"_s, [this] { LanguageDesign1Click(); });
     PupM->addSeparator();
     item(u"Tüm Kayıtları Seçili Yap"_s, [this] { HepsiniSe1Click(); });
-    item(u"Aktif Parametreler"_s);
+    item(u"Aktif Parametreler"_s, [this] { AktifParametrelerClick(); });
     item(u"Telefon Rehberi"_s, [this] { elefonRehberi1Click(); });
     QAction *calc = item(u"Hesap Makinesi"_s, [this] { HesapMakinesi1Click(); });
     calc->setShortcut(QKeySequence(u"Ctrl+Shift+F12"_s));
@@ -2269,6 +2269,29 @@ void TFStdAdo::LOGOClick()
             + detail->CommandText();
     }
     m_sdm.ShowMessageForm(text);
+}
+
+void TFStdAdo::AktifParametrelerClick()
+{
+    if (m_sdm.AskSystemPassword())
+        m_sdm.ShowMessageForm(activeParameters());
+}
+
+QString TFStdAdo::activeParameters() const
+{
+    const auto yesNo = [](bool on) { return on ? u"Evet"_s : u"Hayır"_s; };
+    TDDSet *set = listSet();
+    TDDSet *detail = detailSet();
+    QStringList lines;
+    lines << u"Form : "_s + objectName() << u"Başlık : "_s + windowTitle()
+          << u"Tablo : "_s + (set ? set->TableNameFind() : QString())
+          << u"Seçim Modu : "_s + yesNo(m_pick) << u"Tarih Filtresi : "_s + yesNo(m_dateFilter)
+          << u"Sekme Filtresi : "_s + m_tabFilter << u"Ek Filtre : "_s + m_extraFilter
+          << u"Filtre : "_s + m_fullFilter
+          << u"Liste SQL : "_s + (set ? set->CommandText() : QString());
+    if (detail)
+        lines << u"Detay SQL : "_s + detail->CommandText();
+    return lines.join(u'\n');
 }
 
 void TFStdAdo::BtncevirClick() { m_sdm.openFormByClassName(u"TFYTLCevir"_s, 0, true, {}); }

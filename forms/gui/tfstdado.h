@@ -199,6 +199,11 @@ public:
     void KaytTarihesiLog1Click();
     void YetkiTanmlar1Click();
     void LOGOClick();
+    /// "Aktif Parametreler": after the system password, the form's working parameters (its
+    /// name and caption, the list's table, pick mode, the filters in force, the list's and the
+    /// detail's statements) in the message window.
+    void AktifParametrelerClick();
+    QString activeParameters() const;
     void BtncevirClick();
     void SBHelpClick();
 

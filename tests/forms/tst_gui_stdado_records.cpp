@@ -797,6 +797,19 @@ private slots:
         QVERIFY(fx.ui.messages.last().contains(u"Detay : (Kapalı) "_s));
         form->elefonRehberi1Click();
         QCOMPARE(opened.value(1), u"TFRehber modal "_s);
+
+        // The working parameters only after the system password.
+        VP_VERIFY_SQL(sdm.WriteConfigValue(u"Sistem"_s, u"Sistem Şifresi"_s, u"1234"_s));
+        const qsizetype shown = fx.ui.messages.size();
+        fx.ui.passwordAnswers = { u"yanlış"_s, u"1234"_s };
+        form->AktifParametrelerClick();
+        QCOMPARE(fx.ui.messages.size(), shown + 1);
+        QVERIFY(!fx.ui.messages.last().contains(u"Liste SQL"_s));
+        form->AktifParametrelerClick();
+        const QString parameters = fx.ui.messages.last();
+        QVERIFY2(parameters.contains(u"Tablo : KART\n"_s), qPrintable(parameters));
+        QVERIFY(parameters.contains(u"Seçim Modu : Hayır\n"_s));
+        QVERIFY(parameters.contains(u"Liste SQL : "_s + form->listSet()->CommandText()));
     }
 };
 
