@@ -11,11 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <sodium.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using vp::EfError;
@@ -796,27 +798,42 @@ namespace {
 
     const QString sealedPrefix = u"ENC1:"_s;
 
+    QByteArray readKey(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray key = file.readAll();
+        if (key.size() != crypto_secretbox_KEYBYTES)
+            throw EfError(u"E-Fatura şifre anahtarı bozuk: "_s + path);
+        return key;
+    }
+
     QByteArray secretKey()
     {
         if (sodium_init() < 0)
             throw EfError(u"Şifreleme kitaplığı başlatılamadı."_s);
         const QString path = efSecretKeyFile();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray key = file.readAll();
-            if (key.size() != crypto_secretbox_KEYBYTES)
-                throw EfError(u"E-Fatura şifre anahtarı bozuk: "_s + path);
+        if (QByteArray key = readKey(path); !key.isEmpty())
             return key;
-        }
+        // A new key is written to a file of its own and then linked under the key's name,
+        // which fails when another program made the key meanwhile: then that key is used, so
+        // two workstations started at once never seal with different keys.
         QDir().mkpath(QFileInfo(path).absolutePath());
         QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
         crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(key.data()));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly)
-            || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || out.write(key) != key.size() || !out.commit())
+        QTemporaryFile out(path + u".XXXXXX"_s);
+        if (!out.open() || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || out.write(key) != key.size() || !out.flush())
             throw EfError(u"E-Fatura şifre anahtarı yazılamadı: "_s + path);
-        return key;
+        const QByteArray from = QFile::encodeName(out.fileName());
+        const QByteArray to = QFile::encodeName(path);
+        if (::link(from.constData(), to.constData()) == 0)
+            return key;
+        if (errno == EEXIST)
+            if (QByteArray theirs = readKey(path); !theirs.isEmpty())
+                return theirs;
+        throw EfError(u"E-Fatura şifre anahtarı yazılamadı: "_s + path);
     }
 
 } // namespace

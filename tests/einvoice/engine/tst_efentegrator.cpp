@@ -5,6 +5,7 @@
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSqlQuery>
@@ -306,6 +307,24 @@ private slots:
         QTemporaryDir other;
         vp::setEfSecretKeyFile(other.filePath(u"baska.key"_s));
         QVERIFY_THROWS_EXCEPTION(vp::EfError, e.GetConfigValue(s, u"Parola"_s));
+    }
+
+    // Workstations that seal their first password at the same moment make one key between
+    // them: every value sealed then opens with the key left on disk.
+    void oneKeyForWorkstationsStartedAtOnce()
+    {
+        QTemporaryDir keys;
+        vp::setEfSecretKeyFile(keys.filePath(u"yeni.key"_s));
+        constexpr int desks = 8;
+        QStringList sealed(desks);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < desks; ++i)
+            threads.emplace_back([&sealed, i] { sealed[i] = vp::efProtect(u"şifre-%1"_s.arg(i)); });
+        for (std::thread &t : threads)
+            t.join();
+        for (int i = 0; i < desks; ++i)
+            QCOMPARE(vp::efUnprotect(sealed[i]), u"şifre-%1"_s.arg(i));
+        QCOMPARE(QDir(keys.path()).entryList(QDir::Files), QStringList { u"yeni.key"_s });
     }
 
     // The adapter is set up from the settings: refused with its message when switched off,
