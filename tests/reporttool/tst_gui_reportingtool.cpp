@@ -463,15 +463,23 @@ private slots:
         QCOMPARE(preview->cxGrid1->model()->headerData(ad, Qt::Horizontal).toString(), u"Name"_s);
         QVERIFY(
             preview->data().view()->column(ad).caption.compare(u"AD"_s, Qt::CaseInsensitive) == 0);
-        bool translated = false, untranslated = false;
+        // The grid's print carries its page number and the date it was printed on.
+        bool translated = false, untranslated = false, pageNo = false, dated = false;
+        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
         for (const auto &page : preview->prepared().pages) {
             for (const auto &item : page.items) {
                 translated |= item.text == u"Name"_s;
                 untranslated |= item.text.compare(u"AD"_s, Qt::CaseInsensitive) == 0;
+                pageNo |= item.text == u"Sayfa : 1/%1"_s.arg(preview->prepared().pages.size());
+                dated |= item.text.contains(QDate::currentDate().toString(u"dd.MM.yyyy"_s))
+                    || item.text.contains(today);
+                QVERIFY2(!item.text.contains(u'['), qPrintable(item.text));
             }
         }
         QVERIFY(translated);
         QVERIFY(!untranslated);
+        QVERIFY(pageNo);
+        QVERIFY(dated);
         preview->PC->setCurrentIndex(3);
         QCOMPARE(preview->dxSpreadSheet1->horizontalHeaderItem(ad)->text(), u"Name"_s);
         preview->PC->setCurrentIndex(2);
