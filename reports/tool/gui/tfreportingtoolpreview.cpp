@@ -419,7 +419,10 @@ void TFReportingToolPreview::exportGrid(bool html)
         if (path.isEmpty())
             return;
         QString error;
-        if (!vp::report::exportXlsx(m_prepared, path, &error))
+        bool written = false;
+        whileBusy(u"Dışa Aktarılıyor..."_s,
+            [&] { written = vp::report::exportXlsx(m_prepared, path, &error); });
+        if (!written)
             throw vp::sql::SqlError(error);
         return;
     }
