@@ -214,10 +214,11 @@ bool ReportPreviewData::prepareDesign(TCrvReportTypes kind,
             dm.CompPrinterLink1 = pageSettings;
             dm.BuildFastReportTemplate(*m_definition, kind == tcrvRTDynDotMatrix, false);
             design = &dm.frx;
-            // Captions carry no line breaks of the grid's headers.
-            design->visitObjects([](vp::report::ReportObject &o) {
+            // Captions carry no line breaks of the grid's headers and are translated.
+            design->visitObjects([this](vp::report::ReportObject &o) {
                 if (!o.text.isEmpty() && !o.text.contains(u'['))
-                    o.text = QString(o.text).remove(u'\r').remove(u'\n').trimmed();
+                    o.text = m_module.TranslateText(
+                        QString(o.text).remove(u'\r').remove(u'\n').trimmed());
             });
         }
     } catch (const std::exception &e) {
@@ -249,7 +250,7 @@ vp::GridTable ReportPreviewData::gridTable()
         }
         if (index < 0)
             continue;
-        table.captions << c->caption;
+        table.captions << m_module.TranslateText(c->caption);
         table.fieldNames << c->fieldName;
         fields << index;
     }

@@ -3,6 +3,8 @@
 // into the preview, its design page printed to a file and its spreadsheet saved and read back;
 // rename, clone, move and delete in the tree; a login without the report's right.
 #include "core/loginstate.h"
+#include "platform/report/gui/reportpreview.h"
+#include "platform/report/gui/widgetfrontend.h"
 #include "reports/tool/gui/pagesetupdialog.h"
 #include "reports/tool/gui/tfreportingtablewizard.h"
 #include "reports/tool/gui/tfreportingtoolfilter.h"
@@ -23,10 +25,12 @@
 #include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -101,6 +105,21 @@ TFReportingToolPreview *openPreview()
     }
     return nullptr;
 }
+
+/// The screen front end whose printing tries to close the preview while it prints.
+class ClosingFrontEnd : public vp::report::WidgetReportFrontEnd
+{
+public:
+    QPointer<TFReportingToolPreview> preview;
+    bool busyWhilePrinting = false;
+    bool closed = true;
+    bool print(const vp::report::PreparedReport &, const vp::report::PrintOptions &) override
+    {
+        busyWhilePrinting = preview->busy();
+        closed = preview->close();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -406,6 +425,106 @@ private slots:
         design.AExecuteQuery->trigger();
         QCOMPARE(design.view()->columnCount(), 0);
         QVERIFY(fx.ui.messages.isEmpty());
+    }
+
+    void previewStatusZoomAndCaptions_data() { vp::test::engineRows("status"); }
+    void previewStatusZoomAndCaptions()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        struct English
+        {
+            English()
+            {
+                vp::loginState().language = u"en"_s;
+                vp::loginState().notTurkish = true;
+            }
+            ~English() { vp::loginState().reset(); }
+        } const english;
+        fx.sdm->setTranslationLookup([](const QString &text, bool) {
+            return text.compare(u"AD"_s, Qt::CaseInsensitive) == 0 ? u"Name"_s : QString();
+        });
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmFilter frame(*fx.sdm);
+        frame.InitFilter(*d);
+        QPointer<TFReportingToolPreview> preview = ShowReportPreview(*d, frame, tcrvRTDynLaser);
+        QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
+        ClosingFrontEnd screen;
+        screen.preview = preview;
+        preview->setFrontEnd(&screen);
+
+        // Column captions go through the dictionary on the grid, the sheet and the design
+        // page; the grid design keeps the caption as it was written.
+        const int ad = 1;
+        QCOMPARE(preview->cxGrid1->model()->headerData(ad, Qt::Horizontal).toString(), u"Name"_s);
+        QVERIFY(
+            preview->data().view()->column(ad).caption.compare(u"AD"_s, Qt::CaseInsensitive) == 0);
+        // The grid's print carries its page number and the date it was printed on.
+        bool translated = false, untranslated = false, pageNo = false, dated = false;
+        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        for (const auto &page : preview->prepared().pages) {
+            for (const auto &item : page.items) {
+                translated |= item.text == u"Name"_s;
+                untranslated |= item.text.compare(u"AD"_s, Qt::CaseInsensitive) == 0;
+                pageNo |= item.text == u"Sayfa : 1/%1"_s.arg(preview->prepared().pages.size());
+                dated |= item.text.contains(QDate::currentDate().toString(u"dd.MM.yyyy"_s))
+                    || item.text.contains(today);
+                QVERIFY2(!item.text.contains(u'['), qPrintable(item.text));
+            }
+        }
+        QVERIFY(translated);
+        QVERIFY(!untranslated);
+        QVERIFY(pageNo);
+        QVERIFY(dated);
+        preview->PC->setCurrentIndex(3);
+        QCOMPARE(preview->dxSpreadSheet1->horizontalHeaderItem(ad)->text(), u"Name"_s);
+        preview->PC->setCurrentIndex(2);
+
+        // The status bar tells the page of the design page; the page box follows it.
+        const int pages = preview->frxPreview1->pageCount();
+        QVERIFY(pages >= 1);
+        QCOMPARE(preview->stState->text(), u"Hazır - 1 / %1"_s.arg(pages));
+        QCOMPARE(preview->edPageNo->value(), 1);
+        QVERIFY(!preview->stProgress->isVisibleTo(preview));
+
+        // A typed zoom with its blank, a chosen one, and the zoom buttons in quarters.
+        struct
+        {
+            QString typed;
+            double zoom;
+        } const zooms[] = { { u"150 %"_s, 1.5 }, { u" 75%"_s, 0.75 }, { u"200"_s, 2.0 } };
+        for (const auto &z : zooms) {
+            preview->cbZoom->setEditText(z.typed);
+            emit preview->cbZoom->lineEdit()->editingFinished();
+            QCOMPARE(preview->frxPreview1->zoom(), z.zoom);
+            QCoreApplication::processEvents();
+            QCOMPARE(preview->cbZoom->currentText(), u"%1%"_s.arg(qRound(z.zoom * 100)));
+        }
+        preview->AFRZoomOut->trigger();
+        QCOMPARE(preview->frxPreview1->zoom(), 1.75);
+        QCOMPARE(preview->cbZoom->currentText(), u"175%"_s);
+        preview->cbZoom->setEditText(u"yüzde"_s);
+        emit preview->cbZoom->lineEdit()->editingFinished();
+        QCOMPARE(preview->frxPreview1->zoom(), 1.75);
+        QCoreApplication::processEvents();
+        QCOMPARE(preview->cbZoom->currentText(), u"175%"_s);
+
+        // While the page is printing the window refuses to close; afterwards it closes.
+        vp::report::PrintOptions options;
+        preview->print(options);
+        QVERIFY(screen.busyWhilePrinting);
+        QVERIFY(!screen.closed);
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(!preview->busy());
+        QVERIFY(!preview->stProgress->isVisibleTo(preview));
+        QVERIFY(fx.ui.messages.isEmpty());
+        preview->close();
+        QTRY_VERIFY(!preview);
+        QVERIFY(!watchdog.fired);
     }
 
     void previewKindsAndViews_data() { vp::test::engineRows("kinds"); }

@@ -126,7 +126,8 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
 QVariant GridViewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
-        return m_columns[section]->caption;
+        return m_captionText ? m_captionText(m_columns[section]->caption)
+                             : m_columns[section]->caption;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

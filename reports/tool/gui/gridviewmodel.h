@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <functional>
+
 class TDDSet;
 
 namespace vp::reporttool {
@@ -28,6 +30,12 @@ public:
     /// The view's column shown at the model's column.
     GridColumn *column(int section) const;
     int sectionOf(const GridColumn *column) const;
+    /// How a column's caption is shown in the header (as it stands when unset); the view's
+    /// caption itself stays untouched.
+    void setCaptionText(std::function<QString(const QString &)> text)
+    {
+        m_captionText = std::move(text);
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -44,6 +52,7 @@ private:
     ServerModeDataSource *m_pages = nullptr;
     TDDSet *m_rows = nullptr;
     QList<GridColumn *> m_columns;
+    std::function<QString(const QString &)> m_captionText;
     QList<int> m_fields;
 };
 

@@ -16,13 +16,17 @@
 #include "reports/tool/servermodesource.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -55,6 +59,8 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->horizontalHeader()->setSectionsMovable(true);
     m_model = new vp::reporttool::GridViewModel(this);
+    m_model->setCaptionText(
+        [this](const QString &caption) { return this->module()->TranslateText(caption); });
     cxGrid1->setModel(m_model);
     gridLayout->addWidget(cxGrid1, 1);
     PC->addTab(gridPage, u"Grid"_s);
@@ -73,6 +79,16 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
     dxSpreadSheet1->setObjectName(u"dxSpreadSheet1"_s);
     sheetLayout->addWidget(dxSpreadSheet1, 1);
     PC->addTab(sheetPage, u"Corvana Excel"_s);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    stState = new QLabel(StatusBar);
+    stState->setObjectName(u"stState"_s);
+    stProgress = new QLabel(StatusBar);
+    stProgress->setObjectName(u"stProgress"_s);
+    StatusBar->addWidget(stState);
+    StatusBar->addWidget(stProgress);
+    stProgress->hide();
+    layout->addWidget(StatusBar);
 
     const auto action = [this, bar](QAction *&slot, const QString &name, const QString &caption,
                             std::function<void()> run) {
@@ -118,7 +134,10 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
         if (path.isEmpty())
             return;
         QString error;
-        if (!vp::report::exportPdf(out, path, &error))
+        bool written = false;
+        whileBusy(
+            u"Dışa Aktarılıyor..."_s, [&] { written = vp::report::exportPdf(out, path, &error); });
+        if (!written)
             throw vp::sql::SqlError(error);
     });
     action(AFRExpEXCEL, u"AFRExpEXCEL"_s, u"Excel'e Gönder"_s, [this] { exportGrid(false); });
@@ -156,6 +175,53 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
             [this, i] { restoreView(i + 1); });
         AView[size_t(i)]->setCheckable(true);
     }
+    action(AFRFirst, u"AFRFirst"_s, u"İlk Sayfa"_s, [this] { frxPreview1->setCurrentPage(1); });
+    action(AFRPrior, u"AFRPrior"_s, u"Önceki Sayfa"_s,
+        [this] { frxPreview1->setCurrentPage(qMax(1, frxPreview1->currentPage() - 1)); });
+    edPageNo = new QSpinBox(bar);
+    edPageNo->setObjectName(u"edPageNo"_s);
+    edPageNo->setRange(0, 0);
+    bar->addWidget(edPageNo);
+    connect(edPageNo, &QSpinBox::editingFinished, this, [this] {
+        if (edPageNo->value() >= 1 && edPageNo->value() != frxPreview1->currentPage())
+            frxPreview1->setCurrentPage(edPageNo->value());
+    });
+    action(AFRNext, u"AFRNext"_s, u"Sonraki Sayfa"_s, [this] {
+        frxPreview1->setCurrentPage(qMin(frxPreview1->pageCount(), frxPreview1->currentPage() + 1));
+    });
+    action(AFRLast, u"AFRLast"_s, u"Son Sayfa"_s,
+        [this] { frxPreview1->setCurrentPage(frxPreview1->pageCount()); });
+    action(AFRZoomOut, u"AFRZoomOut"_s, u"Küçült"_s, [this] {
+        frxPreview1->zoomOut();
+        applyZoomText();
+    });
+    cbZoom = new QComboBox(bar);
+    cbZoom->setObjectName(u"cbZoom"_s);
+    cbZoom->setEditable(true);
+    cbZoom->addItems({ u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s, u"150%"_s, u"200%"_s,
+        u"Sayfa Genişliği"_s, u"Tam Sayfa"_s });
+    bar->addWidget(cbZoom);
+    const auto zoomTo = [this](const QString &text) {
+        double factor = 0;
+        if (text == u"Sayfa Genişliği"_s)
+            frxPreview1->fitToWidth();
+        else if (text == u"Tam Sayfa"_s)
+            frxPreview1->fitWholePage();
+        else if (vp::report::ReportPreviewWidget::parseZoom(text, factor))
+            frxPreview1->setZoom(factor);
+        // The box shows the zoom after the choice has been handled.
+        QMetaObject::invokeMethod(
+            this, [this] { applyZoomText(); }, Qt::QueuedConnection);
+    };
+    connect(cbZoom, &QComboBox::textActivated, this, zoomTo);
+    connect(cbZoom->lineEdit(), &QLineEdit::editingFinished, this,
+        [this, zoomTo] { zoomTo(cbZoom->currentText()); });
+    action(AFRZoomIn, u"AFRZoomIn"_s, u"Büyüt"_s, [this] {
+        frxPreview1->zoomIn();
+        applyZoomText();
+    });
+    connect(frxPreview1, &vp::report::ReportPreviewWidget::statusChanged, this,
+        [this] { showPageState(); });
     action(mnuClose, u"mnuClose"_s, u"Kapat"_s, [this] { close(); });
     action(AReloadSheet, u"AReloadSheet"_s, u"Yeniden Yükle"_s, [this] { loadSheet(true); });
     action(ASaveSheet, u"ASaveSheet"_s, u"Kaydet"_s, [this] {
@@ -203,6 +269,37 @@ template <typename Body> void TFReportingToolPreview::guarded(Body &&body)
 {
     vp::runUserAction(module()->ui(), std::forward<Body>(body));
     updateActions();
+}
+
+template <typename Body> void TFReportingToolPreview::whileBusy(const QString &text, Body &&body)
+{
+    struct Busy
+    {
+        TFReportingToolPreview &w;
+        ~Busy()
+        {
+            w.m_busy = false;
+            w.stProgress->hide();
+            w.showPageState();
+        }
+    } busy { *this };
+    m_busy = true;
+    stProgress->setText(text);
+    stProgress->show();
+    body();
+}
+
+void TFReportingToolPreview::applyZoomText()
+{
+    cbZoom->setEditText(u"%1%"_s.arg(qRound(frxPreview1->zoom() * 100)));
+}
+
+void TFReportingToolPreview::showPageState()
+{
+    stState->setText(frxPreview1->statusText());
+    const QSignalBlocker quiet(edPageNo);
+    edPageNo->setRange(frxPreview1->pageCount() > 0 ? 1 : 0, frxPreview1->pageCount());
+    edPageNo->setValue(frxPreview1->currentPage());
 }
 
 vp::report::ReportFrontEnd *TFReportingToolPreview::frontEnd()
@@ -276,9 +373,14 @@ void TFReportingToolPreview::tabChanged(int index)
 
 void TFReportingToolPreview::showDesign(TCrvReportTypes kind)
 {
+    if (m_busy)
+        return;
     vp::report::PreparedReport out;
     QString error;
-    if (!m_data.prepareDesign(kind, frontEnd()->textMeasurer(), out, &error))
+    bool prepared = false;
+    whileBusy(u"Hazırlanıyor..."_s,
+        [&] { prepared = m_data.prepareDesign(kind, frontEnd()->textMeasurer(), out, &error); });
+    if (!prepared)
         throw vp::sql::SqlError(error);
     m_prepared = std::move(out);
     m_designKind = kind;
@@ -306,7 +408,7 @@ void TFReportingToolPreview::print(const vp::report::PrintOptions &options)
     } else if (!gridDesign(out)) {
         return;
     }
-    frontEnd()->print(out, options);
+    whileBusy(u"Yazdırılıyor..."_s, [&] { frontEnd()->print(out, options); });
 }
 
 void TFReportingToolPreview::exportGrid(bool html)
@@ -317,7 +419,10 @@ void TFReportingToolPreview::exportGrid(bool html)
         if (path.isEmpty())
             return;
         QString error;
-        if (!vp::report::exportXlsx(m_prepared, path, &error))
+        bool written = false;
+        whileBusy(u"Dışa Aktarılıyor..."_s,
+            [&] { written = vp::report::exportXlsx(m_prepared, path, &error); });
+        if (!written)
             throw vp::sql::SqlError(error);
         return;
     }
@@ -431,6 +536,8 @@ void TFReportingToolPreview::saveSheet(const QString &path)
 
 void TFReportingToolPreview::refilter()
 {
+    if (m_busy)
+        return;
     if (!ShowFilterDialog(*m_frame, false, this))
         return;
     m_model->setView(nullptr, nullptr, nullptr);
@@ -480,7 +587,14 @@ void TFReportingToolPreview::updateActions()
     ACreateFRDesingDM->setCheckable(true);
 }
 
-void TFReportingToolPreview::FormClose(CloseAction &action) { TFormML::FormClose(action); }
+void TFReportingToolPreview::FormClose(CloseAction &action)
+{
+    if (m_busy) {
+        action = CloseAction::None;
+        return;
+    }
+    TFormML::FormClose(action);
+}
 
 TFReportingToolPreview *ShowReportPreview(
     const TCrvReportDesigner &definition, TfrmFilter &frame, TCrvReportTypes kind)

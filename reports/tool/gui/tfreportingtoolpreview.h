@@ -15,6 +15,9 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
+class QSpinBox;
+class QStatusBar;
 class QLabel;
 class QTabWidget;
 class QTableView;
@@ -80,6 +83,21 @@ public:
     QAction *AReloadSheet;
     QAction *ASaveSheet;
     QAction *ADesign;
+    QAction *AFRFirst;
+    QAction *AFRPrior;
+    QAction *AFRNext;
+    QAction *AFRLast;
+    QAction *AFRZoomIn;
+    QAction *AFRZoomOut;
+    /// The design page's page number and zoom ("150 %", "Sayfa Genişliği", "Tam Sayfa").
+    QSpinBox *edPageNo;
+    QComboBox *cbZoom;
+    /// The design page's state ("Hazır - page / pages") and, while busy, what is being done.
+    QStatusBar *StatusBar;
+    QLabel *stState;
+    QLabel *stProgress;
+    /// True while the design page prepares, exports or prints; the window does not close then.
+    bool busy() const { return m_busy; }
 
     /// The design page's report for the kind (custom, laser, dot-matrix), shown in the preview.
     void showDesign(TCrvReportTypes kind);
@@ -112,6 +130,9 @@ private:
     bool gridDesign(vp::report::PreparedReport &out);
     void exportGrid(bool html);
     template <typename Body> void guarded(Body &&body);
+    template <typename Body> void whileBusy(const QString &text, Body &&body);
+    void applyZoomText();
+    void showPageState();
 
     vp::reporttool::ReportPreviewData m_data;
     TfrmFilter *m_frame = nullptr;
@@ -123,6 +144,7 @@ private:
     vp::GridTable m_sheet;
     bool m_sheetLoaded = false;
     int m_view = 0;
+    bool m_busy = false;
 };
 
 /// Opens a preview on a copy of the definition with the frame's criteria and the output kind;
