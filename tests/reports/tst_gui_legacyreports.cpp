@@ -518,6 +518,61 @@ private slots:
         form.close();
     }
 
+    // "&Dizayn" binds the twin's detail query as the run does: frDB2 offers the detail's fields;
+    // a design without "MFIELD" or "DFIELD" says which is missing and still opens.
+    void designTwinDetails_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("master");
+        QTest::addColumn<bool>("detail");
+        for (const QString &engine : vp::test::testEngines()) {
+            const QByteArray e = engine.toLatin1();
+            QTest::newRow(e + " linked") << engine << true << true;
+            QTest::newRow(e + " no master") << engine << false << true;
+            QTest::newRow(e + " no detail") << engine << true << false;
+        }
+    }
+    void designTwinDetails()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, master);
+        QFETCH(bool, detail);
+        VP_CORE_FIXTURE(fx, engine);
+        fillSales(*fx.sdm);
+        putReport(u"DETAY.RPR"_s, "SELECT KODU, TUTAR FROM SATIS\r\n7\r\n{[KODU] [TUTAR:N]}\r\n");
+        QDir().mkpath(fx.sdm->Fr3Folder());
+        writeDesign(*fx.sdm, fx.sdm->Fr3Folder() + u"DETAY.FR3"_s, [&](vp::report::Report &r) {
+            r.setVariable(u"SQLD"_s, u"SELECT KODU AS K, TUTAR AS N FROM SATIS"_s);
+            if (master)
+                r.setVariable(u"MFIELD"_s, u"KODU"_s);
+            if (detail)
+                r.setVariable(u"DFIELD"_s, u"K"_s);
+        });
+        RecordingHost host;
+        vp::fastreport::ReportRunners runners(*fx.sdm, host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        TFFilitre form(*fx.sdm, nullptr);
+        form.ReportFileName = u"DETAY.RPR"_s;
+        form.show();
+        fx.ui.messages.clear();
+        form.BDizaynClick();
+        vp::fastreport::ReportRunners::setCurrent(nullptr);
+        QCOMPARE(host.screens.designDatasets.size(), 1);
+        QStringList detailFields;
+        for (const vp::report::DesignDataset &set : host.screens.designDatasets.first())
+            if (set.name.compare(u"frDB2"_s, Qt::CaseInsensitive) == 0)
+                for (const QString &field : set.fields)
+                    detailFields << field.toUpper();
+        QCOMPARE(detailFields, (QStringList { u"K"_s, u"N"_s }));
+        QStringList expected;
+        if (!master)
+            expected << u"Detay SQL İçin Master Field Tanımlayınız : MFIELD ?"_s;
+        if (!detail)
+            expected << u"Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?"_s;
+        QCOMPARE(fx.ui.messages, expected);
+        form.close();
+    }
+
     void menuEntry()
     {
         VP_CORE_FIXTURE(fx, u"sqlite"_s);

@@ -479,6 +479,8 @@ void TFFilitre::BDizaynClick()
         m_sdm.ShowMessageForm(
             u"Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."_s);
     }
+    if (runners)
+        runners->bindDetailQueries(form);
     m_sdm.EndWaitCursor();
     form.DesignReport();
     vp::reportState().ReportCriteriaText.clear();
