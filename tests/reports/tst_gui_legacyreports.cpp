@@ -518,6 +518,56 @@ private slots:
         form.close();
     }
 
+    // The result grid holds the report's result, one column per field, exactly while the
+    // Excel output is written; it is detached before and after, also for the text outputs.
+    void resultGridForExcel()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        fillSales(*fx.sdm);
+        putReport(u"SATIS.RPR"_s, SalesReport);
+        fx.sdm->WriteComputerConfigValue(
+            u"Excel"_s, u"Excel Ciktisini Once Kaydedip Sonra Goster"_s, u"1"_s);
+        vp::loginState().userFolder = vp::dataFolder() + u"/Users/U1/"_s;
+        struct GridOutputs : RecordingOutputs
+        {
+            TFFilitre *form = nullptr;
+            int columns = -1;
+            int rows = -1;
+            void openWithDesktop(const QString &path) override
+            {
+                RecordingOutputs::openWithDesktop(path);
+                if (QAbstractItemModel *model = form->cxStdGrid->view()->model()) {
+                    columns = model->columnCount();
+                    rows = model->rowCount();
+                }
+            }
+        } outputs;
+        TFFilitre form(*fx.sdm, nullptr);
+        outputs.form = &form;
+        form.ReportFileName = u"SATIS.RPR"_s;
+        form.setOutputs(&outputs);
+        form.show();
+        QVERIFY(!form.cxStdGrid->isVisible());
+        QVERIFY(form.cxStdGrid->isFilterRowVisible());
+        QCOMPARE(form.cxStdGrid->view()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(form.cxStdGrid->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        form.setOutputKind(vp::legacy::KindExcel);
+        form.RaporlaClick();
+        QCOMPARE(outputs.opened.size(), 1);
+        QCOMPARE(outputs.columns, 4);
+        QCOMPARE(outputs.rows, 3);
+        QVERIFY(!form.cxStdGrid->dataSet());
+        QVERIFY(!form.cxStdGrid->view()->model());
+        // A text output leaves it detached.
+        form.setOutputKind(vp::legacy::KindScreen);
+        outputs.columns = -1;
+        form.RaporlaClick();
+        QVERIFY(!form.cxStdGrid->dataSet());
+        QCOMPARE(outputs.columns, -1);
+        vp::loginState().userFolder.clear();
+        form.close();
+    }
+
     // "&Dizayn" binds the twin's detail query as the run does: frDB2 offers the detail's fields;
     // a design without "MFIELD" or "DFIELD" says which is missing and still opens.
     void designTwinDetails_data()
