@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPdfWriter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
@@ -425,6 +426,36 @@ private slots:
         QCOMPARE(again.cxStdGrid->view()->columnWidth(1), 150);
         QCOMPARE(again.EBaslik->text(), u"Satışlar"_s);
         again.close();
+        form.close();
+    }
+
+    // The grid print holds the grid's rows on A4 landscape pages, every page footed
+    // "Page n of m".
+    void gridPrintFooter()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        fillSales(*fx.sdm);
+        for (int i = 0; i < 120; ++i)
+            VP_VERIFY_SQL(fx.sdm->DB.execute(
+                u"INSERT INTO SATIS (SUBEID, KODU, ADI, TUTAR) VALUES (1, ?, 'Ek', 1)"_s,
+                { u"Z%1"_s.arg(i, 3, 10, QChar(u'0')) }));
+        TFRaporTas form(*fx.sdm, nullptr);
+        form.show();
+        form.MM->setPlainText(u"SELECT KODU, ADI FROM SATIS ORDER BY KODU"_s);
+        form.N2RaporuYkle1Click();
+        form.EBaslik->setText(u"Satış <Liste>"_s);
+        const QString html = form.gridPrintHtml();
+        QVERIFY(html.contains(u"Satış &lt;Liste&gt;"_s));
+        QVERIFY(html.contains(u"<td>Z119</td>"_s));
+        QTemporaryDir dir;
+        QPdfWriter pdf(dir.filePath(u"grid.pdf"_s));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        const QStringList footers = vp::gui::paintGridPrint(pdf, html);
+        QVERIFY2(footers.size() > 1, qPrintable(footers.join(u',')));
+        for (int page = 0; page < footers.size(); ++page)
+            QCOMPARE(footers.at(page), u"Page %1 of %2"_s.arg(page + 1).arg(footers.size()));
+        QVERIFY(QFileInfo(dir.filePath(u"grid.pdf"_s)).size() > 0);
         form.close();
     }
 
