@@ -228,6 +228,7 @@ void ReportRunners::fillStandardObjects(TFFastReport3 &form, bool logo, bool aut
 
 void ReportRunners::bindDetailQueries(TFFastReport3 &form)
 {
+    m_details.clear();
     const struct
     {
         QString variable;

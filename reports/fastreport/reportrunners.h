@@ -130,10 +130,13 @@ public:
     QString Fr3FolderName() const;
     QString RprFolderName() const;
 
+    /// Binds the design's detail queries ("SQLD" to frDB2, "SQLD2" to frDB3, linked through
+    /// "MFIELD" and "DFIELD") on the shared query `q`; they live until the next binding.
+    void bindDetailQueries(TFFastReport3 &form);
+
 private:
     void checkReportRight(const QString &fileName, bool legacy);
     void fillStandardObjects(TFFastReport3 &form, bool logo, bool authorised);
-    void bindDetailQueries(TFFastReport3 &form);
     void bindBranches(TFFastReport3 &form);
     QString designPath(const QString &fileName) const;
 

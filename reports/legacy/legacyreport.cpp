@@ -604,11 +604,24 @@ bool LegacyReport::RunRprQuery(int kind, ReportOutputs &outputs)
     default:
         break;
     }
+    struct Detach
+    {
+        const std::function<void(TDDSet *)> &grid;
+        ~Detach()
+        {
+            if (grid)
+                grid(nullptr);
+        }
+    } detach { showResult };
+    if (showResult)
+        showResult(nullptr);
     if (kind == KindExcel
         && m_sdm.ReadComputerConfigValue(
                u"Excel"_s, u"Excel Ciktisini Once Kaydedip Sonra Goster"_s, u"0"_s)
             == u"1"_s) {
         reportState().ReportHeadingText = title;
+        if (showResult)
+            showResult(&q);
         QString folder = vp::loginState().userFolder;
         if (folder.isEmpty())
             folder = TFSDM::ProgramSubFolder(u"Users"_s);

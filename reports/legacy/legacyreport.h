@@ -142,6 +142,9 @@ public:
 
     /// Called for the chart output with the result on the shared query.
     std::function<void(TDDSet &)> showChart;
+    /// The form's result grid: detached (null) before every grid output, shown the result
+    /// while an Excel output is written, detached again afterwards.
+    std::function<void(TDDSet *)> showResult;
 
 private:
     QString aliasExpression(const QString &field) const;

@@ -131,6 +131,7 @@ public:
     bool design(vp::report::Report &, const DesignOptions &options) override
     {
         designs << options.folder;
+        designDatasets << options.datasets;
         return false;
     }
 
@@ -143,6 +144,8 @@ public:
     QStringList previews;
     QList<Print> prints;
     QStringList designs;
+    /// The datasets each design call offered.
+    QList<QList<vp::report::DesignDataset>> designDatasets;
 
 private:
     vp::report::FixedTextMeasurer m_measurer;

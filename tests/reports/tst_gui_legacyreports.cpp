@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPdfWriter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
@@ -428,6 +429,36 @@ private slots:
         form.close();
     }
 
+    // The grid print holds the grid's rows on A4 landscape pages, every page footed
+    // "Page n of m".
+    void gridPrintFooter()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        fillSales(*fx.sdm);
+        for (int i = 0; i < 120; ++i)
+            VP_VERIFY_SQL(fx.sdm->DB.execute(
+                u"INSERT INTO SATIS (SUBEID, KODU, ADI, TUTAR) VALUES (1, ?, 'Ek', 1)"_s,
+                { u"Z%1"_s.arg(i, 3, 10, QChar(u'0')) }));
+        TFRaporTas form(*fx.sdm, nullptr);
+        form.show();
+        form.MM->setPlainText(u"SELECT KODU, ADI FROM SATIS ORDER BY KODU"_s);
+        form.N2RaporuYkle1Click();
+        form.EBaslik->setText(u"Satış <Liste>"_s);
+        const QString html = form.gridPrintHtml();
+        QVERIFY(html.contains(u"Satış &lt;Liste&gt;"_s));
+        QVERIFY(html.contains(u"<td>Z119</td>"_s));
+        QTemporaryDir dir;
+        QPdfWriter pdf(dir.filePath(u"grid.pdf"_s));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        const QStringList footers = vp::gui::paintGridPrint(pdf, html);
+        QVERIFY2(footers.size() > 1, qPrintable(footers.join(u',')));
+        for (int page = 0; page < footers.size(); ++page)
+            QCOMPARE(footers.at(page), u"Page %1 of %2"_s.arg(page + 1).arg(footers.size()));
+        QVERIFY(QFileInfo(dir.filePath(u"grid.pdf"_s)).size() > 0);
+        form.close();
+    }
+
     // The chart holds the result's values: bars over dates with "dd MMM" labels, a pie over
     // texts, and the summary per X value.
     void chartSeries_data()
@@ -515,6 +546,111 @@ private slots:
         QVERIFY(fx.ui.messages.isEmpty());
         QCOMPARE(host.screens.designs.size(), 2);
         vp::fastreport::ReportRunners::setCurrent(nullptr);
+        form.close();
+    }
+
+    // The result grid holds the report's result, one column per field, exactly while the
+    // Excel output is written; it is detached before and after, also for the text outputs.
+    void resultGridForExcel()
+    {
+        VP_CORE_FIXTURE(fx, u"sqlite"_s);
+        fillSales(*fx.sdm);
+        putReport(u"SATIS.RPR"_s, SalesReport);
+        fx.sdm->WriteComputerConfigValue(
+            u"Excel"_s, u"Excel Ciktisini Once Kaydedip Sonra Goster"_s, u"1"_s);
+        vp::loginState().userFolder = vp::dataFolder() + u"/Users/U1/"_s;
+        struct GridOutputs : RecordingOutputs
+        {
+            TFFilitre *form = nullptr;
+            int columns = -1;
+            int rows = -1;
+            void openWithDesktop(const QString &path) override
+            {
+                RecordingOutputs::openWithDesktop(path);
+                if (QAbstractItemModel *model = form->cxStdGrid->view()->model()) {
+                    columns = model->columnCount();
+                    rows = model->rowCount();
+                }
+            }
+        } outputs;
+        TFFilitre form(*fx.sdm, nullptr);
+        outputs.form = &form;
+        form.ReportFileName = u"SATIS.RPR"_s;
+        form.setOutputs(&outputs);
+        form.show();
+        QVERIFY(!form.cxStdGrid->isVisible());
+        QVERIFY(form.cxStdGrid->isFilterRowVisible());
+        QCOMPARE(form.cxStdGrid->view()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(form.cxStdGrid->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        form.setOutputKind(vp::legacy::KindExcel);
+        form.RaporlaClick();
+        QCOMPARE(outputs.opened.size(), 1);
+        QCOMPARE(outputs.columns, 4);
+        QCOMPARE(outputs.rows, 3);
+        QVERIFY(!form.cxStdGrid->dataSet());
+        QVERIFY(!form.cxStdGrid->view()->model());
+        // A text output leaves it detached.
+        form.setOutputKind(vp::legacy::KindScreen);
+        outputs.columns = -1;
+        form.RaporlaClick();
+        QVERIFY(!form.cxStdGrid->dataSet());
+        QCOMPARE(outputs.columns, -1);
+        vp::loginState().userFolder.clear();
+        form.close();
+    }
+
+    // "&Dizayn" binds the twin's detail query as the run does: frDB2 offers the detail's fields;
+    // a design without "MFIELD" or "DFIELD" says which is missing and still opens.
+    void designTwinDetails_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("master");
+        QTest::addColumn<bool>("detail");
+        for (const QString &engine : vp::test::testEngines()) {
+            const QByteArray e = engine.toLatin1();
+            QTest::newRow(e + " linked") << engine << true << true;
+            QTest::newRow(e + " no master") << engine << false << true;
+            QTest::newRow(e + " no detail") << engine << true << false;
+        }
+    }
+    void designTwinDetails()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, master);
+        QFETCH(bool, detail);
+        VP_CORE_FIXTURE(fx, engine);
+        fillSales(*fx.sdm);
+        putReport(u"DETAY.RPR"_s, "SELECT KODU, TUTAR FROM SATIS\r\n7\r\n{[KODU] [TUTAR:N]}\r\n");
+        QDir().mkpath(fx.sdm->Fr3Folder());
+        writeDesign(*fx.sdm, fx.sdm->Fr3Folder() + u"DETAY.FR3"_s, [&](vp::report::Report &r) {
+            r.setVariable(u"SQLD"_s, u"SELECT KODU AS K, TUTAR AS N FROM SATIS"_s);
+            if (master)
+                r.setVariable(u"MFIELD"_s, u"KODU"_s);
+            if (detail)
+                r.setVariable(u"DFIELD"_s, u"K"_s);
+        });
+        RecordingHost host;
+        vp::fastreport::ReportRunners runners(*fx.sdm, host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        TFFilitre form(*fx.sdm, nullptr);
+        form.ReportFileName = u"DETAY.RPR"_s;
+        form.show();
+        fx.ui.messages.clear();
+        form.BDizaynClick();
+        vp::fastreport::ReportRunners::setCurrent(nullptr);
+        QCOMPARE(host.screens.designDatasets.size(), 1);
+        QStringList detailFields;
+        for (const vp::report::DesignDataset &set : host.screens.designDatasets.first())
+            if (set.name.compare(u"frDB2"_s, Qt::CaseInsensitive) == 0)
+                for (const QString &field : set.fields)
+                    detailFields << field.toUpper();
+        QCOMPARE(detailFields, (QStringList { u"K"_s, u"N"_s }));
+        QStringList expected;
+        if (!master)
+            expected << u"Detay SQL İçin Master Field Tanımlayınız : MFIELD ?"_s;
+        if (!detail)
+            expected << u"Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?"_s;
+        QCOMPARE(fx.ui.messages, expected);
         form.close();
     }
 

@@ -6,6 +6,7 @@
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
 #include "forms/gui/formopener.h"
+#include "forms/gui/listgrid.h"
 #include "platform/print/codepage.h"
 #include "platform/sql/sqldialect.h"
 #include "reports/fastreport/reportrunners.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +191,14 @@ TFFilitre::TFFilitre(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
     reportPage->addLayout(options);
     reportPage->addWidget(GroupBox7);
     reportPage->addWidget(RGCiktiTuru);
+    cxStdGrid = new vp::ListGrid(Rapor);
+    cxStdGrid->setObjectName(u"cxStdGrid"_s);
+    cxStdGrid->setGridMode(true);
+    cxStdGrid->setFilterRowVisible(true);
+    cxStdGrid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cxStdGrid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxStdGrid->hide();
+    reportPage->addWidget(cxStdGrid);
 
     NRaporAdi = new QLabel(u"Dosya Adi :"_s, Tasarim);
     NRaporAdi->setObjectName(u"NRaporAdi"_s);
@@ -418,6 +428,7 @@ void TFFilitre::RaporlaClick()
         m_outputs = m_ownOutputs.get();
     }
     m_report->showChart = [this](TDDSet &set) { openChartForm(m_sdm, dictionary(), set); };
+    m_report->showResult = [this](TDDSet *set) { cxStdGrid->setDataSet(set); };
     const bool text = kind != vp::legacy::KindChart && kind != vp::legacy::KindFastReport
         && kind != vp::legacy::KindFastReport3;
     if (text)
@@ -479,6 +490,8 @@ void TFFilitre::BDizaynClick()
         m_sdm.ShowMessageForm(
             u"Dizayn Dosyası Yaratıldı ; Rapor İçin FSDM.q tablosunu kullanınız..."_s);
     }
+    if (runners)
+        runners->bindDetailQueries(form);
     m_sdm.EndWaitCursor();
     form.DesignReport();
     vp::reportState().ReportCriteriaText.clear();

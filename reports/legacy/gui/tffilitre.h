@@ -20,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace vp {
+class ListGrid;
 class ReportOutputs;
 }
 
@@ -92,6 +93,9 @@ public:
     QList<QComboBox *> RGBaglac;
     QLabel *NRaporAdi;
     QPlainTextEdit *MMTasarim;
+    /// The result list of the grid outputs: read-only, multi-select, with a filter row; bound
+    /// to the result only while an Excel output is written.
+    vp::ListGrid *cxStdGrid;
     /// The DEPADI values laid over the criteria (null while none is shown).
     QWidget *depList = nullptr;
 

@@ -17,6 +17,7 @@
 #include "reports/reportstate.h"
 #include "reports/textreport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -695,7 +697,33 @@ void TFRaporTas::ACorvanaExcelExecute()
     ExportDataSetToExcel(m_sdm, *m_q, windowTitle().trimmed(), &outputs());
 }
 
-void TFRaporTas::AYazdirExecute()
+QStringList paintGridPrint(QPagedPaintDevice &device, const QString &html)
+{
+    QPainter painter(&device);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setHtml(html);
+    const QSizeF area(device.width(), device.height());
+    const qreal footer = painter.fontMetrics().height() * 2.0;
+    const QSizeF body(area.width(), area.height() - footer);
+    doc.setPageSize(body);
+    const int pages = doc.pageCount();
+    QStringList footers;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            device.newPage();
+        painter.save();
+        painter.translate(0, -page * body.height());
+        doc.drawContents(&painter, QRectF(0, page * body.height(), body.width(), body.height()));
+        painter.restore();
+        const QString text = u"Page %1 of %2"_s.arg(page + 1).arg(pages);
+        painter.drawText(QRectF(0, body.height(), body.width(), footer), Qt::AlignCenter, text);
+        footers << text;
+    }
+    return footers;
+}
+
+QString TFRaporTas::gridPrintHtml() const
 {
     const GridTable table = tableOf(cxStdGrid);
     QString html = u"<h3 style=\"font-size:12pt; text-align:center\">"_s
@@ -710,15 +738,18 @@ void TFRaporTas::AYazdirExecute()
         html += u"</tr>"_s;
     }
     html += u"</table>"_s;
+    return html;
+}
+
+void TFRaporTas::AYazdirExecute()
+{
+    const QString html = gridPrintHtml();
     QPrinter printer;
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [html](QPrinter *p) {
-        QTextDocument doc;
-        doc.setHtml(html);
-        doc.print(p);
-    });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+        [html](QPrinter *p) { paintGridPrint(*p, html); });
     preview.exec();
 }
 

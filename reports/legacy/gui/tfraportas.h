@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPagedPaintDevice;
 class QPushButton;
 class TDDSet;
 
@@ -22,6 +23,10 @@ class ReportOutputs;
 } // namespace vp
 
 namespace vp::gui {
+
+/// Paints the grid print page by page on `device`, each page with the footer "Page n of m";
+/// returns the footers in page order.
+QStringList paintGridPrint(QPagedPaintDevice &device, const QString &html);
 
 class TFAlanSec;
 
@@ -62,6 +67,8 @@ public:
     void HTMLGonderExecute();
     void ACorvanaExcelExecute();
     void AYazdirExecute();
+    /// The grid as the grid print shows it: the title over a table of the grid's columns.
+    QString gridPrintHtml() const;
     void ListeyiEditEt1Click();
     void XMLOlarakKaydet1Click();
     void YeniRaporaBala1Click();
