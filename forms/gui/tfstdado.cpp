@@ -53,6 +53,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -478,6 +480,9 @@ void TFStdAdo::FormShow()
             if (w && w != SCB && w != RDBD && w != PAltToplam)
                 designed = true;
         }
+        // A page built from the fields is content as well.
+        if (SCB && !SCB->isHidden() && !SCB->children().isEmpty())
+            designed = true;
         if (!designed)
             delete TSR.data();
     }
@@ -679,6 +684,94 @@ void TFStdAdo::AlanlariOku()
     } else {
         applyColumnLayout();
     }
+}
+
+void TFStdAdo::RFOlustur()
+{
+    TDDSet *set = listSet();
+    if (!TSR || !Panel3 || !SCB || !set)
+        return;
+    static const QStringList samples { u"LOrnek"_s, u"EnabledEditOrnek"_s, u"DisabledEditOrnek"_s };
+    for (QObject *o : Panel3->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && w != SCB && w != RDBD && w != PAltToplam && !samples.contains(w->objectName()))
+            return;
+    }
+    if (set->fieldCount() < 5) {
+        delete TSR.data();
+        return;
+    }
+    // A second build replaces the first.
+    for (QObject *o : SCB->children())
+        delete o;
+    SCB->setVisible(true);
+    if (auto *box = qobject_cast<QBoxLayout *>(Panel3->layout()))
+        box->setStretchFactor(SCB, 1);
+
+    int n = 0;
+    for (int i = 0; i < set->fieldCount(); ++i)
+        n += set->field(i).Tag() != 99 ? 1 : 0;
+    int top = std::max(15, int(std::nearbyint((400.0 - n * 12.5) / 2.0)));
+    int left = 15;
+    QFont bold = font();
+    bold.setBold(true);
+    for (int i = 0; i < set->fieldCount(); ++i) {
+        const TDDField &f = set->field(i);
+        const int tag = f.Tag();
+        if (tag == 99)
+            continue;
+        if (tag == 98) {
+            top += left <= 100 ? 10 : 35;
+            left = 15;
+        }
+        auto *label = new QLabel(set->displayLabel(f.FieldName) + u' ', SCB);
+        label->setObjectName(u"L"_s + f.FieldName);
+        label->setProperty("vpBuiltLabel", true);
+        label->setFont(bold);
+        label->setStyleSheet(u"color: #800000;"_s);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setGeometry(left, top + 3, 110, 17);
+        label->installEventFilter(this);
+        left += label->width();
+        QWidget *editor = nullptr;
+        if (f.role == vp::FieldRole::Lookup) {
+            auto *combo = new QComboBox(SCB);
+            combo->setEditable(true);
+            combo->setGeometry(left, top, 250, 21);
+            editor = combo;
+        } else if (f.kind == vp::FieldKind::Boolean) {
+            auto *check = new QCheckBox(SCB);
+            check->setGeometry(left, top + 3, 100, 17);
+            editor = check;
+        } else {
+            auto *edit = new QLineEdit(SCB);
+            edit->setGeometry(left, top, 250, 21);
+            editor = edit;
+        }
+        editor->setObjectName(u"E"_s + f.FieldName);
+        editor->show();
+        label->show();
+        bindEditor(editor, f.FieldName);
+        left += 260;
+        if (left > 500) {
+            top += 25;
+            left = 15;
+        }
+    }
+    SCB->setMinimumSize(
+        SCB->childrenRect().bottomRight().x() + 15, SCB->childrenRect().bottomRight().y() + 15);
+    loadEditors();
+    update();
+}
+
+void TFStdAdo::LClickEvent(QLabel *label)
+{
+    if (!label)
+        return;
+    QString text = label->text();
+    if (m_sdm.ui().askText(translated(u"Label Adı"_s), translated(u"Adını Giriniz"_s), text)
+        && text != label->text())
+        label->setText(text);
 }
 
 void TFStdAdo::readTabSettings(vp::IniFile &ini)
@@ -1141,6 +1234,11 @@ void TFStdAdo::BBulClick()
 
 bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && SCB && watched->parent() == SCB
+        && watched->property("vpBuiltLabel").toBool()) {
+        LClickEvent(static_cast<QLabel *>(watched));
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease && watched == EAra) {
         auto *key = static_cast<QKeyEvent *>(event);
         TDDSet *set = listSet();

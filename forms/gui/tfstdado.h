@@ -206,6 +206,12 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void AlanlariOku();
+    /// Builds a record page in SCB from the list dataset's fields (tag 99: left out, tag 98:
+    /// starts a new row), two fields to a row; a designed page is left alone, and a list of
+    /// fewer than five fields takes the record page out instead.
+    void RFOlustur();
+    /// Asks a new caption for a label of the built record page; the caption is not stored.
+    void LClickEvent(QLabel *label);
     void ApplyFormRights(const QString &userCode, const QString &formCaption, QMenuBar *menu);
     void ListeAlanlarnKaydet1Click();
     void ListeAlanlar1Click();
