@@ -986,21 +986,3 @@ QString TDDSet::displayLabel(const QString &fieldName) const
     const QString label = m_displayLabels.value(fieldName.toUpper());
     return label.isEmpty() ? fieldName : label;
 }
-
-void TDDSet::setFieldTag(const QString &fieldName, int tag)
-{
-    m_fieldTags.insert(fieldName.toUpper(), tag);
-}
-
-int TDDSet::fieldTag(const QString &fieldName) const
-{
-    return m_fieldTags.value(fieldName.toUpper(), 0);
-}
-
-int TDDField::Tag() const { return m_set ? m_set->fieldTag(FieldName) : 0; }
-
-void TDDField::setTag(int tag)
-{
-    if (m_set)
-        m_set->setFieldTag(FieldName, tag);
-}

@@ -109,9 +109,6 @@ public:
     /// The value as a field shows it for typing: numbers with the program's decimal sign.
     QString typedText() const;
     void Clear() { setValue(QVariant()); }
-    /// A number screens read for their own use (kept by the dataset across reopens, 0 unset).
-    int Tag() const;
-    void setTag(int tag);
 
     bool isDataField() const { return role == vp::FieldRole::Data; }
     /// False for result columns the table lacks (expressions of eColumns): they cannot be written.
@@ -207,9 +204,6 @@ public:
     /// The caption a grid shows over a field (kept across reopens); the field name when none.
     void setDisplayLabel(const QString &fieldName, const QString &label);
     QString displayLabel(const QString &fieldName) const;
-    /// The tag of a field by name (kept across reopens); 0 when none was set.
-    void setFieldTag(const QString &fieldName, int tag);
-    int fieldTag(const QString &fieldName) const;
     static QString TableNameFromSql(const QString &sql);
     /// Close, clear the command text unless kept, open: how a changed filter is applied.
     static void ReopenDataSet(TDDSet &dataSet);
@@ -445,7 +439,6 @@ private:
     int m_insertedAt = -1;
     bool m_calculating = false;
     QHash<QString, QString> m_displayLabels;
-    QHash<QString, int> m_fieldTags;
     bool m_columnInfoRead = false;
 
     // Change tracking of a transaction member; pending posts and audit rows under cached updates.

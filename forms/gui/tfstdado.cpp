@@ -686,6 +686,16 @@ void TFStdAdo::AlanlariOku()
     }
 }
 
+void TFStdAdo::setFieldTag(TDDSet &set, const QString &fieldName, int tag)
+{
+    set.setProperty((u"vpFieldTag:"_s + fieldName.toUpper()).toUtf8().constData(), tag);
+}
+
+int TFStdAdo::fieldTag(const TDDSet &set, const QString &fieldName)
+{
+    return set.property((u"vpFieldTag:"_s + fieldName.toUpper()).toUtf8().constData()).toInt();
+}
+
 void TFStdAdo::RFOlustur()
 {
     TDDSet *set = listSet();
@@ -710,14 +720,14 @@ void TFStdAdo::RFOlustur()
 
     int n = 0;
     for (int i = 0; i < set->fieldCount(); ++i)
-        n += set->field(i).Tag() != 99 ? 1 : 0;
+        n += fieldTag(*set, set->field(i).FieldName) != 99 ? 1 : 0;
     int top = std::max(15, int(std::nearbyint((400.0 - n * 12.5) / 2.0)));
     int left = 15;
     QFont bold = font();
     bold.setBold(true);
     for (int i = 0; i < set->fieldCount(); ++i) {
         const TDDField &f = set->field(i);
-        const int tag = f.Tag();
+        const int tag = fieldTag(*set, f.FieldName);
         if (tag == 99)
             continue;
         if (tag == 98) {

@@ -206,6 +206,10 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void AlanlariOku();
+    /// The tag of a list field by name, kept by its dataset across reopens (0 when unset):
+    /// 99 leaves the field out of a built record page, 98 starts a new row there.
+    static void setFieldTag(TDDSet &set, const QString &fieldName, int tag);
+    static int fieldTag(const TDDSet &set, const QString &fieldName);
     /// Builds a record page in SCB from the list dataset's fields (tag 99: left out, tag 98:
     /// starts a new row), two fields to a row; a designed page is left alone, and a list of
     /// fewer than five fields takes the record page out instead.

@@ -76,8 +76,8 @@ public:
     explicit TFUrunKart(TFSDM &module)
         : TFUrun(module)
     {
-        tDBG.setFieldTag(u"MIKTAR"_s, 99);
-        tDBG.setFieldTag(u"ADI"_s, 98);
+        setFieldTag(tDBG, u"MIKTAR"_s, 99);
+        setFieldTag(tDBG, u"ADI"_s, 98);
         RFOlustur();
     }
 };
