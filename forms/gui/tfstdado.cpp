@@ -662,6 +662,25 @@ void TFStdAdo::AlanlariOku()
             == u"1"_s;
         DBD->view()->setEditTriggers(
             detailReadOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::DoubleClicked);
+        changed = layoutGridColumns(DBD, ini, u"Detay Alanlar"_s) || changed;
+    }
+    m_editButtonColumn.clear();
+    m_autoOpenColumn.clear();
+    if (RDBD && RDBD->dataSet()) {
+        const QString section = u"Record Form Detay Alanlar"_s;
+        changed = layoutGridColumns(RDBD, ini, section) || changed;
+        const QStringList keys = ini.keys(section);
+        const QString params = u"Record Form Detay Parametreleri"_s;
+        m_editButtonColumn
+            = readBack(ini, params, u"Edit Buton Kolonu"_s, keys.value(0), changed).toUpper();
+        m_autoOpenColumn
+            = readBack(ini, params, u"Otomatik Acilacak Kolon"_s, keys.value(1), changed).toUpper();
+        if (ini.value(params, u"Edit Buton Kolonu"_s) != m_editButtonColumn
+            || ini.value(params, u"Otomatik Acilacak Kolon"_s) != m_autoOpenColumn) {
+            ini.setValue(params, u"Edit Buton Kolonu"_s, m_editButtonColumn);
+            ini.setValue(params, u"Otomatik Acilacak Kolon"_s, m_autoOpenColumn);
+            changed = true;
+        }
     }
     readTabSettings(ini);
     readBack(ini, u"Yazdır"_s, u"FRF Dizaynı Kullan"_s, u"1"_s, changed);
@@ -782,6 +801,73 @@ void TFStdAdo::LClickEvent(QLabel *label)
     if (m_sdm.ui().askText(translated(u"Label Adı"_s), translated(u"Adını Giriniz"_s), text)
         && text != label->text())
         label->setText(text);
+}
+
+bool TFStdAdo::layoutGridColumns(vp::ListGrid *grid, vp::IniFile &ini, const QString &section)
+{
+    TDDSet *set = grid->dataSet();
+    bool written = false;
+    const bool opened = !set->isActive();
+    try {
+        if (opened)
+            set->open();
+    } catch (const vp::sql::SqlError &) {
+        // The grid's own opening reports what is wrong with its table.
+        return false;
+    }
+    QHeaderView *header = grid->view()->horizontalHeader();
+    if (ini.keys(section).isEmpty()) {
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int c = header->logicalIndex(visual);
+            if (header->isSectionHidden(c) || c >= set->fieldCount())
+                continue;
+            const QString name = set->field(c).FieldName;
+            ini.setValue(section, name,
+                vp::stdado::columnValue(set->displayLabel(name), header->sectionSize(c)));
+            written = true;
+        }
+    }
+    QList<std::pair<QString, std::pair<QString, int>>> layout;
+    for (const QString &key : ini.keys(section)) {
+        QString value = ini.value(section, key);
+        if (value.isEmpty())
+            value = u"Alan"_s;
+        const vp::stdado::ColumnLayout c = vp::stdado::parseColumnValue(value);
+        layout.push_back({ key, { c.caption, c.width } });
+    }
+    const bool first = !m_gridLayouts.contains(grid);
+    m_gridLayouts.insert(grid, layout);
+    if (first && grid->dataModel())
+        connect(grid->dataModel(), &QAbstractItemModel::modelReset, this,
+            [this, grid] { applyGridLayout(grid); });
+    applyGridLayout(grid);
+    if (opened)
+        set->close();
+    return written;
+}
+
+void TFStdAdo::applyGridLayout(vp::ListGrid *grid)
+{
+    TDDSet *set = grid->dataSet();
+    const auto layout = m_gridLayouts.value(grid);
+    if (!set || layout.isEmpty())
+        return;
+    QHeaderView *header = grid->view()->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        header->setSectionHidden(c, true);
+    int visual = 0;
+    for (const auto &[name, column] : layout) {
+        int c = -1;
+        for (int i = 0; i < set->fieldCount() && c < 0; ++i)
+            if (set->field(i).FieldName.compare(name, Qt::CaseInsensitive) == 0)
+                c = i;
+        if (c < 0 || c >= header->count())
+            continue;
+        set->setDisplayLabel(name, column.first);
+        header->setSectionHidden(c, false);
+        header->moveSection(header->visualIndex(c), visual++);
+        header->resizeSection(c, column.second);
+    }
 }
 
 void TFStdAdo::readTabSettings(vp::IniFile &ini)

@@ -8,6 +8,7 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/tformml.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -127,6 +128,10 @@ public:
     QString detailCaption() const { return m_detailCaption; }
     QStringList requiredFields() const { return m_required; }
     QString tabField() const { return m_tabField; }
+    /// The record-detail grid's column with an ellipsis button and the one whose drop-down
+    /// opens by itself (upper case; empty without a bound record-detail grid).
+    QString editButtonColumn() const { return m_editButtonColumn; }
+    QString autoOpenColumn() const { return m_autoOpenColumn; }
     QString tabFilterText() const { return m_tabFilter; }
     QString fullFilterText() const { return m_fullFilter; }
     QString extraFilter() const { return m_extraFilter; }
@@ -260,6 +265,11 @@ private:
     void buildMenu();
     void applyColumnLayout();
     void readTabSettings(vp::IniFile &ini);
+    /// Lays out a detail grid's columns from `section`, first filled from the grid as
+    /// designed when empty; true when the section was written.
+    bool layoutGridColumns(vp::ListGrid *grid, vp::IniFile &ini, const QString &section);
+    /// Puts a detail grid's columns as its layout says, again after each reopening.
+    void applyGridLayout(vp::ListGrid *grid);
     void writeLayoutFromGrid(vp::IniFile &ini);
     void openListAtShow();
     void openRecordGridAtShow();
@@ -296,6 +306,10 @@ private:
     QList<int> m_widths;
     QStringList m_captions;
     QString m_tabField;
+    QString m_editButtonColumn;
+    /// The detail grids' columns by grid: field name, caption and width, in file order.
+    QHash<const vp::ListGrid *, QList<std::pair<QString, std::pair<QString, int>>>> m_gridLayouts;
+    QString m_autoOpenColumn;
     QString m_tabFilter;
     QString m_fullFilter;
     QString m_extraFilter;
