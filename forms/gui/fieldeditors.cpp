@@ -3,6 +3,7 @@
 #include "core/tddset.h"
 #include "platform/sql/sqlconnection.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -58,6 +59,8 @@ void FieldEditors::load(const TDDSet &set, bool hasRow) const
                 e->setDate(f->AsDateTime().date());
         } else if (auto *e = qobject_cast<QDoubleSpinBox *>(b.editor)) {
             e->setValue(f && !f->IsNull() ? f->AsFloat() : 0.0);
+        } else if (auto *e = qobject_cast<QCheckBox *>(b.editor)) {
+            e->setChecked(f && !f->IsNull() && f->AsBoolean());
         }
     }
 }
@@ -79,6 +82,12 @@ void FieldEditors::store(TDDSet &set) const
         if (auto *e = qobject_cast<QDoubleSpinBox *>(b.editor)) {
             if (f->IsNull() || f->AsFloat() != e->value())
                 f->setValue(e->value());
+            continue;
+        }
+        if (auto *e = qobject_cast<QCheckBox *>(b.editor)) {
+            // An unticked box leaves an empty field empty.
+            if (f->IsNull() ? e->isChecked() : f->AsBoolean() != e->isChecked())
+                f->setValue(e->isChecked());
             continue;
         }
         QString text;

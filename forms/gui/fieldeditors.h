@@ -11,8 +11,8 @@ class TDDSet;
 
 namespace vp::gui {
 
-/// Binds QLineEdit, QPlainTextEdit, QComboBox, QDateEdit and QDoubleSpinBox editors to fields
-/// by name.
+/// Binds QLineEdit, QPlainTextEdit, QComboBox, QDateEdit, QDoubleSpinBox and QCheckBox editors to
+/// fields by name.
 class FieldEditors
 {
 public:

@@ -53,6 +53,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -478,6 +480,9 @@ void TFStdAdo::FormShow()
             if (w && w != SCB && w != RDBD && w != PAltToplam)
                 designed = true;
         }
+        // A page built from the fields is content as well.
+        if (SCB && !SCB->isHidden() && !SCB->children().isEmpty())
+            designed = true;
         if (!designed)
             delete TSR.data();
     }
@@ -657,6 +662,25 @@ void TFStdAdo::AlanlariOku()
             == u"1"_s;
         DBD->view()->setEditTriggers(
             detailReadOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::DoubleClicked);
+        changed = layoutGridColumns(DBD, ini, u"Detay Alanlar"_s) || changed;
+    }
+    m_editButtonColumn.clear();
+    m_autoOpenColumn.clear();
+    if (RDBD && RDBD->dataSet()) {
+        const QString section = u"Record Form Detay Alanlar"_s;
+        changed = layoutGridColumns(RDBD, ini, section) || changed;
+        const QStringList keys = ini.keys(section);
+        const QString params = u"Record Form Detay Parametreleri"_s;
+        m_editButtonColumn
+            = readBack(ini, params, u"Edit Buton Kolonu"_s, keys.value(0), changed).toUpper();
+        m_autoOpenColumn
+            = readBack(ini, params, u"Otomatik Acilacak Kolon"_s, keys.value(1), changed).toUpper();
+        if (ini.value(params, u"Edit Buton Kolonu"_s) != m_editButtonColumn
+            || ini.value(params, u"Otomatik Acilacak Kolon"_s) != m_autoOpenColumn) {
+            ini.setValue(params, u"Edit Buton Kolonu"_s, m_editButtonColumn);
+            ini.setValue(params, u"Otomatik Acilacak Kolon"_s, m_autoOpenColumn);
+            changed = true;
+        }
     }
     readTabSettings(ini);
     readBack(ini, u"Yazdır"_s, u"FRF Dizaynı Kullan"_s, u"1"_s, changed);
@@ -678,6 +702,171 @@ void TFStdAdo::AlanlariOku()
         set->setCommandText(QString());
     } else {
         applyColumnLayout();
+    }
+}
+
+void TFStdAdo::setFieldTag(TDDSet &set, const QString &fieldName, int tag)
+{
+    set.setProperty((u"vpFieldTag:"_s + fieldName.toUpper()).toUtf8().constData(), tag);
+}
+
+int TFStdAdo::fieldTag(const TDDSet &set, const QString &fieldName)
+{
+    return set.property((u"vpFieldTag:"_s + fieldName.toUpper()).toUtf8().constData()).toInt();
+}
+
+void TFStdAdo::RFOlustur()
+{
+    TDDSet *set = listSet();
+    if (!TSR || !Panel3 || !SCB || !set)
+        return;
+    static const QStringList samples { u"LOrnek"_s, u"EnabledEditOrnek"_s, u"DisabledEditOrnek"_s };
+    for (QObject *o : Panel3->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && w != SCB && w != RDBD && w != PAltToplam && !samples.contains(w->objectName()))
+            return;
+    }
+    if (set->fieldCount() < 5) {
+        delete TSR.data();
+        return;
+    }
+    // A second build replaces the first.
+    for (QObject *o : SCB->children())
+        delete o;
+    SCB->setVisible(true);
+    if (auto *box = qobject_cast<QBoxLayout *>(Panel3->layout()))
+        box->setStretchFactor(SCB, 1);
+
+    int n = 0;
+    for (int i = 0; i < set->fieldCount(); ++i)
+        n += fieldTag(*set, set->field(i).FieldName) != 99 ? 1 : 0;
+    int top = std::max(15, int(std::nearbyint((400.0 - n * 12.5) / 2.0)));
+    int left = 15;
+    QFont bold = font();
+    bold.setBold(true);
+    for (int i = 0; i < set->fieldCount(); ++i) {
+        const TDDField &f = set->field(i);
+        const int tag = fieldTag(*set, f.FieldName);
+        if (tag == 99)
+            continue;
+        if (tag == 98) {
+            top += left <= 100 ? 10 : 35;
+            left = 15;
+        }
+        auto *label = new QLabel(set->displayLabel(f.FieldName) + u' ', SCB);
+        label->setObjectName(u"L"_s + f.FieldName);
+        label->setProperty("vpBuiltLabel", true);
+        label->setFont(bold);
+        label->setStyleSheet(u"color: #800000;"_s);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setGeometry(left, top + 3, 110, 17);
+        label->installEventFilter(this);
+        left += label->width();
+        QWidget *editor = nullptr;
+        if (f.role == vp::FieldRole::Lookup) {
+            auto *combo = new QComboBox(SCB);
+            combo->setEditable(true);
+            combo->setGeometry(left, top, 250, 21);
+            editor = combo;
+        } else if (f.kind == vp::FieldKind::Boolean) {
+            auto *check = new QCheckBox(SCB);
+            check->setGeometry(left, top + 3, 100, 17);
+            editor = check;
+        } else {
+            auto *edit = new QLineEdit(SCB);
+            edit->setGeometry(left, top, 250, 21);
+            editor = edit;
+        }
+        editor->setObjectName(u"E"_s + f.FieldName);
+        editor->show();
+        label->show();
+        bindEditor(editor, f.FieldName);
+        left += 260;
+        if (left > 500) {
+            top += 25;
+            left = 15;
+        }
+    }
+    SCB->setMinimumSize(
+        SCB->childrenRect().bottomRight().x() + 15, SCB->childrenRect().bottomRight().y() + 15);
+    loadEditors();
+    update();
+}
+
+void TFStdAdo::LClickEvent(QLabel *label)
+{
+    if (!label)
+        return;
+    QString text = label->text();
+    if (m_sdm.ui().askText(translated(u"Label Adı"_s), translated(u"Adını Giriniz"_s), text)
+        && text != label->text())
+        label->setText(text);
+}
+
+bool TFStdAdo::layoutGridColumns(vp::ListGrid *grid, vp::IniFile &ini, const QString &section)
+{
+    TDDSet *set = grid->dataSet();
+    bool written = false;
+    const bool opened = !set->isActive();
+    try {
+        if (opened)
+            set->open();
+    } catch (const vp::sql::SqlError &) {
+        // The grid's own opening reports what is wrong with its table.
+        return false;
+    }
+    QHeaderView *header = grid->view()->horizontalHeader();
+    if (ini.keys(section).isEmpty()) {
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int c = header->logicalIndex(visual);
+            if (header->isSectionHidden(c) || c >= set->fieldCount())
+                continue;
+            const QString name = set->field(c).FieldName;
+            ini.setValue(section, name,
+                vp::stdado::columnValue(set->displayLabel(name), header->sectionSize(c)));
+            written = true;
+        }
+    }
+    QList<std::pair<QString, std::pair<QString, int>>> layout;
+    for (const QString &key : ini.keys(section)) {
+        QString value = ini.value(section, key);
+        if (value.isEmpty())
+            value = u"Alan"_s;
+        const vp::stdado::ColumnLayout c = vp::stdado::parseColumnValue(value);
+        layout.push_back({ key, { c.caption, c.width } });
+    }
+    const bool first = !m_gridLayouts.contains(grid);
+    m_gridLayouts.insert(grid, layout);
+    if (first && grid->dataModel())
+        connect(grid->dataModel(), &QAbstractItemModel::modelReset, this,
+            [this, grid] { applyGridLayout(grid); });
+    applyGridLayout(grid);
+    if (opened)
+        set->close();
+    return written;
+}
+
+void TFStdAdo::applyGridLayout(vp::ListGrid *grid)
+{
+    TDDSet *set = grid->dataSet();
+    const auto layout = m_gridLayouts.value(grid);
+    if (!set || layout.isEmpty())
+        return;
+    QHeaderView *header = grid->view()->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        header->setSectionHidden(c, true);
+    int visual = 0;
+    for (const auto &[name, column] : layout) {
+        int c = -1;
+        for (int i = 0; i < set->fieldCount() && c < 0; ++i)
+            if (set->field(i).FieldName.compare(name, Qt::CaseInsensitive) == 0)
+                c = i;
+        if (c < 0 || c >= header->count())
+            continue;
+        set->setDisplayLabel(name, column.first);
+        header->setSectionHidden(c, false);
+        header->moveSection(header->visualIndex(c), visual++);
+        header->resizeSection(c, column.second);
     }
 }
 
@@ -1141,6 +1330,11 @@ void TFStdAdo::BBulClick()
 
 bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && SCB && watched->parent() == SCB
+        && watched->property("vpBuiltLabel").toBool()) {
+        LClickEvent(static_cast<QLabel *>(watched));
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease && watched == EAra) {
         auto *key = static_cast<QKeyEvent *>(event);
         TDDSet *set = listSet();

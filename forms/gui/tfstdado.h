@@ -8,6 +8,7 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/tformml.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -127,6 +128,10 @@ public:
     QString detailCaption() const { return m_detailCaption; }
     QStringList requiredFields() const { return m_required; }
     QString tabField() const { return m_tabField; }
+    /// The record-detail grid's column with an ellipsis button and the one whose drop-down
+    /// opens by itself (upper case; empty without a bound record-detail grid).
+    QString editButtonColumn() const { return m_editButtonColumn; }
+    QString autoOpenColumn() const { return m_autoOpenColumn; }
     QString tabFilterText() const { return m_tabFilter; }
     QString fullFilterText() const { return m_fullFilter; }
     QString extraFilter() const { return m_extraFilter; }
@@ -211,6 +216,16 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void AlanlariOku();
+    /// The tag of a list field by name, kept by its dataset across reopens (0 when unset):
+    /// 99 leaves the field out of a built record page, 98 starts a new row there.
+    static void setFieldTag(TDDSet &set, const QString &fieldName, int tag);
+    static int fieldTag(const TDDSet &set, const QString &fieldName);
+    /// Builds a record page in SCB from the list dataset's fields (tag 99: left out, tag 98:
+    /// starts a new row), two fields to a row; a designed page is left alone, and a list of
+    /// fewer than five fields takes the record page out instead.
+    void RFOlustur();
+    /// Asks a new caption for a label of the built record page; the caption is not stored.
+    void LClickEvent(QLabel *label);
     void ApplyFormRights(const QString &userCode, const QString &formCaption, QMenuBar *menu);
     void ListeAlanlarnKaydet1Click();
     void ListeAlanlar1Click();
@@ -255,6 +270,11 @@ private:
     void buildMenu();
     void applyColumnLayout();
     void readTabSettings(vp::IniFile &ini);
+    /// Lays out a detail grid's columns from `section`, first filled from the grid as
+    /// designed when empty; true when the section was written.
+    bool layoutGridColumns(vp::ListGrid *grid, vp::IniFile &ini, const QString &section);
+    /// Puts a detail grid's columns as its layout says, again after each reopening.
+    void applyGridLayout(vp::ListGrid *grid);
     void writeLayoutFromGrid(vp::IniFile &ini);
     void openListAtShow();
     void openRecordGridAtShow();
@@ -291,6 +311,10 @@ private:
     QList<int> m_widths;
     QStringList m_captions;
     QString m_tabField;
+    QString m_editButtonColumn;
+    /// The detail grids' columns by grid: field name, caption and width, in file order.
+    QHash<const vp::ListGrid *, QList<std::pair<QString, std::pair<QString, int>>>> m_gridLayouts;
+    QString m_autoOpenColumn;
     QString m_tabFilter;
     QString m_fullFilter;
     QString m_extraFilter;

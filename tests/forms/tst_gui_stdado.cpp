@@ -68,6 +68,37 @@ protected:
     }
 };
 
+/// The same screen with a record page built from its fields: MIKTAR left out, ADI on a new row.
+class TFUrunKart : public TFUrun
+{
+    Q_OBJECT
+public:
+    explicit TFUrunKart(TFSDM &module)
+        : TFUrun(module)
+    {
+        setFieldTag(tDBG, u"MIKTAR"_s, 99);
+        setFieldTag(tDBG, u"ADI"_s, 98);
+        RFOlustur();
+    }
+};
+
+/// A screen on four fields of the table.
+class TFUrunDort : public TFStdAdo
+{
+    Q_OBJECT
+public:
+    explicit TFUrunDort(TFSDM &module)
+        : TFStdAdo(module, nullptr)
+    {
+        setObjectName(u"FUrunDor"_s);
+        tDBG.eTableName = u"URUN"_s;
+        vp::TableDef t = urunTable();
+        t.columns.pop_back();
+        tDBG.addFields(t);
+        RFOlustur();
+    }
+};
+
 void fill(TCorvanaDB &db)
 {
     for (const vp::TableDef &t :
@@ -463,6 +494,67 @@ private slots:
         form->SBEkFilitreClick();
         QVERIFY(form->EkFilitre->isHidden());
         QCOMPARE(form->listSet()->recordCount(), 3);
+    }
+
+    void builtRecordPage_data() { engines("built record page"); }
+    void builtRecordPage()
+    {
+        QFETCH(QString, engine);
+        VP_STDADO_FIXTURE(engine);
+        LoginScope login;
+        {
+            // Fewer than five fields: no record page.
+            TFUrunDort small(sdm);
+            QVERIFY(!small.TSR);
+        }
+        TFUrunKart form(sdm);
+        form.resize(800, 500);
+        form.show();
+        QVERIFY(form.TSR);
+        QVERIFY(form.SCB->isVisible() || !form.SCB->isHidden());
+        // Four fields shown: the first row at (400 - 4 * 12.5) / 2; two to a row; the tag 98
+        // row 10 lower because the row before it was full.
+        const QList<std::tuple<QString, QRect, QRect>> places {
+            { u"URUNID"_s, QRect(15, 178, 110, 17), QRect(125, 175, 250, 21) },
+            { u"KODU"_s, QRect(385, 178, 110, 17), QRect(495, 175, 250, 21) },
+            { u"ADI"_s, QRect(15, 213, 110, 17), QRect(125, 210, 250, 21) },
+            { u"TARIH"_s, QRect(385, 213, 110, 17), QRect(495, 210, 250, 21) },
+        };
+        for (const auto &[field, labelAt, editorAt] : places) {
+            auto *label = form.SCB->findChild<QLabel *>(u"L"_s + field);
+            auto *editor = form.SCB->findChild<QLineEdit *>(u"E"_s + field);
+            QVERIFY2(label && editor, qPrintable(field));
+            QCOMPARE(label->geometry(), labelAt);
+            QCOMPARE(editor->geometry(), editorAt);
+        }
+        QVERIFY(!form.SCB->findChild<QWidget *>(u"EMIKTAR"_s));
+        auto *adiLabel = form.SCB->findChild<QLabel *>(u"LADI"_s);
+        QCOMPARE(adiLabel->text(), u"Ürün Adı "_s);
+        QVERIFY(adiLabel->font().bold());
+        QVERIFY(adiLabel->alignment().testFlag(Qt::AlignRight));
+
+        // A click on a label asks its new caption; a cancel keeps it; nothing is stored.
+        fx.ui.textAnswers = QStringList { u"Ad"_s };
+        QTest::mouseClick(adiLabel, Qt::LeftButton);
+        QCOMPARE(adiLabel->text(), u"Ad"_s);
+        QCOMPARE(fx.ui.textPrompts.value(0), u"Label Adı/Adını Giriniz"_s);
+        QTest::mouseClick(adiLabel, Qt::LeftButton);
+        QCOMPARE(adiLabel->text(), u"Ad"_s);
+        QCOMPARE(form.listSet()->displayLabel(u"ADI"_s), u"Ürün Adı"_s);
+
+        // The built editors are bound to the list: they show the row and save into it.
+        TDDSet &set = *form.listSet();
+        set.setCurrentRow(0);
+        form.EditRecClick();
+        auto *adi = form.SCB->findChild<QLineEdit *>(u"EADI"_s);
+        QCOMPARE(adi->text(), u"Ali"_s);
+        adi->setText(u"Ayşe"_s);
+        form.BtnKaydetClick();
+        TDDSet check(nullptr, &sdm);
+        check.setConnection(&sdm.DB);
+        check.setCommandText(u"SELECT ADI FROM URUN WHERE URUNID = 1"_s);
+        VP_VERIFY_SQL(check.open());
+        QCOMPARE(check.fieldByName(u"ADI"_s).AsString(), u"Ayşe"_s);
     }
 };
 

@@ -407,6 +407,56 @@ private slots:
         }
     }
 
+    void detailGridLayouts_data() { vp::test::engineRows("detail layouts"); }
+    void detailGridLayouts()
+    {
+        QFETCH(QString, engine);
+        VP_RECORDS_FIXTURE(engine);
+        const QString path = vp::dataPath(u"Tnm/FKart.Tnm"_s);
+        {
+            // A first show writes both grids' columns as designed and the record grid's
+            // button and drop-down columns from its first two.
+            writeLayout();
+            TFKart form(sdm);
+            form.RDBD->setDataSet(&form.moves);
+            form.show();
+            vp::IniFile ini(path);
+            QVERIFY(ini.load());
+            const QStringList all { u"HARID"_s, u"KODU"_s, u"BORC"_s, u"ALACAK"_s };
+            QCOMPARE(ini.keys(u"Detay Alanlar"_s), all);
+            QCOMPARE(ini.keys(u"Record Form Detay Alanlar"_s), all);
+            QCOMPARE(ini.value(u"Record Form Detay Parametreleri"_s, u"Edit Buton Kolonu"_s),
+                u"HARID"_s);
+            QCOMPARE(form.autoOpenColumn(), u"KODU"_s);
+        }
+        vp::IniFile ini(path);
+        QVERIFY(ini.load());
+        for (const QString &key : ini.keys(u"Detay Alanlar"_s))
+            ini.removeKey(u"Detay Alanlar"_s, key);
+        ini.setValue(u"Detay Alanlar"_s, u"BORC"_s, u"Borç,80"_s);
+        ini.setValue(u"Detay Alanlar"_s, u"KODU"_s, u"Kod,x"_s);
+        ini.setValue(u"Record Form Detay Parametreleri"_s, u"Edit Buton Kolonu"_s, u"borc"_s);
+        QVERIFY(ini.save());
+        TFKart form(sdm);
+        form.RDBD->setDataSet(&form.moves);
+        form.show();
+        form.moves.open();
+        QHeaderView *header = form.DBD->view()->horizontalHeader();
+        const int borc = columnOf(form.moves, u"BORC"_s);
+        const int kodu = columnOf(form.moves, u"KODU"_s);
+        QCOMPARE(header->logicalIndex(0), borc);
+        QCOMPARE(header->logicalIndex(1), kodu);
+        QCOMPARE(header->sectionSize(borc), 80);
+        QCOMPARE(header->sectionSize(kodu), 30);
+        QVERIFY(header->isSectionHidden(columnOf(form.moves, u"HARID"_s)));
+        // The columns are kept upper case.
+        QCOMPARE(form.editButtonColumn(), u"BORC"_s);
+        vp::IniFile again(path);
+        QVERIFY(again.load());
+        QCOMPARE(
+            again.value(u"Record Form Detay Parametreleri"_s, u"Edit Buton Kolonu"_s), u"BORC"_s);
+    }
+
     void detailPage_data() { vp::test::engineRows("detail"); }
     void detailPage()
     {
