@@ -390,6 +390,45 @@ private slots:
         QCOMPARE(px.messages(), QStringList { u"RezKisiID Sistemde Tanımlı Değildir."_s });
         QCOMPARE(q.teRezKisiID->text(), QString());
     }
+
+    // The park folio list opens the department list when shown; a card replacement asks its
+    // question first: declined, no card is asked and nothing changes; accepted, the card is
+    // asked and an empty answer still changes nothing.
+    void parkFolioQuestions_data() { engineRows("park folio questions"); }
+    void parkFolioQuestions()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        FDM = px.dm.get();
+        px.exec(u"INSERT INTO REZKISI (SIRA, KNO, MKARTNO, AD, SOYAD) VALUES (9, %1, "_s
+                u"'90000007', N'Can', N'Demir')"_s.arg(dmState().GunlukFolyoKno));
+        FDM->tDepart.close();
+        TFParkFolyo f(px.sdm(), nullptr);
+        f.show();
+        f.FormShow();
+        QVERIFY(FDM->tDepart.isActive());
+        auto state = [&px] {
+            return px.rows(u"SELECT REZKISIID, MKARTNO FROM REZKISI ORDER BY REZKISIID"_s)
+                       .join(u'\n')
+                + px.rows(u"SELECT KARTNO FROM KAYIPKART"_s).join(u'\n');
+        };
+        const QString before = state();
+        const QString tail = u"\nKayıp Kart listesine kaldırılarak\nYeni Kart tanımlanacaktır."_s
+                             u"\n\nEmin misiniz?"_s;
+        px.core.ui.answers = { false };
+        f.KartDegistir(false);
+        QCOMPARE(px.messages(), QStringList { u"Kaybolan Harcama Kartı;"_s + tail });
+        QVERIFY(px.core.ui.textPrompts.isEmpty());
+        QCOMPARE(state(), before);
+        px.messages().clear();
+        px.core.ui.answers = { true };
+        f.KartDegistir(true);
+        QCOMPARE(px.messages(), QStringList { u"Manyetiği BOZULAN Harcama Kartı;"_s + tail });
+        QCOMPARE(px.core.ui.textPrompts.size(), 1);
+        QVERIFY(px.core.ui.textPrompts.value(0).endsWith(u"/Kartı Okutunuz"_s));
+        QCOMPARE(state(), before);
+    }
 };
 
 QTEST_MAIN(TstGuiUye)
