@@ -11,6 +11,7 @@
 #include "park/uyelik.h"
 #include "platform/picture/gui/pictureimage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -125,6 +126,19 @@ TFPUyem::TFPUyem(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pare
     connect(btnKopyala, &QPushButton::clicked, this, run(&TFPUyem::AdayOlarakKopyala));
     connect(btnIndirim, &QPushButton::clicked, this, run(&TFPUyem::IndirimUygula));
     connect(gridUye, &QTableView::doubleClicked, this, run(&TFPUyem::UyeKartlari));
+    connect(gridUye->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &at) {
+            if (at.isValid() && tPUye.isActive())
+                vp::runUserAction(m_sdm.ui(), [this, at] { tPUye.setCurrentRow(at.row()); });
+        });
+    m_adres.bagla(tPUye);
+    actEsasUyeSifir = new QAction(u"Esas Üye Sıfır"_s, LC);
+    actEsasUyeSifir->setObjectName(u"actEsasUyeSifir"_s);
+    actEsasUyeSifir->setShortcut(Qt::Key_F5);
+    actEsasUyeSifir->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    LC->addAction(actEsasUyeSifir);
+    LC->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actEsasUyeSifir, &QAction::triggered, this, run(&TFPUyem::EsasUyeSifir));
 }
 
 TFPUyem::~TFPUyem() = default;
@@ -170,6 +184,14 @@ void TFPUyem::IndirimUygula()
     if (auto *discount = findChild<QLineEdit *>(u"DBINDIRIM"_s)) {
         discount->setReadOnly(false);
         discount->setFocus();
+    }
+}
+
+void TFPUyem::EsasUyeSifir()
+{
+    if (auto *esas = findChild<QLineEdit *>(u"DBESAS"_s)) {
+        esas->setReadOnly(false);
+        esas->setFocus();
     }
 }
 

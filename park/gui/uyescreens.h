@@ -8,12 +8,14 @@
 #include "forms/gui/tfstddev.h"
 #include "park/gui/camerasource.h"
 #include "park/uyekart.h"
+#include "park/uyelik.h"
 
 #include <QImage>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +52,8 @@ public:
     void AdayOlarakKopyala();
     /// "İndirim Uygula": the discount can be typed.
     void IndirimUygula();
+    /// The pop-up's "Esas Üye Sıfır": the main-member count can be typed.
+    void EsasUyeSifir();
 
     TDDSet tPUye;
     QTableView *gridUye = nullptr;
@@ -59,6 +63,7 @@ public:
     QPushButton *btnFiyatlandir = nullptr;
     QPushButton *btnKopyala = nullptr;
     QPushButton *btnIndirim = nullptr;
+    QAction *actEsasUyeSifir = nullptr;
 
 private:
     int currentMembership();
@@ -67,6 +72,7 @@ private:
     void DugmeDurumlariniAyarla();
     TFSDM &m_sdm;
     TDDSetModel *m_linesModel = nullptr;
+    vp::park::UyeAdresAktarimi m_adres;
 };
 
 /// "Üye Grup ve Fiyat Listesi": the groups and the current group's prices.

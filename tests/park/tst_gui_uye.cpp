@@ -19,6 +19,7 @@
 #include "tests/park/parkdaysupport.h"
 #include "tests/support/jpeg2000writer.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
@@ -175,6 +176,12 @@ private slots:
         editor(u"PUYEGRUPID"_s)->setText(u"1"_s);
         editor(u"ES"_s)->setText(u"1"_s);
         editor(u"CCK1"_s)->setText(u"2"_s);
+        // The main-member count is typed only after the pop-up's "Esas Üye Sıfır" (F5).
+        QVERIFY(editor(u"ESAS"_s)->isReadOnly());
+        QCOMPARE(form.actEsasUyeSifir->text(), u"Esas Üye Sıfır"_s);
+        QCOMPARE(form.actEsasUyeSifir->shortcut(), QKeySequence(Qt::Key_F5));
+        QTest::keyClick(editor(u"ADI"_s), Qt::Key_F5);
+        QVERIFY(!editor(u"ESAS"_s)->isReadOnly());
         vp::test::Watchdog watchdog;
         bool cardDialog = false;
         vp::test::whenModal<TFPUyeKart>([&](TFPUyeKart *d) {
