@@ -123,6 +123,10 @@ public:
     /// "Resim Çek": after "Lütfen Kamerayı Bilgisayarına Bağlayıp, Açınız" the camera form,
     /// whose kept picture becomes the member's photo.
     bool ResimCek();
+    /// "Üyelik Formunu Yazdır": the membership form design run on the member line.
+    void UyelikFormunuYazdir();
+    /// The pop-up's "Tasarla": the designer on the membership form design.
+    void UyelikFormunuTasarla();
     /// The camera the camera form is opened on; Qt Multimedia's unless a caller sets another.
     std::function<std::unique_ptr<vp::camera::CameraSource>()> kameraKaynagi;
 
@@ -134,6 +138,8 @@ public:
     QPushButton *btnResimSec = nullptr;
     QPushButton *btnYapistir = nullptr;
     QPushButton *btnResimCek = nullptr;
+    QPushButton *btnUyelikFormu = nullptr;
+    QAction *actTasarla = nullptr;
     /// The member-card rules on the park module of the program.
     vp::park::UyeKarti &kart();
 

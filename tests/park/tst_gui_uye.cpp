@@ -17,6 +17,7 @@
 #include "tests/park/girissupport.h"
 #include "tests/park/modalsupport.h"
 #include "tests/park/parkdaysupport.h"
+#include "tests/reports/runnersupport.h"
 #include "tests/support/jpeg2000writer.h"
 
 #include <QAction>
@@ -221,6 +222,39 @@ private slots:
             qPrintable(px.messages().join(u'\n')));
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM PUYEM"_s), 1);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM PUYE"_s), 4);
+    }
+
+    // "Üyelik Formunu Yazdır" runs the membership form design on the member line through the
+    // program's report runners; the pop-up's "Tasarla" opens the designer on that design.
+    void membershipFormReport_data() { engineRows("membership form"); }
+    void membershipFormReport()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        int line = 0;
+        VP_VERIFY_SQL(line = seed(px));
+        FDM = px.dm.get();
+        vp::ensureTable(px.sdm().DB, vp::tables::subeler());
+        px.sdm().tSube.setCommandText(u"SELECT * FROM SUBELER"_s);
+        vp::test::RecordingHost host;
+        vp::fastreport::ReportRunners runners(px.sdm(), host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        const auto unset = qScopeGuard([] { vp::fastreport::ReportRunners::setCurrent(nullptr); });
+        QDir().mkpath(px.sdm().Fr3Folder());
+        vp::test::writeDesign(
+            px.sdm(), px.sdm().Fr3Folder() + u"/PUyelikFormu.FR3"_s, [](vp::report::Report &r) {
+                r.findObject(u"Memo4"_s)->text = u"[frDB.\"ADI\"] [frDB.\"PUYENO\"]"_s;
+            });
+        TFPUyeKart dialog(px.sdm(), nullptr);
+        dialog.setPuyeNo(line);
+        QCOMPARE(dialog.btnUyelikFormu->text(), u"Üyelik Formunu Yazdır"_s);
+        dialog.btnUyelikFormu->click();
+        QVERIFY2(host.screens.previews.size() == 1, qPrintable(px.messages().join(u'\n')));
+        QVERIFY2(host.screens.previews.value(0).contains(u"Ali "_s + n(line)),
+            qPrintable(host.screens.previews.value(0) + px.messages().join(u'\n')));
+        dialog.actTasarla->trigger();
+        QCOMPARE(host.screens.designs.size(), 1);
+        QVERIFY(px.messages().isEmpty());
     }
 
     // The member-card dialog takes a photo from a JPEG, a PNG and a JPEG 2000 file, each shown
