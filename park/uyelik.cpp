@@ -521,4 +521,37 @@ int UyeFiyatEkle(TFSDM &sdm, int grupId)
     return 8;
 }
 
+void UyeAdresAktarimi::bagla(TDDSet &lines)
+{
+    lines.AfterPost = [this](TDDSet &set) { kaydedildi(set); };
+    lines.AfterScroll = [this](TDDSet &set) { satiraGecildi(set); };
+    lines.OnNewRecord = [this](TDDSet &) { unut(); };
+}
+
+void UyeAdresAktarimi::kaydedildi(TDDSet &lines)
+{
+    if (lines.fieldByName(u"KISINO"_s).AsInteger() != 1)
+        return;
+    const QString adres = lines.fieldByName(u"EVADRES0"_s).AsString();
+    if (adres.trimmed().isEmpty())
+        return;
+    m_var = true;
+    m_soyadi = lines.fieldByName(u"SOYADI"_s).AsString();
+    m_adres = adres;
+    m_ilce = lines.fieldByName(u"EVILCE"_s).AsString();
+    m_il = lines.fieldByName(u"EVIL"_s).AsString();
+}
+
+void UyeAdresAktarimi::satiraGecildi(TDDSet &lines)
+{
+    if (!m_var || lines.atEnd() || lines.fieldByName(u"KISINO"_s).AsInteger() <= 1
+        || !lines.fieldByName(u"EVADRES0"_s).AsString().trimmed().isEmpty())
+        return;
+    lines.edit();
+    lines.fieldByName(u"SOYADI"_s).setValue(m_soyadi);
+    lines.fieldByName(u"EVADRES0"_s).setValue(m_adres);
+    lines.fieldByName(u"EVILCE"_s).setValue(m_ilce);
+    lines.fieldByName(u"EVIL"_s).setValue(m_il);
+}
+
 } // namespace vp::park

@@ -3,6 +3,7 @@
 // price lists.
 #pragma once
 
+#include "core/tddset.h"
 #include "park/girissatis.h"
 
 #include <QDate>
@@ -146,5 +147,26 @@ private:
 /// The price lists: "Fiyat Ekle" gives a group without price rows the eight rows of the person
 /// kinds at 0. The number of rows added.
 int UyeFiyatEkle(TFSDM &sdm, int grupId);
+
+/// The main member's home address handed down to the family lines: remembered when the main
+/// member's line (KISINO 1) is saved with a home address; a family line without a home address
+/// that becomes current afterwards takes over the surname, the address line, the district and
+/// the province; a new line forgets them.
+class UyeAdresAktarimi
+{
+public:
+    /// Hooks the rule to the member lines (after post, after scroll, new record).
+    void bagla(TDDSet &lines);
+    void kaydedildi(TDDSet &lines);
+    void satiraGecildi(TDDSet &lines);
+    void unut() { m_var = false; }
+
+private:
+    bool m_var = false;
+    QString m_soyadi;
+    QString m_adres;
+    QString m_ilce;
+    QString m_il;
+};
 
 } // namespace vp::park

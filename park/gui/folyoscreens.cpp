@@ -149,6 +149,13 @@ void TFParkFolyo::tDBGAfterScroll(TDDSet &set)
     readPostings();
 }
 
+void TFParkFolyo::FormShow()
+{
+    TFStdDev::FormShow();
+    if (!FDM->tDepart.isActive())
+        FDM->tDepart.open();
+}
+
 void TFParkFolyo::KartDegistir(bool manyetik)
 {
     const int person = currentPerson();

@@ -30,6 +30,8 @@ public:
     ~TFParkFolyo() override;
 
     void tDBGAfterScroll(TDDSet &set) override;
+    /// Opens the park module's department list when it is closed.
+    void FormShow() override;
 
     /// The selected person's card replaced for the reason, after the question.
     void KartDegistir(bool manyetik);

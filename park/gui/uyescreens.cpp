@@ -1,5 +1,6 @@
 #include "park/gui/uyescreens.h"
 
+#include "core/programfolders.h"
 #include "core/tddsetmodel.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
@@ -10,10 +11,14 @@
 #include "park/tfdm.h"
 #include "park/uyelik.h"
 #include "platform/picture/gui/pictureimage.h"
+#include "reports/fastreport/reportrunners.h"
+#include "reports/fastreport/tffastreport3.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,6 +72,7 @@ void showPhoto(QLabel *label, const QByteArray &bytes)
 }
 
 const QString NoPicture = QStringLiteral("Seçilen Dosya Bir Resim Değil.");
+const QString UyelikFormuTasarimi = QStringLiteral("PUyelikFormu.FR3");
 
 } // namespace
 
@@ -125,6 +131,19 @@ TFPUyem::TFPUyem(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *pare
     connect(btnKopyala, &QPushButton::clicked, this, run(&TFPUyem::AdayOlarakKopyala));
     connect(btnIndirim, &QPushButton::clicked, this, run(&TFPUyem::IndirimUygula));
     connect(gridUye, &QTableView::doubleClicked, this, run(&TFPUyem::UyeKartlari));
+    connect(gridUye->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &at) {
+            if (at.isValid() && tPUye.isActive())
+                vp::runUserAction(m_sdm.ui(), [this, at] { tPUye.setCurrentRow(at.row()); });
+        });
+    m_adres.bagla(tPUye);
+    actEsasUyeSifir = new QAction(u"Esas Üye Sıfır"_s, LC);
+    actEsasUyeSifir->setObjectName(u"actEsasUyeSifir"_s);
+    actEsasUyeSifir->setShortcut(Qt::Key_F5);
+    actEsasUyeSifir->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    LC->addAction(actEsasUyeSifir);
+    LC->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actEsasUyeSifir, &QAction::triggered, this, run(&TFPUyem::EsasUyeSifir));
 }
 
 TFPUyem::~TFPUyem() = default;
@@ -170,6 +189,14 @@ void TFPUyem::IndirimUygula()
     if (auto *discount = findChild<QLineEdit *>(u"DBINDIRIM"_s)) {
         discount->setReadOnly(false);
         discount->setFocus();
+    }
+}
+
+void TFPUyem::EsasUyeSifir()
+{
+    if (auto *esas = findChild<QLineEdit *>(u"DBESAS"_s)) {
+        esas->setReadOnly(false);
+        esas->setFocus();
     }
 }
 
@@ -421,11 +448,17 @@ TFPUyeKart::TFPUyeKart(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
     btnResimSec = button(u"btnResimSec"_s, u"Resim Seç"_s);
     btnYapistir = button(u"btnYapistir"_s, u"Yapıştır"_s);
     btnResimCek = button(u"btnResimCek"_s, u"Resim Çek"_s);
+    btnUyelikFormu = button(u"btnUyelikFormu"_s, u"Üyelik Formunu Yazdır"_s);
+    actTasarla = new QAction(u"Tasarla"_s, btnUyelikFormu);
+    actTasarla->setObjectName(u"actTasarla"_s);
+    btnUyelikFormu->addAction(actTasarla);
+    btnUyelikFormu->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *form = new QFormLayout;
     form->addRow(u"Üye:"_s, lblUye);
     form->addRow(u"Kart No:"_s, teKartNo);
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : { btnKartBas, btnTekrarKartBas, btnResimCek, btnResimSec, btnYapistir })
+    for (QPushButton *b :
+        { btnKartBas, btnTekrarKartBas, btnResimCek, btnResimSec, btnYapistir, btnUyelikFormu })
         buttons->addWidget(b);
     buttons->addStretch();
     auto *layout = new QHBoxLayout(Panel3);
@@ -440,6 +473,10 @@ TFPUyeKart::TFPUyeKart(TFSDM &module, vp::TranslationEngine *dictionary, QWidget
         [this] { vp::runUserAction(m_sdm.ui(), [this] { ResimCek(); }); });
     connect(btnYapistir, &QPushButton::clicked, this,
         [this] { vp::runUserAction(m_sdm.ui(), [this] { Yapistir(); }); });
+    connect(btnUyelikFormu, &QPushButton::clicked, this,
+        [this] { vp::runUserAction(m_sdm.ui(), [this] { UyelikFormunuYazdir(); }); });
+    connect(actTasarla, &QAction::triggered, this,
+        [this] { vp::runUserAction(m_sdm.ui(), [this] { UyelikFormunuTasarla(); }); });
     connect(btnResimSec, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(
             this, u"Resim Seçiniz"_s, QString(), u"Resim (*.jpg *.jpeg *.png *.jp2 *.j2k)"_s);
@@ -500,6 +537,38 @@ void TFPUyeKart::TekrarKartBas()
         return;
     kart().TekrarKartBas(m_puyeNo, yeni, card.trimmed());
     yenile();
+}
+
+void TFPUyeKart::UyelikFormunuYazdir()
+{
+    vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current();
+    if (!runners)
+        return;
+    TDDSet line(nullptr, &m_sdm);
+    line.eTableName = u"PUYE"_s;
+    line.addFields(tables::pUye());
+    line.eFilter = u"PUYENO = "_s + QString::number(m_puyeNo);
+    line.open();
+    runners->RunFastReport(UyelikFormuTasarimi, &line);
+}
+
+void TFPUyeKart::UyelikFormunuTasarla()
+{
+    vp::fastreport::ReportRunners *runners = vp::fastreport::ReportRunners::current();
+    if (!runners)
+        return;
+    TFFastReport3 report(m_sdm, runners->host().frontEnd());
+    const QString path = vp::resolvePathNoCase(m_sdm.Fr3Folder(), UyelikFormuTasarimi);
+    QString error;
+    // A design not made yet starts from the built-in one, saved under its name.
+    if (!QFileInfo::exists(path)) {
+        report.LoadBuiltInDesign();
+        if (!report.SaveToFile(path, &error))
+            m_sdm.AbortWithMessage(error);
+    }
+    if (!report.LoadFromFile(path, &error))
+        m_sdm.AbortWithMessage(error);
+    report.DesignReport();
 }
 
 bool TFPUyeKart::resimKaydet(const QByteArray &bytes)

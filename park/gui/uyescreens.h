@@ -8,12 +8,14 @@
 #include "forms/gui/tfstddev.h"
 #include "park/gui/camerasource.h"
 #include "park/uyekart.h"
+#include "park/uyelik.h"
 
 #include <QImage>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +52,8 @@ public:
     void AdayOlarakKopyala();
     /// "İndirim Uygula": the discount can be typed.
     void IndirimUygula();
+    /// The pop-up's "Esas Üye Sıfır": the main-member count can be typed.
+    void EsasUyeSifir();
 
     TDDSet tPUye;
     QTableView *gridUye = nullptr;
@@ -59,6 +63,7 @@ public:
     QPushButton *btnFiyatlandir = nullptr;
     QPushButton *btnKopyala = nullptr;
     QPushButton *btnIndirim = nullptr;
+    QAction *actEsasUyeSifir = nullptr;
 
 private:
     int currentMembership();
@@ -67,6 +72,7 @@ private:
     void DugmeDurumlariniAyarla();
     TFSDM &m_sdm;
     TDDSetModel *m_linesModel = nullptr;
+    vp::park::UyeAdresAktarimi m_adres;
 };
 
 /// "Üye Grup ve Fiyat Listesi": the groups and the current group's prices.
@@ -117,6 +123,10 @@ public:
     /// "Resim Çek": after "Lütfen Kamerayı Bilgisayarına Bağlayıp, Açınız" the camera form,
     /// whose kept picture becomes the member's photo.
     bool ResimCek();
+    /// "Üyelik Formunu Yazdır": the membership form design run on the member line.
+    void UyelikFormunuYazdir();
+    /// The pop-up's "Tasarla": the designer on the membership form design.
+    void UyelikFormunuTasarla();
     /// The camera the camera form is opened on; Qt Multimedia's unless a caller sets another.
     std::function<std::unique_ptr<vp::camera::CameraSource>()> kameraKaynagi;
 
@@ -128,6 +138,8 @@ public:
     QPushButton *btnResimSec = nullptr;
     QPushButton *btnYapistir = nullptr;
     QPushButton *btnResimCek = nullptr;
+    QPushButton *btnUyelikFormu = nullptr;
+    QAction *actTasarla = nullptr;
     /// The member-card rules on the park module of the program.
     vp::park::UyeKarti &kart();
 

@@ -17,8 +17,10 @@
 #include "tests/park/girissupport.h"
 #include "tests/park/modalsupport.h"
 #include "tests/park/parkdaysupport.h"
+#include "tests/reports/runnersupport.h"
 #include "tests/support/jpeg2000writer.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
@@ -175,6 +177,12 @@ private slots:
         editor(u"PUYEGRUPID"_s)->setText(u"1"_s);
         editor(u"ES"_s)->setText(u"1"_s);
         editor(u"CCK1"_s)->setText(u"2"_s);
+        // The main-member count is typed only after the pop-up's "Esas Üye Sıfır" (F5).
+        QVERIFY(editor(u"ESAS"_s)->isReadOnly());
+        QCOMPARE(form.actEsasUyeSifir->text(), u"Esas Üye Sıfır"_s);
+        QCOMPARE(form.actEsasUyeSifir->shortcut(), QKeySequence(Qt::Key_F5));
+        QTest::keyClick(editor(u"ADI"_s), Qt::Key_F5);
+        QVERIFY(!editor(u"ESAS"_s)->isReadOnly());
         vp::test::Watchdog watchdog;
         bool cardDialog = false;
         vp::test::whenModal<TFPUyeKart>([&](TFPUyeKart *d) {
@@ -214,6 +222,39 @@ private slots:
             qPrintable(px.messages().join(u'\n')));
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM PUYEM"_s), 1);
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM PUYE"_s), 4);
+    }
+
+    // "Üyelik Formunu Yazdır" runs the membership form design on the member line through the
+    // program's report runners; the pop-up's "Tasarla" opens the designer on that design.
+    void membershipFormReport_data() { engineRows("membership form"); }
+    void membershipFormReport()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        int line = 0;
+        VP_VERIFY_SQL(line = seed(px));
+        FDM = px.dm.get();
+        vp::ensureTable(px.sdm().DB, vp::tables::subeler());
+        px.sdm().tSube.setCommandText(u"SELECT * FROM SUBELER"_s);
+        vp::test::RecordingHost host;
+        vp::fastreport::ReportRunners runners(px.sdm(), host);
+        vp::fastreport::ReportRunners::setCurrent(&runners);
+        const auto unset = qScopeGuard([] { vp::fastreport::ReportRunners::setCurrent(nullptr); });
+        QDir().mkpath(px.sdm().Fr3Folder());
+        vp::test::writeDesign(
+            px.sdm(), px.sdm().Fr3Folder() + u"/PUyelikFormu.FR3"_s, [](vp::report::Report &r) {
+                r.findObject(u"Memo4"_s)->text = u"[frDB.\"ADI\"] [frDB.\"PUYENO\"]"_s;
+            });
+        TFPUyeKart dialog(px.sdm(), nullptr);
+        dialog.setPuyeNo(line);
+        QCOMPARE(dialog.btnUyelikFormu->text(), u"Üyelik Formunu Yazdır"_s);
+        dialog.btnUyelikFormu->click();
+        QVERIFY2(host.screens.previews.size() == 1, qPrintable(px.messages().join(u'\n')));
+        QVERIFY2(host.screens.previews.value(0).contains(u"Ali "_s + n(line)),
+            qPrintable(host.screens.previews.value(0) + px.messages().join(u'\n')));
+        dialog.actTasarla->trigger();
+        QCOMPARE(host.screens.designs.size(), 1);
+        QVERIFY(px.messages().isEmpty());
     }
 
     // The member-card dialog takes a photo from a JPEG, a PNG and a JPEG 2000 file, each shown
@@ -389,6 +430,45 @@ private slots:
         readCard(q.teRezKisiID, u"abc"_s);
         QCOMPARE(px.messages(), QStringList { u"RezKisiID Sistemde Tanımlı Değildir."_s });
         QCOMPARE(q.teRezKisiID->text(), QString());
+    }
+
+    // The park folio list opens the department list when shown; a card replacement asks its
+    // question first: declined, no card is asked and nothing changes; accepted, the card is
+    // asked and an empty answer still changes nothing.
+    void parkFolioQuestions_data() { engineRows("park folio questions"); }
+    void parkFolioQuestions()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        FDM = px.dm.get();
+        px.exec(u"INSERT INTO REZKISI (SIRA, KNO, MKARTNO, AD, SOYAD) VALUES (9, %1, "_s
+                u"'90000007', N'Can', N'Demir')"_s.arg(dmState().GunlukFolyoKno));
+        FDM->tDepart.close();
+        TFParkFolyo f(px.sdm(), nullptr);
+        f.show();
+        f.FormShow();
+        QVERIFY(FDM->tDepart.isActive());
+        auto state = [&px] {
+            return px.rows(u"SELECT REZKISIID, MKARTNO FROM REZKISI ORDER BY REZKISIID"_s)
+                       .join(u'\n')
+                + px.rows(u"SELECT KARTNO FROM KAYIPKART"_s).join(u'\n');
+        };
+        const QString before = state();
+        const QString tail = u"\nKayıp Kart listesine kaldırılarak\nYeni Kart tanımlanacaktır."_s
+                             u"\n\nEmin misiniz?"_s;
+        px.core.ui.answers = { false };
+        f.KartDegistir(false);
+        QCOMPARE(px.messages(), QStringList { u"Kaybolan Harcama Kartı;"_s + tail });
+        QVERIFY(px.core.ui.textPrompts.isEmpty());
+        QCOMPARE(state(), before);
+        px.messages().clear();
+        px.core.ui.answers = { true };
+        f.KartDegistir(true);
+        QCOMPARE(px.messages(), QStringList { u"Manyetiği BOZULAN Harcama Kartı;"_s + tail });
+        QCOMPARE(px.core.ui.textPrompts.size(), 1);
+        QVERIFY(px.core.ui.textPrompts.value(0).endsWith(u"/Kartı Okutunuz"_s));
+        QCOMPARE(state(), before);
     }
 };
 

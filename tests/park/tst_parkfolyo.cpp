@@ -336,6 +336,15 @@ private slots:
         QCOMPARE(menu(), u"1"_s);
         QVERIFY(!folyo.FreeMenuDegistir(1));
         QCOMPARE(menu(), u"1"_s);
+        // The right code but the question declined: nothing changes.
+        px.core.ui.passwordAnswers = { u"1234"_s };
+        px.core.ui.answers = { false };
+        px.messages().clear();
+        QVERIFY(!folyo.FreeMenuDegistir(1));
+        QCOMPARE(menu(), u"1"_s);
+        QCOMPARE(px.messages(),
+            QStringList { u"Free Menü Konumu tersine çevrilecektir.\nAlınmış Menü, Alınmamış;\n"_s
+                          u"Alınmamış Menü, Alınmış Yapılacaktır.\n\nEmin misiniz?"_s });
         QCOMPARE(px.core.ui.passwordPrompts.value(0), u"Menü Durum Değiştir Şifrenizi Giriniz"_s);
     }
 

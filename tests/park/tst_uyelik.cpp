@@ -3,6 +3,7 @@
 // activation, the refusals with nothing written, the copy as a candidate, the price list of a
 // new group, and every statement of the activation made to fail in turn.
 #include "core/loginstate.h"
+#include "park/parktables.h"
 #include "park/uyelik.h"
 #include "tests/park/girissupport.h"
 #include "tests/park/parkdaysupport.h"
@@ -316,6 +317,46 @@ private slots:
             = px.count(u"SELECT PUYENO FROM PUYE WHERE KISINO=3 AND PUYEMID="_s + n(copy));
         QVERIFY(u.SatirSil(line));
         QCOMPARE(px.count(u"SELECT COUNT(*) FROM PUYE WHERE PUYEMID="_s + n(copy)), 2);
+    }
+
+    // The main member's saved home address goes to a family line without one when that line
+    // becomes current; a line with its own address keeps it; a new line forgets the address.
+    void addressInheritance_data() { engineRows("address inheritance"); }
+    void addressInheritance()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        Uyelikler u(*px.dm);
+        const int id = candidate(u, 1, 1, 2, 0);
+        VP_VERIFY_SQL(u.UyeKartlariOlustur(id));
+        px.exec(u"UPDATE PUYE SET SOYADI=N'Ak', EVADRES0=N'Başka Sk.' WHERE KISINO=3"_s);
+        TDDSet lines(nullptr, &px.sdm());
+        lines.eTableName = u"PUYE"_s;
+        lines.addFields(tables::pUye());
+        lines.eFilter = u"PUYEMID = "_s + n(id);
+        lines.eOrder = u"KISINO"_s;
+        UyeAdresAktarimi adres;
+        adres.bagla(lines);
+        VP_VERIFY_SQL(lines.open());
+        QCOMPARE(lines.fieldByName(u"KISINO"_s).AsInteger(), 1);
+        lines.edit();
+        lines.fieldByName(u"EVILCE"_s).setValue(u"Muratpaşa"_s);
+        lines.fieldByName(u"EVIL"_s).setValue(u"Antalya"_s);
+        VP_VERIFY_SQL(lines.post());
+        VP_VERIFY_SQL(lines.next());
+        VP_VERIFY_SQL(lines.next());
+        VP_VERIFY_SQL(lines.append());
+        lines.cancel();
+        VP_VERIFY_SQL(lines.locate(u"KISINO"_s, 4));
+        QCOMPARE(lines.state(), vp::DataSetState::Browse);
+        VP_VERIFY_SQL(lines.first());
+        QCOMPARE(px.rows(u"SELECT KISINO, SOYADI, EVADRES0, EVILCE, EVIL FROM PUYE WHERE "_s
+                         u"PUYEMID="_s
+                     + n(id) + u" ORDER BY KISINO"_s),
+            (QStringList { u"1|Kaya|Lara Cad. 5|Muratpaşa|Antalya"_s,
+                u"2|Kaya|Lara Cad. 5|Muratpaşa|Antalya"_s, u"3|Ak|Başka Sk.|-|-"_s,
+                u"4|-|-|-|-"_s }));
     }
 
     // "Fiyat Ekle" gives a new group the eight kinds at 0, numbered above the largest row, once.
