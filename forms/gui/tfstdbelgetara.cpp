@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,7 +48,12 @@ TFStdBelgeTara::TFStdBelgeTara(TFSDM *module, vp::TranslationEngine *dictionary,
     name->addWidget(edDosyaAdi, 1);
     auto *layout = new QVBoxLayout(Panel3);
     layout->addLayout(top);
-    layout->addWidget(scroll, 1);
+    // The scanned page, and the page for its text, which stays empty.
+    PageControl1 = new QTabWidget(Panel3);
+    PageControl1->setObjectName(u"PageControl1"_s);
+    PageControl1->addTab(scroll, u"Taranan Belge"_s);
+    PageControl1->addTab(new QWidget(PageControl1), u"Metne Dönüşümü"_s);
+    layout->addWidget(PageControl1, 1);
     layout->addLayout(name);
     connect(btnTarayici, &QPushButton::clicked, this, [this] { KaynaklariDoldur(); });
     connect(btnTara, &QPushButton::clicked, this,

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QTabWidget;
 class QLineEdit;
 class QPushButton;
 
@@ -43,6 +44,7 @@ public:
     QPushButton *btnTara = nullptr;
     QPushButton *btnTarayici = nullptr;
     QLineEdit *edDosyaAdi = nullptr;
+    QTabWidget *PageControl1 = nullptr;
     QLabel *imgBelge = nullptr;
     QImage belge;
     /// The path of the last saved scan.

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +85,8 @@ private slots:
         TFStdBelgeTara form(&sdm, nullptr);
         form.setDocuments(&documents);
         form.FormShow();
+        QCOMPARE(form.PageControl1->tabText(0), u"Taranan Belge"_s);
+        QCOMPARE(form.PageControl1->tabText(1), u"Metne Dönüşümü"_s);
         QCOMPARE(form.cbKaynak->count(), 2);
         QCOMPARE(form.cbKaynak->currentText(), u"test:0"_s);
         QVERIFY2(form.Tara(), qPrintable(fx.ui.messages.join(u'\n')));
