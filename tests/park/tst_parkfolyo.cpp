@@ -412,6 +412,52 @@ private slots:
     // The day's balance: the guest with 35 left gets 35 posted on the left-on-the-field
     // department, the guests at 0 or in debt nothing; the folio then sums to 0 for them, and a
     // second run posts nothing. The department is the setting's, in the view too.
+    // The day's balance is booked whole or not at all: each of its statements made to fail in
+    // turn leaves the folio as it was.
+    void fieldBalanceFailing_data() { engineRows("balance-failing"); }
+    void fieldBalanceFailing()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        // The folio and the cards; the key counter may move on (a number left unused is no
+        // posting).
+        const auto postings = [&px] { return snapshot(px).section(u"\n--\n"_s, 0, -2); };
+        const QString before = postings();
+        FolyoBalans b(*px.dm);
+        int writesFailed = 0;
+        for (int failAt = 0;; ++failAt) {
+            QVERIFY(failAt < 80);
+            int posted = 0;
+            bool fired = false;
+            QString failed;
+            px.messages().clear();
+            {
+                vp::test::FailingStatement failing(px.sdm().DB, failAt);
+                try {
+                    posted = b.SahadaKalanGeliriBas();
+                } catch (...) {
+                    posted = 0;
+                }
+                fired = failing.fired();
+                failed = failing.failedStatement();
+            }
+            if (!fired) {
+                QCOMPARE(posted, 2);
+                break;
+            }
+            if (posted > 0) {
+                // A statement the booking can do without: it went through; taken back.
+                px.exec(u"DELETE FROM FOLYOISL WHERE NOTE='Oto.Sahada Kalan'"_s);
+                continue;
+            }
+            if (failed.startsWith(u"INSERT"_s) || failed.startsWith(u"UPDATE"_s))
+                ++writesFailed;
+            QCOMPARE(postings(), before);
+        }
+        QVERIFY(writesFailed >= 2);
+    }
+
     void fieldBalance_data()
     {
         vp::test::addEngineColumn();
