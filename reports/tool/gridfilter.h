@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,16 @@ void FilterToSqlWhere(const GridFilterList &list, QString &where,
     const vp::sql::SqlDialect &dialect, QChar wildcard = QLatin1Char('%'));
 /// The grid WHERE of the filter; empty when it has no condition or is not active.
 QString GridFilterWhere(const GridFilter &filter, const vp::sql::SqlDialect &dialect);
+/// Whether a row passes the filter as the database judges the filter's WHERE text: the grid's
+/// own filtering of the rows it holds while it is not in grid mode. `value` gives the row's
+/// value of a field. A comparison with NULL is unknown (the row does not pass, also under NOT);
+/// conditions that write nothing are left out; a value that must be a number and is none throws
+/// vp::sql::SqlError as FilterToSqlWhere does.
+bool GridFilterMatches(
+    const GridFilter &filter, const std::function<QVariant(const QString &field)> &value);
+/// The order of two values of a column as the grid sorts its rows itself: NULL first, numbers
+/// and dates by their value, texts without regard to case; negative, zero or positive.
+int CompareGridValues(const QVariant &a, const QVariant &b);
 /// The grid ORDER: the sorted columns' fields joined by ",", " DESC" behind descending ones.
 QString GridSortOrderList(const GridTableView &view);
 /// The SQL the grid's data-bound query opens with: the base SQL wrapped with the grid WHERE and

@@ -1,5 +1,6 @@
 // A report grid's own filter and sort as SQL: the WHERE text of the filter tree and the SQL of
-// the grid's query, run on each engine.
+// the grid's query, run on each engine; the grid's own filtering of the rows it holds keeps the
+// rows the database keeps.
 #include "reports/tool/gridfilter.h"
 #include "reports/tool/gridview.h"
 #include "tests/reporttool/reporttoolsupport.h"
@@ -27,6 +28,8 @@ void createData(vp::sql::SqlConnection &c)
         u"INSERT INTO GRIDDATA VALUES (2, 'abd', 2, %1, %2, 0)"_s.arg(at(2, 0, 0), at(2, 9, 0)));
     c.execute(u"INSERT INTO GRIDDATA VALUES (3, 'xyz', 3.25, %1, %2, 1)"_s.arg(
         at(3, 0, 0), at(3, 14, 30)));
+    // A row of blanks: NULL compares to nothing, also under NOT.
+    c.execute(u"INSERT INTO GRIDDATA VALUES (4, NULL, NULL, NULL, NULL, NULL)"_s);
 }
 
 GridFilterCondition cond(const QString &field, FieldType type, const QString &op,
@@ -139,7 +142,7 @@ private slots:
             row("nested") << u" (AKTIF <> 0) AND  ( (ID = '1') OR  (ID = '2'))"_s
                           << QList<int> { 1 };
             row("blanks") << u" (AD IS NOT NULL)"_s << QList<int> { 1, 2, 3 };
-            row("inactive") << QString() << QList<int> { 1, 2, 3 };
+            row("inactive") << QString() << QList<int> { 1, 2, 3, 4 };
         }
     }
     void gridWhere()
@@ -151,14 +154,43 @@ private slots:
         auto c = db->connect();
         VP_VERIFY_SQL(createData(*c));
         const QString name = QString::fromLatin1(QTest::currentDataTag()).section(u'/', 1);
+        const GridFilter filter = filterOf(name);
+        // Every row as the grid holds it out of grid mode, filtered by the grid itself.
+        QList<QVariantMap> held;
+        {
+            QSqlQuery all;
+            VP_VERIFY_SQL(all = c->query(Base + u" ORDER BY ID"_s));
+            while (all.next()) {
+                QVariantMap row;
+                for (int i = 0; i < all.record().count(); ++i)
+                    row.insert(all.record().fieldName(i).toUpper(), all.value(i));
+                held << row;
+            }
+        }
+        QCOMPARE(held.size(), 4);
+        QList<int> kept;
+        QString refused;
+        try {
+            for (const QVariantMap &row : held) {
+                if (GridFilterMatches(
+                        filter, [&row](const QString &field) { return row.value(field); }))
+                    kept << row.value(u"ID"_s).toInt();
+            }
+        } catch (const vp::sql::SqlError &e) {
+            refused = e.message();
+        }
         QString built;
         try {
-            built = GridFilterWhere(filterOf(name), c->dialect());
+            built = GridFilterWhere(filter, c->dialect());
         } catch (const vp::sql::SqlError &e) {
             QVERIFY2(where.isEmpty(), qPrintable(e.message()));
             QCOMPARE(e.message(), u"TUTAR alanına bir sayı yazılmalıdır: 1) OR (1=1"_s);
+            QCOMPARE(refused, e.message());
             return;
         }
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        // The grid's own filtering keeps the rows that the database keeps.
+        QCOMPARE(kept, rows);
         QString expected = where;
         expected.replace(u"{d:2024-03-02}"_s, c->dialect().dateLiteral(QDate(2024, 3, 2)));
         expected.replace(u"{d:2024-03-03}"_s, c->dialect().dateLiteral(QDate(2024, 3, 3)));
