@@ -10,6 +10,10 @@
 #include "reports/tool/servermodesource.h"
 #include "reports/tool/treporttooldm.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vp::reporttool {
@@ -17,6 +21,44 @@ namespace vp::reporttool {
 namespace {
 
     QByteArray viewName(int slot) { return u"[Görünüm %1]\r\n"_s.arg(slot).toUtf8(); }
+
+    int fieldOf(const TDDSet &set, const QString &name)
+    {
+        for (int i = 0; i < set.fieldCount(); ++i) {
+            if (set.field(i).FieldName.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    /// The rows the grid holds, in its order, as the report's data.
+    class HeldRowsDataSource : public vp::report::DataSource
+    {
+    public:
+        HeldRowsDataSource(vp::fastreport::TDDSetDataSource &all, const QList<int> &rows)
+            : m_all(all)
+            , m_rows(rows)
+        {
+        }
+        QStringList fieldNames() const override { return m_all.fieldNames(); }
+        vp::report::FieldType fieldType(int index) const override { return m_all.fieldType(index); }
+        void first() override { m_at = 0; }
+        void next() override { ++m_at; }
+        bool eof() const override { return m_at >= m_rows.size(); }
+        QVariant value(const QString &field) const override
+        {
+            const int index = fieldOf(*m_all.dataSet(), field);
+            if (index < 0 || eof())
+                return {};
+            return m_all.dataSet()->valueAt(m_rows[m_at], index);
+        }
+        int recordCount() const override { return int(m_rows.size()); }
+
+    private:
+        vp::fastreport::TDDSetDataSource &m_all;
+        const QList<int> &m_rows;
+        qsizetype m_at = 0;
+    };
 
 } // namespace
 
@@ -98,6 +140,13 @@ void ReportPreviewData::prepareGrid()
             q->setCommandText(orderedSql());
             q->open();
         }
+        m_databaseGrid = false;
+        m_holding = false;
+        m_held.clear();
+        // Summaries need every row, so the grid then filters and sorts them itself.
+        m_gridMode = m_definition->SumItems.isEmpty();
+        if (!m_gridMode)
+            holdRows(false);
     }
     ApplyGridSummaries(*m_view, *m_definition);
     OpenLookupColumns(*m_view, *m_definition);
@@ -106,7 +155,10 @@ void ReportPreviewData::prepareGrid()
 void ReportPreviewData::refilter(const QString &whereText)
 {
     m_baseSql = ReplaceDateMacro(ApplyFilterToSql(m_definition->ReportSqlText(), whereText));
-    applyGrid();
+    if (!serverMode() && !m_gridMode)
+        holdRows(true);
+    else
+        applyGrid();
 }
 
 TDDSet *ReportPreviewData::allRows()
@@ -142,11 +194,73 @@ void ReportPreviewData::applyGrid()
         m_definition->AdoQuery()->close();
         return;
     }
+    if (!m_gridMode) {
+        holdRows(false);
+        return;
+    }
     TDDSet *q = m_definition->AdoQuery();
+    const QString order = GridSortOrderList(*m_view);
     q->close();
-    q->setCommandText(
-        ReplaceDateMacro(DataBoundQuerySql(m_baseSql, where, GridSortOrderList(*m_view))));
+    q->setCommandText(ReplaceDateMacro(DataBoundQuerySql(m_baseSql, where, order)));
     q->open();
+    m_databaseGrid = !where.isEmpty() || !order.isEmpty();
+    m_holding = false;
+    m_held.clear();
+}
+
+void ReportPreviewData::setGridMode(bool on)
+{
+    if (serverMode() || on == m_gridMode)
+        return;
+    m_gridMode = on;
+    applyGrid();
+}
+
+void ReportPreviewData::holdRows(bool reread)
+{
+    // A value that does not fit its column is refused before the rows are touched.
+    GridFilterWhere(gridFilter, m_definition->Cnn->dialect());
+    TDDSet *q = m_definition->AdoQuery();
+    if (reread || m_databaseGrid || !q->isActive()) {
+        q->close();
+        q->setCommandText(orderedSql());
+        q->open();
+        m_databaseGrid = false;
+    }
+    m_holding = false;
+    m_held.clear();
+    const bool filtered = gridFilter.active && !gridFilter.root.items.empty();
+    const QList<GridColumn *> sorted = m_view->sortedColumns();
+    if (!filtered && sorted.isEmpty())
+        return;
+    QHash<QString, int> fields;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        fields.insert(q->field(i).FieldName.toUpper(), i);
+    QList<int> rows;
+    for (int r = 0; r < q->recordCount(); ++r) {
+        const auto value = [&](const QString &field) {
+            const int index = fields.value(field.toUpper(), -1);
+            return index < 0 ? QVariant() : q->valueAt(r, index);
+        };
+        if (!filtered || GridFilterMatches(gridFilter, value))
+            rows << r;
+    }
+    QList<QPair<int, bool>> keys;
+    for (const GridColumn *c : sorted) {
+        const int index = fields.value(c->fieldName.toUpper(), -1);
+        if (index >= 0)
+            keys << qMakePair(index, c->sortOrder == GridSortOrder::Descending);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        for (const auto &[index, descending] : keys) {
+            const int order = CompareGridValues(q->valueAt(a, index), q->valueAt(b, index));
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+        }
+        return false;
+    });
+    m_held = std::move(rows);
+    m_holding = true;
 }
 
 bool ReportPreviewData::viewSaved(int slot) const
@@ -227,7 +341,11 @@ bool ReportPreviewData::prepareDesign(TCrvReportTypes kind,
         return false;
     }
     vp::report::ReportEngine engine(*design, measurer);
-    engine.bindDataSource(u"MasterDataSet"_s, m_definition->FRDataSet());
+    std::unique_ptr<HeldRowsDataSource> held;
+    if (m_holding)
+        held = std::make_unique<HeldRowsDataSource>(*m_definition->FRDataSet(), m_held);
+    engine.bindDataSource(u"MasterDataSet"_s,
+        held ? static_cast<vp::report::DataSource *>(held.get()) : m_definition->FRDataSet());
     engine.setValueProvider(&TfReportToolDM::frxGetValue);
     if (!engine.prepare(out)) {
         if (error)
@@ -254,7 +372,13 @@ vp::GridTable ReportPreviewData::gridTable()
         table.fieldNames << c->fieldName;
         fields << index;
     }
-    for (int r = 0; r < rows->recordCount(); ++r) {
+    QList<int> order = m_held;
+    if (!m_holding) {
+        order.clear();
+        for (int r = 0; r < rows->recordCount(); ++r)
+            order << r;
+    }
+    for (int r : order) {
         QVariantList values;
         QStringList texts;
         for (int f : fields) {

@@ -70,6 +70,16 @@ public:
     /// column throws vp::sql::SqlError before the rows are touched.
     void applyGrid();
 
+    /// Grid mode of a report without key fields: on, the database filters and sorts (the rows
+    /// are read again); off, the grid filters and sorts the rows it holds (summaries need
+    /// every row). Decided when the grid is prepared: on unless the definition has summaries.
+    bool gridMode() const { return m_gridMode; }
+    /// Switches grid mode; the grid's filter and sort stay and are carried out the new way.
+    void setGridMode(bool on);
+    /// Out of grid mode, the rows of the dataset the grid shows, in their order, while its own
+    /// filter or sort is set; null when the grid shows the dataset's rows as they stand.
+    const QList<int> *heldRows() const { return m_holding ? &m_held : nullptr; }
+
     /// Whether view slot 1 to 5 holds a saved layout (more than 10 bytes).
     bool viewSaved(int slot) const;
     /// The current layout and page settings into the slot of the own definition and of the
@@ -89,6 +99,9 @@ public:
 private:
     void openServer();
     QString orderedSql() const;
+    /// Out of grid mode: the rows read (again when asked, or when the database still filters
+    /// them) and the grid's filter and sort laid on them.
+    void holdRows(bool reread);
 
     TFSDM &m_module;
     std::unique_ptr<TCrvReportDesigner> m_definition;
@@ -96,6 +109,11 @@ private:
     std::unique_ptr<GridTableView> m_view;
     std::unique_ptr<ServerModeDataSource> m_server;
     QString m_baseSql;
+    bool m_gridMode = true;
+    /// The grid's query holds what the database filtered or sorted for the grid.
+    bool m_databaseGrid = false;
+    bool m_holding = false;
+    QList<int> m_held;
 };
 
 } // namespace vp::reporttool

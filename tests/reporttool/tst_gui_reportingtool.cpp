@@ -6,6 +6,7 @@
 #include "platform/report/gui/reportpreview.h"
 #include "platform/report/gui/widgetfrontend.h"
 #include "reports/tool/gui/pagesetupdialog.h"
+#include "reports/tool/gui/ribbon.h"
 #include "reports/tool/gui/tfreportingtablewizard.h"
 #include "reports/tool/gui/tfreportingtoolfilter.h"
 #include "reports/tool/gui/tfreportingtoolmain.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -36,6 +38,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -120,6 +124,67 @@ public:
         return false;
     }
 };
+
+/// The ribbon as its user reads it: a line per group of every tab, "tab / group: commands",
+/// with a box by its name, a label by its text and a drop-down's commands in brackets.
+QStringList ribbonLayout(QTabWidget *ribbon)
+{
+    QStringList lines;
+    for (int t = 0; t < ribbon->count(); ++t) {
+        auto *tab = qobject_cast<vp::reporttool::RibbonTab *>(ribbon->widget(t));
+        if (!tab)
+            continue;
+        for (QToolBar *group : tab->groups()) {
+            QStringList items;
+            for (QAction *a : group->actions()) {
+                if (a->isSeparator())
+                    continue;
+                QWidget *w = group->widgetForAction(a);
+                QString item = a->text();
+                if (auto *label = qobject_cast<QLabel *>(w))
+                    item = label->text();
+                else if (item.isEmpty())
+                    item = u'[' + w->objectName() + u']';
+                if (auto *button = qobject_cast<QToolButton *>(w); button && button->menu()) {
+                    QStringList menu;
+                    for (QAction *m : button->menu()->actions())
+                        menu << m->text();
+                    item += u" ["_s + menu.join(u", "_s) + u']';
+                }
+                items << item;
+            }
+            lines << ribbon->tabText(t) + u" / "_s + group->windowTitle() + u": "_s
+                    + items.join(u", "_s);
+        }
+    }
+    return lines;
+}
+
+/// The button of the command with the caption on the ribbon's tab.
+QToolButton *ribbonButton(QTabWidget *ribbon, int tab, const QString &caption)
+{
+    auto *page = qobject_cast<vp::reporttool::RibbonTab *>(ribbon->widget(tab));
+    if (!page)
+        return nullptr;
+    for (QToolBar *group : page->groups()) {
+        for (QAction *a : group->actions()) {
+            if (a->text() == caption)
+                return qobject_cast<QToolButton *>(group->widgetForAction(a));
+        }
+    }
+    return nullptr;
+}
+
+/// The texts of the prepared pages.
+QStringList preparedTexts(const vp::report::PreparedReport &prepared)
+{
+    QStringList texts;
+    for (const auto &page : prepared.pages) {
+        for (const auto &item : page.items)
+            texts << item.text;
+    }
+    return texts;
+}
 
 } // namespace
 
@@ -606,6 +671,194 @@ private slots:
             if (p)
                 p->close();
         }
+        QVERIFY(!watchdog.fired);
+    }
+
+    void previewGridMode_data() { vp::test::engineRows("gridmode"); }
+    void previewGridMode()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmFilter frame(*fx.sdm);
+        frame.InitFilter(*d);
+
+        QPointer<TFReportingToolPreview> preview = ShowReportPreview(*d, frame, tcrvRTGrid);
+        QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
+        TDDSet *read = preview->data().definition().AdoQuery();
+        QAbstractItemModel *model = preview->cxGrid1->model();
+        const auto ids = [&model] {
+            QStringList list;
+            for (int r = 0; r < model->rowCount(); ++r)
+                list << model->index(r, 0).data().toString();
+            return list;
+        };
+        QToolButton *mode = ribbonButton(preview->Ribbon, 0, u"Grid Mod"_s);
+        QVERIFY(mode);
+        QVERIFY(mode->isVisibleTo(preview));
+        // Without summaries the grid starts in grid mode: the database keeps the rows.
+        QVERIFY(mode->isChecked());
+        fx.ui.textAnswers << u"a"_s;
+        preview->filterColumn(1);
+        QCOMPARE(ids(), (QStringList { u"1"_s, u"3"_s }));
+        QCOMPARE(read->recordCount(), 2);
+
+        // Out of grid mode every row is read and the grid keeps the same rows itself; its sort
+        // reads nothing again.
+        mode->click();
+        QVERIFY(!mode->isChecked());
+        QVERIFY(!preview->data().gridMode());
+        QCOMPARE(read->recordCount(), 3);
+        QCOMPARE(ids(), (QStringList { u"1"_s, u"3"_s }));
+        const QString sql = read->CommandText();
+        preview->sortColumn(0);
+        preview->sortColumn(0);
+        QCOMPARE(ids(), (QStringList { u"3"_s, u"1"_s }));
+        QCOMPARE(read->CommandText(), sql);
+        QCOMPARE(read->recordCount(), 3);
+        // The spreadsheet and the design page show the grid's rows in the grid's order.
+        preview->PC->setCurrentIndex(3);
+        QCOMPARE(preview->Ribbon->currentIndex(), 3);
+        QCOMPARE(preview->dxSpreadSheet1->rowCount(), 2);
+        QCOMPARE(preview->dxSpreadSheet1->item(0, 0)->text(), u"3"_s);
+        preview->Ribbon->setCurrentIndex(2);
+        QCOMPARE(preview->PC->currentIndex(), 2);
+        const QStringList texts = preparedTexts(preview->prepared());
+        QVERIFY2(
+            texts.contains(u"Ayşe"_s) && texts.contains(u"Ali"_s), qPrintable(texts.join(u'|')));
+        QVERIFY(!texts.contains(u"Veli"_s));
+        QVERIFY(texts.indexOf(u"Ayşe"_s) < texts.indexOf(u"Ali"_s));
+
+        // Back in grid mode the database filters and sorts the same way.
+        preview->Ribbon->setCurrentIndex(0);
+        mode->click();
+        QVERIFY(mode->isChecked());
+        QCOMPARE(read->recordCount(), 2);
+        QCOMPARE(ids(), (QStringList { u"3"_s, u"1"_s }));
+        QVERIFY(fx.ui.messages.isEmpty());
+        preview->close();
+        QTRY_VERIFY(!preview);
+
+        // A report with summaries starts out of grid mode: a filter reads nothing again.
+        d->SumItems << NewGridSumItem(u"TUTAR"_s, QString(), 1, 0);
+        preview = ShowReportPreview(*d, frame, tcrvRTGrid);
+        QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
+        read = preview->data().definition().AdoQuery();
+        model = preview->cxGrid1->model();
+        QVERIFY(!preview->AGridMode->isChecked());
+        fx.ui.textAnswers << u"Ve"_s;
+        preview->filterColumn(1);
+        QCOMPARE(ids(), QStringList { u"2"_s });
+        QCOMPARE(read->recordCount(), 3);
+        // A value that does not fit its column is refused and the filter stays as it was.
+        fx.ui.textAnswers << u"on"_s;
+        QVERIFY_THROWS_EXCEPTION(vp::sql::SqlError, preview->filterColumn(2));
+        QCOMPARE(preview->data().gridFilter.root.items.size(), size_t(1));
+        QCOMPARE(ids(), QStringList { u"2"_s });
+        preview->close();
+        QTRY_VERIFY(!preview);
+
+        // A report with key fields reads its pages from the database: no grid mode to switch.
+        d->SumItems.clear();
+        d->setKeyFields(u"ID"_s);
+        preview = ShowReportPreview(*d, frame, tcrvRTGrid);
+        QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
+        QVERIFY(!ribbonButton(preview->Ribbon, 0, u"Grid Mod"_s)->isVisibleTo(preview));
+        preview->close();
+        QTRY_VERIFY(!preview);
+        QVERIFY(!watchdog.fired);
+    }
+
+    void ribbonLayouts_data() { vp::test::engineRows("ribbon"); }
+    void ribbonLayouts()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmFilter frame(*fx.sdm);
+        frame.InitFilter(*d);
+        QPointer<TFReportingToolPreview> preview = ShowReportPreview(*d, frame, tcrvRTGrid);
+        QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
+        QCOMPARE(ribbonLayout(preview->Ribbon),
+            (QStringList {
+                u"Grid /  Rapor : Filtrele"_s,
+                u"Grid /  Eylem : Önizle, Yazdır, Excel'e Gönder, Web Sayfası, PDF"_s,
+                u"Grid / Seçenekler: Sayfa Ayarları"_s,
+                u"Grid / Görünümler: Görünümü Kaydet, Görünüm 1, Görünüm 2, Görünüm 3, "
+                "Görünüm 4, Görünüm 5"_s,
+                u"Grid / Kapat: Kapat"_s,
+                u"Grid / : Grid Mod, Tüm Sütunları Gizle, Tüm Sütunları Göster, "
+                "En Uygun Genişlik"_s,
+                u"Fast-Report / Rapor: Filtrele, Özel Tasarım, Dinamik (Lazer), "
+                "Dinamik (Nokta Vuruşlu)"_s,
+                u"Fast-Report / Eylem: Yazdır, Mail Gönder, Excel'e Gönder, PDF"_s,
+                u"Fast-Report / Sayfa: İlk Sayfa, Önceki Sayfa, [edPageNo], Sonraki Sayfa, "
+                "Son Sayfa, Küçült, [cbZoom], Büyüt"_s,
+                u"Fast-Report /  Kapat : Kapat"_s,
+                u"Corvana Excel / Excel: Yeniden Yükle, Kaydet"_s,
+                u"Corvana Excel /   Rapor  : Önizle, Yazdır, PDF"_s,
+            }));
+        // The pivot tab is never shown, the pages' own tabs neither; "Tasarla" is the
+        // application button; every command of the window is on the ribbon.
+        QVERIFY(!preview->Ribbon->isTabVisible(1));
+        QVERIFY(!preview->PC->tabBar()->isVisibleTo(preview));
+        auto *application
+            = qobject_cast<QToolButton *>(preview->Ribbon->cornerWidget(Qt::TopLeftCorner));
+        QVERIFY(application);
+        QCOMPARE(application->defaultAction(), preview->ADesign);
+        QCOMPARE(application->text(), u"Tasarla"_s);
+        const QString layout = ribbonLayout(preview->Ribbon).join(u", "_s) + u", "_s;
+        for (QAction *a : preview->findChildren<QAction *>(Qt::FindDirectChildrenOnly)) {
+            if (a != preview->ADesign && !a->objectName().isEmpty())
+                QVERIFY2(layout.contains(a->text() + u", "_s), qPrintable(a->text()));
+        }
+        // A command found by its caption runs from its button: "Sayfa" moves the design page.
+        preview->Ribbon->setCurrentIndex(2);
+        QVERIFY(preview->frxPreview1->pageCount() >= 1);
+        ribbonButton(preview->Ribbon, 2, u"Son Sayfa"_s)->click();
+        QCOMPARE(preview->frxPreview1->currentPage(), preview->frxPreview1->pageCount());
+        ribbonButton(preview->Ribbon, 2, u"Kapat"_s)->click();
+        QTRY_VERIFY(!preview);
+
+        TFReportingToolMain window(*fx.sdm);
+        window.setUp(fx.sdm->DB, 8, Setup, nullptr, u"MUDUR"_s);
+        QCOMPARE(ribbonLayout(window.Ribbon),
+            (QStringList {
+                u"Tasarım / Rapor: Raporla, Rapor Ekle, Rapor Düzenle, Rapor Sil, Çoğalt"_s,
+                u"Tasarım / Rapor Ağacı Tasarımı: Yeni Kategori, Yeni Alt Kategori, "
+                "Kategori Sil, Genişlet, Daralt, Yukarı Taşı, Aşağı Taşı, "
+                "Üst Kategoriye Taşı, Sıralamayı Düzenle, İsim Değiştir"_s,
+                u"Tasarım / : Nemra Sunucudan Raporları İndir"_s,
+                u"Ağaç Tasarım / Rapor Ağacı Tasarımı: Yeni Kategori, Yeni Rapor Ekle"_s,
+                u"Tasarım / Tasarım: Kaydet [Sunucuya Gönder], Çoğalt, Sunucudan Güncelle, "
+                "Rpr Dosyası Aç..., Çalıştır"_s,
+                u"Tasarım / Yardımcı: Sql Sihirbazı, En Uygun Genişlik"_s,
+                u"Tasarım /   Raporlama  : Sayfa Ayarları, "_s
+                    + window.frmDesign1->ACreateFRDesing->text() + u", "_s
+                    + window.frmDesign1->ACreateFRDesingDM->text()
+                    + u", FastReport Tasarımını Aç..., FastReport Tasarımını Temizle, "
+                      "FastReport Olarak Göster, Varsayılan Rapor Çıktısı, [dxBarListItem1]"_s,
+                u"Tasarım / Sonuç: Raporu Göster"_s,
+                u"Grid Tasarım / Liste Tasarımı: Tüm Sütunları Göster, Tüm Sütunları Gizle, "
+                "Sütunları Sıfırla, Sütun Başlığı, [txtColumnCaption], Önceki Sütun, "
+                "Sonraki Sütun, Sola Taşı, Sağa Taşı"_s,
+            }));
+        // The tree window shows its tree tabs; a category made from the ribbon's button.
+        QVERIFY(window.Ribbon->isTabVisible(TFReportingToolMain::rTabTreeMain));
+        QVERIFY(!window.Ribbon->isTabVisible(TFReportingToolMain::rTabDesign));
+        window.show();
+        ribbonButton(window.Ribbon, TFReportingToolMain::rTabTreeMain, u"Yeni Kategori"_s)->click();
+        QVERIFY(window.frmTree1->focusedNode());
+        QCOMPARE(window.frmTree1->focusedNode()->reportType, 0);
+        QVERIFY(fx.ui.messages.isEmpty());
         QVERIFY(!watchdog.fired);
     }
 

@@ -14,7 +14,8 @@ GridViewModel::GridViewModel(QObject *parent)
 
 GridViewModel::~GridViewModel() = default;
 
-void GridViewModel::setView(GridTableView *view, ServerModeDataSource *pages, TDDSet *rows)
+void GridViewModel::setView(
+    GridTableView *view, ServerModeDataSource *pages, TDDSet *rows, const QList<int> *held)
 {
     beginResetModel();
     if (m_pages)
@@ -22,6 +23,7 @@ void GridViewModel::setView(GridTableView *view, ServerModeDataSource *pages, TD
     m_view = view;
     m_pages = pages;
     m_rows = rows;
+    m_held = held;
     if (m_pages) {
         // The pages grow as the view scrolls; the rows they add are this model's rows too.
         connect(m_pages, &QAbstractItemModel::rowsAboutToBeInserted, this,
@@ -52,7 +54,7 @@ void GridViewModel::setView(GridTableView *view, ServerModeDataSource *pages, TD
     endResetModel();
 }
 
-void GridViewModel::refresh() { setView(m_view, m_pages, m_rows); }
+void GridViewModel::refresh() { setView(m_view, m_pages, m_rows, m_held); }
 
 int GridViewModel::sourceField(const GridColumn *column) const
 {
@@ -79,7 +81,9 @@ int GridViewModel::rowCount(const QModelIndex &parent) const
         return 0;
     if (m_pages)
         return m_pages->rowCount();
-    return m_rows && m_rows->isActive() ? m_rows->recordCount() : 0;
+    if (!m_rows || !m_rows->isActive())
+        return 0;
+    return m_held ? int(m_held->size()) : m_rows->recordCount();
 }
 
 int GridViewModel::columnCount(const QModelIndex &parent) const
@@ -109,8 +113,9 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const QVariant v
-        = m_pages ? m_pages->value(index.row(), field) : m_rows->valueAt(index.row(), field);
+    const QVariant v = m_pages
+        ? m_pages->value(index.row(), field)
+        : m_rows->valueAt(m_held ? m_held->value(index.row()) : index.row(), field);
     if (role == Qt::EditRole || v.isNull())
         return v;
     if (!c->properties.displayFormat.isEmpty()) {

@@ -22,8 +22,10 @@ public:
     explicit GridViewModel(QObject *parent = nullptr);
     ~GridViewModel() override;
 
-    /// The view and its rows: the server-mode pages, else the dataset; neither owned.
-    void setView(GridTableView *view, ServerModeDataSource *pages, TDDSet *rows);
+    /// The view and its rows: the server-mode pages, else the dataset, of which only the held
+    /// rows in their order when given; none owned.
+    void setView(GridTableView *view, ServerModeDataSource *pages, TDDSet *rows,
+        const QList<int> *held = nullptr);
     /// Takes the view's columns again (after a change of visibility, order or caption).
     void refresh();
     GridTableView *view() const { return m_view; }
@@ -51,6 +53,7 @@ private:
     GridTableView *m_view = nullptr;
     ServerModeDataSource *m_pages = nullptr;
     TDDSet *m_rows = nullptr;
+    const QList<int> *m_held = nullptr;
     QList<GridColumn *> m_columns;
     std::function<QString(const QString &)> m_captionText;
     QList<int> m_fields;

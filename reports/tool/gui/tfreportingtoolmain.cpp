@@ -6,6 +6,7 @@
 #include "core/userinteraction.h"
 #include "forms/gui/formopener.h"
 #include "platform/sql/sqlconnection.h"
+#include "reports/tool/gui/ribbon.h"
 #include "reports/tool/gui/tfreportingtoolfilter.h"
 #include "reports/tool/gui/tfreportingtoolpreview.h"
 #include "reports/tool/gui/tfrmdesign.h"
@@ -42,13 +43,6 @@ int moduleCode()
     return code ? code : vp::ThisModuleCode;
 }
 
-QToolBar *ribbonTab(QTabWidget *ribbon, const QString &caption)
-{
-    auto *bar = new QToolBar(ribbon);
-    ribbon->addTab(bar, caption);
-    return bar;
-}
-
 } // namespace
 
 TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *dictionary)
@@ -59,7 +53,7 @@ TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *d
     auto *layout = new QVBoxLayout(this);
     Ribbon = new QTabWidget(this);
     Ribbon->setObjectName(u"Ribbon"_s);
-    Ribbon->setMaximumHeight(80);
+    Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(Ribbon);
     PC = new QStackedWidget(this);
     layout->addWidget(PC, 1);
@@ -100,51 +94,51 @@ TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *d
     });
     Action1->setShortcut(QKeySequence(u"Ctrl+Alt+S"_s));
 
-    QToolBar *main = ribbonTab(Ribbon, u"Tasarım"_s);
-    main->addAction(mnuRaporla);
-    main->addAction(frmTree1->ANewReport);
-    main->addAction(ARaporDuzenle);
-    QAction *deleteReport = main->addAction(u"Rapor Sil"_s);
+    using vp::reporttool::addRibbonTab;
+    vp::reporttool::RibbonTab *main = addRibbonTab(Ribbon, u"Tasarım"_s);
+    QToolBar *reports = main->addGroup(u"Rapor"_s);
+    reports->addActions({ mnuRaporla, frmTree1->ANewReport, ARaporDuzenle });
+    QAction *deleteReport = reports->addAction(u"Rapor Sil"_s);
     connect(deleteReport, &QAction::triggered, frmTree1->ATreeDeleteNode, &QAction::trigger);
-    main->addAction(frmTree1->ATreeCloneReport);
-    main->addSeparator();
-    for (QAction *a : { frmTree1->ATreeNewNode, frmTree1->ATreeNewSubNode,
-             frmTree1->ATreeDeleteNode, frmTree1->ATreeExpand, frmTree1->ATreeColapse,
-             frmTree1->ATreeMoveUp, frmTree1->ATreeMoveDown, frmTree1->ATreeMoveLeft,
-             frmTree1->ATreeReorderAll, frmTree1->ATreeRename })
-        main->addAction(a);
-    main->addSeparator();
-    main->addAction(ADownload);
-    QToolBar *treeDesign = ribbonTab(Ribbon, u"Ağaç Tasarım"_s);
-    treeDesign->addAction(frmTree1->ATreeNewNode);
-    treeDesign->addAction(frmTree1->ATreeNewReport);
-    QToolBar *design = ribbonTab(Ribbon, u"Tasarım"_s);
-    for (QAction *a :
-        { frmDesign1->ASaveReport, frmDesign1->ASaveToServer, frmDesign1->ACloneReport,
-            frmDesign1->AUpdateFromServer, frmDesign1->AOpenRpr, frmDesign1->AExecuteQuery,
-            frmDesign1->ASqlWizard, frmDesign1->ABestFitAllColumns, frmDesign1->APageSetup,
-            frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM, frmDesign1->ADesignFR,
-            frmDesign1->AClearFRDesign, frmDesign1->AShowAsFR, frmDesign1->AShowReport })
-        design->addAction(a);
-    design->addWidget(new QLabel(u"Varsayılan Rapor Çıktısı"_s, design));
-    dxBarListItem1 = new QComboBox(design);
+    reports->addAction(frmTree1->ATreeCloneReport);
+    main->addGroup(u"Rapor Ağacı Tasarımı"_s)
+        ->addActions({ frmTree1->ATreeNewNode, frmTree1->ATreeNewSubNode, frmTree1->ATreeDeleteNode,
+            frmTree1->ATreeExpand, frmTree1->ATreeColapse, frmTree1->ATreeMoveUp,
+            frmTree1->ATreeMoveDown, frmTree1->ATreeMoveLeft, frmTree1->ATreeReorderAll,
+            frmTree1->ATreeRename });
+    main->addGroup(QString())->addAction(ADownload);
+    addRibbonTab(Ribbon, u"Ağaç Tasarım"_s)
+        ->addGroup(u"Rapor Ağacı Tasarımı"_s)
+        ->addActions({ frmTree1->ATreeNewNode, frmTree1->ATreeNewReport });
+    vp::reporttool::RibbonTab *design = addRibbonTab(Ribbon, u"Tasarım"_s);
+    QToolBar *definition = design->addGroup(u"Tasarım"_s);
+    vp::reporttool::addDropDown(definition, frmDesign1->ASaveReport, { frmDesign1->ASaveToServer });
+    definition->addActions({ frmDesign1->ACloneReport, frmDesign1->AUpdateFromServer,
+        frmDesign1->AOpenRpr, frmDesign1->AExecuteQuery });
+    design->addGroup(u"Yardımcı"_s)
+        ->addActions({ frmDesign1->ASqlWizard, frmDesign1->ABestFitAllColumns });
+    QToolBar *output = design->addGroup(u"  Raporlama  "_s);
+    output->addActions(
+        { frmDesign1->APageSetup, frmDesign1->ACreateFRDesing, frmDesign1->ACreateFRDesingDM,
+            frmDesign1->ADesignFR, frmDesign1->AClearFRDesign, frmDesign1->AShowAsFR });
+    output->addWidget(new QLabel(u"Varsayılan Rapor Çıktısı"_s, output));
+    dxBarListItem1 = new QComboBox(output);
     dxBarListItem1->setObjectName(u"dxBarListItem1"_s);
     dxBarListItem1->addItems({ u"Liste"_s, u"Liste Önizleme"_s, u"Özel"_s, u"Dinamik (Laser)"_s,
         u"Dinamik (Nokta Vuruşlu)"_s, u"Excel"_s });
-    design->addWidget(dxBarListItem1);
+    output->addWidget(dxBarListItem1);
     connect(dxBarListItem1, &QComboBox::activated, this,
         [this](int index) { frmDesign1->setDefaultReportType(TCrvReportTypes(index)); });
-    QToolBar *grid = ribbonTab(Ribbon, u"Grid Tasarım"_s);
-    for (QAction *a :
-        { frmDesign1->AShowAllColumns, frmDesign1->AHideAllColumns, frmDesign1->AResetColumns })
-        grid->addAction(a);
+    design->addGroup(u"Sonuç"_s)->addAction(frmDesign1->AShowReport);
+    QToolBar *grid = addRibbonTab(Ribbon, u"Grid Tasarım"_s)->addGroup(u"Liste Tasarımı"_s);
+    grid->addActions(
+        { frmDesign1->AShowAllColumns, frmDesign1->AHideAllColumns, frmDesign1->AResetColumns });
     grid->addWidget(new QLabel(u"Sütun Başlığı"_s, grid));
     txtColumnCaption = new QLineEdit(grid);
     txtColumnCaption->setObjectName(u"txtColumnCaption"_s);
     grid->addWidget(txtColumnCaption);
-    for (QAction *a : { frmDesign1->AFocusPreColumn, frmDesign1->AFocusNextColumn,
-             frmDesign1->AMoveColumnLeft, frmDesign1->AMoveColumnRight })
-        grid->addAction(a);
+    grid->addActions({ frmDesign1->AFocusPreColumn, frmDesign1->AFocusNextColumn,
+        frmDesign1->AMoveColumnLeft, frmDesign1->AMoveColumnRight });
 
     connect(cxButton1, &QPushButton::clicked, mnuRaporla, &QAction::trigger);
     connect(Ribbon, &QTabWidget::currentChanged, this, [this](int i) { RibbonTabChanged(i); });

@@ -9,6 +9,7 @@
 #include "reports/fastreport/tffastreport3.h"
 #include "reports/tool/gui/gridviewmodel.h"
 #include "reports/tool/gui/pagesetupdialog.h"
+#include "reports/tool/gui/ribbon.h"
 #include "reports/tool/gui/tfreportingtoolfilter.h"
 #include "reports/tool/gui/tfreportingtoolmain.h"
 #include "reports/tool/gui/tfreportingviews.h"
@@ -27,10 +28,12 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -43,10 +46,14 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
     setObjectName(u"FReportingToolPreview"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QToolBar(this);
-    layout->addWidget(bar);
+    Ribbon = new QTabWidget(this);
+    Ribbon->setObjectName(u"Ribbon"_s);
+    Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(Ribbon);
     PC = new QTabWidget(this);
     PC->setObjectName(u"PC"_s);
+    // The page shown is the one of the ribbon's tab; the pages' own tabs are hidden.
+    PC->tabBar()->hide();
     layout->addWidget(PC, 1);
 
     auto *gridPage = new QWidget;
@@ -90,11 +97,10 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
     stProgress->hide();
     layout->addWidget(StatusBar);
 
-    const auto action = [this, bar](QAction *&slot, const QString &name, const QString &caption,
+    const auto action = [this](QAction *&slot, const QString &name, const QString &caption,
                             std::function<void()> run) {
         slot = new QAction(caption, this);
         slot->setObjectName(name);
-        bar->addAction(slot);
         connect(slot, &QAction::triggered, this, [this, run] { guarded(run); });
     };
     action(ADesign, u"ADesign"_s, u"Tasarla"_s, [this] {
@@ -154,6 +160,19 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
         [this] { showDesign(tcrvRTDynLaser); });
     action(ACreateFRDesingDM, u"ACreateFRDesingDM"_s, u"Dinamik (Nokta Vuruşlu)"_s,
         [this] { showDesign(tcrvRTDynDotMatrix); });
+    action(AGridMode, u"AGridMode"_s, u"Grid Mod"_s, [this] {
+        m_model->setView(nullptr, nullptr, nullptr);
+        try {
+            m_data.setGridMode(AGridMode->isChecked());
+        } catch (...) {
+            refreshGrid();
+            throw;
+        }
+        refreshGrid();
+        m_sheetLoaded = false;
+        m_prepared = {};
+    });
+    AGridMode->setCheckable(true);
     action(AHideAll, u"AHideAll"_s, u"Tüm Sütunları Gizle"_s, [this] {
         for (int i = 0; i < m_data.view()->columnCount(); ++i)
             m_data.view()->column(i).visible = false;
@@ -178,10 +197,9 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
     action(AFRFirst, u"AFRFirst"_s, u"İlk Sayfa"_s, [this] { frxPreview1->setCurrentPage(1); });
     action(AFRPrior, u"AFRPrior"_s, u"Önceki Sayfa"_s,
         [this] { frxPreview1->setCurrentPage(qMax(1, frxPreview1->currentPage() - 1)); });
-    edPageNo = new QSpinBox(bar);
+    edPageNo = new QSpinBox(this);
     edPageNo->setObjectName(u"edPageNo"_s);
     edPageNo->setRange(0, 0);
-    bar->addWidget(edPageNo);
     connect(edPageNo, &QSpinBox::editingFinished, this, [this] {
         if (edPageNo->value() >= 1 && edPageNo->value() != frxPreview1->currentPage())
             frxPreview1->setCurrentPage(edPageNo->value());
@@ -195,12 +213,11 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
         frxPreview1->zoomOut();
         applyZoomText();
     });
-    cbZoom = new QComboBox(bar);
+    cbZoom = new QComboBox(this);
     cbZoom->setObjectName(u"cbZoom"_s);
     cbZoom->setEditable(true);
     cbZoom->addItems({ u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s, u"150%"_s, u"200%"_s,
         u"Sayfa Genişliği"_s, u"Tam Sayfa"_s });
-    bar->addWidget(cbZoom);
     const auto zoomTo = [this](const QString &text) {
         double factor = 0;
         if (text == u"Sayfa Genişliği"_s)
@@ -230,12 +247,17 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
             saveSheet(path);
     });
 
+    buildRibbon();
+
     chooseSaveFile = [this](const QString &caption, const QString &filter) {
         return QFileDialog::getSaveFileName(this, caption, {}, filter);
     };
     openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    connect(PC, &QTabWidget::currentChanged, this,
-        [this](int index) { guarded([&] { tabChanged(index); }); });
+    connect(PC, &QTabWidget::currentChanged, this, [this](int index) {
+        Ribbon->setCurrentIndex(index);
+        guarded([&] { tabChanged(index); });
+    });
+    connect(Ribbon, &QTabWidget::currentChanged, PC, &QTabWidget::setCurrentIndex);
     // The grid's sort and filter are the database's: a header click sorts by its column, the
     // header's menu filters on it.
     cxGrid1->horizontalHeader()->setSortIndicatorShown(true);
@@ -265,6 +287,47 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
 
 TFReportingToolPreview::~TFReportingToolPreview() { m_model->setView(nullptr, nullptr, nullptr); }
 
+void TFReportingToolPreview::buildRibbon()
+{
+    using vp::reporttool::addRibbonTab;
+    // The application button.
+    auto *design = new QToolButton(Ribbon);
+    design->setDefaultAction(ADesign);
+    Ribbon->setCornerWidget(design, Qt::TopLeftCorner);
+
+    vp::reporttool::RibbonTab *grid = addRibbonTab(Ribbon, u"Grid"_s);
+    grid->addGroup(u" Rapor "_s)->addAction(ARefresh);
+    grid->addGroup(u" Eylem "_s)
+        ->addActions({ AShowGridPreview, AFRPrint, AFRExpEXCEL, Action1, AFRExpPDF });
+    grid->addGroup(u"Seçenekler"_s)->addAction(APageSetup);
+    QToolBar *views = grid->addGroup(u"Görünümler"_s);
+    views->addAction(ASave);
+    for (QAction *view : AView)
+        views->addAction(view);
+    grid->addGroup(u"Kapat"_s)->addAction(mnuClose);
+    grid->addGroup(QString())->addActions({ AGridMode, AHideAll, AShowAll, ABestFit });
+
+    // The pivot page is never offered.
+    addRibbonTab(Ribbon, u"Çapraz"_s);
+    Ribbon->setTabVisible(1, false);
+
+    vp::reporttool::RibbonTab *report = addRibbonTab(Ribbon, u"Fast-Report"_s);
+    report->addGroup(u"Rapor"_s)
+        ->addActions({ ARefresh, AShowFR, ACreateFRDesing, ACreateFRDesingDM });
+    report->addGroup(u"Eylem"_s)->addActions({ AFRPrint, AFRExpMail, AFRExpEXCEL, AFRExpPDF });
+    QToolBar *page = report->addGroup(u"Sayfa"_s);
+    page->addActions({ AFRFirst, AFRPrior });
+    page->addWidget(edPageNo);
+    page->addActions({ AFRNext, AFRLast, AFRZoomOut });
+    page->addWidget(cbZoom);
+    page->addAction(AFRZoomIn);
+    report->addGroup(u" Kapat "_s)->addAction(mnuClose);
+
+    vp::reporttool::RibbonTab *sheet = addRibbonTab(Ribbon, u"Corvana Excel"_s);
+    sheet->addGroup(u"Excel"_s)->addActions({ AReloadSheet, ASaveSheet });
+    sheet->addGroup(u"  Rapor  "_s)->addActions({ AShowGridPreview, AFRPrint, AFRExpPDF });
+}
+
 template <typename Body> void TFReportingToolPreview::guarded(Body &&body)
 {
     vp::runUserAction(module()->ui(), std::forward<Body>(body));
@@ -281,11 +344,13 @@ template <typename Body> void TFReportingToolPreview::whileBusy(const QString &t
             w.m_busy = false;
             w.stProgress->hide();
             w.showPageState();
+            w.updateActions();
         }
     } busy { *this };
     m_busy = true;
     stProgress->setText(text);
     stProgress->show();
+    updateActions();
     body();
 }
 
@@ -328,15 +393,17 @@ void TFReportingToolPreview::start(
     m_data.definition().RunReportType = kind;
     refreshGrid();
     const QSignalBlocker quiet(PC);
+    const QSignalBlocker quietRibbon(Ribbon);
     PC->setCurrentIndex(
         kind == tcrvRTCustom || kind == tcrvRTDynLaser || kind == tcrvRTDynDotMatrix ? 2 : 0);
+    Ribbon->setCurrentIndex(PC->currentIndex());
     updateActions();
 }
 
 void TFReportingToolPreview::refreshGrid()
 {
     m_model->setView(m_data.view(), m_data.serverData(),
-        m_data.serverMode() ? nullptr : m_data.definition().AdoQuery());
+        m_data.serverMode() ? nullptr : m_data.definition().AdoQuery(), m_data.heldRows());
     for (int s = 0; s < m_model->columnCount(); ++s)
         cxGrid1->setColumnWidth(s, m_model->column(s)->width);
 }
@@ -581,7 +648,11 @@ void TFReportingToolPreview::updateActions()
         AView[size_t(i)]->setEnabled(saved);
         AView[size_t(i)]->setChecked(m_view == i + 1);
     }
-    AShowFR->setEnabled(m_data.definition().FastReportDesign.size() > 10);
+    AShowFR->setEnabled(!m_busy && m_data.definition().FastReportDesign.size() > 10);
+    ACreateFRDesing->setEnabled(!m_busy);
+    ACreateFRDesingDM->setEnabled(!m_busy);
+    AGridMode->setVisible(!m_data.serverMode());
+    AGridMode->setChecked(m_data.gridMode());
     AShowFR->setCheckable(true);
     ACreateFRDesing->setCheckable(true);
     ACreateFRDesingDM->setCheckable(true);

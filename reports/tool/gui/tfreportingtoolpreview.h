@@ -56,6 +56,9 @@ public:
     vp::report::ReportFrontEnd *frontEnd();
     void setFrontEnd(vp::report::ReportFrontEnd *frontEnd) { m_frontEnd = frontEnd; }
 
+    /// The ribbon: the tabs "Grid", "Çapraz" (hidden), "Fast-Report" and "Corvana Excel" with
+    /// their groups; the active tab decides the page shown. "Tasarla" is its application button.
+    QTabWidget *Ribbon;
     QTabWidget *PC;
     QLabel *lblTitle;
     QLabel *lblTitle2;
@@ -74,6 +77,8 @@ public:
     QAction *AShowFR;
     QAction *ACreateFRDesing;
     QAction *ACreateFRDesingDM;
+    /// Grid mode of a report without key fields: pressed while the database filters and sorts.
+    QAction *AGridMode;
     QAction *AHideAll;
     QAction *AShowAll;
     QAction *ABestFit;
@@ -125,6 +130,7 @@ protected:
     void FormClose(CloseAction &action) override;
 
 private:
+    void buildRibbon();
     void tabChanged(int index);
     void refreshGrid();
     bool gridDesign(vp::report::PreparedReport &out);
