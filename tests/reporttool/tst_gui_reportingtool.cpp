@@ -18,6 +18,7 @@
 #include "reports/tool/servermodesource.h"
 #include "tests/park/modalsupport.h"
 #include "tests/reporttool/reporttoolsupport.h"
+#include "tests/support/localsmtpserver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -768,6 +769,97 @@ private slots:
         preview = ShowReportPreview(*d, frame, tcrvRTGrid);
         QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
         QVERIFY(!ribbonButton(preview->Ribbon, 0, u"Grid Mod"_s)->isVisibleTo(preview));
+        preview->close();
+        QTRY_VERIFY(!preview);
+        QVERIFY(!watchdog.fired);
+    }
+
+    void previewMailMarkedBusy_data() { vp::test::engineRows("mail"); }
+    void previewMailMarkedBusy()
+    {
+        QFETCH(QString, engine);
+        VP_TOOL_FIXTURE(fx, engine);
+        VP_VERIFY_SQL(createSales(fx.sdm->DB));
+        vp::test::Watchdog watchdog;
+        vp::test::LocalSmtpServer server;
+        QVERIFY(server.start(fx.dataDir.path()));
+        TFSDM &sdm = *fx.sdm;
+        const QString section = u"MailServer"_s;
+        sdm.WriteConfigValue(section, u"Mail Server Host"_s, u"127.0.0.1"_s);
+        sdm.WriteConfigValue(section, u"Mail Server Port"_s, QString::number(server.port));
+        sdm.WriteConfigValue(section, u"TLS Kullan"_s, u"0"_s);
+        sdm.WriteConfigValue(section, u"Standart GÖnderen Email Adresi"_s, u"park@example.com"_s);
+        fx.ui.mailAnswer
+            = vp::MailDraft { u"mudur@example.com"_s, QString(), u"Satışlar"_s, QString() };
+        // The mail goes through the program's own sending, not a desktop mail program.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", fx.dataDir.path().toLocal8Bit());
+        const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+
+        auto d = fx.newDefinition(u"Satışlar"_s);
+        d->SetReportSqlText(u"SELECT ID, AD, TUTAR FROM SATIS"_s);
+        VP_VERIFY_SQL(d->SaveReport());
+        TfrmFilter frame(*fx.sdm);
+        frame.InitFilter(*d);
+        QPointer<TFReportingToolPreview> preview = ShowReportPreview(*d, frame, tcrvRTDynLaser);
+        QVERIFY2(preview, qPrintable(fx.ui.messages.join(u'|')));
+        const QString ready = preview->stState->text();
+        QVERIFY(ready.startsWith(u"Hazır - 1 / "_s));
+        QToolButton *mail = ribbonButton(preview->Ribbon, 2, u"Mail Gönder"_s);
+        QVERIFY(mail);
+
+        // While the mail waits on its server the window is busy: it says it is exporting,
+        // refuses to close, and neither a second mail, a refilter nor a design starts.
+        struct Seen
+        {
+            bool busy = false;
+            bool closed = true;
+            QString progress;
+            bool designs = true;
+        };
+        const auto watch = [&preview](Seen &seen) {
+            QTimer::singleShot(0, preview, [&preview, &seen] {
+                seen.busy = preview->busy();
+                seen.progress = preview->stProgress->isVisibleTo(preview)
+                    ? preview->stProgress->text()
+                    : QString();
+                seen.designs = preview->ACreateFRDesing->isEnabled()
+                    || preview->ACreateFRDesingDM->isEnabled();
+                preview->AFRExpMail->trigger();
+                preview->ARefresh->trigger();
+                seen.closed = preview->close();
+            });
+        };
+        for (const bool refused : { false, true }) {
+            // A server without STARTTLS gets no mail from a sender that asks for TLS.
+            sdm.WriteConfigValue(section, u"TLS Kullan"_s, refused ? u"1"_s : u"0"_s);
+            Seen seen;
+            watch(seen);
+            mail->click();
+            QVERIFY(seen.busy);
+            QCOMPARE(seen.progress, u"Dışa Aktarılıyor..."_s);
+            QVERIFY(!seen.designs);
+            QVERIFY(!seen.closed);
+            // Afterwards, sent or failed, the window is as it was.
+            QVERIFY(preview);
+            QVERIFY(preview->isVisible());
+            QVERIFY(!preview->busy());
+            QVERIFY(!preview->stProgress->isVisibleTo(preview));
+            QCOMPARE(preview->stState->text(), ready);
+            QVERIFY(preview->ACreateFRDesing->isEnabled());
+            QVERIFY(preview->ACreateFRDesingDM->isEnabled());
+            if (refused) {
+                QCOMPARE(fx.ui.messages.size(), 1);
+                QVERIFY2(fx.ui.messages.constFirst().startsWith(u"Mail Gönderilemedi. Nedeni:"_s),
+                    qPrintable(fx.ui.messages.constFirst()));
+            } else {
+                QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'|')));
+                QTRY_COMPARE_WITH_TIMEOUT(server.mails().size(), 1, 5000);
+                QVERIFY(server.mails().constFirst().contains(u"JVBERi0"_s)); // "%PDF-"
+            }
+        }
+        QTest::qWait(200);
+        QCOMPARE(server.mails().size(), 1);
         preview->close();
         QTRY_VERIFY(!preview);
         QVERIFY(!watchdog.fired);

@@ -149,11 +149,15 @@ TFReportingToolPreview::TFReportingToolPreview(TFSDM &module, QWidget *parent)
     action(AFRExpEXCEL, u"AFRExpEXCEL"_s, u"Excel'e Gönder"_s, [this] { exportGrid(false); });
     action(Action1, u"Action1"_s, u"Web Sayfası"_s, [this] { exportGrid(true); });
     action(AFRExpMail, u"AFRExpMail"_s, u"Mail Gönder"_s, [this] {
+        if (m_busy)
+            return;
         if (m_prepared.pages.empty())
             showDesign(m_designKind);
         TFFastReport3 mail(*this->module(), frontEnd());
         mail.prepared() = m_prepared;
-        mail.MailPreparedReport();
+        // The mail waits on its server with the events running: the window stays busy and
+        // refuses to close or refilter until the mail has gone or failed.
+        whileBusy(u"Dışa Aktarılıyor..."_s, [&] { mail.MailPreparedReport(); });
     });
     action(AShowFR, u"AShowFR"_s, u"Özel Tasarım"_s, [this] { showDesign(tcrvRTCustom); });
     action(ACreateFRDesing, u"ACreateFRDesing"_s, u"Dinamik (Lazer)"_s,
