@@ -306,6 +306,8 @@ bool ReportPreviewData::restoreView(int slot)
     if (at >= 0)
         pageSettings.load(stream.mid(at + viewName(slot).size()));
     ApplyGridSummaries(*m_view, d);
+    // The rows follow the sort of the restored layout.
+    applyGrid();
     return true;
 }
 

@@ -85,7 +85,8 @@ public:
     /// The current layout and page settings into the slot of the own definition and of the
     /// originating one, both captions "Görünüm n"; the own definition is saved.
     void saveView(int slot);
-    /// The layout and page settings of the slot back on the grid; false for an empty slot.
+    /// The layout and page settings of the slot back on the grid, the rows read (or ordered)
+    /// again with its sort; false for an empty slot.
     bool restoreView(int slot);
 
     /// The design page's report: the definition's own design (custom) or one built from the

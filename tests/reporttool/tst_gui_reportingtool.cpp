@@ -721,6 +721,16 @@ private slots:
         QCOMPARE(ids(), (QStringList { u"3"_s, u"1"_s }));
         QCOMPARE(read->CommandText(), sql);
         QCOMPARE(read->recordCount(), 3);
+        // A saved view brings its sort back onto the rows.
+        vp::test::whenModal<TFReportingViews>([](TFReportingViews *views) {
+            views->grid->setCurrentCell(0, 0);
+            views->btnOk->click();
+        });
+        preview->ASave->trigger();
+        preview->sortColumn(0);
+        QCOMPARE(ids(), (QStringList { u"1"_s, u"3"_s }));
+        preview->AView[0]->trigger();
+        QCOMPARE(ids(), (QStringList { u"3"_s, u"1"_s }));
         // The spreadsheet and the design page show the grid's rows in the grid's order.
         preview->PC->setCurrentIndex(3);
         QCOMPARE(preview->Ribbon->currentIndex(), 3);

@@ -637,9 +637,16 @@ void TFReportingToolPreview::saveView()
 void TFReportingToolPreview::restoreView(int slot)
 {
     m_model->setView(nullptr, nullptr, nullptr);
-    if (m_data.restoreView(slot))
-        m_view = slot;
+    try {
+        if (m_data.restoreView(slot))
+            m_view = slot;
+    } catch (...) {
+        refreshGrid();
+        throw;
+    }
     refreshGrid();
+    m_sheetLoaded = false;
+    m_prepared = {};
 }
 
 void TFReportingToolPreview::updateActions()
