@@ -323,6 +323,17 @@ void TestEfEntegrasyon::sendList()
             owned[0]->EFaturaNo + u" gönderilebilir..."_s,
             owned[1]->EFaturaNo + u" gönderilebilir..."_s, u"  (Gönderildi)"_s }));
     QVERIFY(logged.isEmpty());
+
+    // A list the service does not take is told in the progress dialog only.
+    m_server->setMode(GibEntegrasyonServer::Mode::Fault, u"Kuyruk dolu"_s);
+    Adapter again;
+    configure(again);
+    again.OnLog = a.OnLog;
+    auto third = waiting();
+    TEFFaturaListesi one { third.get() };
+    again.TopluFaturaGonder(one);
+    QCOMPARE(progress(again).last(), u"  Hata :Kuyruk dolu"_s);
+    QVERIFY(logged.isEmpty());
 }
 
 void TestEfEntegrasyon::refusedList_data()
