@@ -3,6 +3,8 @@
 
 #include "core/tcorvanadb.h"
 #include "core/userinteraction.h"
+#include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/integrators/integratorframe.h"
 #include "einvoice/util/eferror.h"
 #include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqldialect.h"
@@ -169,6 +171,7 @@ bool TEFaturaEntegrator::SetupIntegrator(bool raiseErrors)
         return false;
     }
     const QString upper = name.toUpper();
+    vp::registerIntegratorAdapters();
     try {
         m_entegrator = CreateIntegratorByName(upper);
     } catch (const vp::SilentAbort &) {
@@ -217,6 +220,10 @@ bool TEFaturaEntegrator::SetupIntegrator(bool raiseErrors)
         SetConfigValue(section(), belgeTipi + u" Son Alinan Belge No"_s, belgeNo);
     };
     a.Timeout = TimeoutSetting();
+    // The adapter's own settings (built-in endpoints, access codes) are e-invoice settings too.
+    a.OnReadSetting = [this](const QString &key, const QString &defaultValue) {
+        return GetConfigValue(section(), key, {}, defaultValue);
+    };
     return true;
 }
 
@@ -364,6 +371,10 @@ TEFaturaEntegrator *CreateEntegrator(QObject *app, QObject *sender, const QStrin
                 m.accounting = connectionFor(kvsDb);
             if (!otelDb.isEmpty())
                 m.host = connectionFor(otelDb);
+            // The log's place as the set-up gives it, so that the upkeep makes EFATURA_LOG there
+            // (a park host has no accounting database).
+            TEFaturaEntegratorBase::SetLogConnection(
+                m.accounting ? static_cast<SqlConnection *>(m.accounting.get()) : m.host.get());
             TEFaturaEntegratorBase::SetConnections(m.accounting.get(), m.host.get());
             result->AlisGrid = alisGrid;
             result->SatisGrid = satisGrid;
@@ -538,7 +549,7 @@ bool TEFaturaEntegrator::isSecretSetting(const QString &key)
 {
     static const QStringList keys { u"Parola"_s, u"Parola Arsiv"_s,
         u"Test Entegrator Giden Parola"_s, u"Test Entegrator Arsiv Giden Parola"_s,
-        u"Test Entegrator Gelen Parola"_s };
+        u"Test Entegrator Gelen Parola"_s, TEFaturaEntegrasyon::erisimKoduKey() };
     return keys.contains(key);
 }
 

@@ -579,7 +579,7 @@ void TEFaturaEntegratorBase::LogFaturaGonder(const TEFFatura &F, const TEFBelgeR
     }
     log.Islem = u"FaturaGonder"_s;
     log.HataMesaji = R.HataMesaji;
-    log.Aciklama = R.Aciklama;
+    log.Aciklama = R.ReferansNo.isEmpty() ? R.Aciklama : R.ReferansNo;
     DoLog(log);
 }
 
@@ -603,7 +603,7 @@ void TEFaturaEntegratorBase::LogFaturaCevap(const TEFFatura &F, const TEFBelgeRe
     log.Durum = enumName(F.UygulamaYaniti().YanitKodu);
     log.Islem = u"FaturaCevap"_s;
     log.HataMesaji = R.HataMesaji;
-    log.Aciklama = R.Aciklama;
+    log.Aciklama = R.ReferansNo.isEmpty() ? R.Aciklama : R.ReferansNo;
     DoLog(log);
 }
 

@@ -34,6 +34,10 @@ namespace soap {
 /// The result of a send, answer, mark or cancel; an empty HataMesaji means success.
 struct TEFBelgeResult
 {
+    /// The integrator's reference of the document; the engine keeps it with the invoice after a
+    /// successful send, and the log's ACIKLAMA carries it.
+    QString ReferansNo;
+    /// A note of the result, logged as ACIKLAMA when there is no reference.
     QString Aciklama;
     QString HataMesaji;
 };
@@ -247,6 +251,13 @@ public:
     TEFGetFaturaByUUID OnGetFaturaByUUID;
     TEFSetLastDocumentNo OnSetLastDocumentNo;
     bool XMLveUBL_TRCiftDestek = false;
+    /// Reads an e-invoice setting of the adapter (key, default; the value). The engine sets it;
+    /// without it every setting has its default.
+    std::function<QString(const QString &Key, const QString &Default)> OnReadSetting;
+    QString ReadSetting(const QString &Key, const QString &Default = {}) const
+    {
+        return OnReadSetting ? OnReadSetting(Key, Default) : Default;
+    }
 
     bool UygulamaYanitiAlModu() const { return m_uygulamaYanitiAlModu; }
     const QString &TestGelenWsdl() const { return m_testGelenWsdl; }

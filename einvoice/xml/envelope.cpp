@@ -115,7 +115,19 @@ EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilg
     const QString &elementType, const EfXmlDocument &payload, const QString &instanceId,
     const QString &envelopeType)
 {
-    const QString body = rootElementText(payload.text());
+    return BuildPackageEnvelope(
+        sender, receiver, elementType, QList<EfXmlDocument> { payload }, instanceId, envelopeType);
+}
+
+EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilgi &receiver,
+    const QString &elementType, const QList<EfXmlDocument> &payloads, const QString &instanceId,
+    const QString &envelopeType)
+{
+    if (payloads.isEmpty())
+        throw EfError(u"Zarflanacak belge yok."_s);
+    QString body;
+    for (const EfXmlDocument &payload : payloads)
+        body += rootElementText(payload.text());
     QString text;
     QXmlStreamWriter xml(&text);
     xml.writeStartElement(u"sh:StandardBusinessDocument"_s);
@@ -140,7 +152,7 @@ EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilg
     xml.writeStartElement(u"ef:Package"_s);
     xml.writeStartElement(u"Elements"_s);
     xml.writeTextElement(u"ElementType"_s, elementType);
-    xml.writeTextElement(u"ElementCount"_s, u"1"_s);
+    xml.writeTextElement(u"ElementCount"_s, QString::number(payloads.size()));
     // Escaped texts never hold "<", so the empty list element is found only where it was written.
     xml.writeEmptyElement(u"ElementList"_s);
     xml.writeEndElement();

@@ -30,6 +30,10 @@ namespace vp {
 EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilgi &receiver,
     const QString &elementType, const EfXmlDocument &payload, const QString &instanceId,
     const QString &envelopeType);
+/// The envelope of several documents of one element type, in order (ElementCount = their number).
+EfXmlDocument BuildPackageEnvelope(const TEFZarfBilgi &sender, const TEFZarfBilgi &receiver,
+    const QString &elementType, const QList<EfXmlDocument> &payloads, const QString &instanceId,
+    const QString &envelopeType);
 
 /// The invoices of the envelope's element list, read from the first child element while the
 /// elements are UBL invoices (namespace and local name, whatever the prefix; comments between

@@ -1,6 +1,7 @@
 #include "platform/soap/soapclient.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 #include <QXmlStreamWriter>
 
 #include <cstring>
@@ -250,12 +251,24 @@ QString SoapClient::endpoint()
             throw SoapError(SoapError::Kind::Http,
                 u"WSDL okunamadı (HTTP %1): %2"_s.arg(status).arg(m_wsdl), status);
         }
-        m_resolved = endpointFromWsdl(wsdl, m_wsdlService, m_port);
-        if (m_resolved.isEmpty()) {
+        const QString resolved = endpointFromWsdl(wsdl, m_wsdlService, m_port);
+        if (resolved.isEmpty()) {
             throw SoapError(SoapError::Kind::Malformed,
                 u"WSDL içinde %1 servisinin %2 kapısının adresi yok: %3"_s.arg(
                     m_wsdlService, m_port, m_wsdl));
         }
+        // Accounts and access codes go to that address: only to the server the description was
+        // read from, and never from an encrypted connection to a plain one.
+        const QUrl from(m_wsdl);
+        const QUrl to(resolved);
+        if (to.host().compare(from.host(), Qt::CaseInsensitive) != 0
+            || (from.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0
+                && to.scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0)) {
+            throw SoapError(SoapError::Kind::Malformed,
+                u"WSDL'deki servis adresi (%1) WSDL'in okunduğu bağlantıyla (%2) aynı sunucuda ve "
+                "aynı güvenlikte değil; servise gönderilmedi."_s.arg(resolved, m_wsdl));
+        }
+        m_resolved = resolved;
     }
     return m_resolved;
 }

@@ -35,7 +35,8 @@ QByteArray envelope(const QByteArray &body)
 }
 
 // Answers Add with the sum of its two numbers, Ping with an empty answer, the fault path with a
-// SOAP fault, the WSDL path with a description that points at the service, and "slow" never.
+// SOAP fault, the WSDL path with a description that points at the service (or at another
+// server), and "slow" never.
 vp::test::HttpReply answer(const vp::test::HttpRequest &request, int port)
 {
     vp::test::HttpReply reply;
@@ -49,6 +50,12 @@ vp::test::HttpReply answer(const vp::test::HttpRequest &request, int port)
                      "<service name=\"Calc\"><port name=\"Other\"><soap:address "
                      "location=\"http://127.0.0.1:1/no\"/></port>"
                      "<port name=\"CalcPort\"><soap:address location=\"http://127.0.0.1:"
+            + QByteArray::number(port) + "/svc\"/></port></service></definitions>";
+    } else if (request.path == "/svc?wsdl-elsewhere") {
+        reply.body = "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                     "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                     "<service name=\"Calc\"><port name=\"CalcPort\"><soap:address "
+                     "location=\"http://192.0.2.7:"
             + QByteArray::number(port) + "/svc\"/></port></service></definitions>";
     } else if (request.path == "/fault") {
         reply.status = 500;
@@ -314,6 +321,20 @@ private slots:
         SoapClient wrongPort(service);
         wrongPort.setWsdlLocation(m_server.url(u"/svc?wsdl"_s), u"Calc"_s, u"Missing"_s);
         QVERIFY_THROWS_EXCEPTION(SoapError, wrongPort.endpoint());
+
+        // A description that sends the calls to another server is not followed: nothing is
+        // posted there or anywhere.
+        SoapClient elsewhere(service);
+        elsewhere.setWsdlLocation(m_server.url(u"/svc?wsdl-elsewhere"_s), u"Calc"_s, u"CalcPort"_s);
+        const qsizetype before = m_server.requests().size();
+        try {
+            elsewhere.call(u"Add"_s, { elsewhere.element(u"a"_s, u"1"_s) });
+            QFAIL("called the service of another server");
+        } catch (const SoapError &e) {
+            QVERIFY2(e.message().contains(u"aynı sunucuda"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(m_server.requests().size(), before + 1);
+        QCOMPARE(m_server.requests().last().method, QByteArray("GET"));
     }
 
     void failures_data()

@@ -1,0 +1,52 @@
+#include "einvoice/integrators/integratorframe.h"
+
+#include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/model/tefaturaentegratorbase.h"
+#include "einvoice/util/eferror.h"
+#include "platform/soap/soapclient.h"
+#include "platform/sql/sqlconnection.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vp {
+
+void registerIntegratorAdapters()
+{
+    RegisterIntegratorClass(
+        u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
+}
+
+QString efServiceAddress(const TEFaturaEntegratorBase &adapter, const QString &address,
+    EfEmptyAddress whenEmpty, const QString &builtIn)
+{
+    if (!address.trimmed().isEmpty())
+        return address.trimmed();
+    const QString name
+        = adapter.EntegratorAdi().isEmpty() ? u"Entegratör"_s : adapter.EntegratorAdi();
+    const bool usable = !builtIn.trimmed().isEmpty()
+        && (whenEmpty == EfEmptyAddress::BuiltIn
+            || (whenEmpty == EfEmptyAddress::TestOnly && adapter.TestMode));
+    if (usable)
+        return builtIn.trimmed();
+    if (whenEmpty == EfEmptyAddress::TestOnly && !adapter.TestMode)
+        throw EfError(name
+            + u" servis adresi tanımlı değil. Canlı kullanımda test sistemine gönderim "
+              "yapılmaz."_s);
+    throw EfError(name + u" servis adresi tanımlı değil."_s);
+}
+
+QString efCallErrorText(const std::exception &error)
+{
+    if (const auto *fault = dynamic_cast<const soap::SoapFault *>(&error)) {
+        const QString text
+            = fault->faultString().isEmpty() ? fault->faultCode() : fault->faultString();
+        return text.isEmpty() ? u"Servis bir hata bildirdi."_s : text;
+    }
+    if (const auto *soap = dynamic_cast<const soap::SoapError *>(&error))
+        return soap->message();
+    if (const auto *ef = dynamic_cast<const EfError *>(&error))
+        return ef->message();
+    return sql::errorMessage(error);
+}
+
+} // namespace vp
