@@ -1,6 +1,7 @@
 #include "remote/sendsms.h"
 
 #include "core/actionlog.h"
+#include "core/secretseal.h"
 #include "core/tfsdm.h"
 #include "platform/net/httpget.h"
 #include "remote/service1soap.h"
@@ -48,6 +49,31 @@ namespace {
     constexpr auto XmlContentType = "text/xml; charset=utf-8";
 
 } // namespace
+
+bool storeSmsPassword(TFSDM &module, const QString &clear)
+{
+    const QString section = setting(smssettings::AccountSection);
+    const QString key = setting(smssettings::Password);
+    if (const QString refusal = sealedSettingTooLong(section, key, clear); !refusal.isEmpty()) {
+        module.ShowMessageForm(refusal);
+        return false;
+    }
+    QString stored;
+    try {
+        stored = storedSettingValue(section, key, clear);
+    } catch (const SealError &e) {
+        module.ShowMessageForm(e.message());
+        return false;
+    }
+    module.WriteConfigValue(section, key, stored);
+    return true;
+}
+
+QString storedSmsPassword(TFSDM &module)
+{
+    return openSecret(module.ReadConfigValue(
+        setting(smssettings::AccountSection), setting(smssettings::Password), QString()));
+}
 
 QString GatewayCodeText(const QString &answer)
 {
@@ -145,7 +171,15 @@ bool SmsSending::BulkSend(const QStringList &numbers)
         account, setting(smssettings::User), setting(smssettings::DefaultUser));
     company = m_sdm.ReadConfigValue(
         account, setting(smssettings::Company), setting(smssettings::DefaultCompany));
-    QString typed = m_sdm.ReadConfigValue(account, setting(smssettings::Password), QString());
+    QString typed;
+    try {
+        typed = storedSmsPassword(m_sdm);
+    } catch (const SealError &e) {
+        m_sdm.ShowMessageForm(e.kind() == SealError::Kind::NotOpened
+                ? u"Kayıtlı SMS şifresi çözülemedi; şifreyi yeniden girin."_s
+                : e.message());
+        return false;
+    }
     if (typed.isEmpty()) {
         const QString caption = m_sdm.TranslateText(u"Şifre"_s);
         if (!m_sdm.ui().askPassword(caption, typed))

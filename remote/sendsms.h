@@ -44,6 +44,14 @@ namespace smssettings {
         = u"<RAPOR><oturum><kullanici>[UNAME]</kullanici><sifre>[PWD]</sifre></oturum></RAPOR>";
 } // namespace smssettings
 
+/// "SMS Şifre" stored sealed (empty clears it); false after the reason when it would not fit
+/// the settings row once sealed, and nothing is written.
+bool storeSmsPassword(TFSDM &module, const QString &clear);
+
+/// The stored "SMS Şifre" opened; a value typed into the settings by hand is read as it stands.
+/// Throws SealError when it was sealed with another key or was altered.
+QString storedSmsPassword(TFSDM &module);
+
 /// The texts the default gateway answers with a code instead of a result; empty for any other
 /// answer.
 QString GatewayCodeText(const QString &answer);

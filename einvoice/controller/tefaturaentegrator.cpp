@@ -1,6 +1,7 @@
 // The e-invoice controller: module state, factory, SQL and counter helpers, settings.
 #include "einvoice/controller/tefaturaentegrator.h"
 
+#include "core/secretseal.h"
 #include "core/tcorvanadb.h"
 #include "core/userinteraction.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
@@ -16,10 +17,6 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-
-#include <cerrno>
-#include <sodium.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using vp::EfError;
@@ -37,7 +34,6 @@ struct ModuleState
     bool serverGiven = false;
     std::optional<bool> refreshUuid;
     int connectionCount = 0;
-    QString keyFile;
 };
 
 ModuleState &module()
@@ -807,94 +803,40 @@ namespace vp {
 
 namespace {
 
-    const QString sealedPrefix = u"ENC1:"_s;
-
-    QByteArray readKey(const QString &path)
+    /// The sealing's failures in the e-invoice module's own words.
+    template <typename F> QString sealing(F &&f)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray key = file.readAll();
-        if (key.size() != crypto_secretbox_KEYBYTES)
-            throw EfError(u"E-Fatura şifre anahtarı bozuk: "_s + path);
-        return key;
-    }
-
-    QByteArray secretKey()
-    {
-        if (sodium_init() < 0)
-            throw EfError(u"Şifreleme kitaplığı başlatılamadı."_s);
-        const QString path = efSecretKeyFile();
-        if (QByteArray key = readKey(path); !key.isEmpty())
-            return key;
-        // A new key is written to a file of its own and then linked under the key's name,
-        // which fails when another program made the key meanwhile: then that key is used, so
-        // two workstations started at once never seal with different keys.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
-        crypto_secretbox_keygen(reinterpret_cast<unsigned char *>(key.data()));
-        QTemporaryFile out(path + u".XXXXXX"_s);
-        if (!out.open() || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || out.write(key) != key.size() || !out.flush())
-            throw EfError(u"E-Fatura şifre anahtarı yazılamadı: "_s + path);
-        const QByteArray from = QFile::encodeName(out.fileName());
-        const QByteArray to = QFile::encodeName(path);
-        if (::link(from.constData(), to.constData()) == 0)
-            return key;
-        if (errno == EEXIST)
-            if (QByteArray theirs = readKey(path); !theirs.isEmpty())
-                return theirs;
-        throw EfError(u"E-Fatura şifre anahtarı yazılamadı: "_s + path);
+        try {
+            return f();
+        } catch (const SealError &e) {
+            switch (e.kind()) {
+            case SealError::Kind::Library:
+                throw EfError(e.message());
+            case SealError::Kind::KeyBroken:
+                throw EfError(u"E-Fatura şifre anahtarı bozuk: "_s + e.keyFile());
+            case SealError::Kind::KeyNotWritten:
+                throw EfError(u"E-Fatura şifre anahtarı yazılamadı: "_s + e.keyFile());
+            case SealError::Kind::NotOpened:
+                break;
+            }
+            throw EfError(u"Kayıtlı e-fatura şifresi çözülemedi; şifreyi yeniden girin."_s);
+        }
     }
 
 } // namespace
 
-QString efSecretKeyFile()
-{
-    const QString &path = module().keyFile;
-    if (!path.isEmpty())
-        return path;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(u"efatura.key"_s);
-}
+QString efSecretKeyFile() { return secretKeyFile(); }
 
-void setEfSecretKeyFile(const QString &path) { module().keyFile = path; }
+void setEfSecretKeyFile(const QString &path) { setSecretKeyFile(path); }
 
 QString efProtect(const QString &clear)
 {
-    if (clear.isEmpty())
-        return {};
-    const QByteArray key = secretKey();
-    const QByteArray message = clear.toUtf8();
-    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
-        Qt::Uninitialized);
-    auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-        reinterpret_cast<const unsigned char *>(message.constData()),
-        static_cast<unsigned long long>(message.size()), nonce,
-        reinterpret_cast<const unsigned char *>(key.constData()));
-    return sealedPrefix + QString::fromLatin1(sealed.toBase64());
+    return sealing([&] { return sealSecret(clear); });
 }
 
 QString efUnprotect(const QString &stored)
 {
-    if (!stored.startsWith(sealedPrefix))
-        return stored;
-    const QByteArray sealed = QByteArray::fromBase64(stored.mid(sealedPrefix.size()).toLatin1());
-    const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    const QByteArray key = secretKey();
-    if (sealed.size() < overhead)
-        throw EfError(u"Kayıtlı e-fatura şifresi çözülemedi; şifreyi yeniden girin."_s);
-    QByteArray clear(sealed.size() - overhead, Qt::Uninitialized);
-    const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData());
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(clear.data()),
-            nonce + crypto_secretbox_NONCEBYTES,
-            static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES), nonce,
-            reinterpret_cast<const unsigned char *>(key.constData()))
-        != 0)
-        throw EfError(u"Kayıtlı e-fatura şifresi çözülemedi; şifreyi yeniden girin."_s);
-    return QString::fromUtf8(clear);
+    return sealing([&] { return openSecret(stored); });
 }
 
 } // namespace vp

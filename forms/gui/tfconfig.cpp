@@ -1,6 +1,7 @@
 #include "forms/gui/tfconfig.h"
 
 #include "core/programidentity.h"
+#include "core/secretseal.h"
 #include "core/settingseditor.h"
 #include "core/tfsdm.h"
 #include "forms/gui/listgrid.h"
@@ -144,6 +145,24 @@ void TFConfig::tDBGBeforePost(TDDSet &set)
     };
     m_oldSection = old(u"SECTIONSTR"_s);
     m_oldKey = old(u"KEYNAME"_s);
+    // A password kept sealed is stored sealed, also when it is typed in here.
+    TDDField *value = set.findField(u"VALUESTR"_s);
+    TDDField *section = set.findField(u"SECTIONSTR"_s);
+    TDDField *key = set.findField(u"KEYNAME"_s);
+    if (!value || !section || !key)
+        return;
+    const QString typed = value->AsString();
+    if (const QString refusal
+        = vp::sealedSettingTooLong(section->AsString(), key->AsString(), typed);
+        !refusal.isEmpty())
+        sdm().ShowMessageAndAbort(refusal);
+    try {
+        const QString stored = vp::storedSettingValue(section->AsString(), key->AsString(), typed);
+        if (stored != typed)
+            value->setValue(stored);
+    } catch (const vp::SealError &e) {
+        sdm().ShowMessageAndAbort(e.message());
+    }
 }
 
 void TFConfig::tDBGAfterPost(TDDSet &set)

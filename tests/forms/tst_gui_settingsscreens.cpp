@@ -3,6 +3,7 @@
 // the settings cache; the log viewer is read-only, masks passwords and puts a deleted record back.
 #include "core/formrights.h"
 #include "core/loginstate.h"
+#include "core/secretseal.h"
 #include "core/sqlquote.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -100,7 +102,11 @@ class TstGuiSettingsScreens : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_keys;
+
 private slots:
+    void initTestCase() { vp::setSecretKeyFile(m_keys.filePath(u"efatura.key"_s)); }
+
     // The program's settings command: the editor opens modally through the opener on the
     // running program's rows only, and the cache is empty once it is closed.
     void programSettingsOpenTheEditor_data() { vp::test::engineRows("program"); }
@@ -231,6 +237,58 @@ private slots:
         form->AEkleExecute();
         form->DBKEYNAME->setText(u"Banka Şifresi"_s);
         QCOMPARE(form->DBVALUESTR->echoMode(), QLineEdit::Password);
+    }
+
+    // The SMS account's password typed into the editor is stored sealed, and opens to what was
+    // typed; saved again unchanged it is not sealed twice; one too long to fit the row once
+    // sealed is refused with the reason and the stored value stays.
+    void editorSealsSmsPassword_data() { vp::test::engineRows("sms password"); }
+    void editorSealsSmsPassword()
+    {
+        QFETCH(QString, engine);
+        VP_EDITOR_FIXTURE(fx, engine);
+        TFSDM &sdm = *fx.sdm;
+        for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::userd() })
+            VP_VERIFY_SQL(vp::ensureTable(sdm.DB, t));
+        sdm.DB.eUserCode = u"ADMIN"_s;
+        LoginScope login;
+        sdm.startup.windowedForms = false;
+        auto form = std::make_unique<TFConfig>(sdm, nullptr);
+        form->tDBG.eFilter = u"SECTIONSTR = 'SMS'"_s;
+        form->resize(900, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto stored = [&sdm] { return valueOf(sdm.DB, u"SMS"_s, u"SMS Şifre"_s); };
+
+        form->AEkleExecute();
+        form->DBSECTIONSTR->setText(u"SMS"_s);
+        form->DBKEYNAME->setText(u"SMS Şifre"_s);
+        QCOMPARE(form->DBVALUESTR->echoMode(), QLineEdit::Password);
+        form->DBVALUESTR->setText(u"Gizli-Şifre1"_s);
+        form->AKaydetExecute();
+        const QString sealed = stored();
+        QVERIFY(vp::isSealed(sealed));
+        QVERIFY(!sealed.contains(u"Gizli"_s));
+        QCOMPARE(vp::openSecret(sealed), u"Gizli-Şifre1"_s);
+        QCOMPARE(vp::openSecret(sdm.ReadConfigValue(u"SMS"_s, u"SMS Şifre"_s, QString())),
+            u"Gizli-Şifre1"_s);
+
+        form->tDBG.setCurrentRow(0);
+        form->AYenileExecute();
+        QCOMPARE(form->currentPage(), 1);
+        form->DBVALUESTR->setText(sealed);
+        form->AKaydetExecute();
+        QCOMPARE(stored(), sealed);
+
+        form->tDBG.setCurrentRow(0);
+        form->AYenileExecute();
+        form->DBVALUESTR->setText(QString(105, u'x'));
+        fx.ui.messages.clear();
+        QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, form->AKaydetExecute());
+        QCOMPARE(fx.ui.messages,
+            QStringList { u"Şifre çok uzun: şifrelenmiş hali 200 karakterlik Değeri alanına "_s
+                          u"sığmıyor."_s });
+        QCOMPARE(stored(), sealed);
     }
 
     // The log viewer shows LOG newest first, edits nothing, masks a logged password, opens a

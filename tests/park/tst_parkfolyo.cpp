@@ -2,10 +2,12 @@
 // person's credit kept, and every statement of the replacement made to fail in turn; a posting
 // reversed once and the reversal's refusals; the free-menu toggle; the customer query by card
 // and by number with the point-of-sale bill items; and the credit left on the field booked as
-// revenue until the day's folio sums to 0.
+// revenue until the day's folio sums to 0; the reversal and the booking each broken at every
+// statement in turn, and each run at several desks at once.
 #include "core/loginstate.h"
 #include "park/parkfolyo.h"
 #include "tests/park/parkdaysupport.h"
+#include "tests/park/parkdesks.h"
 #include "tests/support/failingstatement.h"
 
 #include <QtTest>
@@ -88,6 +90,49 @@ QString balance(vp::test::ParkDayFixture &px, int person)
 {
     return QString::number(Yuvarla2(
         px.value(u"SELECT SUM(BORC) FROM FOLYOISL WHERE RECID="_s + n(person)).toDouble()));
+}
+
+constexpr int Desks = 4;
+
+/// A supervisor's desk on the seeded day, with the access code answered and the question
+/// answered "No" (go on).
+void prepareDesk(vp::test::Desk &d)
+{
+    d.dm->ReadDepartmentCodesAndFees();
+    d.ui.passwordAnswer = u"1234"_s;
+}
+
+QHash<QString, vp::test::DeskOperation> deskOperations()
+{
+    return {
+        { u"reverse"_s,
+            [](vp::test::Desk &d) {
+                prepareDesk(d);
+                const bool done = ParkFolyo(*d.dm).IslemIade(d.args.value(u"counter"_s).toInt());
+                d.report(u"result"_s, done ? u"reversed"_s : u"refused"_s);
+            } },
+        { u"balance"_s,
+            [](vp::test::Desk &d) {
+                prepareDesk(d);
+                d.report(u"result"_s, n(FolyoBalans(*d.dm).SahadaKalanGeliriBas()));
+            } },
+    };
+}
+
+/// The desks' results, sorted, and their messages; "desk failed" when one did not end well.
+QStringList deskResults(const QList<vp::test::DeskEnd> &ends, QStringList &messages)
+{
+    QStringList out;
+    for (const vp::test::DeskEnd &e : ends) {
+        if (!e.finished || e.exitCode != 0) {
+            qWarning().noquote() << u"desk failed: "_s + e.lines.join(u'\n') + e.errors;
+            return { u"desk failed"_s };
+        }
+        out << e.linesStartingWith(u"result"_s);
+        messages << e.linesStartingWith(u"message"_s);
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -316,6 +361,82 @@ private slots:
         QCOMPARE(snapshot(px), before);
     }
 
+    // The reversal is one row or none: each statement it runs made to fail in turn leaves the
+    // folio as it was, and once nothing fails the posting is reversed once.
+    void reverseFailing_data() { engineRows("reverse failing"); }
+    void reverseFailing()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        px.sdm().WriteConfigValue(MuhasebeSifreBolumu, MuhasebeSifreAnahtari, u"1234"_s);
+        px.core.ui.passwordAnswer = u"1234"_s;
+        const int p = counterOf(px, 1, u"51"_s, 0);
+        // The folio and the cards; the key counter is not the reversal's.
+        const auto folio = [&px] { return snapshot(px).section(u"\n--\n"_s, 0, -2); };
+        const QString before = folio();
+        ParkFolyo folyo(*px.dm);
+        QStringList writesFailed;
+        for (int failAt = 0;; ++failAt) {
+            QVERIFY(failAt < 60);
+            bool done = false;
+            bool fired = false;
+            QString failed;
+            px.messages().clear();
+            {
+                vp::test::FailingStatement failing(px.sdm().DB, failAt);
+                try {
+                    done = folyo.IslemIade(p);
+                } catch (...) {
+                    done = false;
+                }
+                fired = failing.fired();
+                failed = failing.failedStatement();
+            }
+            if (!fired) {
+                QVERIFY2(done, qPrintable(px.messages().join(u'\n')));
+                break;
+            }
+            if (done) {
+                // A statement the reversal can do without (a setting read on the way): it went
+                // through; taken back for the next round.
+                px.exec(u"DELETE FROM FOLYOISL WHERE IADE='D'"_s);
+                continue;
+            }
+            if (failed.startsWith(u"INSERT"_s) || failed.startsWith(u"UPDATE"_s))
+                writesFailed << failed.section(u' ', 0, 2);
+            QCOMPARE(folio(), before);
+        }
+        QCOMPARE(writesFailed, QStringList { u"INSERT INTO FOLYOISL"_s });
+        QCOMPARE(px.count(u"SELECT COUNT(*) FROM FOLYOISL WHERE IADE='D'"_s), 1);
+        QCOMPARE(balance(px, 1), u"-80"_s);
+    }
+
+    // Four supervisors reversing the same posting at once: one reversal, the others told it was
+    // reversed; the guest's folio then sums to the credit less the reversed spending.
+    void reverseAtDesks_data() { engineRows("reverse at desks"); }
+    void reverseAtDesks()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        px.sdm().WriteConfigValue(MuhasebeSifreBolumu, MuhasebeSifreAnahtari, u"1234"_s);
+        const int p = counterOf(px, 1, u"51"_s, 0);
+        QList<vp::test::DeskStart> desks;
+        for (int i = 0; i < Desks; ++i) {
+            desks << vp::test::deskOn(px.core, i, u"reverse"_s, { { u"counter"_s, p } });
+            // Each statement slowed, so that the desks pass their first checks together.
+            desks.last().pauseMs = 5;
+        }
+        QStringList messages;
+        const QStringList r = deskResults(vp::test::runDesks(desks), messages);
+        QCOMPARE(r, (QStringList { u"refused"_s, u"refused"_s, u"refused"_s, u"reversed"_s }));
+        QCOMPARE(messages.count(u"Bu İşlem Daha Önce İade Edilmiş."_s), Desks - 1);
+        QCOMPARE(px.rows(u"SELECT RECID, DEPT, BORC, DOVIZTUTAR FROM FOLYOISL WHERE IADE='D'"_s),
+            QStringList { u"1|51|-20|-20"_s });
+        QCOMPARE(balance(px, 1), u"-80"_s);
+    }
+
     // The free menu toggled twice gives the first value back; a wrong code changes nothing.
     void freeMenu_data() { engineRows("free menu"); }
     void freeMenu()
@@ -409,9 +530,6 @@ private slots:
         QCOMPARE(q.kartIle(u"90000002"_s).bloke, QString());
     }
 
-    // The day's balance: the guest with 35 left gets 35 posted on the left-on-the-field
-    // department, the guests at 0 or in debt nothing; the folio then sums to 0 for them, and a
-    // second run posts nothing. The department is the setting's, in the view too.
     // The day's balance is booked whole or not at all: each of its statements made to fail in
     // turn leaves the folio as it was.
     void fieldBalanceFailing_data() { engineRows("balance-failing"); }
@@ -458,6 +576,9 @@ private slots:
         QVERIFY(writesFailed >= 2);
     }
 
+    // The day's balance: the guest with 35 left gets 35 posted on the left-on-the-field
+    // department, the guests at 0 or in debt nothing; the folio then sums to 0 for them, and a
+    // second run posts nothing. The department is the setting's, in the view too.
     void fieldBalance_data()
     {
         vp::test::addEngineColumn();
@@ -494,7 +615,34 @@ private slots:
                 u"100|3|90000004|10|0|-10|0|0"_s }));
         QCOMPARE(b.SahadaKalanGeliriBas(), 0);
     }
+
+    // Four desks booking the day's balance at once: the credit left is booked once, by one
+    // desk; the others find nothing left, and every guest's folio sums to 0.
+    void fieldBalanceAtDesks_data() { engineRows("balance at desks"); }
+    void fieldBalanceAtDesks()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_DAY_FIXTURE(px, engine);
+        VP_VERIFY_SQL(seed(px));
+        // The list screen has read its view before its command is pressed.
+        VP_VERIFY_SQL(ensureFolyoViews(px.sdm(), u"79"_s));
+        QList<vp::test::DeskStart> desks;
+        for (int i = 0; i < Desks; ++i) {
+            desks << vp::test::deskOn(px.core, i, u"balance"_s);
+            desks.last().pauseMs = 5;
+        }
+        QStringList messages;
+        const QStringList r = deskResults(vp::test::runDesks(desks), messages);
+        QCOMPARE(r, (QStringList { u"0"_s, u"0"_s, u"0"_s, u"2"_s }));
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(px.rows(u"SELECT RECID, BORC FROM FOLYOISL WHERE NOTE='Oto.Sahada Kalan' "_s
+                         u"ORDER BY RECID"_s),
+            (QStringList { u"1|60"_s, u"2|35"_s }));
+        QCOMPARE(px.rows(u"SELECT REZKISIID, BAKIYE FROM qAQ_GUNLUK_FOLYO_BALANS "_s
+                         u"ORDER BY REZKISIID"_s),
+            (QStringList { u"1|0"_s, u"2|0"_s, u"3|0"_s }));
+    }
 };
 
-QTEST_GUILESS_MAIN(TstParkFolyo)
+VP_TEST_MAIN_WITH_DESKS(TstParkFolyo, deskOperations)
 #include "tst_parkfolyo.moc"

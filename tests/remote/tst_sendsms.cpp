@@ -2,6 +2,7 @@
 // credit and originator answers, the gateway's result codes, the checks that send nothing, the
 // failures that end a bulk send and the logs it writes.
 #include "core/actionlog.h"
+#include "core/secretseal.h"
 #include "platform/ini/inifile.h"
 #include "platform/net/httpget.h"
 #include "remote/sendsms.h"
@@ -10,6 +11,7 @@
 #include "tests/support/smsproviderserver.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -89,7 +91,82 @@ class TstSendSms : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_keys;
+
 private slots:
+    void initTestCase() { vp::setSecretKeyFile(m_keys.filePath(u"efatura.key"_s)); }
+
+    // "SMS Şifre" is kept sealed: the stored value is not the password, and a send still
+    // authenticates with it, as with a value typed into the settings by hand; the longest
+    // password that fits the settings row once sealed comes back whole, a longer one is refused;
+    // a value sealed with another key is told and nothing is sent.
+    void passwordStoredSealed_data() { vp::test::engineRows("sealed password"); }
+    void passwordStoredSealed()
+    {
+        QFETCH(QString, engine);
+        VP_CORE_FIXTURE(fx, engine);
+        SmsFixture sf(fx);
+        QVERIFY(sf.provider.start());
+        sf.configure(Route::Gateway);
+        TFSDM &sdm = sf.sdm();
+        const QString section = s(sms::AccountSection);
+        const QString key = s(sms::Password);
+        const auto stored = [&] {
+            return sdm.DB
+                .scalar(u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR = ? AND KEYNAME = ?"_s,
+                    { section, key })
+                .toString();
+        };
+        const auto send = [&] {
+            auto form = sf.form();
+            form->messageLines = { Text };
+            fx.ui.answers = { true };
+            return form->BulkSend({ u"05321112233"_s });
+        };
+
+        VP_VERIFY_SQL(QVERIFY(vp::remote::storeSmsPassword(sdm, sf.provider.password)));
+        QVERIFY(stored().startsWith(u"ENC1:"_s));
+        QVERIFY(!stored().contains(sf.provider.password));
+        QVERIFY2(send(), qPrintable(fx.ui.messages.join(u" | "_s)));
+        QCOMPARE(sf.provider.refusals(), QStringList());
+        QCOMPARE(sf.provider.messages().size(), 1);
+        QCOMPARE(fx.ui.passwordCaptions, QStringList());
+
+        VP_VERIFY_SQL(
+            sdm.DB.execute(u"UPDATE CONFIG SET VALUESTR = ? WHERE SECTIONSTR = ? AND KEYNAME = ?"_s,
+                { sf.provider.password, section, key }));
+        sdm.RemoveConfigCacheEntry(section, key);
+        QVERIFY(send());
+        QCOMPARE(sf.provider.refusals(), QStringList());
+        QCOMPARE(sf.provider.messages().size(), 2);
+
+        // 52 two-byte letters take 197 of the row's 200 characters sealed, one more 201.
+        const QString longest(52, u'ş');
+        VP_VERIFY_SQL(QVERIFY(vp::remote::storeSmsPassword(sdm, longest)));
+        QCOMPARE(stored().size(), 197);
+        QCOMPARE(vp::remote::storedSmsPassword(sdm), longest);
+        const QString before = stored();
+        fx.ui.messages.clear();
+        QVERIFY(!vp::remote::storeSmsPassword(sdm, longest + u'ş'));
+        QCOMPARE(fx.ui.messages,
+            QStringList { u"Şifre çok uzun: şifrelenmiş hali 200 karakterlik Değeri alanına "_s
+                          u"sığmıyor."_s });
+        QCOMPARE(stored(), before);
+
+        VP_VERIFY_SQL(QVERIFY(vp::remote::storeSmsPassword(sdm, sf.provider.password)));
+        QTemporaryDir other;
+        vp::setSecretKeyFile(other.filePath(u"baska.key"_s));
+        const auto restoreKey
+            = qScopeGuard([this] { vp::setSecretKeyFile(m_keys.filePath(u"efatura.key"_s)); });
+        const qsizetype calls = sf.provider.calls().size();
+        fx.ui.messages.clear();
+        QVERIFY(!send());
+        QCOMPARE(fx.ui.messages,
+            (QStringList { u"Mesaj Seçili Tüm Kişilere Gönderilecektir"_s,
+                u"Kayıtlı SMS şifresi çözülemedi; şifreyi yeniden girin."_s }));
+        QCOMPARE(sf.provider.calls().size(), calls);
+    }
+
     // A bulk send to three contacts and one without a mobile number, by each route: every number
     // gets the text in UTF-8 from the account, the log holds the text and the numbers as the
     // route writes them, and it is opened at the end.
