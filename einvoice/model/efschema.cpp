@@ -91,7 +91,7 @@ namespace {
             { u"EFATURA_PKUTUSU"_s, u"nvarchar(250)"_s },
             { u"EFATURA_WSDL"_s, u"nvarchar(250)"_s },
             { u"EFATURA_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EFATURA_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EFATURA_PAROLA"_s, u"nvarchar(250)"_s },
             { u"TSICILNO"_s, u"NVARCHAR(50)"_s },
             { u"MERSISNO"_s, u"NVARCHAR(50)"_s },
             { u"EMAIL"_s, u"NVARCHAR(200)"_s },
@@ -101,7 +101,7 @@ namespace {
             { u"EARSIV_KASAKODU"_s, u"nvarchar(250)"_s },
             { u"EARSIV_WSDL"_s, u"nvarchar(250)"_s },
             { u"EARSIV_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EARSIV_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EARSIV_PAROLA"_s, u"nvarchar(250)"_s },
         };
         return columns;
     }
@@ -127,7 +127,7 @@ namespace {
             { u"EFATURA_ONLINE_PREFIKS"_s, u"nvarchar(3)"_s },
             { u"EFATURA_WSDL"_s, u"nvarchar(250)"_s },
             { u"EFATURA_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EFATURA_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EFATURA_PAROLA"_s, u"nvarchar(250)"_s },
             { u"WEB"_s, u"nvarchar(200)"_s },
             { u"EMAIL"_s, u"nvarchar(200)"_s },
             { u"EARSIV_PREFIKS"_s, u"nvarchar(3)"_s },
@@ -135,7 +135,7 @@ namespace {
             { u"EARSIV_KASAKODU"_s, u"nvarchar(250)"_s },
             { u"EARSIV_WSDL"_s, u"nvarchar(250)"_s },
             { u"EARSIV_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EARSIV_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EARSIV_PAROLA"_s, u"nvarchar(250)"_s },
         };
         return columns;
     }

@@ -1,0 +1,515 @@
+// The e-invoice views over the park's and the accounting program's invoices, and the loaders that
+// read them into documents the UBL-TR writer turns into invoices the official checks accept.
+#include "core/tabledefs.h"
+#include "efvalidation.h"
+#include "einvoice/controller/efloader.h"
+#include "einvoice/controller/efupkeep.h"
+#include "einvoice/controller/efviews.h"
+#include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/util/eferror.h"
+#include "park/parktables.h"
+#include "platform/sql/adoconnectionstring.h"
+#include "tests/einvoice/engine/efenginesupport.h"
+#include "tests/support/testdatabase.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Records messages and gives the answer it was told to every question.
+class AnsweringInteraction : public vp::test::RecordingInteraction
+{
+public:
+    bool answer = false;
+    QStringList questions;
+    bool confirm(const QString &text) override
+    {
+        questions.append(text);
+        return answer;
+    }
+};
+
+QString adoFor(const vp::test::TestDatabase &db)
+{
+    const vp::sql::DriverSettings s = db.settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
+        + db.companyDatabase();
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    return ado;
+}
+
+void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
+{
+    QStringList marks(values.size(), u"?"_s);
+    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
+        values.values());
+}
+
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+
+/// A database as a host of the controller: the park's (program CORVANAV4, the views of the V4
+/// build over OTEL_FATURA) or the accounting program's (KVSV4, with or without its ledger).
+struct Fixture
+{
+    std::unique_ptr<vp::test::TestDatabase> db;
+    std::unique_ptr<vp::sql::SqlConnection> c;
+    std::unique_ptr<TEFaturaEntegrator> ctl;
+    AnsweringInteraction ui;
+    QTemporaryDir keys;
+    vp::test::EngineConnectionsReset reset;
+
+    bool open(const QString &engine, QString *whyNot)
+    {
+        db = vp::test::TestDatabase::create(engine, whyNot);
+        if (!db)
+            return false;
+        c = db->connect();
+        vp::ensureTable(*c, vp::tables::config());
+        vp::ensureTable(*c, vp::tables::sayaclar());
+        vp::ensureTable(*c, vp::tables::subeler());
+        vp::setEfInteraction(&ui);
+        vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+        return true;
+    }
+
+    bool startPark(const QString &engine, QString *whyNot)
+    {
+        if (!open(engine, whyNot))
+            return false;
+        vp::ensureTable(*c, vp::park::tables::otelFatura());
+        vp::ensureTable(*c, vp::park::tables::otelFatIsl());
+        vp::ensureTable(*c, vp::park::tables::depart());
+        c->execute(
+            u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50))"_s);
+        c->execute(u"CREATE TABLE OTEL (UNVAN NVARCHAR(100), ADRES NVARCHAR(200), VD "
+                   u"NVARCHAR(50), VDNO NVARCHAR(20), TSICILNO NVARCHAR(50), MERSISNO "
+                   u"NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL NVARCHAR(100), WEB "
+                   u"NVARCHAR(100), EARSIV_SUBEKODU NVARCHAR(50))"_s);
+        insertRow(*c, u"OTEL"_s,
+            { { u"UNVAN"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"ADRES"_s, u"Sahil Cad. 12"_s },
+                { u"VD"_s, u"Konak"_s }, { u"VDNO"_s, u"1234567890"_s },
+                { u"TSICILNO"_s, u"123456"_s }, { u"MERSISNO"_s, u"0123456789000015"_s },
+                { u"TEL"_s, u"0232 000 00 00"_s }, { u"EMAIL"_s, u"fatura@dalgapark.example"_s },
+                { u"WEB"_s, u"https://dalgapark.example"_s } });
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s, QString(), adoFor(*db),
+            nullptr, nullptr, u"-1"_s, u"Stok"_s));
+        if (!ctl)
+            return false;
+        // The company's city and sender label, added by the upkeep.
+        c->execute(u"UPDATE OTEL SET IL = ?, ILCE = ?, EFATURA_GONETIKET = ?"_s,
+            { u"İzmir"_s, u"Konak"_s, u"urn:mail:defaultgb@dalgapark.example"_s });
+        return true;
+    }
+
+    /// The accounting program's invoice tables; with the ledger, QMUH_FATURA and QMUH_FATISL are
+    /// its views over FATURA/FATISL and the accounts of MUH_HESAP, without one the accounts are
+    /// KVS_CARI rows and the kinds FATTUR rows.
+    bool startAccounting(const QString &engine, bool ledger, QString *whyNot)
+    {
+        if (!open(engine, whyNot))
+            return false;
+        c->execute(
+            u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
+            u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), SUBEID "
+            u"INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, ACIKLAMA "
+            u"NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 NVARCHAR(250), UUID "
+            u"NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL DEFAULT 0, "
+            u"EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, GTOPLAM FLOAT, "
+            u"KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI NVARCHAR(200), "
+            u"ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), VD NVARCHAR(100), "
+            u"VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL NVARCHAR(50), WEB "
+            u"NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, EFATURA_LOG "
+            u"NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO NVARCHAR(100), "
+            u"DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, EFATURA_CEVAPACK "
+            u"NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO NVARCHAR(100), "
+            u"EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), KDVACIKLAMA "
+            u"NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), SIPARISTARIHI "
+            u"DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, EFATURA_PKUTUSU "
+            u"NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT NULL DEFAULT 0, "
+            u"ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), ONLINE_ODEME_TARIHI "
+            u"DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, ONLINE_GONDERIM_TASIYANTURU "
+            u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO NVARCHAR(50), "
+            u"ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
+        c->execute(
+            u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
+            u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV FLOAT, "
+            u"KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN NVARCHAR(5), "
+            u"TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), TEVKANUNKODU "
+            u"NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
+        c->execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
+        c->execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
+                   u"NVARCHAR(10))"_s);
+        if (ledger) {
+            c->execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU "
+                       u"NVARCHAR(50), ADI NVARCHAR(200))"_s);
+            c->execute(u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, "
+                       u"ISNULL(F.SIND, 0) + ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV "
+                       u"AS NTOPLAM, F.DOVIZKODU AS DOVIZ FROM FATURA F LEFT OUTER JOIN MUH_HESAP "
+                       u"M ON M.HESAPID = F.FISHESAPID"_s);
+            c->execute(u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS "
+                       u"NTUTAR, L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S "
+                       u"ON S.STOKID = L.STOKID"_s);
+        } else {
+            c->execute(u"CREATE TABLE KVS_CARI (CARIID INT NOT NULL PRIMARY KEY, UNVANI "
+                       u"NVARCHAR(200))"_s);
+            c->execute(u"CREATE TABLE FATTUR (TURADI NVARCHAR(20) NOT NULL PRIMARY KEY)"_s);
+            c->execute(u"CREATE VIEW QKVS_FATISL AS SELECT FATISLID, FADET, FBFIYAT, KDV, "
+                       u"ARATOPLAM * KDV / 100.0 AS NSATISKDV, ARATOPLAM AS SATIRNTUTART FROM "
+                       u"FATISL"_s);
+        }
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, adoFor(*db), QString(), nullptr,
+            nullptr, u"-1"_s, u"Stok"_s));
+        if (!ctl)
+            return false;
+        insertRow(*c, u"SUBELER"_s,
+            { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
+                { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
+                { u"SUBEVDNO"_s, u"123 456 7890"_s }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
+                { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s },
+                { u"EFATURA_GONETIKET"_s, u"urn:mail:defaultgb@dalgapark.example"_s },
+                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
+        insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 51 }, { u"ALANTIPI"_s, u"ALACAK"_s } });
+        insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 52 }, { u"ALANTIPI"_s, u"BORC"_s } });
+        return true;
+    }
+
+    QStringList viewFailures() const
+    {
+        QStringList failures;
+        for (const QString &m : ui.messages) {
+            if (m.startsWith(u"View Oluştur"_s))
+                failures << m;
+        }
+        return failures;
+    }
+};
+
+#define VP_FIXTURE_START(fx, call)                                                                 \
+    Fixture fx;                                                                                    \
+    {                                                                                              \
+        QString whyNot;                                                                            \
+        if (!fx.call) {                                                                            \
+            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
+                QSKIP(qPrintable(whyNot));                                                         \
+            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
+        }                                                                                          \
+        QVERIFY2(fx.viewFailures().isEmpty(), qPrintable(fx.viewFailures().join(u'\n')));          \
+    }
+
+/// A park invoice as the invoice screen saves it: totals of the lines after the discount, the VAT
+/// of a withholding line net of what is withheld.
+struct ParkInvoice
+{
+    QVariantMap header;
+    QList<QVariantMap> lines;
+};
+
+QVariantMap parkHeader(int fatId, const QString &eFatNo)
+{
+    return { { u"FATID"_s, fatId }, { u"FATNO"_s, u"A%1"_s.arg(fatId) }, { u"FISDURUMID"_s, 0 },
+        { u"FISTURID"_s, 62 }, { u"CARIID"_s, 7 }, { u"TARIH"_s, day(2024, 3, 15) },
+        { u"SAAT"_s, QDateTime(QDate(2024, 3, 15), QTime(14, 5)) }, { u"VADE"_s, day(2024, 4, 15) },
+        { u"SUBEID"_s, 0 }, { u"EFATURADURUM"_s, 1 }, { u"EDEVLETDURUM"_s, 1 },
+        { u"EFATTURU"_s, 0 }, { u"EFATNO"_s, eFatNo },
+        { u"UUID"_s, u"3F2504E0-4F89-11D3-9A0C-0305E82C%1"_s.arg(fatId, 4, 10, QChar(u'0')) },
+        { u"UNVANI"_s, u"Ege Tur Seyahat Acentası Ltd. Şti."_s },
+        { u"ADRES1"_s, u"Cumhuriyet Bulvarı No: 7"_s }, { u"ADRES2"_s, u"Alsancak"_s },
+        { u"ADRES3"_s, u"Konak/İzmir"_s }, { u"ULKEKODU"_s, u"Türkiye"_s },
+        { u"VD"_s, u"Karşıyaka"_s }, { u"VDNO"_s, u"9876543210"_s },
+        { u"EMAIL"_s, u"muhasebe@egetur.example"_s },
+        { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@egetur.example"_s }, { u"DOVIZ"_s, u"TL"_s },
+        { u"KUR"_s, 1 } };
+}
+
+QVariantMap parkLine(int fatId, const QString &name, double tutar, double kdv)
+{
+    return { { u"FATID"_s, fatId }, { u"ACIKLAMA"_s, name }, { u"TUTAR"_s, tutar },
+        { u"KDV"_s, kdv }, { u"DEPT"_s, u"GIR"_s } };
+}
+
+void saveParkInvoice(vp::sql::SqlConnection &c, const ParkInvoice &inv)
+{
+    insertRow(c, u"OTEL_FATURA"_s, inv.header);
+    for (const QVariantMap &line : inv.lines)
+        insertRow(c, u"OTEL_FATISL"_s, line);
+}
+
+struct ParkCase
+{
+    const char *name;
+    std::function<ParkInvoice()> make;
+    std::function<void(const TEFFatura &)> check;
+    bool eArsiv = false;
+};
+
+const QList<ParkCase> &parkCases()
+{
+    static const QList<ParkCase> cases {
+        { "lira company discounted",
+            [] {
+                ParkInvoice p;
+                p.header = parkHeader(1, u"PRK2024000000001"_s);
+                p.header.insert({ { u"EFATTURU"_s, 1 }, { u"TOPLAM"_s, 150 }, { u"INDTUTAR"_s, 15 },
+                    { u"KDV"_s, 22.5 }, { u"GTOPLAM"_s, 157.5 },
+                    { u"ACIKLAMA"_s, u"Grup girişi"_s }, { u"ODEMESEKLI"_s, u"Nakit"_s },
+                    { u"EFATURAACIKLAMA2"_s, u"MUSTERINO=4711\r\n=yalnız değer\r\nADSIZ="_s },
+                    { u"SIPARISNO"_s, u"SP-117"_s } });
+                p.lines = { parkLine(1, u"Tam gün giriş"_s, 100, 20),
+                    parkLine(1, u"Havlu kiralama"_s, 50, 10) };
+                return p;
+            },
+            [](const TEFFatura &f) {
+                QCOMPARE(f.FatId, 1);
+                QCOMPARE(f.SubeId, -1);
+                QCOMPARE(f.Yon, TEFaturaYon::GIDEN);
+                QCOMPARE(f.FaturaTuru, TEFFaturaTur::TICARIFATURA);
+                QCOMPARE(f.FaturaTipi, TEFFaturaTip::SATIS);
+                QCOMPARE(f.EFaturaNo, u"PRK2024000000001"_s);
+                QCOMPARE(f.FaturaNo, u"A1"_s);
+                QCOMPARE(f.UUID(), u"3F2504E0-4F89-11D3-9A0C-0305E82C0001"_s);
+                QCOMPARE(f.Tarih.date(), QDate(2024, 3, 15));
+                QCOMPARE(f.Saat.time(), QTime(14, 5));
+                QCOMPARE(f.Vade.date(), QDate(2024, 4, 15));
+                QCOMPARE(f.SiparisNo, u"SP-117"_s);
+                QCOMPARE(f.DovizKodu(), u"TRL"_s);
+                QCOMPARE(f.DovizKuru, 0.0);
+                QCOMPARE(f.Toplam, 150.0);
+                QCOMPARE(f.Indirim, 15.0);
+                QCOMPARE(f.KdvTutar, 22.5);
+                QCOMPARE(f.GenelToplam, 157.5);
+                QCOMPARE(f.NetToplam, 135.0);
+                QCOMPARE(f.Aciklama, u"Nakit\r\nGrup girişi"_s);
+                QCOMPARE(f.AliciFirma.Unvani, u"Ege Tur Seyahat Acentası Ltd. Şti."_s);
+                QCOMPARE(f.AliciFirma.VergiNosu(), u"9876543210"_s);
+                QCOMPARE(f.AliciFirma.VergiDairesi, u"Karşıyaka"_s);
+                QCOMPARE(f.AliciFirma.Cadde, u"Cumhuriyet Bulvarı No: 7"_s);
+                QCOMPARE(f.AliciFirma.Ilce, u"Alsancak Konak"_s);
+                QCOMPARE(f.AliciFirma.Sehir, u"İzmir"_s);
+                QCOMPARE(f.AliciFirma.Ulke, u"Türkiye"_s);
+                QCOMPARE(f.AliciFirma.PostaKutusu, u"urn:mail:defaultpk@egetur.example"_s);
+                QCOMPARE(f.AliciFirma.FirmaOzelListesi.size(), 1);
+                QCOMPARE(f.AliciFirma.FirmaOzelListesi[0].schemeID, u"MUSTERINO"_s);
+                QCOMPARE(f.AliciFirma.FirmaOzelListesi[0].Value, u"4711"_s);
+                QCOMPARE(f.GonderenFirma.Unvani, u"Dalga Su Parkı Turizm A.Ş."_s);
+                QCOMPARE(f.GonderenFirma.VergiNosu(), u"1234567890"_s);
+                QCOMPARE(f.GonderenFirma.Sehir, u"İzmir"_s);
+                QCOMPARE(f.GonderenFirma.Ilce, u"Konak"_s);
+                QCOMPARE(f.GonderenFirma.Ulke, u"Türkiye"_s);
+                QCOMPARE(f.GonderenFirma.Cadde, u"Sahil Cad. 12"_s);
+                QCOMPARE(f.GonderenFirma.MersisNo, u"0123456789000015"_s);
+                QCOMPARE(f.GonderenFirma.PostaKutusu, u"urn:mail:defaultgb@dalgapark.example"_s);
+                QCOMPARE(f.FaturaDetaylari().size(), 2);
+                const TEFFaturaDetay &l = f.FaturaDetaylari()[0];
+                QCOMPARE(l.UrunAdi, u"Tam gün giriş"_s);
+                QCOMPARE(l.Adet, 1.0);
+                QCOMPARE(l.BirimKodu(), u"NIU"_s);
+                QCOMPARE(l.BirimFiyat, 100.0);
+                QCOMPARE(l.AraToplam, 90.0);
+                QCOMPARE(l.IndirimOran, 0.0);
+                QCOMPARE(l.KdvOran, 20.0);
+                QCOMPARE(l.KdvTutar, 18.0);
+                QCOMPARE(l.KdvDagilim.size(), 1);
+                QCOMPARE(l.KdvDagilim[0].Kodu, u"0015"_s);
+                QCOMPARE(l.KdvDagilim[0].Tutar, 90.0);
+                QCOMPARE(f.FaturaDetaylari()[1].AraToplam, 45.0);
+                QCOMPARE(f.FaturaDetaylari()[1].KdvTutar, 4.5);
+            } },
+        { "euro person e-archive online",
+            [] {
+                ParkInvoice p;
+                p.header = parkHeader(2, u"PRA2024000000001"_s);
+                p.header.insert({ { u"EDEVLETDURUM"_s, 2 }, { u"EFATTURU"_s, 1 },
+                    { u"EDEVLET_ILETIMYONTEMI"_s, u"MAIL"_s }, { u"DOVIZ"_s, u"EUR"_s },
+                    { u"KUR"_s, 35.5 }, { u"TOPLAM"_s, 1000 }, { u"KDV"_s, 200 },
+                    { u"GTOPLAM"_s, 1200 }, { u"UNVANI"_s, u"Ayşe Nur Yılmaz"_s },
+                    { u"VDNO"_s, u"12345678901"_s }, { u"VD"_s, QVariant() },
+                    { u"EFATURA_PKUTUSU"_s, QVariant() }, { u"ADRES3"_s, u"Bursa/"_s },
+                    { u"ADRES2"_s, u"Nilüfer-Merkez"_s }, { u"ONLINE"_s, 1 },
+                    { u"ONLINE_WEBADRES"_s, u"https://dalgapark.example"_s },
+                    { u"ONLINE_ODEMESEKLI"_s, u"KREDIKARTI/BANKAKARTI"_s },
+                    { u"ONLINE_GONDERIM_TARIHI"_s, day(2024, 3, 16) } });
+                p.lines = { parkLine(2, u"Yıllık abonelik"_s, 1000, 20) };
+                return p;
+            },
+            [](const TEFFatura &f) {
+                QCOMPARE(f.EDevletDurum, 2);
+                QCOMPARE(f.FaturaTuru, TEFFaturaTur::EARSIVFATURA);
+                QCOMPARE(f.IletimYontemi, u"MAIL"_s);
+                QCOMPARE(f.DovizKuru, 35.5);
+                QCOMPARE(f.DovizKodu(), u"TRL"_s);
+                QVERIFY(f.Online);
+                QCOMPARE(f.ONLINE_ODEME_TARIHI.date(), QDate(2024, 3, 15));
+                QCOMPARE(f.ONLINE_GONDERIM_TARIHI.date(), QDate(2024, 3, 16));
+                QCOMPARE(f.Aciklama,
+                    u" DÖVİZ KURU:35,5 DÖVİZ TOPLAMI: 33,80 EUR\r\n\r\nWeb "
+                    u"Adresi:https://dalgapark.example\r\nÖdeme "
+                    u"Şekli:KREDIKARTI/BANKAKARTI\r\nÖdeme "
+                    u"Tarihi:15.03.2024\r\nGönderim Tarihi:16.03.2024"_s);
+                QCOMPARE(f.AliciFirma.VergiNosu(), u"12345678901"_s);
+                QCOMPARE(f.AliciFirma.Ilce, u"Nilüfer"_s);
+                QCOMPARE(f.AliciFirma.Sehir, u""_s);
+            },
+            true },
+        { "exempt with a zero total",
+            [] {
+                ParkInvoice p;
+                p.header = parkHeader(3, u"PRK2024000000003"_s);
+                // A discount over a zero total: the lines keep their amounts.
+                p.header.insert({ { u"TOPLAM"_s, 0 }, { u"INDTUTAR"_s, 5 }, { u"KDV"_s, 0 },
+                    { u"GTOPLAM"_s, 3000 }, { u"KDVSIZLIKKODU"_s, u"350"_s },
+                    { u"KDVACIKLAMA"_s, u"Diğer İstisnalar"_s } });
+                QVariantMap line = parkLine(3, u"Okul grubu girişi"_s, 3000, 0);
+                line.insert({ { u"KDVSIZLIKKODU"_s, u"350"_s },
+                    { u"KDVACIKLAMA"_s, u"Diğer İstisnalar"_s } });
+                p.lines = { line };
+                return p;
+            },
+            [](const TEFFatura &f) {
+                QCOMPARE(f.FaturaTipi, TEFFaturaTip::ISTISNA);
+                QCOMPARE(f.KdvsizlikKodu, u"350"_s);
+                const TEFFaturaDetay &l = f.FaturaDetaylari()[0];
+                QCOMPARE(l.AraToplam, 3000.0);
+                QCOMPARE(l.KdvOran, 0.0);
+                QCOMPARE(l.KdvsizlikKodu, u"350"_s);
+                QCOMPARE(l.KdvDagilim[0].KdvsizlikNedeni, u"Diğer İstisnalar"_s);
+            } },
+        { "withholding",
+            [] {
+                ParkInvoice p;
+                p.header = parkHeader(4, u"PRK2024000000004"_s);
+                p.header.insert({ { u"EFATTURU"_s, 1 }, { u"TOPLAM"_s, 10000 }, { u"KDV"_s, 200 },
+                    { u"GTOPLAM"_s, 10200 } });
+                QVariantMap line = parkLine(4, u"Temizlik hizmeti"_s, 10000, 20);
+                line.insert({ { u"TEVKIFATORANI"_s, 90 }, { u"TEVKANUNKODU"_s, u"602"_s },
+                    { u"TEVKANUNACIKLAMA"_s, u"Etüt, plan-proje, danışmanlık"_s } });
+                p.lines = { line };
+                return p;
+            },
+            [](const TEFFatura &f) {
+                QCOMPARE(f.FaturaTipi, TEFFaturaTip::TEVKIFAT);
+                QCOMPARE(f.TevkifatTutar, 1800.0);
+                QCOMPARE(f.NetToplam, 10000.0);
+                const TEFFaturaDetay &l = f.FaturaDetaylari()[0];
+                QCOMPARE(l.KdvTutar, 2000.0);
+                QCOMPARE(l.TevkifatOran, 90.0);
+                QCOMPARE(l.KdvDagilim.size(), 2);
+                QCOMPARE(l.KdvDagilim[1].Tevkifat, 1);
+                QCOMPARE(l.KdvDagilim[1].Kodu, u"602"_s);
+                QCOMPARE(l.KdvDagilim[1].KdvTutar, 1800.0);
+                QCOMPARE(l.KdvDagilim[1].Tutar, 2000.0);
+            } },
+    };
+    return cases;
+}
+
+} // namespace
+
+class TestEfLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void parkInvoiceLoadsAndPasses_data();
+    void parkInvoiceLoadsAndPasses();
+
+private:
+    void checkOfficial(const TEFFatura &f, bool eArsiv);
+
+    vp::test::EfPackages m_packages;
+    bool m_checks = false;
+    QString m_noChecks;
+};
+
+void TestEfLoader::initTestCase()
+{
+    m_checks = m_packages.prepare(&m_noChecks);
+    if (!m_checks && qEnvironmentVariable("CI") == u"true")
+        QFAIL(qPrintable(m_noChecks));
+}
+
+void TestEfLoader::checkOfficial(const TEFFatura &f, bool eArsiv)
+{
+    if (!m_checks) {
+        qWarning("official checks skipped: %s", qPrintable(m_noChecks));
+        return;
+    }
+    QString name = QString::fromLatin1(QTest::currentDataTag());
+    name.replace(u'/', u'-').replace(u' ', u'-');
+    const QString file = m_packages.workFolder() + u'/' + name + u".xml"_s;
+    QByteArray signedDoc = f.UblDocument(true, eArsiv).toUtf8();
+    signedDoc.replace("<ext:ExtensionContent/>",
+        "<ext:ExtensionContent><sig:Signature "
+        "xmlns:sig=\"urn:test:signature\"/></ext:ExtensionContent>");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(signedDoc);
+    }
+    const vp::test::CheckResult xsd = m_packages.checkXsd(file);
+    QVERIFY2(xsd.passed, qPrintable(xsd.output));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(f.UblDocument(false, eArsiv).toUtf8());
+    }
+    const vp::test::CheckResult sch
+        = m_packages.checkSchematron(file, eArsiv ? u"earchive"_s : QString());
+    QVERIFY2(sch.ran, qPrintable(sch.output));
+    QVERIFY2(sch.passed, qPrintable(sch.output));
+}
+
+void TestEfLoader::parkInvoiceLoadsAndPasses_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<int>("index");
+    for (const QString &e : vp::test::testEngines()) {
+        for (int i = 0; i < parkCases().size(); ++i)
+            vp::test::newEngineRow(e, parkCases()[i].name) << i;
+    }
+}
+
+void TestEfLoader::parkInvoiceLoadsAndPasses()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, index);
+    const ParkCase &pc = parkCases()[index];
+    VP_FIXTURE_START(fx, startPark(engine, &whyNot));
+    saveParkInvoice(*fx.c, pc.make());
+    std::unique_ptr<TEFFatura> f;
+    try {
+        f = VW_EFATURAOku(*fx.ctl, pc.make().header.value(u"FATID"_s).toInt(), {}, true);
+    } catch (const vp::EfError &e) {
+        QFAIL(qPrintable(e.message()));
+    } catch (const vp::sql::SqlError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY(f);
+    pc.check(*f);
+    if (QTest::currentTestFailed())
+        return;
+    checkOfficial(*f, pc.eArsiv);
+}
+
+QTEST_GUILESS_MAIN(TestEfLoader)
+#include "tst_efloader.moc"
