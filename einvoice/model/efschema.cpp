@@ -475,8 +475,14 @@ namespace {
 
     void widenAciklama(sql::SqlConnection *c, const QString &table)
     {
-        if (c && c->columnExists(table, u"EFATURAACIKLAMA"_s))
-            c->widenTextColumn(table, u"EFATURAACIKLAMA"_s, 1200);
+        if (!c || !c->tableExists(table))
+            return;
+        // Only a narrower column is altered: PostgreSQL alters no column that a view reads.
+        for (const sql::ColumnInfo &info : c->columnInfo(table)) {
+            if (info.name.compare(u"EFATURAACIKLAMA"_s, Qt::CaseInsensitive) == 0
+                && info.length >= 0 && info.length < 1200)
+                c->widenTextColumn(table, u"EFATURAACIKLAMA"_s, 1200);
+        }
     }
 
     void fillMap(sql::SqlConnection &c, const QString &table, const QStringList &names)

@@ -193,11 +193,12 @@ struct Fixture
         return true;
     }
 
-    QStringList viewFailures() const
+    /// What the upkeep said beyond its notices of the rows it fills.
+    QStringList failures() const
     {
         QStringList failures;
         for (const QString &m : ui.messages) {
-            if (m.startsWith(u"View Oluştur"_s))
+            if (!m.contains(u"oluşturulacak"_s))
                 failures << m;
         }
         return failures;
@@ -213,7 +214,7 @@ struct Fixture
                 QSKIP(qPrintable(whyNot));                                                         \
             QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
         }                                                                                          \
-        QVERIFY2(fx.viewFailures().isEmpty(), qPrintable(fx.viewFailures().join(u'\n')));          \
+        QVERIFY2(fx.failures().isEmpty(), qPrintable(fx.failures().join(u'\n')));                  \
     }
 
 /// A park invoice as the invoice screen saves it: totals of the lines after the discount, the VAT
@@ -422,6 +423,83 @@ const QList<ParkCase> &parkCases()
     return cases;
 }
 
+QVariantMap accountingHeader(int fatId, int fisTurId, const QString &turAdi)
+{
+    return { { u"FATID"_s, fatId }, { u"FATNO"_s, u"K%1"_s.arg(fatId) },
+        { u"TARIH"_s, day(2024, 3, 15) },
+        { u"SAAT"_s, QDateTime(QDate(2024, 3, 15), QTime(9, 30)) }, { u"FISTURID"_s, fisTurId },
+        { u"TURADI"_s, turAdi }, { u"SUBEID"_s, 3 }, { u"CARIID"_s, 5 }, { u"FISHESAPID"_s, 5 },
+        { u"MODUL"_s, 0 }, { u"FIPTAL"_s, 0 }, { u"FISDURUMID"_s, 0 }, { u"EFATURADURUM"_s, 1 },
+        { u"EDEVLETDURUM"_s, 1 }, { u"EFATTURU"_s, 1 },
+        { u"EFATNO"_s, u"KVS2024%1"_s.arg(fatId, 9, 10, QChar(u'0')) },
+        { u"UUID"_s, u"7A2504E0-4F89-11D3-9A0C-0305E82C%1"_s.arg(fatId, 4, 10, QChar(u'0')) },
+        { u"DOVIZKODU"_s, u"TL"_s }, { u"DOVIZKURU"_s, 0 }, { u"EFATURAINDYOK"_s, 0 } };
+}
+
+QVariantMap accountingLine(
+    int id, int fatId, const QString &name, double adet, double price, double net, double kdv)
+{
+    return { { u"FATISLID"_s, id }, { u"FATID"_s, fatId }, { u"STOKID"_s, -1 },
+        { u"ACIKLAMA"_s, name }, { u"FBIRIM"_s, u"ADET"_s }, { u"FADET"_s, adet },
+        { u"FBFIYAT"_s, price }, { u"ARATOPLAM"_s, net }, { u"KDV"_s, kdv }, { u"KDV2"_s, 0 } };
+}
+
+/// A sale to a company with a stock line and a discounted service line, and a purchase with the
+/// special communication tax, withholding, a zero quantity and a free line.
+void saveAccountingInvoices(vp::sql::SqlConnection &c, bool ledger)
+{
+    const QString buyer = u"Ege Tur Seyahat Acentası Ltd. Şti."_s;
+    const QString supplier = u"Toptan Havlu Tekstil Ltd. Şti."_s;
+    if (ledger) {
+        insertRow(c, u"MUH_HESAP"_s,
+            { { u"HESAPID"_s, 5 }, { u"KODU"_s, u"120.001"_s }, { u"ADI"_s, buyer } });
+        insertRow(c, u"MUH_HESAP"_s,
+            { { u"HESAPID"_s, 6 }, { u"KODU"_s, u"320.001"_s }, { u"ADI"_s, supplier } });
+    } else {
+        insertRow(c, u"KVS_CARI"_s, { { u"CARIID"_s, 5 }, { u"UNVANI"_s, buyer } });
+        insertRow(c, u"KVS_CARI"_s, { { u"CARIID"_s, 6 }, { u"UNVANI"_s, supplier } });
+        insertRow(c, u"FATTUR"_s, { { u"TURADI"_s, u"SATIŞ"_s } });
+        insertRow(c, u"FATTUR"_s, { { u"TURADI"_s, u"ALIŞ"_s } });
+    }
+    insertRow(c, u"STOK"_s, { { u"STOKID"_s, 1 }, { u"ADI"_s, u"Havlu"_s } });
+
+    QVariantMap sale = accountingHeader(10, 52, u"SATIŞ"_s);
+    sale.insert({ { u"UNVANI"_s, buyer }, { u"ADRES1"_s, u"Cumhuriyet Bulvarı No: 7"_s },
+        { u"ADRES2"_s, u"Kadıköy/İstanbul"_s }, { u"VD"_s, u"Kadıköy"_s },
+        { u"VDNO"_s, u"9876543210"_s }, { u"EMAIL"_s, u"muhasebe@egetur.example"_s },
+        { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@egetur.example"_s }, { u"TOPLAM"_s, 200 },
+        { u"IND1"_s, 10 }, { u"KDV"_s, 38 }, { u"GTOPLAM"_s, 228 },
+        { u"ACIKLAMA"_s, u"Sezon siparişi"_s },
+        { u"EFATURAACIKLAMA2"_s, u"MUSTERINO=120.001"_s } });
+    insertRow(c, u"FATURA"_s, sale);
+    QVariantMap stock = accountingLine(1, 10, u"kalem"_s, 0, 100, 100, 20);
+    stock[u"STOKID"_s] = 1;
+    insertRow(c, u"FATISL"_s, stock);
+    QVariantMap boxes = accountingLine(2, 10, u"Dolap kiralama"_s, 2, 50, 90, 20);
+    boxes[u"FBIRIM"_s] = u"kutu"_s;
+    insertRow(c, u"FATISL"_s, boxes);
+
+    QVariantMap purchase = accountingHeader(11, 51, u"ALIŞ"_s);
+    purchase.insert({ { u"FISHESAPID"_s, 6 }, { u"CARIID"_s, 6 }, { u"UNVANI"_s, supplier },
+        { u"ADRES1"_s, u"Organize Sanayi 3. Cad."_s }, { u"VD"_s, u"Bursa"_s },
+        { u"VDNO"_s, u"1111111111"_s }, { u"EFATURADURUM"_s, 6 },
+        { u"EFATURA_CEVAPNO"_s, u"GIB2024000000007"_s },
+        { u"EFATURA_CEVAP_UUID"_s, u"{5B0C9D2E-6A4F-4E0B-8C7D-1F2E3A4B5C6D}"_s },
+        { u"TOPLAM"_s, 100 }, { u"KDV"_s, 18 }, { u"GTOPLAM"_s, 125.5 } });
+    insertRow(c, u"FATURA"_s, purchase);
+    QVariantMap taxed = accountingLine(3, 11, u"Havlu balya"_s, 0, 100, 100, 18);
+    taxed.insert({ { u"KDV2"_s, 7.5 }, { u"TEVKDV"_s, 18 }, { u"TEVORAN"_s, u"9/10"_s },
+        { u"TEVKANUNKODU"_s, u"627"_s }, { u"TEVKANUNACIKLAMA"_s, u"Demir-Çelik"_s } });
+    insertRow(c, u"FATISL"_s, taxed);
+    insertRow(c, u"FATISL"_s, accountingLine(4, 11, u"Numune"_s, 1, 0, 0, 18));
+    insertRow(c, u"FATURAIRSALIYE"_s,
+        { { u"FATIRSID"_s, 1 }, { u"FATID"_s, 11 }, { u"IRSALIYENO"_s, u"IRS-1"_s },
+            { u"IRSALIYETARIHI"_s, day(2024, 3, 12) } });
+    insertRow(c, u"FATURAIRSALIYE"_s,
+        { { u"FATIRSID"_s, 2 }, { u"FATID"_s, 11 }, { u"IRSALIYENO"_s, u"IRS-2"_s },
+            { u"IRSALIYETARIHI"_s, day(2024, 3, 13) } });
+}
+
 } // namespace
 
 class TestEfLoader : public QObject
@@ -432,6 +510,8 @@ private slots:
     void initTestCase();
     void parkInvoiceLoadsAndPasses_data();
     void parkInvoiceLoadsAndPasses();
+    void accountingInvoicesLoad_data();
+    void accountingInvoicesLoad();
 
 private:
     void checkOfficial(const TEFFatura &f, bool eArsiv);
@@ -509,6 +589,113 @@ void TestEfLoader::parkInvoiceLoadsAndPasses()
     if (QTest::currentTestFailed())
         return;
     checkOfficial(*f, pc.eArsiv);
+}
+
+void TestEfLoader::accountingInvoicesLoad_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<bool>("ledger");
+    for (const QString &e : vp::test::testEngines()) {
+        vp::test::newEngineRow(e, "ledger") << true;
+        vp::test::newEngineRow(e, "accounts") << false;
+    }
+}
+
+void TestEfLoader::accountingInvoicesLoad()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, ledger);
+    VP_FIXTURE_START(fx, startAccounting(engine, ledger, &whyNot));
+    QCOMPARE(fx.ctl->HasAccountingLedger(), ledger);
+    saveAccountingInvoices(*fx.c, ledger);
+    std::unique_ptr<TEFFatura> sale;
+    std::unique_ptr<TEFFatura> purchase;
+    try {
+        sale = QMUH_EFATURAOku(*fx.ctl, 10, {}, true);
+        purchase = LoadInvoice(*fx.ctl, -1, u"7A2504E0-4F89-11D3-9A0C-0305E82C0011"_s, true);
+    } catch (const vp::EfError &e) {
+        QFAIL(qPrintable(e.message()));
+    } catch (const vp::sql::SqlError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY(sale && purchase);
+    QCOMPARE(TEFaturaEntegrator::hostKind(), 0);
+
+    const TEFFatura &f = *sale;
+    QCOMPARE(f.Yon, TEFaturaYon::GIDEN);
+    QCOMPARE(f.FaturaTipi, TEFFaturaTip::SATIS);
+    QCOMPARE(f.FaturaTuru, TEFFaturaTur::TICARIFATURA);
+    QCOMPARE(f.SubeId, 3);
+    QCOMPARE(f.EFaturaNo, u"KVS2024000000010"_s);
+    QCOMPARE(f.DovizKodu(), u"TRL"_s);
+    QCOMPARE(f.DovizKuru, 0.0);
+    QCOMPARE(f.Toplam, 200.0);
+    QCOMPARE(f.Indirim, 10.0);
+    QCOMPARE(f.KdvTutar, 38.0);
+    QCOMPARE(f.GenelToplam, 228.0);
+    QCOMPARE(f.NetToplam, 190.0);
+    QCOMPARE(f.Aciklama, u"Sezon siparişi"_s);
+    QCOMPARE(f.AliciFirma.Unvani, u"Ege Tur Seyahat Acentası Ltd. Şti."_s);
+    QCOMPARE(f.AliciFirma.VergiNosu(), u"9876543210"_s);
+    QCOMPARE(f.AliciFirma.Ilce, u"Kadıköy"_s);
+    QCOMPARE(f.AliciFirma.Sehir, u"İstanbul"_s);
+    QCOMPARE(f.AliciFirma.Ulke, u"Türkiye"_s);
+    QCOMPARE(f.AliciFirma.FirmaOzelListesi.size(), 1);
+    QCOMPARE(f.GonderenFirma.Unvani, u"Dalga Su Parkı Turizm A.Ş."_s);
+    QCOMPARE(f.GonderenFirma.VergiNosu(), u"1234567890"_s);
+    QCOMPARE(f.GonderenFirma.PostaKutusu, u"urn:mail:defaultgb@dalgapark.example"_s);
+    QCOMPARE(f.FaturaDetaylari().size(), 2);
+    const TEFFaturaDetay &stock = f.FaturaDetaylari()[0];
+    QCOMPARE(stock.UrunAdi, u"Havlu"_s);
+    QCOMPARE(stock.Adet, 1.0);
+    QCOMPARE(stock.BirimKodu(), u"NIU"_s);
+    QCOMPARE(stock.IndirimOran, 0.0);
+    QCOMPARE(stock.KdvTutar, 20.0);
+    const TEFFaturaDetay &boxes = f.FaturaDetaylari()[1];
+    QCOMPARE(boxes.UrunAdi, u"Dolap kiralama"_s);
+    QCOMPARE(boxes.Adet, 2.0);
+    QCOMPARE(boxes.BirimKodu(), u"BX"_s);
+    QCOMPARE(boxes.BirimFiyat, 50.0);
+    QCOMPARE(boxes.AraToplam, 90.0);
+    QCOMPARE(boxes.IndirimOran, 10.0);
+    QCOMPARE(boxes.KdvTutar, 18.0);
+    checkOfficial(f, false);
+    if (QTest::currentTestFailed())
+        return;
+
+    const TEFFatura &p = *purchase;
+    QCOMPARE(p.FatId, 11);
+    QCOMPARE(p.Yon, TEFaturaYon::GELEN);
+    QCOMPARE(p.FaturaTipi, TEFFaturaTip::TEVKIFAT);
+    QCOMPARE(p.GonderenFirma.Unvani, u"Toptan Havlu Tekstil Ltd. Şti."_s);
+    QCOMPARE(p.GonderenFirma.VergiNosu(), u"1111111111"_s);
+    QCOMPARE(p.GonderenFirma.Ilce, QString());
+    QCOMPARE(p.AliciFirma.Unvani, u"Dalga Su Parkı Turizm A.Ş."_s);
+    QCOMPARE(p.AliciFirma.PostaKutusu, u"urn:mail:defaultpk@dalgapark.example"_s);
+    QCOMPARE(p.Durum, TEFaturaDurum::efdrmKabulEdildi);
+    QCOMPARE(p.UygulamaYaniti().YanitKodu, TEFUygulamaYaniti::KABUL);
+    QCOMPARE(p.UygulamaYaniti().UygulamaYanitiNo, u"GIB2024000000007"_s);
+    QCOMPARE(p.UygulamaYaniti().UygulamaYanitiUUID, u"5B0C9D2E-6A4F-4E0B-8C7D-1F2E3A4B5C6D"_s);
+    QCOMPARE(p.FaturaIrsaliye().size(), 2);
+    QCOMPARE(p.FaturaIrsaliye()[1].IrsaliyeNo, u"IRS-2"_s);
+    QCOMPARE(p.FaturaIrsaliye()[1].IrsaliyeTarih.date(), QDate(2024, 3, 13));
+    QCOMPARE(p.FaturaDetaylari().size(), 2);
+    const TEFFaturaDetay &taxed = p.FaturaDetaylari()[0];
+    QCOMPARE(taxed.Adet, 1.0);
+    QCOMPARE(taxed.KdvOran2, 7.5);
+    QCOMPARE(taxed.KdvTutar2, 7.5);
+    // The ledger's line view gives the withheld share of the VAT, the accounts' its ratio text.
+    QCOMPARE(taxed.TevkifatOran, ledger ? 100.0 : 90.0);
+    QCOMPARE(taxed.TevkifatTutar, ledger ? 18.0 : 16.2);
+    QCOMPARE(taxed.KdvDagilim.size(), 3);
+    QCOMPARE(taxed.KdvDagilim[0].Kodu, u"4080"_s);
+    QCOMPARE(taxed.KdvDagilim[0].SiraNo, 1);
+    QCOMPARE(taxed.KdvDagilim[1].Kodu, u"0015"_s);
+    QCOMPARE(taxed.KdvDagilim[1].SiraNo, 2);
+    QCOMPARE(taxed.KdvDagilim[2].Tevkifat, 1);
+    // A free line has no gross amount to take a discount ratio of.
+    QCOMPARE(p.FaturaDetaylari()[1].IndirimOran, 0.0);
+    QCOMPARE(p.FaturaDetaylari()[1].AraToplam, 0.0);
 }
 
 QTEST_GUILESS_MAIN(TestEfLoader)
