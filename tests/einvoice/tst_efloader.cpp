@@ -1,6 +1,7 @@
 // The e-invoice views over the park's and the accounting program's invoices, and the loaders that
 // read them into documents the UBL-TR writer turns into invoices the official checks accept.
 #include "core/tabledefs.h"
+#include "core/userinteraction.h"
 #include "efvalidation.h"
 #include "einvoice/controller/efloader.h"
 #include "einvoice/controller/efupkeep.h"
@@ -67,6 +68,42 @@ void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMa
 
 QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
+/// The accounting program's invoice, line, stock and kind tables.
+void createAccountingInvoiceTables(vp::sql::SqlConnection &c)
+{
+    c.execute(
+        u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
+        u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), SUBEID "
+        u"INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, ACIKLAMA "
+        u"NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 NVARCHAR(250), UUID "
+        u"NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL DEFAULT 0, "
+        u"EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, GTOPLAM FLOAT, "
+        u"KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI NVARCHAR(200), "
+        u"ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), VD NVARCHAR(100), "
+        u"VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL NVARCHAR(50), WEB "
+        u"NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, EFATURA_LOG "
+        u"NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO NVARCHAR(100), "
+        u"DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, EFATURA_CEVAPACK "
+        u"NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO NVARCHAR(100), "
+        u"EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), KDVACIKLAMA "
+        u"NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), SIPARISTARIHI "
+        u"DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, EFATURA_PKUTUSU "
+        u"NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT NULL DEFAULT 0, "
+        u"ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), ONLINE_ODEME_TARIHI "
+        u"DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, ONLINE_GONDERIM_TASIYANTURU "
+        u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO NVARCHAR(50), "
+        u"ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
+    c.execute(
+        u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
+        u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV FLOAT, "
+        u"KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN NVARCHAR(5), "
+        u"TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), TEVKANUNKODU "
+        u"NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
+    c.execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
+    c.execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
+              u"NVARCHAR(10))"_s);
+}
+
 /// A database as a host of the controller: the park's (program CORVANAV4, the views of the V4
 /// build over OTEL_FATURA) or the accounting program's (KVSV4, with or without its ledger).
 struct Fixture
@@ -128,37 +165,7 @@ struct Fixture
     {
         if (!open(engine, whyNot))
             return false;
-        c->execute(
-            u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
-            u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), SUBEID "
-            u"INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, ACIKLAMA "
-            u"NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 NVARCHAR(250), UUID "
-            u"NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL DEFAULT 0, "
-            u"EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, GTOPLAM FLOAT, "
-            u"KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI NVARCHAR(200), "
-            u"ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), VD NVARCHAR(100), "
-            u"VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL NVARCHAR(50), WEB "
-            u"NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, EFATURA_LOG "
-            u"NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO NVARCHAR(100), "
-            u"DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, EFATURA_CEVAPACK "
-            u"NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO NVARCHAR(100), "
-            u"EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), KDVACIKLAMA "
-            u"NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), SIPARISTARIHI "
-            u"DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, EFATURA_PKUTUSU "
-            u"NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT NULL DEFAULT 0, "
-            u"ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), ONLINE_ODEME_TARIHI "
-            u"DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, ONLINE_GONDERIM_TASIYANTURU "
-            u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO NVARCHAR(50), "
-            u"ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
-        c->execute(
-            u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
-            u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV FLOAT, "
-            u"KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN NVARCHAR(5), "
-            u"TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), TEVKANUNKODU "
-            u"NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
-        c->execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
-        c->execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
-                   u"NVARCHAR(10))"_s);
+        createAccountingInvoiceTables(*c);
         if (ledger) {
             c->execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU "
                        u"NVARCHAR(50), ADI NVARCHAR(200))"_s);
@@ -512,6 +519,16 @@ private slots:
     void parkInvoiceLoadsAndPasses();
     void accountingInvoicesLoad_data();
     void accountingInvoicesLoad();
+    void parkViewRules_data() { vp::test::engineRows("rules"); }
+    void parkViewRules();
+    void summarisedLines_data() { vp::test::engineRows("summarised"); }
+    void summarisedLines();
+    void hotelViewsV3_data() { vp::test::engineRows("v3"); }
+    void hotelViewsV3();
+    void missingInvoiceCurrencyOrUnit_data() { vp::test::engineRows("missing"); }
+    void missingInvoiceCurrencyOrUnit();
+    void checksBeforeSend_data();
+    void checksBeforeSend();
 
 private:
     void checkOfficial(const TEFFatura &f, bool eArsiv);
@@ -696,6 +713,295 @@ void TestEfLoader::accountingInvoicesLoad()
     // A free line has no gross amount to take a discount ratio of.
     QCOMPARE(p.FaturaDetaylari()[1].IndirimOran, 0.0);
     QCOMPARE(p.FaturaDetaylari()[1].AraToplam, 0.0);
+}
+
+// The district and city from the address lines, the note from its three parts, the rows by their
+// e-invoice kind.
+void TestEfLoader::parkViewRules()
+{
+    QFETCH(QString, engine);
+    VP_FIXTURE_START(fx, startPark(engine, &whyNot));
+    struct Address
+    {
+        QVariant adres2, adres3;
+        QString ilce, sehir;
+    };
+    const QList<Address> addresses {
+        { u"Osmangazi"_s, u"Merkez/Bursa"_s, u"Osmangazi Merkez"_s, u"Bursa"_s },
+        { u"Nilüfer-Merkez"_s, u"Bursa/"_s, u"Nilüfer"_s, u""_s },
+        { u""_s, u"Merkez / Bursa"_s, u"Merkez"_s, u"Bursa"_s },
+        { u"Çankaya"_s, u"Ankara"_s, u"Çankaya"_s, u"Ankara"_s },
+        { u"Moda Kadıköy"_s, QVariant(), u"Moda"_s, u"Kadıköy"_s },
+        { QVariant(), QVariant(), u""_s, u""_s },
+    };
+    struct Note
+    {
+        QVariant aciklama, efatura, odeme;
+        QString expected;
+    };
+    const QList<Note> notes {
+        { QVariant(), QVariant(), QVariant(), u""_s },
+        { QVariant(), u"E"_s, QVariant(), u"E"_s },
+        { u""_s, QVariant(), u"O"_s, u"O"_s },
+        { QVariant(), u"E"_s, u"O"_s, u"O\r\nE"_s },
+        { u"A"_s, QVariant(), QVariant(), u"A"_s },
+        { u"A"_s, u""_s, u"O"_s, u"O\r\nA"_s },
+        { u"A"_s, u"E"_s, QVariant(), u"E\r\nA"_s },
+        { u"A"_s, u"E"_s, u"O"_s, u"O\r\nE\r\nA"_s },
+    };
+    int id = 100;
+    for (const Address &a : addresses) {
+        QVariantMap h = parkHeader(++id, {});
+        h.insert({ { u"ADRES2"_s, a.adres2 }, { u"ADRES3"_s, a.adres3 } });
+        insertRow(*fx.c, u"OTEL_FATURA"_s, h);
+    }
+    id = 200;
+    for (const Note &n : notes) {
+        QVariantMap h = parkHeader(++id, {});
+        h.insert({ { u"ACIKLAMA"_s, n.aciklama }, { u"EFATURAACIKLAMA"_s, n.efatura },
+            { u"ODEMESEKLI"_s, n.odeme } });
+        insertRow(*fx.c, u"OTEL_FATURA"_s, h);
+    }
+    QVariantMap paper = parkHeader(301, {});
+    paper[u"EDEVLETDURUM"_s] = QVariant();
+    insertRow(*fx.c, u"OTEL_FATURA"_s, paper);
+    QVariantMap archive = parkHeader(302, {});
+    archive[u"EDEVLETDURUM"_s] = 2;
+    insertRow(*fx.c, u"OTEL_FATURA"_s, archive);
+
+    auto column = [&](int fatId, const QString &name) {
+        return fx.c->scalar(u"SELECT "_s + name + u" FROM VW_EFATURA WHERE FATID = ?"_s, { fatId });
+    };
+    for (int i = 0; i < addresses.size(); ++i) {
+        const QString tag = u"address %1"_s.arg(i);
+        QCOMPARE(column(101 + i, u"FATURAILCE"_s).toString() + u" | "_s + tag,
+            addresses[i].ilce + u" | "_s + tag);
+        QCOMPARE(column(101 + i, u"FATURASEHIR"_s).toString() + u" | "_s + tag,
+            addresses[i].sehir + u" | "_s + tag);
+    }
+    for (int i = 0; i < notes.size(); ++i)
+        QCOMPARE(column(201 + i, u"ACIKLAMA"_s).toString(), notes[i].expected);
+    QCOMPARE(fx.c->scalar(u"SELECT COUNT(*) FROM VW_EFATURA WHERE FATID = 301"_s).toInt(), 0);
+    QCOMPARE(column(302, u"EDEVLETDURUM"_s).toInt(), 2);
+    QCOMPARE(column(302, u"SUBEID"_s).toInt(), -1);
+    QCOMPARE(column(302, u"GVDNO"_s).toString(), u"1234567890"_s);
+    QCOMPARE(column(302, u"KUR"_s).toDouble(), 1.0);
+}
+
+// With "Faturalar Ozet Hazirlansin" the invoice has one line per VAT rate and line kind: stays
+// (departments of kind 0) and spending.
+void TestEfLoader::summarisedLines()
+{
+    QFETCH(QString, engine);
+    VP_FIXTURE_START(fx, startPark(engine, &whyNot));
+    insertRow(*fx.c, u"CONFIG"_s,
+        { { u"PROGNAME"_s, u"HOTEL"_s }, { u"SECTIONSTR"_s, u"EFatura"_s },
+            { u"KEYNAME"_s, u"Faturalar Ozet Hazirlansin"_s }, { u"VALUESTR"_s, u"1"_s } });
+    vp::efCreateEInvoiceViews(vp::EfBuild::V4, fx.c.get(), nullptr);
+    QVERIFY2(fx.failures().isEmpty(), qPrintable(fx.failures().join(u'\n')));
+    insertRow(*fx.c, u"DEPART"_s, { { u"KODU"_s, u"GIR"_s }, { u"ISLEMTURU"_s, u"0"_s } });
+    insertRow(*fx.c, u"DEPART"_s, { { u"KODU"_s, u"YIY"_s }, { u"ISLEMTURU"_s, u"1"_s } });
+    QVariantMap h = parkHeader(5, u"PRK2024000000005"_s);
+    h.insert({ { u"TOPLAM"_s, 150 }, { u"KDV"_s, 22 }, { u"GTOPLAM"_s, 172 } });
+    insertRow(*fx.c, u"OTEL_FATURA"_s, h);
+    insertRow(*fx.c, u"OTEL_FATISL"_s, parkLine(5, u"Tam gün"_s, 60, 20));
+    QVariantMap food = parkLine(5, u"Tost"_s, 20, 10);
+    food[u"DEPT"_s] = u"YIY"_s;
+    insertRow(*fx.c, u"OTEL_FATISL"_s, food);
+    insertRow(*fx.c, u"OTEL_FATISL"_s, parkLine(5, u"Yarım gün"_s, 40, 20));
+    QVariantMap drink = parkLine(5, u"Çay"_s, 30, 10);
+    drink[u"DEPT"_s] = u"YOK"_s;
+    insertRow(*fx.c, u"OTEL_FATISL"_s, drink);
+    const std::unique_ptr<TEFFatura> f = VW_EFATURAOku(*fx.ctl, 5, {}, true);
+    QVERIFY(f);
+    QCOMPARE(f->FaturaDetaylari().size(), 2);
+    QMap<QString, const TEFFaturaDetay *> byKind;
+    for (const TEFFaturaDetay &l : f->FaturaDetaylari())
+        byKind.insert(l.UrunAdi, &l);
+    QCOMPARE(byKind.keys(), (QStringList { u"HARCAMA"_s, u"KONAKLAMA"_s }));
+    QCOMPARE(byKind[u"KONAKLAMA"_s]->BirimFiyat, 100.0);
+    QCOMPARE(byKind[u"KONAKLAMA"_s]->KdvOran, 20.0);
+    QCOMPARE(byKind[u"HARCAMA"_s]->BirimFiyat, 50.0);
+    QCOMPARE(byKind[u"HARCAMA"_s]->KdvTutar, 5.0);
+    QCOMPARE(byKind[u"KONAKLAMA"_s]->FatislId + 1, byKind[u"HARCAMA"_s]->FatislId);
+}
+
+// The hotel program's older database keeps its invoices in FATURA: its header view takes the
+// invoice kinds of sales, its line view the stock's name.
+void TestEfLoader::hotelViewsV3()
+{
+    QFETCH(QString, engine);
+    VP_FIXTURE_START(fx, open(engine, &whyNot));
+    vp::sql::SqlConnection &c = *fx.c;
+    createAccountingInvoiceTables(c);
+    c.execute(u"ALTER TABLE FATURA ADD HESAPID INT"_s);
+    c.execute(u"ALTER TABLE FATISL ADD ADET FLOAT"_s);
+    c.execute(u"ALTER TABLE FATISL ADD BFIYAT FLOAT"_s);
+    c.execute(u"CREATE TABLE OTEL (VDNO NVARCHAR(20), EFATURA_SUBEDENOKU BIT)"_s);
+    c.execute(u"CREATE TABLE FATURAIRSALIYE (FATIRSID INT NOT NULL PRIMARY KEY, FATID INT, "
+              u"IRSALIYENO NVARCHAR(50), IRSALIYETARIHI DATETIME)"_s);
+    insertRow(c, u"OTEL"_s, { { u"VDNO"_s, u"1234567890"_s }, { u"EFATURA_SUBEDENOKU"_s, 1 } });
+    vp::efCreateEInvoiceViews(vp::EfBuild::V3, &c, nullptr);
+    QVERIFY2(fx.failures().isEmpty(), qPrintable(fx.failures().join(u'\n')));
+    const QList<std::tuple<int, QString, int>> invoices { { 1, u"SATIŞ"_s, 0 },
+        { 2, u"ALIŞ İADE"_s, 0 }, { 3, u"ALIŞ"_s, 0 }, { 4, u"SATIŞ"_s, 1 } };
+    for (const auto &[id, kind, cancelled] : invoices) {
+        QVariantMap h = accountingHeader(id, 0, kind);
+        h.insert({ { u"FIPTAL"_s, cancelled }, { u"HESAPID"_s, 40 + id }, { u"DOVIZKURU"_s, 2.5 },
+            { u"IND1"_s, 1 }, { u"IND3"_s, 2 } });
+        insertRow(c, u"FATURA"_s, h);
+    }
+    QSqlQuery q = c.query(u"SELECT FATID, FISTURID, CARIID, SUBEID, KUR, FATURAINDIRIM FROM "
+                          u"VW_EFATURA ORDER BY FATID"_s);
+    QList<QList<double>> rows;
+    while (q.next())
+        rows << QList<double> { q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
+            q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble() };
+    QCOMPARE(rows, (QList<QList<double>> { { 1, 52, 41, 3, 2.5, 3 }, { 2, 53, 42, 3, 2.5, 3 } }));
+    insertRow(c, u"STOK"_s, { { u"STOKID"_s, 8 }, { u"ADI"_s, u"Havlu"_s } });
+    QVariantMap stock = accountingLine(1, 1, u"kalem"_s, 2, 0, 0, 20);
+    stock.insert({ { u"STOKID"_s, 8 }, { u"ADET"_s, 2 }, { u"BFIYAT"_s, 50 } });
+    insertRow(c, u"FATISL"_s, stock);
+    QVariantMap service = accountingLine(2, 1, u"Dolap"_s, 1, 0, 0, 10);
+    service.insert({ { u"FBIRIM"_s, QVariant() }, { u"BFIYAT"_s, 30 } });
+    insertRow(c, u"FATISL"_s, service);
+    q = c.query(u"SELECT SATIRACIKLAMA, SATIRADET, SATIRKDVTUTAR, FBIRIM FROM VW_EFATURAISL "
+                u"ORDER BY SATIRNO"_s);
+    QStringList lines;
+    while (q.next())
+        lines << u"%1 %2 %3 %4"_s.arg(q.value(0).toString())
+                     .arg(q.value(1).toDouble())
+                     .arg(q.value(2).toDouble())
+                     .arg(q.value(3).toString());
+    QCOMPARE(lines, (QStringList { u"Havlu 2 20 ADET"_s, u"Dolap 1 0 ADET"_s }));
+    QVERIFY(c.viewExists(u"QMUH_EFATIRS"_s));
+}
+
+void TestEfLoader::missingInvoiceCurrencyOrUnit()
+{
+    QFETCH(QString, engine);
+    VP_FIXTURE_START(fx, startAccounting(engine, false, &whyNot));
+    TEFaturaEntegrator &ctl = *fx.ctl;
+    // A header view that gives the invoice's own currency: a known one through the currency
+    // rows, an unknown one refused (replaced before the connection keeps its statements).
+    QVERIFY(vp::efCreateView(*fx.c, u"QMUH_EFATURA"_s,
+        vp::efAccountingHeaderView(vp::EfBuild::V4, false)
+            .replace(u"'TL' AS DOVIZ"_s, u"F.DOVIZKODU AS DOVIZ"_s)));
+    auto failure = [&](const std::function<void()> &load) {
+        try {
+            load();
+        } catch (const vp::EfError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    QCOMPARE(failure([&] { QMUH_EFATURAOku(ctl, 99, {}, true); }),
+        u"99 kayıt nolu fatura bulunamadı!"_s);
+    QCOMPARE(failure([&] { LoadInvoice(ctl, -1, u"0000"_s, true); }),
+        u"-1 kayıt nolu fatura bulunamadı!"_s);
+    QVERIFY(!QMUH_EFATURAOku(ctl, 99, {}, false));
+    std::unique_ptr<TEFFatura> byUuid;
+    GetFaturaByUUID(ctl, u"0000"_s, byUuid);
+    QVERIFY(!byUuid);
+
+    saveAccountingInvoices(*fx.c, false);
+    fx.c->execute(u"UPDATE FATISL SET FBIRIM = 'KOLI' WHERE FATISLID = 2"_s);
+    QCOMPARE(failure([&] { QMUH_EFATURAOku(ctl, 10, {}, true); }),
+        u"KOLI birim tanımı için hedef tanım bulunamadı"_s);
+
+    fx.c->execute(u"UPDATE FATURA SET DOVIZKODU = 'EUR', DOVIZKURU = 35.5 WHERE FATID = 11"_s);
+    const std::unique_ptr<TEFFatura> euro = QMUH_EFATURAOku(ctl, 11, {}, true);
+    QCOMPARE(euro->DovizKodu(), u"EUR"_s);
+    QCOMPARE(euro->DovizKuru, 35.5);
+    QVERIFY(euro->Aciklama.startsWith(u" DÖVİZ KURU: 35,5\r\n DÖVİZ TOPLAMI: 3,54 EUR"_s));
+    fx.c->execute(u"UPDATE FATURA SET DOVIZKODU = 'XYZ' WHERE FATID = 11"_s);
+    QCOMPARE(failure([&] { QMUH_EFATURAOku(ctl, 11, {}, true); }),
+        u"XYZ döviz tanımı için hedef tanım bulunamadı"_s);
+}
+
+void TestEfLoader::checksBeforeSend_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("outcome");
+    const QString older
+        = u"15.03.2024 Tarihli 31 ID li Gönderilmemiş Bir EFatura Faturanız Mevcut!"_s;
+    const QString larger
+        = u"15.03.2024 Tarihli 32 ID li EFaturanosu Aktif Sıradan Büyük Bir EFatura Faturanız "
+          u"Mevcut!"_s;
+    for (const QString &e : vp::test::testEngines()) {
+        vp::test::newEngineRow(e, "older stops") << u"older"_s << true << false << older;
+        vp::test::newEngineRow(e, "older asked, go on") << u"older"_s << false << true << u""_s;
+        vp::test::newEngineRow(e, "older asked, no") << u"older"_s << false << false << u"abort"_s;
+        vp::test::newEngineRow(e, "larger stops") << u"larger"_s << true << false << u"abort"_s;
+        vp::test::newEngineRow(e, "larger asked, go on") << u"larger"_s << false << true << u""_s;
+        vp::test::newEngineRow(e, "larger message") << u"larger"_s << true << true << larger;
+    }
+}
+
+// An earlier invoice not sent yet, or sent with a larger number, stops the load or asks first.
+void TestEfLoader::checksBeforeSend()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, check);
+    QFETCH(bool, stop);
+    QFETCH(bool, answer);
+    QFETCH(QString, outcome);
+    VP_FIXTURE_START(fx, startPark(engine, &whyNot));
+    TEFaturaEntegrator &ctl = *fx.ctl;
+    const QString s = TEFaturaEntegrator::section();
+    const bool older = check == u"older"_s;
+    ctl.SetConfigValue(s, u"EFaturalarda Onceki Tarihli Gonderilmemis Fatura Kontrolu Yapilsin"_s,
+        older ? u"1"_s : u"0"_s);
+    ctl.SetConfigValue(s, u"EFaturalarda Onceki Tarihli Gonderilmemis Fatura Varsa Durdur"_s,
+        stop ? u"1"_s : u"0"_s);
+    ctl.SetConfigValue(s, u"EFaturalarda Onceki Tarihli Buyuk EFaturanosu Kontrolu Yapilsin"_s,
+        older ? u"0"_s : u"1"_s);
+    ctl.SetConfigValue(
+        s, u"EFaturalarda Onceki Tarihli Buyuk EFaturanosu Varsa Durdur"_s, stop ? u"1"_s : u"0"_s);
+    fx.ui.answer = answer;
+    // An earlier invoice of the year not sent, one sent with a larger number, one of the year
+    // before and an e-archive invoice, which the checks leave alone.
+    QVariantMap unsent = parkHeader(31, {});
+    unsent[u"EFATURADURUM"_s] = older ? 1 : 0;
+    insertRow(*fx.c, u"OTEL_FATURA"_s, unsent);
+    QVariantMap sent = parkHeader(32, u"PRK2024000000009"_s);
+    sent[u"EFATURADURUM"_s] = older ? 0 : 3;
+    insertRow(*fx.c, u"OTEL_FATURA"_s, sent);
+    QVariantMap lastYear = parkHeader(33, u"PRK2024000000099"_s);
+    lastYear[u"TARIH"_s] = day(2023, 12, 30);
+    insertRow(*fx.c, u"OTEL_FATURA"_s, lastYear);
+    QVariantMap archive = parkHeader(34, u"PRK2024000000098"_s);
+    archive[u"EDEVLETDURUM"_s] = 2;
+    insertRow(*fx.c, u"OTEL_FATURA"_s, archive);
+    QVariantMap current = parkHeader(35, u"PRK2024000000005"_s);
+    current[u"TARIH"_s] = day(2024, 3, 20);
+    insertRow(*fx.c, u"OTEL_FATURA"_s, current);
+    insertRow(*fx.c, u"OTEL_FATISL"_s, parkLine(35, u"Tam gün"_s, 100, 20));
+    const int messagesBefore = int(fx.ui.messages.size());
+
+    QString result;
+    std::unique_ptr<TEFFatura> f;
+    try {
+        f = VW_EFATURAOku(ctl, 35, {}, true);
+    } catch (const vp::EfError &e) {
+        result = e.message();
+    } catch (const vp::SilentAbort &) {
+        result = u"abort"_s;
+    }
+    if (outcome == u"abort"_s || outcome.isEmpty()) {
+        QCOMPARE(result, outcome);
+        QCOMPARE(bool(f), outcome.isEmpty());
+        QCOMPARE(fx.ui.questions.size(), stop ? 0 : 1);
+    } else if (older) {
+        QCOMPARE(result, outcome);
+    } else {
+        // The larger number is told in a message, then the command stops without another.
+        QCOMPARE(result, u"abort"_s);
+        QCOMPARE(fx.ui.messages.mid(messagesBefore), QStringList { outcome });
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEfLoader)
