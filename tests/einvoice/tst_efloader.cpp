@@ -13,6 +13,7 @@
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -529,6 +530,11 @@ private slots:
     void missingInvoiceCurrencyOrUnit();
     void checksBeforeSend_data();
     void checksBeforeSend();
+    void branchSellerAndTestNumbers_data() { vp::test::engineRows("branch"); }
+    void branchSellerAndTestNumbers();
+    void controllerUpkeep_data() { vp::test::engineRows("upkeep"); }
+    void controllerUpkeep();
+    void defaultStyleSheets();
 
 private:
     void checkOfficial(const TEFFatura &f, bool eArsiv);
@@ -1002,6 +1008,123 @@ void TestEfLoader::checksBeforeSend()
         QCOMPARE(result, u"abort"_s);
         QCOMPARE(fx.ui.messages.mid(messagesBefore), QStringList { outcome });
     }
+}
+
+// When every branch is its own e-invoice company the seller is the invoice's branch; in test mode
+// both tax numbers are the test accounts'.
+void TestEfLoader::branchSellerAndTestNumbers()
+{
+    QFETCH(QString, engine);
+    VP_FIXTURE_START(fx, startPark(engine, &whyNot));
+    TEFaturaEntegrator &ctl = *fx.ctl;
+    fx.c->execute(u"UPDATE OTEL SET EFATURA_SUBEDENOKU = 1"_s);
+    insertRow(*fx.c, u"SUBELER"_s,
+        { { u"SUBEID"_s, 3 }, { u"YAZUNVANI"_s, u"Dalga Çeşme Şubesi"_s },
+            { u"ADRES1"_s, u"Liman Cad."_s }, { u"ADRES2"_s, u"No: 4"_s },
+            { u"SUBEVD"_s, u"Çeşme"_s }, { u"SUBEVDNO"_s, u"5555555555"_s },
+            { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Çeşme"_s } });
+    QVariantMap h = parkHeader(6, u"PRK2024000000006"_s);
+    h.insert({ { u"SUBEID"_s, 3 }, { u"TOPLAM"_s, 100 }, { u"KDV"_s, 20 }, { u"GTOPLAM"_s, 120 } });
+    insertRow(*fx.c, u"OTEL_FATURA"_s, h);
+    insertRow(*fx.c, u"OTEL_FATISL"_s, parkLine(6, u"Tam gün"_s, 100, 20));
+
+    std::unique_ptr<TEFFatura> f = VW_EFATURAOku(ctl, 6, {}, true);
+    QCOMPARE(f->SubeId, 3);
+    QCOMPARE(f->GonderenFirma.Unvani, u"Dalga Çeşme Şubesi"_s);
+    QCOMPARE(f->GonderenFirma.Cadde, u"Liman Cad. No: 4"_s);
+    QCOMPARE(f->GonderenFirma.VergiNosu(), u"5555555555"_s);
+    QCOMPARE(f->GonderenFirma.Ilce, u"Çeşme"_s);
+    QCOMPARE(f->AliciFirma.VergiNosu(), u"9876543210"_s);
+
+    const QString t = TEFaturaEntegrator::testSection();
+    ctl.SetConfigValue(t, u"Test Devrede"_s, u"1"_s);
+    ctl.SetConfigValue(t, u"Test Entegrator Alici Vergi No"_s, u"1111111111"_s);
+    ctl.SetConfigValue(t, u"Test Entegrator Satici Vergi No"_s, u"2222222222"_s);
+    GetFaturaByUUID(ctl, h.value(u"UUID"_s).toString(), f);
+    QVERIFY(f);
+    QCOMPARE(f->FatId, 6);
+    QCOMPARE(f->AliciFirma.VergiNosu(), u"1111111111"_s);
+    QCOMPARE(f->GonderenFirma.VergiNosu(), u"2222222222"_s);
+}
+
+// An older installation's password columns are too narrow for a sealed password: the controller's
+// upkeep widens them, adds the account columns and makes the shared registered-users table.
+void TestEfLoader::controllerUpkeep()
+{
+    QFETCH(QString, engine);
+    Fixture fx;
+    {
+        QString whyNot;
+        if (!fx.open(engine, &whyNot)) {
+            if (qEnvironmentVariable("CI") != u"true"_s)
+                QSKIP(qPrintable(whyNot));
+            QFAIL(qPrintable(whyNot));
+        }
+    }
+    vp::sql::SqlConnection &c = *fx.c;
+    c.execute(u"CREATE TABLE OTEL (UNVAN NVARCHAR(100), VDNO NVARCHAR(20), EFATURA_PAROLA "
+              u"NVARCHAR(50), EARSIV_PAROLA NVARCHAR(50))"_s);
+    insertRow(c, u"SUBELER"_s, { { u"SUBEID"_s, 3 } });
+    insertRow(c, u"OTEL"_s, { { u"UNVAN"_s, u"Dalga"_s } });
+    fx.ctl.reset(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s, QString(), adoFor(*fx.db),
+        nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY(fx.ctl);
+    for (int run = 0; run < 2; ++run) {
+        try {
+            vp::efControllerUpkeep();
+        } catch (const vp::sql::SqlError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+    for (const auto &[table, column] : { std::pair { u"OTEL"_s, u"IL"_s },
+             { u"OTEL"_s, u"EFATURA_SUBEKODU"_s }, { u"OTEL"_s, u"EARSIV_ONLINE_PREFIKS"_s },
+             { u"SUBELER"_s, u"SUBEADRES"_s }, { u"SUBELER"_s, u"EFATURA_ONLINE_PREFIKS"_s } })
+        QVERIFY2(c.columnExists(table, column), qPrintable(table + u'.' + column));
+    QVERIFY(c.tableExists(u"EFATURA_FIRMA"_s, u"NEMRASETUP"_s));
+    if (engine != u"sqlite"_s) {
+        for (const QString &table : { u"OTEL"_s, u"SUBELER"_s }) {
+            for (const vp::sql::ColumnInfo &info : c.columnInfo(table)) {
+                if (info.name.endsWith(u"_PAROLA"_s, Qt::CaseInsensitive))
+                    QCOMPARE(info.length, vp::kEfPasswordColumnWidth);
+            }
+        }
+    }
+    // The longest password the account screens take, in Turkish letters, sealed.
+    const QString password = QString(u"ğüşiöç"_s).repeated(9).left(50);
+    const QString sealed = vp::efProtect(password);
+    QVERIFY(sealed.size() > 50);
+    QVERIFY(sealed.size() <= vp::kEfPasswordColumnWidth);
+    VP_VERIFY_SQL(
+        c.execute(u"UPDATE OTEL SET EFATURA_PAROLA = ?, EARSIV_PAROLA = ?"_s, { sealed, sealed }));
+    VP_VERIFY_SQL(c.execute(
+        u"UPDATE SUBELER SET EFATURA_PAROLA = ?, EARSIV_PAROLA = ?"_s, { sealed, sealed }));
+    QCOMPARE(
+        vp::efUnprotect(c.scalar(u"SELECT EARSIV_PAROLA FROM SUBELER"_s).toString()), password);
+    QCOMPARE(vp::efUnprotect(c.scalar(u"SELECT EFATURA_PAROLA FROM OTEL"_s).toString()), password);
+}
+
+// "defaultarsive.xslt" (e-archive by mail) starts as a copy of "defaultarsiv.xslt"; a sheet the
+// company changed is kept.
+void TestEfLoader::defaultStyleSheets()
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    auto read = [&](const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    vp::efEnsureDefaultStyleSheets(dir.path());
+    QVERIFY(QDir(dir.path()).isEmpty());
+    write(u"defaultarsiv.xslt"_s, "<arsiv/>");
+    vp::efEnsureDefaultStyleSheets(dir.path());
+    QCOMPARE(read(u"defaultarsive.xslt"_s), QByteArray("<arsiv/>"));
+    write(u"defaultarsive.xslt"_s, "<eposta/>");
+    vp::efEnsureDefaultStyleSheets(dir.path());
+    QCOMPARE(read(u"defaultarsive.xslt"_s), QByteArray("<eposta/>"));
 }
 
 QTEST_GUILESS_MAIN(TestEfLoader)
