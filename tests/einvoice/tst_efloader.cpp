@@ -526,6 +526,8 @@ private slots:
     void summarisedLines();
     void hotelViewsV3_data() { vp::test::engineRows("v3"); }
     void hotelViewsV3();
+    void accountingViewsV3_data() { accountingInvoicesLoad_data(); }
+    void accountingViewsV3();
     void missingInvoiceCurrencyOrUnit_data() { vp::test::engineRows("missing"); }
     void missingInvoiceCurrencyOrUnit();
     void checksBeforeSend_data();
@@ -881,6 +883,40 @@ void TestEfLoader::hotelViewsV3()
                      .arg(q.value(3).toString());
     QCOMPARE(lines, (QStringList { u"Havlu 2 20 ADET"_s, u"Dolap 1 0 ADET"_s }));
     QVERIFY(c.viewExists(u"QMUH_EFATIRS"_s));
+}
+
+// The older build's accounting views: the ledger's by its e-invoice state, the accounts' by the
+// invoice kinds of that build; their lines as the newer build gives them.
+void TestEfLoader::accountingViewsV3()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, ledger);
+    VP_FIXTURE_START(fx, startAccounting(engine, ledger, &whyNot));
+    vp::efCreateEInvoiceViews(vp::EfBuild::V3, nullptr, fx.c.get());
+    QVERIFY2(fx.failures().isEmpty(), qPrintable(fx.failures().join(u'\n')));
+    saveAccountingInvoices(*fx.c, ledger);
+    QVariantMap guest = accountingHeader(12, 0, u"GUEST"_s);
+    guest[u"EDEVLETDURUM"_s] = 0;
+    insertRow(*fx.c, u"FATURA"_s, guest);
+    QVariantMap cancelled = accountingHeader(13, 0, u"SATIS"_s);
+    cancelled[u"FIPTAL"_s] = 1;
+    insertRow(*fx.c, u"FATURA"_s, cancelled);
+    QSqlQuery q = fx.c->query(u"SELECT FATID, FISTURID, ONLINE FROM QMUH_EFATURA ORDER BY FATID"_s);
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    // The ledger's view has every invoice with a state; the accounts' only the sales kinds that
+    // are not cancelled.
+    QCOMPARE(ids, ledger ? (QList<int> { 10, 11, 12, 13 }) : (QList<int> { 10, 11, 12 }));
+    q = fx.c->query(u"SELECT SATIRNO, SATIRACIKLAMA, ARATOPLAM, TEV_ORAN FROM QMUH_EFATISL WHERE "
+                    u"FATID = 10 ORDER BY SATIRNO"_s);
+    QStringList lines;
+    while (q.next())
+        lines << u"%1 %2 %3 %4"_s.arg(q.value(0).toInt())
+                     .arg(q.value(1).toString())
+                     .arg(q.value(2).toDouble())
+                     .arg(q.value(3).toDouble());
+    QCOMPARE(lines, (QStringList { u"1 Havlu 100 0"_s, u"2 Dolap kiralama 90 0"_s }));
 }
 
 void TestEfLoader::missingInvoiceCurrencyOrUnit()
