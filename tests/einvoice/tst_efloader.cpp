@@ -26,6 +26,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class DenemeAdapter : public TEFaturaEntegratorBase
+{
+public:
+    QString EntegratorAdi() const override { return u"Deneme"_s; }
+};
+
 /// Records messages and gives the answer it was told to every question.
 class AnsweringInteraction : public vp::test::RecordingInteraction
 {
@@ -534,6 +540,8 @@ private slots:
     void checksBeforeSend();
     void branchSellerAndTestNumbers_data() { vp::test::engineRows("branch"); }
     void branchSellerAndTestNumbers();
+    void adapterSetUp_data() { vp::test::engineRows("adapter"); }
+    void adapterSetUp();
     void controllerUpkeep_data() { vp::test::engineRows("upkeep"); }
     void controllerUpkeep();
     void defaultStyleSheets();
@@ -1081,6 +1089,31 @@ void TestEfLoader::branchSellerAndTestNumbers()
     QCOMPARE(f->FatId, 6);
     QCOMPARE(f->AliciFirma.VergiNosu(), u"1111111111"_s);
     QCOMPARE(f->GonderenFirma.VergiNosu(), u"2222222222"_s);
+}
+
+// Setting the adapter up runs the controller's upkeep and lets the adapter find an invoice by its
+// UUID through the loader.
+void TestEfLoader::adapterSetUp()
+{
+    QFETCH(QString, engine);
+    vp::RegisterIntegratorClass(
+        u"TEFaturaIziBiz"_s, [] { return std::make_unique<DenemeAdapter>(); });
+    VP_FIXTURE_START(fx, startPark(engine, &whyNot));
+    TEFaturaEntegrator &ctl = *fx.ctl;
+    QVERIFY(!fx.c->columnExists(u"OTEL"_s, u"EFATURA_SUBEKODU"_s));
+    ctl.SetConfigValue(TEFaturaEntegrator::section(), u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl.SetConfigValue(TEFaturaEntegrator::section(), u"Entegrator Firmasi"_s, u"izibiz"_s);
+    QVERIFY(ctl.SetupIntegrator(true));
+    QVERIFY(fx.c->columnExists(u"OTEL"_s, u"EFATURA_SUBEKODU"_s));
+    saveParkInvoice(*fx.c, parkCases()[0].make());
+    TEFaturaEntegratorBase *a = ctl.Entegrator();
+    QVERIFY(a && a->OnGetFaturaByUUID);
+    std::unique_ptr<TEFFatura> f;
+    a->OnGetFaturaByUUID(u"3F2504E0-4F89-11D3-9A0C-0305E82C0001"_s, f);
+    QVERIFY(f);
+    QCOMPARE(f->FatId, 1);
+    a->OnGetFaturaByUUID(u"3F2504E0-4F89-11D3-9A0C-0305E82C9999"_s, f);
+    QVERIFY(!f);
 }
 
 // An older installation's password columns are too narrow for a sealed password: the controller's
