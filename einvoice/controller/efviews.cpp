@@ -230,7 +230,8 @@ QString efHostLineView(EfBuild build, bool summarised)
                u"FATISL L ON L.FATID = F.FATID LEFT OUTER JOIN STOK S ON S.STOKID = L.STOKID WHERE "
                u"ISNULL(F.FIPTAL, 0) = 0"_s;
     }
-    // The VAT of a line with withholding is taken on the withheld share, as the park books it.
+    // A withholding line's SATIRKDVTUTAR is taken on its withheld share; the loaders compute
+    // the VAT from the rate.
     const QString kdvTutar = u"(CASE WHEN ISNULL(L.TEVKIFATORANI, 0) <> 0 THEN L.TUTAR * "
                              u"L.TEVKIFATORANI / 100.0 ELSE L.TUTAR END) * L.KDV / 100.0"_s;
     const QString tevTutar = u"L.TUTAR * L.KDV / 100.0 * L.TEVKIFATORANI / 100.0"_s;
