@@ -4,9 +4,13 @@
 #include "core/secretseal.h"
 #include "core/tcorvanadb.h"
 #include "core/userinteraction.h"
+#include "einvoice/controller/efloader.h"
+#include "einvoice/controller/efupkeep.h"
+#include "einvoice/controller/efviews.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/integratorframe.h"
 #include "einvoice/util/eferror.h"
+#include "einvoice/util/effolders.h"
 #include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqldialect.h"
 
@@ -106,7 +110,8 @@ std::optional<EfHostKind> efHostKindOf(const QString &program)
     return std::nullopt;
 }
 
-TEFaturaEntegrator::TEFaturaEntegrator() = default;
+// The engine's upkeep makes the views of this controller's loaders.
+TEFaturaEntegrator::TEFaturaEntegrator() { vp::efInstallViewBuilder(); }
 
 TEFaturaEntegrator::~TEFaturaEntegrator()
 {
@@ -119,6 +124,7 @@ QString TEFaturaEntegrator::section() { return u"EFaturaEnt"_s; }
 QString TEFaturaEntegrator::testSection() { return u"EFaturaEnt - Test"_s; }
 
 int TEFaturaEntegrator::hostKind() { return module().hostKind; }
+void TEFaturaEntegrator::setHostKind(int kind) { module().hostKind = kind; }
 QString TEFaturaEntegrator::programName() { return module().programName; }
 SqlConnection *TEFaturaEntegrator::hostConnection() { return module().host.get(); }
 SqlConnection *TEFaturaEntegrator::accountingConnection() { return module().accounting.get(); }
@@ -212,6 +218,11 @@ bool TEFaturaEntegrator::SetupIntegrator(bool raiseErrors)
     ModuleState &m = module();
     TEFaturaEntegratorBase::SetLogConnection(
         m.accounting ? static_cast<SqlConnection *>(m.accounting.get()) : m.host.get());
+    vp::efControllerUpkeep();
+    vp::efEnsureDefaultStyleSheets(vp::efProgramFolder());
+    a.OnGetFaturaByUUID = [this](const QString &uuid, std::unique_ptr<TEFFatura> &invoice) {
+        GetFaturaByUUID(*this, uuid, invoice);
+    };
     a.OnSetLastDocumentNo = [this](const QString &belgeNo, const QString &belgeTipi) {
         SetConfigValue(section(), belgeTipi + u" Son Alinan Belge No"_s, belgeNo);
     };

@@ -73,6 +73,8 @@ public:
 
     // Module-wide state: one value for every controller of the program.
     static int hostKind();
+    /// The loaders of the park host switch the module to it for the rest of the run.
+    static void setHostKind(int kind);
     static QString programName();
     static vp::sql::SqlConnection *hostConnection();
     static vp::sql::SqlConnection *accountingConnection();

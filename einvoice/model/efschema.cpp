@@ -91,7 +91,7 @@ namespace {
             { u"EFATURA_PKUTUSU"_s, u"nvarchar(250)"_s },
             { u"EFATURA_WSDL"_s, u"nvarchar(250)"_s },
             { u"EFATURA_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EFATURA_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EFATURA_PAROLA"_s, u"nvarchar(250)"_s },
             { u"TSICILNO"_s, u"NVARCHAR(50)"_s },
             { u"MERSISNO"_s, u"NVARCHAR(50)"_s },
             { u"EMAIL"_s, u"NVARCHAR(200)"_s },
@@ -101,7 +101,7 @@ namespace {
             { u"EARSIV_KASAKODU"_s, u"nvarchar(250)"_s },
             { u"EARSIV_WSDL"_s, u"nvarchar(250)"_s },
             { u"EARSIV_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EARSIV_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EARSIV_PAROLA"_s, u"nvarchar(250)"_s },
         };
         return columns;
     }
@@ -127,7 +127,7 @@ namespace {
             { u"EFATURA_ONLINE_PREFIKS"_s, u"nvarchar(3)"_s },
             { u"EFATURA_WSDL"_s, u"nvarchar(250)"_s },
             { u"EFATURA_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EFATURA_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EFATURA_PAROLA"_s, u"nvarchar(250)"_s },
             { u"WEB"_s, u"nvarchar(200)"_s },
             { u"EMAIL"_s, u"nvarchar(200)"_s },
             { u"EARSIV_PREFIKS"_s, u"nvarchar(3)"_s },
@@ -135,7 +135,7 @@ namespace {
             { u"EARSIV_KASAKODU"_s, u"nvarchar(250)"_s },
             { u"EARSIV_WSDL"_s, u"nvarchar(250)"_s },
             { u"EARSIV_KULLANICI"_s, u"nvarchar(50)"_s },
-            { u"EARSIV_PAROLA"_s, u"nvarchar(50)"_s },
+            { u"EARSIV_PAROLA"_s, u"nvarchar(250)"_s },
         };
         return columns;
     }
@@ -475,8 +475,14 @@ namespace {
 
     void widenAciklama(sql::SqlConnection *c, const QString &table)
     {
-        if (c && c->columnExists(table, u"EFATURAACIKLAMA"_s))
-            c->widenTextColumn(table, u"EFATURAACIKLAMA"_s, 1200);
+        if (!c || !c->tableExists(table))
+            return;
+        // Only a narrower column is altered: PostgreSQL alters no column that a view reads.
+        for (const sql::ColumnInfo &info : c->columnInfo(table)) {
+            if (info.name.compare(u"EFATURAACIKLAMA"_s, Qt::CaseInsensitive) == 0
+                && info.length >= 0 && info.length < 1200)
+                c->widenTextColumn(table, u"EFATURAACIKLAMA"_s, 1200);
+        }
     }
 
     void fillMap(sql::SqlConnection &c, const QString &table, const QStringList &names)

@@ -195,9 +195,11 @@ private slots:
     {
         QFETCH(QString, engine);
         VP_EF_FIXTURE(fx, engine);
-        // The schema upkeep on the new connection gives its notices, nothing else.
+        // The schema upkeep on the new connection gives its notices, nothing else; a database
+        // without the host's invoice tables cannot hold the e-invoice views, which it says.
         for (const QString &m : std::as_const(fx.ui.messages))
-            QVERIFY2(m.contains(u"oluşturulacak"_s), qPrintable(m));
+            QVERIFY2(
+                m.contains(u"oluşturulacak"_s) || m.startsWith(u"View Oluştur ("_s), qPrintable(m));
         QVERIFY(TEFaturaEntegrator::hostConnection());
         QVERIFY(!TEFaturaEntegrator::accountingConnection());
         QCOMPARE(TEFaturaEntegrator::hostKind(), 1);
