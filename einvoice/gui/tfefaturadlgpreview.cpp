@@ -21,7 +21,9 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +34,40 @@ QString &lastPreviewFile()
     static QString file;
     return file;
 }
+
+// The page shows what the style sheet made and nothing else it names: pictures written into the
+// page, and files of the folder the rendering allowed (the program's own sheets' pictures).
+QByteArray dataUrlBytes(const QUrl &url)
+{
+    const QByteArray text = url.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0)
+        return {};
+    const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    return text.left(comma).endsWith(";base64") ? QByteArray::fromBase64(payload) : payload;
+}
+
+class PreviewBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QString resourceFolder;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (name.scheme() == u"data")
+            return dataUrlBytes(name);
+        if (resourceFolder.isEmpty() || (!name.isRelative() && !name.isLocalFile()))
+            return {};
+        const QString path
+            = name.isLocalFile() ? name.toLocalFile() : QDir(resourceFolder).filePath(name.path());
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || !canonical.startsWith(resourceFolder))
+            return {};
+        return QTextBrowser::loadResource(type, QUrl::fromLocalFile(canonical));
+    }
+};
 
 void writeNewFile(const QString &path, const QByteArray &bytes)
 {
@@ -69,7 +105,7 @@ TFEFaturaDlgPreview::TFEFaturaDlgPreview(QWidget *parent)
     dxBarSubItem1->setPopupMode(QToolButton::InstantPopup);
     dxBarManager1Bar1->addWidget(dxBarSubItem1);
 
-    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1 = new PreviewBrowser(this);
     WebBrowser1->setObjectName(u"WebBrowser1"_s);
     // The page is what the style sheet made of the document; nothing it links to is fetched.
     WebBrowser1->setOpenLinks(false);
@@ -91,6 +127,7 @@ void TFEFaturaDlgPreview::Navigate(const QString &fileName)
 {
     m_page = vp::efRenderDocumentFile(fileName, vp::efProgramFolder());
     m_file = fileName;
+    static_cast<PreviewBrowser *>(WebBrowser1)->resourceFolder = m_page.resourceFolder;
     WebBrowser1->setHtml(m_page.html);
 }
 

@@ -360,6 +360,7 @@ namespace {
         EfHtml html;
         html.bytes = serialized(result, style);
         html.html = serializedUtf8(result, style);
+        html.resourceFolder = state.readableFolder;
         return html;
     }
 

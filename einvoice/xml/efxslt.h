@@ -13,6 +13,9 @@ struct EfHtml
 {
     QString html;
     QByteArray bytes;
+    /// The folder (canonical, with a trailing "/") whose files the page may show, such as the
+    /// pictures of the program's own sheets; empty when the page may show no file.
+    QString resourceFolder;
 };
 
 /// Renders the document with a style sheet given as text. The sheet and what it imports may

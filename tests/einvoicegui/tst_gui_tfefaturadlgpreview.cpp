@@ -8,10 +8,12 @@
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/park/modalsupport.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using namespace vp;
@@ -47,6 +51,17 @@ const QByteArray kDefaultSheet
       "<xsl:template match=\"/\"><html><body><h1>E-Fatura Görüntüsü</h1>"
       "<p id=\"no\"><xsl:value-of select=\"/i:Invoice/cbc:ID\"/></p></body></html>"
       "</xsl:template></xsl:stylesheet>";
+
+QByteArray png()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace
 
@@ -164,6 +179,44 @@ private slots:
         QCOMPARE(error, u"Stil sayfasının \"/etc/hostname\" dosyasını okumasına izin verilmedi."_s);
         QTest::qWait(100);
         QVERIFY(!opened);
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<bool>("ownSheet");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("shown");
+        const QString outside
+            = QFileInfo(QDir::tempPath() + u"/vp-outside.png"_s).absoluteFilePath();
+        const QString data = u"data:image/png;base64,"_s + QString::fromLatin1(png().toBase64());
+        QTest::newRow("own-sheet-folder-picture") << true << u"logo.png"_s << true;
+        QTest::newRow("own-sheet-picture-outside") << true << u"../vp-outside.png"_s << false;
+        QTest::newRow("own-sheet-absolute-outside") << true << outside << false;
+        QTest::newRow("own-sheet-file-url-outside")
+            << true << QUrl::fromLocalFile(outside).toString() << false;
+        QTest::newRow("own-sheet-network") << true << u"http://127.0.0.1:9/logo.png"_s << false;
+        QTest::newRow("own-sheet-data") << true << data << true;
+        QTest::newRow("received-sheet-folder-picture") << false << u"logo.png"_s << false;
+        QTest::newRow("received-sheet-data") << false << data << true;
+    }
+
+    // The page shows the pictures written into it, and files of the program folder only when
+    // the program's own sheet names them.
+    void pictures()
+    {
+        QFETCH(bool, ownSheet);
+        QFETCH(QString, source);
+        QFETCH(bool, shown);
+        writeFile(program() + u"logo.png"_s, png());
+        writeFile(QDir::tempPath() + u"/vp-outside.png"_s, png());
+        std::unique_ptr<TEFFatura> inv = invoice();
+        if (!ownSheet)
+            inv->XSLT = QString::fromLatin1(kDefaultSheet);
+        auto dialog = std::make_unique<TFEFaturaDlgPreview>();
+        dialog->Navigate(efProgramFolder() + inv->BuildPreviewFile());
+        const QVariant picture
+            = dialog->WebBrowser1->loadResource(QTextDocument::ImageResource, QUrl(source));
+        QCOMPARE(picture.isValid() && !picture.toByteArray().isEmpty(), shown);
     }
 
     void printToPdf()
