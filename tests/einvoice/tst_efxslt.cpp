@@ -240,6 +240,11 @@ private slots:
                 + sheetWith("<p>&s;</p>")
             << named
             << u"Stil sayfası DOCTYPE bildirimi içeriyor; güvenlik nedeniyle kullanılmıyor."_s;
+        QTest::newRow("received-sheet-doctype")
+            << u"tmp.xslt"_s
+            << QByteArray("<!DOCTYPE xsl:stylesheet [<!ENTITY a \"a\">]>") + sheetWith("<p>&a;</p>")
+            << documentNaming("tmp.xslt")
+            << u"Stil sayfası DOCTYPE bildirimi içeriyor; güvenlik nedeniyle kullanılmıyor."_s;
         QTest::newRow("document-outside-folder")
             << u"default.xslt"_s
             << sheetWith("<p><xsl:value-of select=\"document('../outside/secret.xml')\"/></p>")

@@ -8,6 +8,7 @@
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/park/modalsupport.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -93,6 +94,18 @@ private:
         return dialog;
     }
 
+    // What the user types into the name field: selectFile() leaves a focused field alone, and
+    // a file the list selected once it was read (the proposed one) counts before the field
+    // unless typing, with the field focused, let it go.
+    static void typeFileName(QFileDialog *d, const QString &name)
+    {
+        auto *edit = d->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(edit);
+        for (QAbstractItemView *view : d->findChildren<QAbstractItemView *>())
+            view->clearSelection();
+        edit->setText(name);
+    }
+
     static void answerSaveDialog(const QString &name)
     {
         vp::test::whenModal<QFileDialog>([name](QFileDialog *d) {
@@ -100,7 +113,7 @@ private:
                 d->reject();
                 return;
             }
-            d->selectFile(name);
+            typeFileName(d, name);
             static_cast<QDialog *>(d)->accept();
         });
     }
@@ -177,7 +190,6 @@ private slots:
             error = e.message();
         }
         QCOMPARE(error, u"Stil sayfasının \"/etc/hostname\" dosyasını okumasına izin verilmedi."_s);
-        QTest::qWait(100);
         QVERIFY(!opened);
     }
 
@@ -264,7 +276,7 @@ private slots:
         vp::test::whenModal<QFileDialog>([&](QFileDialog *d) {
             proposedFolder = d->directory().absolutePath();
             proposedName = d->selectedFiles().value(0);
-            d->selectFile(typed);
+            typeFileName(d, typed);
             static_cast<QDialog *>(d)->accept();
         });
         dialog->dxBarButton3->trigger();
@@ -294,7 +306,7 @@ private slots:
         QString proposed;
         vp::test::whenModal<QFileDialog>([&](QFileDialog *d) {
             proposed = d->selectedFiles().value(0);
-            d->selectFile(u"kopya.xml"_s);
+            typeFileName(d, u"kopya.xml"_s);
             static_cast<QDialog *>(d)->accept();
         });
         dialog->dxBarButton4->trigger();
