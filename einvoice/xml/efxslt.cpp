@@ -41,6 +41,7 @@ namespace {
     struct Render
     {
         QString readableFolder; // canonical, with a trailing "/"; empty: no file may be read
+        QString sheetUrl; // the sheet's own place, which document('') names
         QString refusal;
         QStringList errors;
     };
@@ -135,9 +136,27 @@ namespace {
         return canonical;
     }
 
+    // document('') and document('#...') name the sheet itself, which libxslt takes from memory
+    // once the load gives nothing; no file is read for them.
+    bool isSheetItself(const QString &reference)
+    {
+        if (reference.isEmpty() || reference.startsWith(u'#'))
+            return true;
+        if (!t_render || t_render->sheetUrl.isEmpty())
+            return false;
+        if (reference == t_render->sheetUrl)
+            return true;
+        const QString canonical = QFileInfo(localPath(reference)).canonicalFilePath();
+        return !canonical.isEmpty()
+            && canonical == QFileInfo(t_render->sheetUrl).canonicalFilePath();
+    }
+
     int checkRead(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char *value)
     {
-        return permittedRead(QString::fromUtf8(value)).isEmpty() ? 0 : 1;
+        const QString reference = QString::fromUtf8(value);
+        if (isSheetItself(reference))
+            return 1;
+        return permittedRead(reference).isEmpty() ? 0 : 1;
     }
 
     int forbidNetworkRead(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char *value)
@@ -233,6 +252,8 @@ namespace {
     xmlDocPtr safeLoader(const xmlChar *uri, xmlDictPtr dict, int, void *, xsltLoadType type)
     {
         const QString reference = QString::fromUtf8(reinterpret_cast<const char *>(uri));
+        if (isSheetItself(reference))
+            return nullptr;
         const QString path = permittedRead(reference);
         if (path.isEmpty())
             return nullptr;
@@ -320,6 +341,7 @@ namespace {
     {
         Render state;
         state.readableFolder = canonicalFolder(readableFolder);
+        state.sheetUrl = sheetUrl;
         xsltSecurityPrefsPtr prefs = securityPrefs();
         RenderScope scope(state);
 

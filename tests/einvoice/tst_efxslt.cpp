@@ -356,6 +356,36 @@ private slots:
         QCOMPARE(filesBelow(site.root.path()), before);
     }
 
+    // A sheet may look itself up (document('')), also one that may read no file.
+    void sheetReadsItself_data()
+    {
+        QTest::addColumn<QString>("sheetName");
+        QTest::newRow("own-sheet") << u"default.xslt"_s;
+        QTest::newRow("received-sheet") << u"tmp.xslt"_s;
+        QTest::newRow("embedded-sheet") << QString();
+    }
+
+    void sheetReadsItself()
+    {
+        QFETCH(QString, sheetName);
+        Site site;
+        const QByteArray sheet = "<xsl:stylesheet version=\"1.0\" "
+                                 "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+                                 "xmlns:t=\"urn:x-tablo\"><t:ad kod=\"SATIS\">Satış</t:ad>"
+                                 "<xsl:template match=\"/\"><p><xsl:value-of "
+                                 "select=\"document('')/*/t:ad[@kod='SATIS']\"/></p>"
+                                 "</xsl:template></xsl:stylesheet>";
+        EfHtml html;
+        if (sheetName.isEmpty()) {
+            html = efRenderHtml("<Invoice/>", QString(), sheet, QString(), QString());
+        } else {
+            writeFile(site.program + sheetName, sheet);
+            writeFile(site.program + u"inv.xml"_s, documentNaming(sheetName.toUtf8()));
+            html = efRenderDocumentFile(site.program + u"inv.xml"_s, site.program);
+        }
+        QVERIFY2(html.html.contains(u"Satış"_s), qPrintable(html.html));
+    }
+
     // The same guard when the sheet comes as text, as a received invoice's sheet does.
     void sheetAsText()
     {
