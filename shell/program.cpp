@@ -6,6 +6,7 @@
 #include "core/loginstate.h"
 #include "core/programidentity.h"
 #include "core/tfsdm.h"
+#include "einvoice/gui/tfefaturadlgpreview.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/languagemenu.h"
 #include "forms/gui/languagescreens.h"
@@ -177,6 +178,7 @@ int runProgram(int argc, char **argv, const ProgramHooks &hooks)
             return choice.exec() == QDialog::Accepted;
         });
         registerProgramScreens(formRegistry());
+        registerEInvoiceDialogs();
         installHelpWindow();
         installFormOpenHook(sdm);
 
