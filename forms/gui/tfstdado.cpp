@@ -201,8 +201,6 @@ void TFStdAdo::buildLayout()
     DBG->setObjectName(u"DBG"_s);
     DBG->setDataSet(&tDBG);
     DBG->view()->setItemDelegate(new DrawStripedGridCell(DBG->view()));
-    DBG->view()->horizontalHeader()->setStyleSheet(
-        u"QHeaderView::section { background: #800000; color: white; font-weight: bold; }"_s);
     DBG->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBG->view(), &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PupM->popup(DBG->view()->viewport()->mapToGlobal(at)); });
@@ -356,6 +354,10 @@ void TFStdAdo::buildLayout()
     DBD->view()->setItemDelegate(new DrawStripedGridCell(DBD->view()));
     connect(DBD->view(), &QAbstractItemView::doubleClicked, this,
         [this] { runGuarded([this] { BitBtn3Click(); }); });
+    // A value a grid's dataset refuses is shown; the cell keeps the row's value.
+    for (vp::ListGrid *grid : { DBG, RDBD.data(), DBD.data() })
+        connect(grid, &vp::ListGrid::writeFailed, this,
+            [this](const QString &message) { m_sdm.ShowMessageForm(message); });
     d->addWidget(DBD, 1);
     auto *gb1 = new QWidget(TSD);
     gb1->setObjectName(u"GB1"_s);
@@ -764,8 +766,8 @@ void TFStdAdo::RFOlustur()
         left += label->width();
         QWidget *editor = nullptr;
         if (f.role == vp::FieldRole::Lookup) {
+            // Filled from the looked-up rows whenever the editors show a row.
             auto *combo = new QComboBox(SCB);
-            combo->setEditable(true);
             combo->setGeometry(left, top, 250, 21);
             editor = combo;
         } else if (f.kind == vp::FieldKind::Boolean) {
@@ -853,8 +855,12 @@ void TFStdAdo::applyGridLayout(vp::ListGrid *grid)
     if (!set || layout.isEmpty())
         return;
     QHeaderView *header = grid->view()->horizontalHeader();
+    // A closed dataset has no columns; their looks wait for its opening.
+    if (header->count() == 0)
+        return;
     for (int c = 0; c < header->count(); ++c)
         header->setSectionHidden(c, true);
+    grid->clearColumnLooks();
     int visual = 0;
     for (const auto &[name, column] : layout) {
         int c = -1;
@@ -867,7 +873,45 @@ void TFStdAdo::applyGridLayout(vp::ListGrid *grid)
         header->setSectionHidden(c, false);
         header->moveSection(header->visualIndex(c), visual++);
         header->resizeSection(c, column.second);
+        // The detail grid's titles white on navy, the record grid's white on blue.
+        vp::ColumnLook look;
+        look.titleBackground = grid == RDBD ? QColor(0x00, 0x00, 0xFF) : QColor(0x00, 0x00, 0x80);
+        look.titleColor = Qt::white;
+        look.titleFont = QFont(u"Arial"_s, 9);
+        look.hasTitleFont = true;
+        look.editButton = grid == RDBD && set->field(c).FieldName.toUpper() == m_editButtonColumn;
+        prepareColumn(grid, name, look);
     }
+    if (grid == RDBD)
+        grid->setAutoOpenColumn(m_autoOpenColumn);
+}
+
+void TFStdAdo::prepareColumn(vp::ListGrid *grid, const QString &fieldName, vp::ColumnLook look)
+{
+    TDDSet *set = grid->dataSet();
+    const TDDField *f = set ? set->findField(fieldName) : nullptr;
+    if (f) {
+        using K = vp::FieldKind;
+        // A time of day is typed without the date mask.
+        if ((f->kind == K::Date || f->kind == K::DateTime)
+            && !f->FieldName.toUpper().contains(u"SAAT"_s) && fieldTag(*set, f->FieldName) != 9)
+            look.editMask = u"00.00.9999;_"_s;
+        if (f->kind == K::SmallInt || f->kind == K::Integer || f->kind == K::Float
+            || f->kind == K::Currency || f->kind == K::AutoInc)
+            look.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (f->kind == K::Boolean && set->displayValues(f->FieldName).isEmpty())
+            set->setDisplayValues(f->FieldName, u"Evet;Hayır"_s);
+        if (f->role != vp::FieldRole::Data) {
+            look.titleColor = QColor(0xFF, 0xFF, 0x00);
+            if (!look.color.isValid() && f->role == vp::FieldRole::Lookup) {
+                look.color = QColor(0xFF, 0xFF, 0x80);
+            } else if (!look.color.isValid()) {
+                look.color = QColor(0x80, 0xFF, 0xFF);
+                look.titleColor = QColor(0x00, 0x00, 0xFF);
+            }
+        }
+    }
+    grid->setColumnLook(fieldName, look);
 }
 
 void TFStdAdo::readTabSettings(vp::IniFile &ini)
@@ -936,6 +980,7 @@ void TFStdAdo::applyColumnLayout()
     if (!set || m_columns.isEmpty() || !DBG->dataModel() || DBG->dataModel()->columnCount() == 0)
         return;
     QHeaderView *header = DBG->view()->horizontalHeader();
+    DBG->clearColumnLooks();
     for (int i = 0; i < m_columns.size(); ++i) {
         if (set->findField(m_columns[i]) && !m_captions[i].isNull())
             set->setDisplayLabel(m_columns[i], m_captions[i]);
@@ -950,6 +995,13 @@ void TFStdAdo::applyColumnLayout()
         header->setSectionHidden(c, false);
         header->moveSection(header->visualIndex(c), visual++);
         header->resizeSection(c, m_widths[i]);
+        vp::ColumnLook look;
+        look.titleBackground = QColor(0x80, 0x00, 0x00);
+        look.titleColor = Qt::white;
+        look.titleFont = DBG->font();
+        look.titleFont.setBold(true);
+        look.hasTitleFont = true;
+        prepareColumn(DBG, m_columns[i], look);
     }
     for (int c = 0; c < set->fieldCount(); ++c) {
         QLineEdit *e = DBG->filterEditor(c);
@@ -2128,7 +2180,11 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *key)
             if (!bound.isEmpty() && listHasRow()) {
                 if (set->state() == vp::DataSetState::Browse)
                     set->edit();
-                if (TDDField *f = set->findField(bound))
+                TDDField *f = set->findField(bound);
+                // A lookup value is emptied through its key field.
+                if (f && f->role == vp::FieldRole::Lookup)
+                    f = set->findField(f->KeyFields);
+                if (f && f->isDataField())
                     f->Clear();
             }
             return true;
