@@ -464,11 +464,6 @@ void TFStdAdo::FormShow()
     openListAtShow();
     openRecordGridAtShow();
 
-    // Focus by open mode; only visible controls.
-    if (m_openMode == 0 && EAra->isVisible())
-        EAra->setFocus();
-    else if (m_openMode == 2 && EAraD && EAraD->isVisible())
-        EAraD->setFocus();
     m_chosen = false;
 
     // Pages without content go for the form's lifetime.
@@ -497,9 +492,36 @@ void TFStdAdo::FormShow()
     if (page == 2 && !TSD)
         page = 0;
     PC->setCurrentWidget(page == 1 ? TSR.data() : page == 2 ? TSD.data() : TSG.data());
-    const QString caption = page == 0 ? m_listCaption : page == 1 ? m_cardCaption : m_detailCaption;
+    const QString caption = page == 0 ? m_listCaption
+        : page == 1                   ? m_cardCaption
+                                      : expandedDetailCaption();
     if (!caption.isEmpty())
         Panel1->setTitle(caption);
+    if (page == 1)
+        loadEditors();
+    else if (page == 2)
+        BtnDetayClick();
+    // Focus by open mode once its page shows; only visible controls.
+    if (page == 0 && EAra->isVisible()) {
+        EAra->setFocus();
+    } else if (page == 1) {
+        // The page's first editor, as a record shown from the list has it; the record grid
+        // taking the focus would save a row being added.
+        QWidget *first = m_editors.first();
+        const bool focused = first && first->isVisible() && first->isEnabled();
+        if (focused)
+            first->setFocus();
+        for (QWidget *w = TSR->nextInFocusChain(); !focused && w && w != TSR;
+             w = w->nextInFocusChain()) {
+            if (TSR->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus();
+                break;
+            }
+        }
+    } else if (page == 2 && EAraD && EAraD->isVisible()) {
+        EAraD->setFocus();
+    }
 
     ApplyFormRights(vp::loginState().userCode, windowTitle(), StdMenu);
     TDDSet *set = listSet();

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -390,6 +391,40 @@ private slots:
         q = sdm.DB.query(u"SELECT GRUPKODU FROM STOK WHERE STOKID = 1"_s);
         QVERIFY(q.next());
         QVERIFY(q.value(0).isNull());
+    }
+
+    void opensOnItsPage_data() { vp::test::engineRows("open mode"); }
+    void opensOnItsPage()
+    {
+        QFETCH(QString, engine);
+        VP_COLUMNS_FIXTURE(engine);
+        {
+            // On the record page: the current row in its editors, the record grid open, the
+            // focus in the page's first editor.
+            TFStok form(sdm);
+            form.setOpenMode(1);
+            form.resize(1000, 600);
+            form.show();
+            QCOMPARE(form.currentPage(), 1);
+            QCOMPARE(form.Panel1->title(), u"Stoklar"_s);
+            QCOMPARE(form.SCB->findChild<QLineEdit *>(u"EKODU"_s)->text(), u"S1"_s);
+            QVERIFY(form.lines.isActive());
+            QCOMPARE(form.focusWidget(), form.SCB->findChild<QWidget *>(u"ESTOKID"_s));
+        }
+        // On the detail page: the detail open with its balance, the caption with the row's
+        // values, the focus in the detail's search box; "Kapat" ends the form with OK.
+        TFStok form(sdm);
+        form.setOpenMode(2);
+        form.resize(1000, 600);
+        form.show();
+        QCOMPARE(form.currentPage(), 2);
+        QVERIFY(form.moves.isActive());
+        QCOMPARE(form.moves.recordCount(), 2);
+        QCOMPARE(form.Panel1->title(), u"Hareketler S1"_s);
+        QCOMPARE(form.focusWidget(), form.EAraD.data());
+        form.BitBtn1->click();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 };
 
