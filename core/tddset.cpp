@@ -162,7 +162,10 @@ void TDDField::setTypedText(const QString &text)
             setValue(QVariant());
             return;
         }
-        const QString typed = text.trimmed();
+        // Blanks a mask leaves in a day or month typed with one digit do not count.
+        QString typed = text.trimmed();
+        if (!typed.contains(u':'))
+            typed.remove(u' ').remove(u'_');
         QDateTime at = QDateTime::fromString(typed, u"dd.MM.yyyy HH:mm:ss"_s);
         if (!at.isValid())
             at = QDateTime(QDate::fromString(typed, u"d.M.yyyy"_s), QTime(0, 0));

@@ -97,7 +97,8 @@ void fill(TCorvanaDB &db)
     for (const vp::TableDef &t : { vp::tables::formlar(), vp::tables::userd(),
              vp::tables::sayaclar(), grupTable(), stokTable(), hareketTable() })
         vp::ensureTable(db, t);
-    for (const QString &r : { u"'B','Buzdolabı'"_s, u"'A','Ayakkabı'"_s, u"'C','Çanta'"_s })
+    // The codes' order is not the names'.
+    for (const QString &r : { u"'A','Çanta'"_s, u"'B','Ayakkabı'"_s, u"'C','Buzdolabı'"_s })
         db.execute(u"INSERT INTO GRUP (GRUPKODU,GRUPADI) VALUES ("_s + r + u')');
     db.execute(u"INSERT INTO STOK (STOKID,KODU,TARIH,FIYAT,AKTIF,GRUPKODU) VALUES "
                "(1,'S1',NULL,10.5,1,'A')"_s);
@@ -372,9 +373,9 @@ private slots:
         auto *box = form.SCB->findChild<QComboBox *>(u"EGRUP"_s);
         QVERIFY(box);
         // Filled from the looked-up rows, showing the row's group.
-        QCOMPARE(items(box), (QStringList { u"Ayakkabı"_s, u"Buzdolabı"_s, u"Çanta"_s }));
-        QCOMPARE(box->currentText(), u"Buzdolabı"_s);
-        box->setCurrentIndex(box->findText(u"Çanta"_s));
+        QCOMPARE(items(box), (QStringList { u"Çanta"_s, u"Ayakkabı"_s, u"Buzdolabı"_s }));
+        QCOMPARE(box->currentText(), u"Ayakkabı"_s);
+        box->setCurrentIndex(box->findText(u"Buzdolabı"_s));
         form.BtnKaydetClick();
         QSqlQuery q = sdm.DB.query(u"SELECT GRUPKODU FROM STOK WHERE STOKID = 2"_s);
         QVERIFY(q.next());
@@ -383,7 +384,7 @@ private slots:
         // Delete in the box empties the group.
         set.setCurrentRow(0);
         form.EditRecClick();
-        QCOMPARE(box->currentText(), u"Ayakkabı"_s);
+        QCOMPARE(box->currentText(), u"Çanta"_s);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Delete);
         QVERIFY(set.fieldByName(u"GRUPKODU"_s).IsNull());
