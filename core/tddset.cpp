@@ -169,6 +169,9 @@ void TDDField::setTypedText(const QString &text)
         QDateTime at = QDateTime::fromString(typed, u"dd.MM.yyyy HH:mm:ss"_s);
         if (!at.isValid())
             at = QDateTime(QDate::fromString(typed, u"d.M.yyyy"_s), QTime(0, 0));
+        // A value written as the database writes it is taken as well.
+        if (!at.isValid())
+            at = QDateTime::fromString(typed, Qt::ISODate);
         if (!at.isValid()) {
             const QString label = m_set ? m_set->displayLabel(FieldName) : FieldName;
             throw vp::sql::SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(label, text));
