@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
@@ -81,20 +80,7 @@ protected:
             painter->setFont(look.titleFont);
         const QString text
             = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-        QRect textRect = title.adjusted(3, 0, -3, 0);
-        if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
-            // The sort order shows as in the plain titles.
-            QStyleOptionHeader arrow;
-            arrow.initFrom(this);
-            arrow.rect = QRect(title.right() - 14, title.center().y() - 4, 9, 8);
-            arrow.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder
-                ? QStyleOptionHeader::SortDown
-                : QStyleOptionHeader::SortUp;
-            arrow.palette.setColor(QPalette::ButtonText, painter->pen().color());
-            style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
-            textRect.setRight(arrow.rect.left() - 2);
-        }
-        painter->drawText(textRect, int(look.titleAlignment), text);
+        painter->drawText(title.adjusted(3, 0, -3, 0), int(look.titleAlignment), text);
         painter->restore();
     }
 
