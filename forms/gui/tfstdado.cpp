@@ -1036,6 +1036,12 @@ void TFStdAdo::applyColumnLayout()
                 : QString());
         const bool dateTime = f.kind == vp::FieldKind::Date || f.kind == vp::FieldKind::DateTime;
         e->setProperty("vpTag", dateTime && header->sectionSize(c) > 55 ? 99 : 0);
+        // Editors to type in are light yellow, the others in the button face.
+        QPalette colours = e->palette();
+        colours.setColor(QPalette::Base,
+            e->isEnabled() ? QColor(0xFC, 0xFD, 0xC8) : colours.color(QPalette::Button));
+        e->setPalette(colours);
+        e->setFrame(false);
     }
     if (!m_listWasOpen && m_openMode == 0 && m_dateFilter && cbTarihFiltreVar->isChecked()) {
         if (QLineEdit *e = filterEditor(m_dateField); e && e->text().isEmpty())

@@ -220,6 +220,16 @@ private slots:
             QVERIFY2(look.color == colour, qPrintable(field));
             QVERIFY2(look.titleBackground == maroon && look.titleFont.bold(), qPrintable(field));
         }
+        // The filter editors above the columns: light yellow to type in, none on a calculated
+        // column.
+        QCOMPARE(form.filterEditor(u"KODU"_s)->palette().color(QPalette::Base),
+            QColor(0xFC, 0xFD, 0xC8));
+        QVERIFY(form.filterEditor(u"GRUP"_s)->isEnabled());
+        QLineEdit *calculated = form.filterEditor(u"KDVLI"_s);
+        QVERIFY(!calculated->isEnabled());
+        QCOMPARE(calculated->palette().color(QPalette::Base),
+            calculated->palette().color(QPalette::Button));
+
         // A date field with the tag 9 is typed without the mask.
         TFStdAdo::setFieldTag(form.tDBG, u"TARIH"_s, 9);
         form.AlanlariOku();
