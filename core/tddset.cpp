@@ -154,6 +154,31 @@ void TDDField::setTypedText(const QString &text)
         setValue(isWholeNumberKind(kind) ? QVariant(qint64(*number)) : QVariant(*number));
         return;
     }
+    if (kind == FieldKind::Date || kind == FieldKind::DateTime) {
+        // A date mask left empty holds only its separators.
+        QString bare = text;
+        bare.remove(u'.').remove(u':').remove(u'_');
+        if (bare.trimmed().isEmpty()) {
+            setValue(QVariant());
+            return;
+        }
+        // Blanks a mask leaves in a day or month typed with one digit do not count.
+        QString typed = text.trimmed();
+        if (!typed.contains(u':'))
+            typed.remove(u' ').remove(u'_');
+        QDateTime at = QDateTime::fromString(typed, u"dd.MM.yyyy HH:mm:ss"_s);
+        if (!at.isValid())
+            at = QDateTime(QDate::fromString(typed, u"d.M.yyyy"_s), QTime(0, 0));
+        // A value written as the database writes it is taken as well.
+        if (!at.isValid())
+            at = QDateTime::fromString(typed, Qt::ISODate);
+        if (!at.isValid()) {
+            const QString label = m_set ? m_set->displayLabel(FieldName) : FieldName;
+            throw vp::sql::SqlError(u"%1 alanına geçersiz değer: \"%2\""_s.arg(label, text));
+        }
+        setValue(at);
+        return;
+    }
     setValue(text.isEmpty() ? QVariant() : QVariant(text));
 }
 
@@ -979,6 +1004,16 @@ void TDDSet::setFilter(const QString &filter)
 void TDDSet::setDisplayLabel(const QString &fieldName, const QString &label)
 {
     m_displayLabels.insert(fieldName.toUpper(), label);
+}
+
+void TDDSet::setDisplayValues(const QString &fieldName, const QString &values)
+{
+    m_displayValues.insert(fieldName.toUpper(), values);
+}
+
+QString TDDSet::displayValues(const QString &fieldName) const
+{
+    return m_displayValues.value(fieldName.toUpper());
 }
 
 QString TDDSet::displayLabel(const QString &fieldName) const

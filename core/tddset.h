@@ -103,8 +103,9 @@ public:
     /// Sets the value of the current row; a browsing dataset with AutoEdit goes into edit first.
     void setValue(const QVariant &value);
     /// The value as a user typed it into a field: a number read with a comma or a point as
-    /// the decimal sign (ParseTypedNumber), an empty text as NULL. Text that is no number of
-    /// the field's kind throws vp::sql::SqlError naming the field's label.
+    /// the decimal sign (ParseTypedNumber), a date as dd.MM.yyyy (with or without its time),
+    /// an empty text (or an empty date mask) as NULL. Text that is no number or date of the
+    /// field's kind throws vp::sql::SqlError naming the field's label.
     void setTypedText(const QString &text);
     /// The value as a field shows it for typing: numbers with the program's decimal sign.
     QString typedText() const;
@@ -204,6 +205,10 @@ public:
     /// The caption a grid shows over a field (kept across reopens); the field name when none.
     void setDisplayLabel(const QString &fieldName, const QString &label);
     QString displayLabel(const QString &fieldName) const;
+    /// The texts a grid shows for a Boolean field, "true text;false text" (kept across
+    /// reopens); empty when none are set.
+    void setDisplayValues(const QString &fieldName, const QString &values);
+    QString displayValues(const QString &fieldName) const;
     static QString TableNameFromSql(const QString &sql);
     /// Close, clear the command text unless kept, open: how a changed filter is applied.
     static void ReopenDataSet(TDDSet &dataSet);
@@ -439,6 +444,7 @@ private:
     int m_insertedAt = -1;
     bool m_calculating = false;
     QHash<QString, QString> m_displayLabels;
+    QHash<QString, QString> m_displayValues;
     bool m_columnInfoRead = false;
 
     // Change tracking of a transaction member; pending posts and audit rows under cached updates.

@@ -69,6 +69,11 @@ QVariant TDDSetModel::data(const QModelIndex &index, int role) const
         // Numbers with decimals as a user writes them: the program's decimal sign.
         if (!f.DisplayFormat.isEmpty() && f.isNumber() && !isNull(v))
             return FormatFloat(v.toDouble(), f.DisplayFormat);
+        if (f.kind == vp::FieldKind::Boolean && !isNull(v)) {
+            const QStringList texts = m_set->displayValues(f.FieldName).split(u';');
+            if (texts.size() == 2)
+                return v.toBool() ? texts[0] : texts[1];
+        }
         return f.hasDecimals() && !isNull(v) ? TypedNumberText(v.toDouble()) : f.textOf(v);
     case Qt::EditRole:
         if (const TDDField *key = lookupKey(index.column())) {
@@ -94,7 +99,9 @@ bool TDDSetModel::setData(const QModelIndex &index, const QVariant &value, int r
         TDDField *key = lookupKey(index.column());
         // A lookup column is edited through its key: the value written is the key's.
         TDDField &f = key ? *key : m_set->field(index.column());
-        if (f.isNumber() && value.metaType().id() == QMetaType::QString)
+        const bool typedKind
+            = f.isNumber() || f.kind == vp::FieldKind::Date || f.kind == vp::FieldKind::DateTime;
+        if (typedKind && value.metaType().id() == QMetaType::QString)
             f.setTypedText(value.toString());
         else
             f.setValue(value);

@@ -7,9 +7,16 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
+class TDDField;
 class TDDSet;
 
 namespace vp::gui {
+
+/// Fills a combo box with the rows of a lookup field's looked-up dataset: each item shows the
+/// result field's value and carries the key's. False (and an empty list) when the looked-up
+/// rows cannot be read.
+bool fillLookupCombo(QComboBox *combo, const TDDField &lookupField);
 
 /// Binds QLineEdit, QPlainTextEdit, QComboBox, QDateEdit, QDoubleSpinBox and QCheckBox editors to
 /// fields by name.

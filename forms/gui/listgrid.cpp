@@ -3,6 +3,7 @@
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
 #include "core/userinteraction.h"
+#include "forms/gui/fieldeditors.h"
 #include "platform/sql/sqlconnection.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,12 +30,14 @@ using namespace Qt::StringLiterals;
 namespace vp {
 
 /// A column header with room under its sections for the filter row and the new-item row,
-/// so that both line up with the columns and scroll with them.
+/// so that both line up with the columns and scroll with them; a column with a look of its own
+/// has its title drawn in that look.
 class ListGridHeader : public QHeaderView
 {
 public:
-    explicit ListGridHeader(QWidget *parent)
+    ListGridHeader(ListGrid *grid, QWidget *parent)
         : QHeaderView(Qt::Horizontal, parent)
+        , m_grid(grid)
     {
     }
 
@@ -57,10 +61,31 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
-        QHeaderView::paintSection(painter, rect.adjusted(0, 0, 0, -m_extra), logicalIndex);
+        const QRect title = rect.adjusted(0, 0, 0, -m_extra);
+        const ColumnLook look = m_grid->columnLookAt(logicalIndex);
+        if (!look.titleBackground.isValid() && !look.titleColor.isValid() && !look.hasTitleFont
+            && look.titleAlignment == (Qt::AlignLeft | Qt::AlignVCenter)) {
+            QHeaderView::paintSection(painter, title, logicalIndex);
+            return;
+        }
+        painter->save();
+        painter->fillRect(title,
+            look.titleBackground.isValid() ? look.titleBackground
+                                           : palette().color(QPalette::Button));
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->drawRect(title.adjusted(0, 0, -1, -1));
+        painter->setPen(
+            look.titleColor.isValid() ? look.titleColor : palette().color(QPalette::ButtonText));
+        if (look.hasTitleFont)
+            painter->setFont(look.titleFont);
+        const QString text
+            = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        painter->drawText(title.adjusted(3, 0, -3, 0), int(look.titleAlignment), text);
+        painter->restore();
     }
 
 private:
+    ListGrid *m_grid;
     int m_extra = 0;
 };
 
@@ -100,14 +125,17 @@ private:
     ListGrid *m_grid;
 };
 
-/// The editor of a lookup column: a drop-down of the looked-up dataset's rows showing their
-/// result values; choosing one writes its key into the row's key field. Painting stays with the
-/// view's own delegate.
-class LookupColumnDelegate : public QStyledItemDelegate
+/// The cells of a column with something of its own: a lookup column is edited through a
+/// drop-down of the looked-up rows writing the key field, a Boolean column with display texts
+/// through a drop-down of the two texts, a masked column through a masked editor; a coloured
+/// column is painted in its colour, and the current cell of an edit-button column shows the
+/// ellipsis button. Anything else is left to the view's own delegate.
+class ColumnDelegate : public QStyledItemDelegate
 {
 public:
-    LookupColumnDelegate(QAbstractItemView *view, TDDSet *set)
+    ColumnDelegate(ListGrid *grid, QAbstractItemView *view, TDDSet *set)
         : QStyledItemDelegate(view)
+        , m_grid(grid)
         , m_view(view)
         , m_set(set)
     {
@@ -116,61 +144,116 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override
     {
-        m_view->itemDelegate()->paint(painter, option, index);
+        const ColumnLook look = m_grid->columnLookAt(index.column());
+        if (look.color.isValid() && !(option.state & QStyle::State_Selected)) {
+            painter->fillRect(option.rect, look.color);
+            QStyleOptionViewItem o = option;
+            o.backgroundBrush = look.color;
+            o.palette.setColor(QPalette::Text, option.palette.color(QPalette::WindowText));
+            QStyledItemDelegate::paint(painter, o, index);
+        } else {
+            m_view->itemDelegate()->paint(painter, option, index);
+        }
+        const QRect button = m_grid->editButtonRect(index);
+        if (!button.isEmpty()) {
+            QStyleOptionButton b;
+            b.rect = button;
+            b.text = u"..."_s;
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            b.palette = option.palette;
+            m_view->style()->drawControl(QStyle::CE_PushButton, &b, painter, m_view);
+        }
     }
 
-    QWidget *createEditor(
-        QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
     {
-        const TDDField *f = lookupField(index);
-        if (!f)
-            return nullptr;
-        TDDSet *looked = f->LookupDataSet;
-        try {
-            if (!looked->isActive())
-                looked->open();
-        } catch (const std::exception &) {
+        if (const TDDField *f = lookupField(index)) {
+            auto *combo = new QComboBox(parent);
+            combo->setObjectName(u"lookup_"_s + f->FieldName);
             // A list that cannot be read offers no choice; the cell stays as it is.
-            return nullptr;
-        }
-        auto *combo = new QComboBox(parent);
-        combo->setObjectName(u"lookup_"_s + f->FieldName);
-        const TDDField *key = looked->findField(f->LookupKeyFields);
-        const TDDField *result = looked->findField(f->LookupResultField);
-        if (key && result) {
-            int keyAt = -1;
-            int resultAt = -1;
-            for (int c = 0; c < looked->fieldCount(); ++c) {
-                if (&looked->field(c) == key)
-                    keyAt = c;
-                if (&looked->field(c) == result)
-                    resultAt = c;
+            if (!vp::gui::fillLookupCombo(combo, *f)) {
+                delete combo;
+                return nullptr;
             }
-            for (int r = 0; r < looked->recordCount(); ++r)
-                combo->addItem(looked->valueAt(r, resultAt).toString(), looked->valueAt(r, keyAt));
+            return combo;
         }
-        return combo;
+        if (const QStringList texts = booleanTexts(index); !texts.isEmpty()) {
+            auto *combo = new QComboBox(parent);
+            combo->addItem(texts[0], true);
+            combo->addItem(texts[1], false);
+            return combo;
+        }
+        const ColumnLook look = m_grid->columnLookAt(index.column());
+        if (!look.editMask.isEmpty()) {
+            auto *line = new QLineEdit(parent);
+            line->setInputMask(look.editMask);
+            return line;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        auto *combo = static_cast<QComboBox *>(editor);
-        const QVariant key = index.data(Qt::EditRole);
-        int at = -1;
-        for (int i = 0; i < combo->count() && !key.isNull(); ++i)
-            if (combo->itemData(i).toString() == key.toString())
-                at = i;
-        combo->setCurrentIndex(at);
+        if (lookupField(index)) {
+            auto *combo = static_cast<QComboBox *>(editor);
+            const QVariant key = index.data(Qt::EditRole);
+            int at = -1;
+            for (int i = 0; i < combo->count() && !key.isNull(); ++i)
+                if (combo->itemData(i).toString() == key.toString())
+                    at = i;
+            combo->setCurrentIndex(at);
+            return;
+        }
+        if (!booleanTexts(index).isEmpty()) {
+            const QVariant v = index.data(Qt::EditRole);
+            static_cast<QComboBox *>(editor)->setCurrentIndex(
+                v.isNull() || !v.isValid() ? -1 : (v.toBool() ? 0 : 1));
+            return;
+        }
+        if (!m_grid->columnLookAt(index.column()).editMask.isEmpty()) {
+            static_cast<QLineEdit *>(editor)->setText(index.data(Qt::DisplayRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
     void setModelData(
         QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        auto *combo = static_cast<QComboBox *>(editor);
-        if (combo->currentIndex() >= 0
-            && combo->currentData().toString() != index.data(Qt::EditRole).toString())
-            model->setData(index, combo->currentData());
+        if (lookupField(index)) {
+            auto *combo = static_cast<QComboBox *>(editor);
+            if (combo->currentIndex() >= 0
+                && combo->currentData().toString() != index.data(Qt::EditRole).toString())
+                model->setData(index, combo->currentData());
+            return;
+        }
+        if (!booleanTexts(index).isEmpty()) {
+            auto *combo = static_cast<QComboBox *>(editor);
+            if (combo->currentIndex() >= 0)
+                model->setData(index, combo->currentData());
+            return;
+        }
+        if (!m_grid->columnLookAt(index.column()).editMask.isEmpty()) {
+            auto *line = static_cast<QLineEdit *>(editor);
+            // What was typed is read by the field, which refuses what it cannot take.
+            if (line->isModified())
+                model->setData(index, line->text());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        // The ellipsis button stays in reach beside the editor.
+        if (m_grid->columnLookAt(index.column()).editButton)
+            editor->setGeometry(editor->geometry().adjusted(0, 0, -buttonWidth(option.rect), 0));
+    }
+
+    static int buttonWidth(const QRect &cell) { return std::min(cell.height(), 20); }
 
     const TDDField *lookupField(const QModelIndex &index) const
     {
@@ -180,7 +263,19 @@ public:
         return f.role == vp::FieldRole::Lookup && f.LookupDataSet ? &f : nullptr;
     }
 
+    QStringList booleanTexts(const QModelIndex &index) const
+    {
+        if (!m_set || index.column() >= m_set->fieldCount())
+            return {};
+        const TDDField &f = m_set->field(index.column());
+        if (f.kind != vp::FieldKind::Boolean)
+            return {};
+        const QStringList texts = m_set->displayValues(f.FieldName).split(u';');
+        return texts.size() == 2 ? texts : QStringList();
+    }
+
 private:
+    ListGrid *m_grid;
     QAbstractItemView *m_view;
     QPointer<TDDSet> m_set;
 };
@@ -190,7 +285,7 @@ ListGrid::ListGrid(QWidget *parent)
     , m_emptyText(u"<Listelenecek Kayit Yok>"_s)
 {
     m_view = new ListGridView(this);
-    m_header = new ListGridHeader(m_view);
+    m_header = new ListGridHeader(this, m_view);
     m_view->setHorizontalHeader(m_header);
     m_header->setSectionsClickable(true);
     m_header->setSortIndicatorShown(true);
@@ -254,6 +349,7 @@ ListGrid::ListGrid(QWidget *parent)
     layout->addWidget(m_footer);
 
     m_header->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionClicked, this, &ListGrid::headerClicked);
     connect(m_header, &QHeaderView::sectionResized, this, &ListGrid::layoutStrips);
     connect(m_header, &QHeaderView::sectionMoved, this, &ListGrid::layoutStrips);
@@ -276,6 +372,16 @@ ListGrid::~ListGrid()
 
 bool ListGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press on the ellipsis button of the current cell is the button's, not the cell's.
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex at = m_view->currentIndex();
+        if (mouse->button() == Qt::LeftButton
+            && editButtonRect(at).contains(mouse->position().toPoint())) {
+            emit editButtonClicked(at);
+            return true;
+        }
+    }
     // The header's menu acts on the section it was opened on.
     if (watched == m_header && event->type() == QEvent::ContextMenu)
         m_header->setProperty("vpMenuSection",
@@ -290,11 +396,21 @@ TDDSet *ListGrid::dataSet() const { return m_set; }
 void ListGrid::setDataSet(TDDSet *dataSet)
 {
     TDDSetModel *old = m_model;
+    // The columns' delegates belong to the dataset shown before.
+    for (int c = 0; old && c < old->columnCount(); ++c)
+        if (auto *own = dynamic_cast<ColumnDelegate *>(m_view->itemDelegateForColumn(c))) {
+            m_view->setItemDelegateForColumn(c, nullptr);
+            own->deleteLater();
+        }
     m_set = dataSet;
     m_model = dataSet ? new TDDSetModel(dataSet, this) : nullptr;
     m_view->setModel(m_model);
     delete old;
+    if (m_view->selectionModel())
+        connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ListGrid::currentCellChanged);
     if (m_model) {
+        connect(m_model, &TDDSetModel::writeFailed, this, &ListGrid::writeFailed);
         connect(m_model, &QAbstractItemModel::modelReset, this, &ListGrid::rebuildColumns);
         connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListGrid::updateFooters);
         connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListGrid::updateFooters);
@@ -352,23 +468,94 @@ void ListGrid::rebuildColumns()
             m_editors.first()->setPlaceholderText(u"Filtrelemek için burayi kullaniniz"_s);
         m_emittedTexts = filterTexts();
     }
-    // Lookup columns get their drop-down unless the screen set an editor of its own.
-    for (int c = 0; c < columns; ++c) {
-        QAbstractItemDelegate *own = m_view->itemDelegateForColumn(c);
-        const bool lookup = m_model->lookupKey(c) != nullptr;
-        if (lookup && !own)
-            m_view->setItemDelegateForColumn(c, new LookupColumnDelegate(m_view, m_set));
-        else if (!lookup && dynamic_cast<LookupColumnDelegate *>(own)) {
-            m_view->setItemDelegateForColumn(c, nullptr);
-            own->deleteLater();
-        }
-    }
+    updateColumnDelegates();
     const int rowHeight = QLineEdit().sizeHint().height();
     m_header->setExtraHeight((m_filterRow ? rowHeight : 0) + (m_newItemRow ? rowHeight : 0));
     m_footer->setFixedHeight(rowHeight);
     m_view->relayout();
     updateFooters();
     layoutStrips();
+}
+
+void ListGrid::updateColumnDelegates()
+{
+    // Columns with something of their own get their delegate unless the screen set an editor
+    // of its own.
+    const int columns = m_model ? m_model->columnCount() : 0;
+    for (int c = 0; c < columns; ++c) {
+        QAbstractItemDelegate *own = m_view->itemDelegateForColumn(c);
+        const TDDField &f = m_set->field(c);
+        const ColumnLook look = columnLookAt(c);
+        const bool special = m_model->lookupKey(c) != nullptr || look.color.isValid()
+            || look.editButton || !look.editMask.isEmpty()
+            || (f.kind == vp::FieldKind::Boolean && !m_set->displayValues(f.FieldName).isEmpty());
+        if (special && !own)
+            m_view->setItemDelegateForColumn(c, new ColumnDelegate(this, m_view, m_set));
+        else if (!special && dynamic_cast<ColumnDelegate *>(own)) {
+            m_view->setItemDelegateForColumn(c, nullptr);
+            own->deleteLater();
+        }
+    }
+    m_header->viewport()->update();
+    m_view->viewport()->update();
+}
+
+void ListGrid::setColumnLook(const QString &fieldName, const ColumnLook &look)
+{
+    m_looks.insert(fieldName.toUpper(), look);
+    updateColumnDelegates();
+}
+
+ColumnLook ListGrid::columnLook(const QString &fieldName) const
+{
+    return m_looks.value(fieldName.toUpper());
+}
+
+ColumnLook ListGrid::columnLookAt(int column) const
+{
+    return m_looks.value(fieldNameOf(column).toUpper());
+}
+
+void ListGrid::clearColumnLooks()
+{
+    m_looks.clear();
+    updateColumnDelegates();
+}
+
+QRect ListGrid::editButtonRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index != m_view->currentIndex()
+        || !columnLookAt(index.column()).editButton)
+        return {};
+    const QRect cell = m_view->visualRect(index);
+    const int w = ColumnDelegate::buttonWidth(cell);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+void ListGrid::setAutoOpenColumn(const QString &fieldName) { m_autoOpen = fieldName; }
+
+void ListGrid::currentCellChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The ellipsis button moves with the current cell.
+    m_view->viewport()->update();
+    if (m_autoOpen.isEmpty() || !current.isValid() || current.column() == previous.column()
+        || fieldNameOf(current.column()).compare(m_autoOpen, Qt::CaseInsensitive) != 0)
+        return;
+    // Only a row whose lookup value is still empty.
+    const TDDField *key = m_model ? m_model->lookupKey(current.column()) : nullptr;
+    int keyAt = -1;
+    for (int c = 0; key && c < m_set->fieldCount(); ++c)
+        if (&m_set->field(c) == key)
+            keyAt = c;
+    if (keyAt < 0 || !m_set->valueAt(current.row(), keyAt).isNull())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, at = QPersistentModelIndex(current)] {
+            if (at.isValid() && m_view->currentIndex() == at)
+                openLookupList(at, true);
+        },
+        Qt::QueuedConnection);
 }
 
 void ListGrid::layoutStrips()
@@ -703,7 +890,7 @@ bool ListGrid::isLookupColumn(int column) const
     return m_model && m_model->lookupKey(column) != nullptr;
 }
 
-bool ListGrid::openLookupList(const QModelIndex &index)
+bool ListGrid::openLookupList(const QModelIndex &index, bool sorted)
 {
     if (!index.isValid() || !isLookupColumn(index.column())
         || !(m_model->flags(index) & Qt::ItemIsEditable))
@@ -720,6 +907,11 @@ bool ListGrid::openLookupList(const QModelIndex &index)
     }
     if (!combo)
         return false;
+    if (sorted) {
+        const QVariant key = combo->currentData();
+        combo->model()->sort(0);
+        combo->setCurrentIndex(key.isValid() ? combo->findData(key) : -1);
+    }
     combo->showPopup();
     return true;
 }

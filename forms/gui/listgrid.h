@@ -4,6 +4,8 @@
 
 #include "forms/filtercriteria.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -30,6 +32,23 @@ class ListGridView;
 
 /// What a column's footer shows for the rows of the list.
 enum class FooterKind { None, Sum, Count };
+
+/// How a column's title and cells look and how its cells are typed; an invalid colour or an
+/// unset font leaves the grid's own.
+struct ColumnLook
+{
+    QColor titleBackground;
+    QColor titleColor;
+    QFont titleFont;
+    bool hasTitleFont = false;
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    /// The cells' colour on every row.
+    QColor color;
+    /// The input mask of the cell editor (QLineEdit syntax); empty: no mask.
+    QString editMask;
+    /// The current cell shows an ellipsis button that emits editButtonClicked.
+    bool editButton = false;
+};
 
 /// The list never filters or sorts in memory: a filter-row edit emits filterChanged with the
 /// criteria, a header click emits sortChanged with the columns, and the owner reopens the
@@ -102,8 +121,20 @@ public:
     bool isLookupColumn(int column) const;
     /// Opens the cell's editor with its drop-down list shown (as Alt+Down does); false when the
     /// cell is no editable lookup cell.
-    bool openLookupList(const QModelIndex &index);
+    bool openLookupList(const QModelIndex &index, bool sorted = false);
     void clearSelectedRows();
+
+    /// A column's look, kept by field name across reopenings.
+    void setColumnLook(const QString &fieldName, const ColumnLook &look);
+    ColumnLook columnLook(const QString &fieldName) const;
+    ColumnLook columnLookAt(int column) const;
+    void clearColumnLooks();
+    /// Where the ellipsis button of an edit-button cell is (empty when the cell has none).
+    QRect editButtonRect(const QModelIndex &index) const;
+    /// Entering this column (by field name) in a row whose lookup value is empty opens its
+    /// drop-down, sorted by the looked-up text; empty: no such column.
+    void setAutoOpenColumn(const QString &fieldName);
+    QString autoOpenColumn() const { return m_autoOpen; }
 
     /// The header's context-menu action that asks for the column chooser.
     QAction *columnChooserAction() const { return m_chooser; }
@@ -118,18 +149,24 @@ signals:
     /// The dataset could not start the row (e.g. no new key); the list is as it was.
     void newRowFailed(const QString &message);
     void columnChooserRequested();
+    /// The ellipsis button of an edit-button cell was pressed.
+    void editButtonClicked(const QModelIndex &index);
+    /// A value typed into a cell that the dataset refused, with its message.
+    void writeFailed(const QString &message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildColumns();
+    void updateColumnDelegates();
     void layoutStrips();
     void updateFooters();
     void rebuildGroups();
     QString summaryText(int column, const QList<int> &rows) const;
     void filterEdited();
     void headerClicked(int section);
+    void currentCellChanged(const QModelIndex &current, const QModelIndex &previous);
     void newItemClicked();
     QString fieldNameOf(int column) const;
     QStringList filterTexts() const;
@@ -157,6 +194,8 @@ private:
     bool m_newItemRow = false;
     bool m_insertingAllowed = false;
     QString m_emptyText;
+    QHash<QString, ColumnLook> m_looks;
+    QString m_autoOpen;
 };
 
 } // namespace vp

@@ -201,8 +201,6 @@ void TFStdAdo::buildLayout()
     DBG->setObjectName(u"DBG"_s);
     DBG->setDataSet(&tDBG);
     DBG->view()->setItemDelegate(new DrawStripedGridCell(DBG->view()));
-    DBG->view()->horizontalHeader()->setStyleSheet(
-        u"QHeaderView::section { background: #800000; color: white; font-weight: bold; }"_s);
     DBG->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBG->view(), &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PupM->popup(DBG->view()->viewport()->mapToGlobal(at)); });
@@ -356,6 +354,10 @@ void TFStdAdo::buildLayout()
     DBD->view()->setItemDelegate(new DrawStripedGridCell(DBD->view()));
     connect(DBD->view(), &QAbstractItemView::doubleClicked, this,
         [this] { runGuarded([this] { BitBtn3Click(); }); });
+    // A value a grid's dataset refuses is shown; the cell keeps the row's value.
+    for (vp::ListGrid *grid : { DBG, RDBD.data(), DBD.data() })
+        connect(grid, &vp::ListGrid::writeFailed, this,
+            [this](const QString &message) { m_sdm.ShowMessageForm(message); });
     d->addWidget(DBD, 1);
     auto *gb1 = new QWidget(TSD);
     gb1->setObjectName(u"GB1"_s);
@@ -462,11 +464,6 @@ void TFStdAdo::FormShow()
     openListAtShow();
     openRecordGridAtShow();
 
-    // Focus by open mode; only visible controls.
-    if (m_openMode == 0 && EAra->isVisible())
-        EAra->setFocus();
-    else if (m_openMode == 2 && EAraD && EAraD->isVisible())
-        EAraD->setFocus();
     m_chosen = false;
 
     // Pages without content go for the form's lifetime.
@@ -495,9 +492,36 @@ void TFStdAdo::FormShow()
     if (page == 2 && !TSD)
         page = 0;
     PC->setCurrentWidget(page == 1 ? TSR.data() : page == 2 ? TSD.data() : TSG.data());
-    const QString caption = page == 0 ? m_listCaption : page == 1 ? m_cardCaption : m_detailCaption;
+    const QString caption = page == 0 ? m_listCaption
+        : page == 1                   ? m_cardCaption
+                                      : expandedDetailCaption();
     if (!caption.isEmpty())
         Panel1->setTitle(caption);
+    if (page == 1)
+        loadEditors();
+    else if (page == 2)
+        BtnDetayClick();
+    // Focus by open mode once its page shows; only visible controls.
+    if (page == 0 && EAra->isVisible()) {
+        EAra->setFocus();
+    } else if (page == 1) {
+        // The page's first editor, as a record shown from the list has it; the record grid
+        // taking the focus would save a row being added.
+        QWidget *first = m_editors.first();
+        const bool focused = first && first->isVisible() && first->isEnabled();
+        if (focused)
+            first->setFocus();
+        for (QWidget *w = TSR->nextInFocusChain(); !focused && w && w != TSR;
+             w = w->nextInFocusChain()) {
+            if (TSR->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus();
+                break;
+            }
+        }
+    } else if (page == 2 && EAraD && EAraD->isVisible()) {
+        EAraD->setFocus();
+    }
 
     ApplyFormRights(vp::loginState().userCode, windowTitle(), StdMenu);
     TDDSet *set = listSet();
@@ -764,8 +788,8 @@ void TFStdAdo::RFOlustur()
         left += label->width();
         QWidget *editor = nullptr;
         if (f.role == vp::FieldRole::Lookup) {
+            // Filled from the looked-up rows whenever the editors show a row.
             auto *combo = new QComboBox(SCB);
-            combo->setEditable(true);
             combo->setGeometry(left, top, 250, 21);
             editor = combo;
         } else if (f.kind == vp::FieldKind::Boolean) {
@@ -853,8 +877,12 @@ void TFStdAdo::applyGridLayout(vp::ListGrid *grid)
     if (!set || layout.isEmpty())
         return;
     QHeaderView *header = grid->view()->horizontalHeader();
+    // A closed dataset has no columns; their looks wait for its opening.
+    if (header->count() == 0)
+        return;
     for (int c = 0; c < header->count(); ++c)
         header->setSectionHidden(c, true);
+    grid->clearColumnLooks();
     int visual = 0;
     for (const auto &[name, column] : layout) {
         int c = -1;
@@ -867,7 +895,45 @@ void TFStdAdo::applyGridLayout(vp::ListGrid *grid)
         header->setSectionHidden(c, false);
         header->moveSection(header->visualIndex(c), visual++);
         header->resizeSection(c, column.second);
+        // The detail grid's titles white on navy, the record grid's white on blue.
+        vp::ColumnLook look;
+        look.titleBackground = grid == RDBD ? QColor(0x00, 0x00, 0xFF) : QColor(0x00, 0x00, 0x80);
+        look.titleColor = Qt::white;
+        look.titleFont = QFont(u"Arial"_s, 9);
+        look.hasTitleFont = true;
+        look.editButton = grid == RDBD && set->field(c).FieldName.toUpper() == m_editButtonColumn;
+        prepareColumn(grid, name, look);
     }
+    if (grid == RDBD)
+        grid->setAutoOpenColumn(m_autoOpenColumn);
+}
+
+void TFStdAdo::prepareColumn(vp::ListGrid *grid, const QString &fieldName, vp::ColumnLook look)
+{
+    TDDSet *set = grid->dataSet();
+    const TDDField *f = set ? set->findField(fieldName) : nullptr;
+    if (f) {
+        using K = vp::FieldKind;
+        // A time of day is typed without the date mask.
+        if ((f->kind == K::Date || f->kind == K::DateTime)
+            && !f->FieldName.toUpper().contains(u"SAAT"_s) && fieldTag(*set, f->FieldName) != 9)
+            look.editMask = u"00.00.9999;_"_s;
+        if (f->kind == K::SmallInt || f->kind == K::Integer || f->kind == K::Float
+            || f->kind == K::Currency || f->kind == K::AutoInc)
+            look.titleAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (f->kind == K::Boolean && set->displayValues(f->FieldName).isEmpty())
+            set->setDisplayValues(f->FieldName, u"Evet;Hayır"_s);
+        if (f->role != vp::FieldRole::Data) {
+            look.titleColor = QColor(0xFF, 0xFF, 0x00);
+            if (!look.color.isValid() && f->role == vp::FieldRole::Lookup) {
+                look.color = QColor(0xFF, 0xFF, 0x80);
+            } else if (!look.color.isValid()) {
+                look.color = QColor(0x80, 0xFF, 0xFF);
+                look.titleColor = QColor(0x00, 0x00, 0xFF);
+            }
+        }
+    }
+    grid->setColumnLook(fieldName, look);
 }
 
 void TFStdAdo::readTabSettings(vp::IniFile &ini)
@@ -936,6 +1002,7 @@ void TFStdAdo::applyColumnLayout()
     if (!set || m_columns.isEmpty() || !DBG->dataModel() || DBG->dataModel()->columnCount() == 0)
         return;
     QHeaderView *header = DBG->view()->horizontalHeader();
+    DBG->clearColumnLooks();
     for (int i = 0; i < m_columns.size(); ++i) {
         if (set->findField(m_columns[i]) && !m_captions[i].isNull())
             set->setDisplayLabel(m_columns[i], m_captions[i]);
@@ -950,6 +1017,13 @@ void TFStdAdo::applyColumnLayout()
         header->setSectionHidden(c, false);
         header->moveSection(header->visualIndex(c), visual++);
         header->resizeSection(c, m_widths[i]);
+        vp::ColumnLook look;
+        look.titleBackground = QColor(0x80, 0x00, 0x00);
+        look.titleColor = Qt::white;
+        look.titleFont = DBG->font();
+        look.titleFont.setBold(true);
+        look.hasTitleFont = true;
+        prepareColumn(DBG, m_columns[i], look);
     }
     for (int c = 0; c < set->fieldCount(); ++c) {
         QLineEdit *e = DBG->filterEditor(c);
@@ -962,6 +1036,12 @@ void TFStdAdo::applyColumnLayout()
                 : QString());
         const bool dateTime = f.kind == vp::FieldKind::Date || f.kind == vp::FieldKind::DateTime;
         e->setProperty("vpTag", dateTime && header->sectionSize(c) > 55 ? 99 : 0);
+        // Editors to type in are light yellow, the others in the button face.
+        QPalette colours = e->palette();
+        colours.setColor(QPalette::Base,
+            e->isEnabled() ? QColor(0xFC, 0xFD, 0xC8) : colours.color(QPalette::Button));
+        e->setPalette(colours);
+        e->setFrame(false);
     }
     if (!m_listWasOpen && m_openMode == 0 && m_dateFilter && cbTarihFiltreVar->isChecked()) {
         if (QLineEdit *e = filterEditor(m_dateField); e && e->text().isEmpty())
@@ -2128,7 +2208,11 @@ bool TFStdAdo::FormKeyDown(QWidget *focus, QKeyEvent *key)
             if (!bound.isEmpty() && listHasRow()) {
                 if (set->state() == vp::DataSetState::Browse)
                     set->edit();
-                if (TDDField *f = set->findField(bound))
+                TDDField *f = set->findField(bound);
+                // A lookup value is emptied through its key field.
+                if (f && f->role == vp::FieldRole::Lookup)
+                    f = set->findField(f->KeyFields);
+                if (f && f->isDataField())
                     f->Clear();
             }
             return true;

@@ -28,6 +28,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace vp {
+struct ColumnLook;
 class IniFile;
 class ListGrid;
 class ReportOutputs;
@@ -269,6 +270,10 @@ private:
     void buildLayout();
     void buildMenu();
     void applyColumnLayout();
+    /// Gives a grid's column its look and typing from its field: the date mask, right-aligned
+    /// number titles, "Evet;Hayır" on Boolean fields, the colours of lookup and calculated
+    /// columns.
+    void prepareColumn(vp::ListGrid *grid, const QString &fieldName, vp::ColumnLook look);
     void readTabSettings(vp::IniFile &ini);
     /// Lays out a detail grid's columns from `section`, first filled from the grid as
     /// designed when empty; true when the section was written.
