@@ -503,12 +503,13 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaIziBiz::GidenArsivDurum(TEFFatura &
         const QString S = answer.INVOICE.isEmpty() || !answer.INVOICE.first().HEADER
             ? QString()
             : answer.INVOICE.first().HEADER->STATUS.value_or(QString()).trimmed();
-        if (answer.INVOICE.isEmpty()) {
+        // The service's own error block says more than the missing parts of its answer.
+        if (answer.ERROR_TYPE) {
+            r.HataMesaji = errorBlockText(*answer.ERROR_TYPE);
+        } else if (answer.INVOICE.isEmpty()) {
             r.HataMesaji = u"eArşiv İletişim Kurulamadı"_s;
         } else if (!answer.REQUEST_RETURN) {
             r.HataMesaji = u"eArşiv Yüklenememiş"_s;
-        } else if (answer.ERROR_TYPE) {
-            r.HataMesaji = errorBlockText(*answer.ERROR_TYPE);
         } else if (S == u"200"_s) {
             r.HataMesaji = answer.INVOICE.first().HEADER->STATUS_DESC.value_or(QString());
             if (r.HataMesaji.trimmed().isEmpty())
