@@ -4,13 +4,16 @@
 // request body valid against the integrator's public service descriptions, the masked copies,
 // the statuses mapped, and every kind of failure reaching the invoice as its error text, a
 // progress line and a log row.
+#include "core/tabledefs.h"
 #include "efsamples.h"
 #include "efvalidation.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/integratorframe.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/izibizserver.h"
@@ -113,9 +116,12 @@ private slots:
     void answer();
     void cancel_data();
     void cancel();
+    void fetch_data() { vp::test::engineRows("fetch"); }
     void fetch();
     void registeredUsers();
     void addresses();
+    void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
+    void fromTheControllerSettings();
 
 private:
     void configure(Adapter &a) const;
@@ -815,17 +821,33 @@ void TestEfIziBiz::cancel()
 
 void TestEfIziBiz::fetch()
 {
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction messages;
+    vp::setEfInteraction(&messages);
+    TEFaturaEntegratorBase::SetLogConnection(c.get());
+    TEFaturaEntegratorBase::SetConnections(nullptr, c.get());
     QueryUi ui;
     UiReset uiReset;
     vp::setEfEngineUi(&ui);
     auto first = vp::test::makeEfSample(u"ticari-satis-usd"_s);
     auto second = vp::test::makeEfSample(u"temel-satis-tl"_s);
+    auto taken = vp::test::makeEfSample(u"temel-iade"_s);
     m_server->setIncoming({ { u"GLN2024000000001"_s, first->UUID(), first->UblDocument().toUtf8() },
         { u"GLN2024000000002"_s, vp::NewGuidString(), {} },
-        { u"GLN2024000000003"_s, second->UUID(), second->UblDocument().toUtf8() } });
+        { u"GLN2024000000003"_s, second->UUID(), second->UblDocument().toUtf8() },
+        { u"GLN2024000000004"_s, taken->UUID(), taken->UblDocument().toUtf8() } });
     Adapter a;
     configure(a);
-    a.OnIgnore = [](TEFFatura *&, TEFIgnoreType) {};
+    // An invoice the log says was taken already is not offered again.
+    TEFLogInfo log;
+    log.UUID = taken->UUID();
+    log.EFaturaNo = u"GLN2024000000004"_s;
+    log.Islem = u"FaturaAlindi"_s;
+    log.Durum = u"Alindi"_s;
+    a.DoLog(log);
     TEFFaturaListesi list;
     const int before = int(m_server->calls().size());
     a.FaturaAl(u"1234567890"_s, QString(), list, false);
@@ -852,7 +874,8 @@ void TestEfIziBiz::fetch()
     QCOMPARE(progress(a),
         (QStringList { u"GLN2024000000001 nolu fatura alınıyor"_s, u"    (Alındı)"_s,
             u"GLN2024000000002 nolu fatura alınıyor"_s, u"GLN2024000000003 nolu fatura alınıyor"_s,
-            u"    (Alındı)"_s }));
+            u"    (Alındı)"_s, u"GLN2024000000004 nolu fatura alınıyor"_s, u"    (Alındı)"_s }));
+    QCOMPARE(a.GelenFaturalar().size(), 3);
 
     // A query the user cancels asks nothing; a failed fetch is raised after its line.
     ui.accept = false;
@@ -946,6 +969,60 @@ void TestEfIziBiz::addresses()
     vp::registerIntegratorAdapters();
     QCOMPARE(vp::IntegratorClassName(u"izibiz"_s), u"TEFaturaIziBiz"_s);
     QVERIFY(dynamic_cast<TEFaturaIziBiz *>(NewIntegrator(u"TEFaturaIziBiz"_s).get()));
+}
+
+void TestEfIziBiz::fromTheControllerSettings()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    const vp::sql::DriverSettings s = db->settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
+        nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    const QString section = TEFaturaEntegrator::section();
+    ctl->SetConfigValue(section, u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl->SetConfigValue(section, u"Entegrator Firmasi"_s, u"İZİBİZ"_s);
+    ctl->SetConfigValue(section, u"Entegrator Wsdl Adresi"_s, m_server->invoiceWsdlUrl());
+    ctl->SetConfigValue(section, u"Entegrator Arsiv Wsdl Adresi"_s, m_server->archiveWsdlUrl());
+    ctl->SetConfigValue(section, u"Kullanici Adi"_s, kUser);
+    ctl->SetConfigValue(section, u"Parola"_s, kPassword);
+    QVERIFY(ctl->SetupIntegrator(true));
+    auto *a = dynamic_cast<TEFaturaIziBiz *>(ctl->Entegrator());
+    QVERIFY(a);
+    QCOMPARE(ctl->EntegratorAdi(), u"İZİBİZ"_s);
+    auto f = outgoing(u"earsiv-satis-kisi"_s);
+    f->IletimYontemi = u"KAGIT"_s;
+    auto result = a->FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    // A setting the adapter read for the first time is written with its default.
+    QCOMPARE(ctl->GetConfigValue(section, TEFaturaIziBiz::namespaceKey()),
+        TEFaturaIziBiz::namespaceDefault());
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ?"_s,
+                  { f->UUID(), u"Yüklendi"_s })
+                 .toInt(),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestEfIziBiz)
