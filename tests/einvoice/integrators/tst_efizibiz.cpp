@@ -396,6 +396,10 @@ void TestEfIziBiz::sendEArsiv()
         QVERIFY(progress(a).contains(u"Mail Gönderildi :"_s + mail));
     }
     QCOMPARE(progress(a).last(), u"  (Gönderildi)"_s);
+    // The e-archive requests' copies hide the session too.
+    const QByteArray copy
+        = readFile(m_folder.path() + u"/Actions_EFatura/WriteToArchiveExtended_gonderim.xml"_s);
+    QVERIFY(copy.contains("SESSION_ID") && !copy.contains(upload.sessionId.toUtf8()));
 }
 
 void TestEfIziBiz::mailFailureIsAWarning()
