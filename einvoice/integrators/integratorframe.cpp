@@ -7,15 +7,22 @@
 #include "platform/soap/soapclient.h"
 #include "platform/sql/sqlconnection.h"
 
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 namespace vp {
 
 void registerIntegratorAdapters()
 {
-    RegisterIntegratorClass(
-        u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
-    RegisterIntegratorClass(u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
+    // Once per run: a class registered in its place afterwards (a test's stand-in) stays.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterIntegratorClass(
+            u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
+    });
 }
 
 QString efServiceAddress(const TEFaturaEntegratorBase &adapter, const QString &address,
