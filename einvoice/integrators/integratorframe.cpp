@@ -1,10 +1,13 @@
 #include "einvoice/integrators/integratorframe.h"
 
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
 #include "platform/soap/soapclient.h"
 #include "platform/sql/sqlconnection.h"
+
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -12,8 +15,14 @@ namespace vp {
 
 void registerIntegratorAdapters()
 {
-    RegisterIntegratorClass(
-        u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
+    // Once per run: a class registered in its place afterwards (a test's stand-in) stays.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterIntegratorClass(
+            u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
+    });
 }
 
 QString efServiceAddress(const TEFaturaEntegratorBase &adapter, const QString &address,

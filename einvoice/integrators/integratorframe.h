@@ -11,7 +11,8 @@ class TEFaturaEntegratorBase;
 namespace vp {
 
 /// Registers the virtual constructor of every adapter built into the program under its class
-/// name, so that the integrator setting can choose it. Calling it again changes nothing.
+/// name, so that the integrator setting can choose it. Calling it again changes nothing (a class
+/// registered in the place of one of them afterwards stays).
 void registerIntegratorAdapters();
 
 /// What a service getter does with an empty address.

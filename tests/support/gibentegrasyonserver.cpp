@@ -1,11 +1,10 @@
 #include "tests/support/gibentegrasyonserver.h"
 
+#include "tests/support/zipentries.h"
+
 #include <QCryptographicHash>
 #include <QDomDocument>
 #include <QXmlStreamWriter>
-
-#include <memory>
-#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,47 +44,6 @@ namespace {
         return text;
     }
 
-    struct Entry
-    {
-        QString name;
-        QByteArray data;
-    };
-
-    // The entries of a zip held in memory; none when it is not a zip archive.
-    std::optional<QList<Entry>> unzip(const QByteArray &bytes)
-    {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
-        if (!source)
-            return std::nullopt;
-        zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-        if (!archive) {
-            zip_source_free(source);
-            return std::nullopt;
-        }
-        std::unique_ptr<zip_t, void (*)(zip_t *)> guard(archive, [](zip_t *z) { zip_discard(z); });
-        QList<Entry> entries;
-        const zip_int64_t count = zip_get_num_entries(archive, 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            zip_stat_t st;
-            if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0)
-                return std::nullopt;
-            zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-            if (!file)
-                return std::nullopt;
-            Entry entry { QString::fromUtf8(st.name), {} };
-            char buffer[65536];
-            zip_int64_t n;
-            while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
-                entry.data.append(buffer, qsizetype(n));
-            zip_fclose(file);
-            if (n < 0)
-                return std::nullopt;
-            entries.append(entry);
-        }
-        return entries;
-    }
 } // namespace
 
 GibEntegrasyonServer::GibEntegrasyonServer(
@@ -170,10 +128,10 @@ HttpReply GibEntegrasyonServer::description() const
 
 QString GibEntegrasyonServer::readPackage(const QByteArray &zip, Received &r) const
 {
-    const std::optional<QList<Entry>> entries = unzip(zip);
+    const std::optional<QList<ZipEntry>> entries = unzipEntries(zip);
     if (!entries)
         return u"Paket bir zip arşivi değil."_s;
-    for (const Entry &e : *entries)
+    for (const ZipEntry &e : *entries)
         r.entryNames << e.name;
     if (!r.fileName.endsWith(u".zip"_s, Qt::CaseInsensitive))
         return u"Paketin adı .zip ile bitmiyor: "_s + r.fileName;

@@ -1,5 +1,6 @@
 #include "core/tabledefs.h"
 #include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/integrators/integratorframe.h"
 #include "einvoice/util/eferror.h"
 #include "platform/sql/adoconnectionstring.h"
 #include "tests/einvoice/engine/efenginesupport.h"
@@ -356,6 +357,8 @@ private slots:
         QFETCH(QString, used);
         QFETCH(QString, name);
         QFETCH(QString, message);
+        // The program's own adapters first, so that the stand-in takes the place of one of them.
+        vp::registerIntegratorAdapters();
         vp::RegisterIntegratorClass(
             u"TEFaturaIziBiz"_s, [] { return std::make_unique<DenemeAdapter>(); });
         VP_EF_FIXTURE(fx, engine);
