@@ -952,14 +952,45 @@ private slots:
                 u"Grid Tasarım / Liste Tasarımı: Tüm Sütunları Göster, Tüm Sütunları Gizle, "
                 "Sütunları Sıfırla, Sütun Başlığı, [txtColumnCaption], Önceki Sütun, "
                 "Sonraki Sütun, Sola Taşı, Sağa Taşı"_s,
+                u"Servis / : Bakım Yap"_s,
             }));
-        // The tree window shows its tree tabs; a category made from the ribbon's button.
-        QVERIFY(window.Ribbon->isTabVisible(TFReportingToolMain::rTabTreeMain));
-        QVERIFY(!window.Ribbon->isTabVisible(TFReportingToolMain::rTabDesign));
+        // The tree window shows its tree tab; the service tab and the two context tabs are
+        // hidden; a category made from the ribbon's button.
+        using Main = TFReportingToolMain;
+        QVERIFY(window.Ribbon->isTabVisible(Main::rTabTreeMain));
+        for (const int hidden :
+            { Main::rTabDesign, Main::rTabServis, Main::rTabTreeDesign, Main::rTabGridTasarim })
+            QVERIFY2(!window.Ribbon->isTabVisible(hidden), qPrintable(QString::number(hidden)));
+        QCOMPARE(window.Ribbon->tabToolTip(Main::rTabTreeDesign), u"Tasarım Yardımcısı"_s);
+        QCOMPARE(window.Ribbon->tabToolTip(Main::rTabGridTasarim), u"Tasarım Yardımcısı"_s);
+        window.resize(1800, 900);
         window.show();
-        ribbonButton(window.Ribbon, TFReportingToolMain::rTabTreeMain, u"Yeni Kategori"_s)->click();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ribbonButton(window.Ribbon, Main::rTabTreeMain, u"Yeni Kategori"_s)->click();
         QVERIFY(window.frmTree1->focusedNode());
         QCOMPARE(window.frmTree1->focusedNode()->reportType, 0);
+
+        // "Ağaç Tasarım" while the tree has the focus.
+        window.frmTree1->TTree->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.Ribbon->isTabVisible(Main::rTabTreeDesign));
+        window.cxButton1->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(!window.Ribbon->isTabVisible(Main::rTabTreeDesign));
+
+        // "Grid Tasarım" while the design grid has the focus, kept while the column caption is
+        // typed on it; leaving for another control hides it and brings the design tab back.
+        window.Ribbon->setCurrentIndex(Main::rTabDesign);
+        window.frmDesign1->cxGrid1->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.Ribbon->isTabVisible(Main::rTabGridTasarim));
+        window.Ribbon->setCurrentIndex(Main::rTabGridTasarim);
+        QTRY_VERIFY(window.txtColumnCaption->isVisible());
+        window.txtColumnCaption->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.txtColumnCaption->hasFocus());
+        QVERIFY(window.Ribbon->isTabVisible(Main::rTabGridTasarim));
+        window.frmDesign1->cxGrid1->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(window.frmDesign1->cxGrid1->hasFocus());
+        window.frmDesign1->txtReportTitle->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(!window.Ribbon->isTabVisible(Main::rTabGridTasarim));
+        QCOMPARE(window.Ribbon->currentIndex(), int(Main::rTabDesign));
         QVERIFY(fx.ui.messages.isEmpty());
         QVERIFY(!watchdog.fired);
     }

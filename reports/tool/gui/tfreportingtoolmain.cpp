@@ -15,14 +15,17 @@
 #include "reports/tool/reportingtool.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -139,6 +142,14 @@ TFReportingToolMain::TFReportingToolMain(TFSDM &module, vp::TranslationEngine *d
     grid->addWidget(txtColumnCaption);
     grid->addActions({ frmDesign1->AFocusPreColumn, frmDesign1->AFocusNextColumn,
         frmDesign1->AMoveColumnLeft, frmDesign1->AMoveColumnRight });
+    addRibbonTab(Ribbon, u"Servis"_s)->addGroup(QString())->addAction(ABakim);
+    Ribbon->setTabVisible(rTabServis, false);
+    for (const int context : { int(rTabTreeDesign), int(rTabGridTasarim) }) {
+        Ribbon->setTabToolTip(context, QString::fromUtf16(ContextCaption));
+        Ribbon->setTabVisible(context, false);
+    }
+    frmTree1->TTree->installEventFilter(this);
+    frmDesign1->cxGrid1->installEventFilter(this);
 
     connect(cxButton1, &QPushButton::clicked, mnuRaporla, &QAction::trigger);
     connect(Ribbon, &QTabWidget::currentChanged, this, [this](int i) { RibbonTabChanged(i); });
@@ -208,7 +219,6 @@ void TFReportingToolMain::setUp(vp::sql::SqlConnection &data, int moduleId,
     }
     Ribbon->setCurrentIndex(rTabTreeMain);
     Ribbon->setTabVisible(rTabDesign, false);
-    Ribbon->setTabVisible(rTabGridTasarim, false);
     PC->setCurrentIndex(0);
 }
 
@@ -222,7 +232,6 @@ void TFReportingToolMain::setUpDesign(TCrvReportDesigner &definition, const QStr
     Ribbon->setTabVisible(rTabTreeMain, false);
     Ribbon->setTabVisible(rTabTreeDesign, false);
     Ribbon->setTabVisible(rTabDesign, true);
-    Ribbon->setTabVisible(rTabGridTasarim, true);
     Ribbon->setCurrentIndex(rTabDesign);
     PC->setCurrentIndex(1);
     frmDesign1->ShowDesign(&definition);
@@ -233,10 +242,41 @@ void TFReportingToolMain::RibbonTabChanged(int index)
     if (index == rTabDesign)
         dxBarListItem1->setCurrentIndex(int(frmDesign1->DefaultReportType()));
     PC->setCurrentIndex(index == rTabDesign || index == rTabGridTasarim ? 1 : 0);
-    if (index == rTabDesign || index == rTabGridTasarim) {
+    if (index == rTabDesign || index == rTabGridTasarim)
         Ribbon->setTabVisible(rTabDesign, true);
-        Ribbon->setTabVisible(rTabGridTasarim, true);
+}
+
+bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Another window or a pop-up taking the focus leaves the control where it was.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            const bool in = event->type() == QEvent::FocusIn;
+            if (watched == frmTree1->TTree) {
+                showContext(rTabTreeDesign, in);
+            } else if (watched == frmDesign1->cxGrid1) {
+                if (!in && Ribbon->currentIndex() == rTabGridTasarim && !focusInRibbon())
+                    Ribbon->setCurrentIndex(rTabDesign);
+                showContext(rTabGridTasarim, in);
+            }
+        }
     }
+    return TFormML::eventFilter(watched, event);
+}
+
+bool TFReportingToolMain::focusInRibbon() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && Ribbon->isAncestorOf(focus);
+}
+
+void TFReportingToolMain::showContext(int tab, bool show)
+{
+    // The column caption typed on the grid's tab moves the focus there: the tab stays.
+    if (!show && focusInRibbon())
+        return;
+    Ribbon->setTabVisible(tab, show);
 }
 
 void TFReportingToolMain::FormClose(CloseAction &action)

@@ -57,7 +57,10 @@ public:
     QAction *Action1;
 
     /// The ribbon's tabs by index.
-    enum Tab { rTabTreeMain = 0, rTabTreeDesign, rTabDesign, rTabGridTasarim };
+    enum Tab { rTabTreeMain = 0, rTabTreeDesign, rTabDesign, rTabGridTasarim, rTabServis };
+    /// The caption of the two context tabs, "Grid Tasarım" (the design grid's) and "Ağaç
+    /// Tasarım" (the tree's), shown while their control has the focus.
+    static constexpr const char16_t *ContextCaption = u"Tasarım Yardımcısı";
 
     void mnuRaporlaClick();
     void dxBarLargeButton16Click();
@@ -66,9 +69,15 @@ public:
 
     void FormClose(CloseAction &action) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     template <typename Body> void guarded(Body &&body);
     void bindFrames();
+    /// The context tab shown, or hidden unless the focus went into the ribbon.
+    void showContext(int tab, bool show);
+    bool focusInRibbon() const;
 
     vp::sql::SqlConnection *m_data = nullptr;
     vp::sql::SqlConnection *m_list = nullptr;
