@@ -22,6 +22,7 @@ class QObject;
 
 namespace vp {
 class UserInteraction;
+struct EfBranchCard;
 namespace sql {
     class SqlConnection;
 }
@@ -192,6 +193,12 @@ public:
     virtual TEFUygulamaYanitiListesi chooseResponses(const TEFUygulamaYanitiListesi &all)
     {
         return all;
+    }
+    /// The branch chooser over two or more branches; the chosen branch's id, 0 when cancelled.
+    virtual int chooseBranch(const QList<EfBranchCard> &cards)
+    {
+        Q_UNUSED(cards);
+        return 0;
     }
 };
 
