@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -167,9 +168,76 @@ private slots:
         QCOMPARE(again->property("OnSubeSectir").value<QObject *>(), vp::gui::eInvoiceHandle());
         // Only branch 5 has a tax number: it is chosen without asking.
         QCOMPARE(vp::gui::eInvoiceHandle()->SubeSectir(u"-999"_s), u"5"_s);
+        if (auto *linked = qobject_cast<EfPublishedController *>(again.data())) {
+            QCOMPARE(linked->askBranch(), u"5"_s);
+            // No branch with a tax number: nothing chosen, and the running command stops.
+            px.exec(u"UPDATE SUBELER SET SUBEVDNO = NULL"_s);
+            TDDSet::ReopenDataSet(px.sdm().tSube);
+            QVERIFY_THROWS_EXCEPTION(vp::SilentAbort, linked->askBranch());
+        }
 
         s.form.reset();
         QVERIFY(!again);
+    }
+
+    // The accounting host: the invoice kind by the form's class (a setting with that default),
+    // the grid as both lists, the main connection's branch and the branch chooser.
+    void accountingHost_data() { vp::test::engineRows("accounting host"); }
+    void accountingHost()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        Screen s(px, false);
+        s.setMethod(u"1"_s);
+        QWidget form;
+        auto *bar = new QToolBar(&form);
+        bar->setObjectName(u"BMBarEfatura"_s);
+        bar->hide();
+        auto *grid = new QObject(&form);
+        grid->setObjectName(u"cxStdGrid"_s);
+        px.sdm().DB.eSUBEID = u"7"_s;
+        const auto noBranch = qScopeGuard([&] { px.sdm().DB.eSUBEID.clear(); });
+        QObject *c = nullptr;
+        vp::gui::AttachEInvoiceToForm(px.sdm(), u"KVSV4"_s, c, &form);
+        QVERIFY2(c, qPrintable(px.messages().join(u'\n')));
+        const std::unique_ptr<QObject> owned(c);
+        QVERIFY(bar->isVisibleTo(&form));
+        QCOMPARE(c->property("FisTurID").toString(), u"Hizmet"_s);
+        QCOMPARE(px.sdm().ReadConfigValue(u"EFaturaEnt"_s,
+                     u"Fatura Alirken Kullanilacak Varsayilan Fatura Turu (Stok/Hizmet)"_s, {}),
+            u"Hizmet"_s);
+        QCOMPARE(c->property("AlisGrid").value<QObject *>(), grid);
+        QCOMPARE(c->property("SatisGrid").value<QObject *>(), grid);
+        QCOMPARE(c->property("AktifUserID").toString(), u"12"_s);
+        QCOMPARE(c->property("AktifSubeID").toString(), u"7"_s);
+        QCOMPARE(c->property("OnSubeSectir").value<QObject *>(), vp::gui::eInvoiceHandle());
+    }
+
+    // Two screens, one with the linked-in controller and one with the plug-in's: each module
+    // keeps a connection of its own, and closing one screen leaves the other's open.
+    void bothModules_data() { vp::test::engineRows("both modules"); }
+    void bothModules()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        Screen s(px, false);
+        s.setMethod(u"1"_s);
+        QVERIFY(s.attach());
+        const auto moduleConnections = [] {
+            QStringList names = QSqlDatabase::connectionNames();
+            names.removeIf([](const QString &n) { return !n.startsWith(u"efatura"_s); });
+            return names;
+        };
+        const QStringList linked = moduleConnections();
+        QCOMPARE(linked.size(), 1);
+        px.sdm().WriteConfigValue(u"EFatura"_s, u"E-Fatura Dll den Yuklensin"_s, u"1"_s);
+        auto other = std::make_unique<TFPFatura>(px.sdm(), nullptr);
+        other->findChild<QAction *>(u"BtnEFaturaAktif"_s)->trigger();
+        QVERIFY(other->eFaturaEntegrator());
+        QCOMPARE(moduleConnections().size(), 2);
+        other.reset();
+        QCOMPARE(moduleConnections(), linked);
+        QVERIFY(QSqlDatabase::database(linked.first(), false).isOpen());
     }
 
     // The plug-in library runs only from the program's folder: a copy elsewhere and a link in
