@@ -293,13 +293,8 @@ void TFPFatura::EFaturaGonderimAktifClick()
         vp::gui::AttachEInvoiceToForm(m, u"CORVANAV4"_s, m_eFatura, this);
 }
 
-TFPFatura::~TFPFatura()
-{
-    if (m_eFatura) {
-        delete findChild<QToolBar *>(u"BMBarEfatura"_s);
-        delete m_eFatura;
-    }
-}
+// The controller's actions on the e-invoice bar leave the bar with the controller.
+TFPFatura::~TFPFatura() { delete m_eFatura; }
 
 void TFPFatura::AYazdirExecute()
 {

@@ -49,7 +49,7 @@ class TFPFatura : public TFParkFaturaListesi
     Q_OBJECT
 public:
     TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
-    /// The e-invoice bar and then the attached controller go before the screen.
+    /// The attached controller goes before the screen.
     ~TFPFatura() override;
 
     /// "Faturayı İPTAL Et" of the focused invoice.
