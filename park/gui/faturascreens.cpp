@@ -150,7 +150,7 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
         EFaturaGonderimAktifClick();
     })->setVisible(false);
     command(u"BtnEFaturaIade"_s, u"E-Fatura İadesi Kesildi"_s, {}, [this] {
-        EFaturaModuluYok();
+        EFaturaIadeClick();
     })->setVisible(false);
     command(u"BtnEFaturaBakim"_s, u"E-Fatura Bakım Yap"_s, {}, [this] { EFaturaBakimClick(); });
     command(u"BtnEFaturaFirmalari"_s, u"E-Fatura Firmaları"_s, {},
@@ -239,6 +239,13 @@ void TFPFatura::FaturaIptalClick()
     if (ids.isEmpty())
         return;
     if (faturalar().iptalEt(ids.first()))
+        reopenList();
+}
+
+void TFPFatura::EFaturaIadeClick()
+{
+    const QList<int> ids = selectedIds(u"FATID"_s);
+    if (!ids.isEmpty() && faturalar().eFaturaIadesi(ids.first()))
         reopenList();
 }
 

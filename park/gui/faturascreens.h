@@ -54,6 +54,8 @@ public:
 
     /// "Faturayı İPTAL Et" of the focused invoice.
     void FaturaIptalClick();
+    /// "E-Fatura İadesi Kesildi" of the focused invoice.
+    void EFaturaIadeClick();
     /// The delete action: the selected invoices with their links, after the question.
     void FaturaSilClick();
     void ErpAktarClick(bool tl);
