@@ -282,8 +282,6 @@ void TFPFatura::BavelIptalClick()
 
 void TFPFatura::LogoAktarClick() { faturalar().logoAktar(selectedIds(u"FATID"_s)); }
 
-void TFPFatura::EFaturaModuluYok() { sdm().ShowMessageForm(u"E-Fatura Modülü Yüklü Değil."_s); }
-
 void TFPFatura::EFaturaBakimClick() { EnsureEInvoiceSchema(); }
 
 void TFPFatura::EFaturaGonderimAktifClick()

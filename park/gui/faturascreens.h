@@ -62,8 +62,6 @@ public:
     void ErpIptalClick();
     void BavelIptalClick();
     void LogoAktarClick();
-    /// The e-invoice commands that need the e-invoice module.
-    void EFaturaModuluYok();
     /// "E-Fatura Bakım Yap": the e-invoice schema upkeep.
     void EFaturaBakimClick();
     /// "E-Fatura Gönderimi Aktif": attaches the e-invoice module (linked in, or the plug-in
