@@ -250,9 +250,15 @@ private slots:
         vp::gui::TEFaturaHandle handle(px.sdm());
         const QString installed = vp::gui::eInvoicePluginFile();
         QVERIFY2(QFile::exists(installed), qPrintable(installed));
+        // The folder is checked before anything is loaded: a file of that name will do.
         QTemporaryDir elsewhere;
         const QString copy = elsewhere.filePath(u"EFaturaEntModul.so"_s);
-        QVERIFY(QFile::copy(installed, copy));
+        QFile other(copy);
+        QVERIFY(other.open(QIODevice::WriteOnly)
+            && other.write("\x7f"
+                           "ELF")
+                == 4);
+        other.close();
         const QString link = QFileInfo(installed).absolutePath()
             + u"/EFaturaEntModul-%1.so"_s.arg(QCoreApplication::applicationPid());
         QVERIFY(QFile::link(copy, link));
