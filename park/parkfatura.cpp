@@ -1089,6 +1089,37 @@ bool ParkFaturalari::iptalEt(int fatId)
     return true;
 }
 
+bool ParkFaturalari::eFaturaIadesi(int fatId)
+{
+    Fatura f = oku(fatId);
+    if (f.FATID == 0)
+        return false;
+    if ((f.EFATURADURUM == 4 || f.EFATURADURUM == 6) && f.EDEVLETDURUM != 1) {
+        m_sdm.ShowMessageForm(u"E-Fatura Değildir"_s);
+        return false;
+    }
+    if (!hasLoginFormRight(m_sdm, u"EFatura Iptal"_s, 3)) {
+        m_sdm.ShowMessageForm(m_sdm.TranslateText(u"EFatura İptal Yetkiniz Yok"_s));
+        return false;
+    }
+    QString iadeNo;
+    do {
+        // A cancelled box ends the command rather than asking for ever.
+        if (!m_sdm.ui().askText(u"İade Fatura"_s, u"Fatura No"_s, iadeNo))
+            return false;
+    } while (iadeNo.size() <= 5);
+    if (!m_sdm.ConfirmMessage(u"Fatura İptal Edilecektir ; Emin misiniz ?"_s))
+        return false;
+    // The return is recorded on an invoice the edit guard keeps from other changes.
+    const QString unvani = m_sdm.TranslateText(u"İ A D E ["_s) + iadeNo + u"] "_s + f.UNVANI;
+    m_sdm.DB.execute(u"UPDATE OTEL_FATURA SET FISDURUMID = ?, UNVANI = ?, EDIT_DATE = ?, "
+                     u"EDIT_USERID = ? WHERE FATID = ?"_s,
+        { int(FisIptal), unvani.left(100), QDateTime::currentDateTime(), vp::loginState().userId,
+            fatId });
+    m_sdm.ShowMessageForm(u"E-Fatura İPTAL Edildi!"_s);
+    return true;
+}
+
 bool ParkFaturalari::sil(const QList<int> &fatIds)
 {
     vp::sql::SqlConnection &db = m_sdm.DB;

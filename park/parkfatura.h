@@ -232,6 +232,10 @@ public:
     // Cancellation and deletion.
     /// "Faturayı İPTAL Et" after its checks and question; false after a refusal.
     bool iptalEt(int fatId);
+    /// "E-Fatura İadesi Kesildi": records that the e-invoice was answered by a return invoice
+    /// (its number asked until it is longer than 5 characters; cancelling the box ends it) and
+    /// cancels the invoice; false after a refusal or when the user stops.
+    bool eFaturaIadesi(int fatId);
     /// Deletes the invoices (after the caller's confirmation) and clears the links of entries,
     /// postings and memberships to them, all in one transaction; false after the refusal of the
     /// first invoice that may not be deleted, with nothing deleted.

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -57,7 +58,13 @@ void showError(const QString &text)
 std::unique_ptr<TCorvanaDB> connectionFor(const QString &connectionString)
 {
     ModuleState &m = module();
-    auto c = std::make_unique<TCorvanaDB>(u"efatura-%1"_s.arg(++m.connectionCount));
+    // A name no connection of the process has: the plug-in library's copy of the module counts
+    // its own.
+    QString name;
+    do
+        name = u"efatura-%1"_s.arg(++m.connectionCount);
+    while (QSqlDatabase::contains(name));
+    auto c = std::make_unique<TCorvanaDB>(name);
     c->setServer(m.server);
     c->SetConnectionString(connectionString);
     c->open();

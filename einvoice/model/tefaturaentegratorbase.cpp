@@ -362,7 +362,7 @@ void TEFaturaEntegratorBase::FaturaAl(
             m_progress.reset();
         }
         EfEngineUi *ui = efEngineUi();
-        AFaturalar = ui ? ui->chooseInvoices(working, m_gelenFaturalar) : working;
+        AFaturalar = ui ? ui->chooseInvoices(this, working, m_gelenFaturalar) : working;
     } else {
         AFaturalar = working;
     }
@@ -420,7 +420,7 @@ void TEFaturaEntegratorBase::UygulamaYanitiAl(
             m_progress.reset();
         }
         EfEngineUi *ui = efEngineUi();
-        AYanitlar = ui ? ui->chooseResponses(m_gelenYanitlar) : m_gelenYanitlar;
+        AYanitlar = ui ? ui->chooseResponses(this, m_gelenYanitlar) : m_gelenYanitlar;
     } else {
         AYanitlar = m_gelenYanitlar;
     }

@@ -22,6 +22,7 @@ class QObject;
 
 namespace vp {
 class UserInteraction;
+struct EfBranchCard;
 namespace sql {
     class SqlConnection;
 }
@@ -187,15 +188,25 @@ public:
     }
     /// The received-documents dialog: the invoices not taken yet among all fetched; the user's
     /// choice.
-    virtual TEFFaturaListesi chooseInvoices(
+    /// `adapter` is the one that fetched them (its taken mark is offered on a row).
+    virtual TEFFaturaListesi chooseInvoices(TEFaturaEntegratorBase *adapter,
         const TEFFaturaListesi &offered, const TEFFaturaListesi &all)
     {
+        Q_UNUSED(adapter);
         Q_UNUSED(all);
         return offered;
     }
-    virtual TEFUygulamaYanitiListesi chooseResponses(const TEFUygulamaYanitiListesi &all)
+    virtual TEFUygulamaYanitiListesi chooseResponses(
+        TEFaturaEntegratorBase *adapter, const TEFUygulamaYanitiListesi &all)
     {
+        Q_UNUSED(adapter);
         return all;
+    }
+    /// The branch chooser over two or more branches; the chosen branch's id, 0 when cancelled.
+    virtual int chooseBranch(const QList<EfBranchCard> &cards)
+    {
+        Q_UNUSED(cards);
+        return 0;
     }
 };
 

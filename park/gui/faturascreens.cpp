@@ -6,6 +6,7 @@
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
 #include "park/faturayazdir.h"
+#include "park/gui/efaturamodulu.h"
 #include "park/gui/faturakayit.h"
 #include "park/tfdm.h"
 #include "reports/fastreport/reportrunners.h"
@@ -146,10 +147,10 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
     command(u"BtnBavelIptal"_s, u"BAVEL Aktarım İptal"_s, {}, [this] { BavelIptalClick(); });
     command(u"BtnLogoAktar"_s, u"LOGO XML Aktarım"_s, {}, [this] { LogoAktarClick(); });
     command(u"BtnEFaturaAktif"_s, u"E-Fatura Gönderimi Aktif"_s, {}, [this] {
-        EFaturaModuluYok();
+        EFaturaGonderimAktifClick();
     })->setVisible(false);
     command(u"BtnEFaturaIade"_s, u"E-Fatura İadesi Kesildi"_s, {}, [this] {
-        EFaturaModuluYok();
+        EFaturaIadeClick();
     })->setVisible(false);
     command(u"BtnEFaturaBakim"_s, u"E-Fatura Bakım Yap"_s, {}, [this] { EFaturaBakimClick(); });
     command(u"BtnEFaturaFirmalari"_s, u"E-Fatura Firmaları"_s, {},
@@ -178,7 +179,7 @@ TFPFatura::TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *
         TabTuru->addTab(t);
     static_cast<QVBoxLayout *>(TSG->layout())->insertWidget(0, TabTuru);
     auto *eBar = new QToolBar(u"E-Fatura"_s, TSG);
-    eBar->setObjectName(u"BarEFatura"_s);
+    eBar->setObjectName(u"BMBarEfatura"_s);
     // The bar belongs to the e-invoice module, which attaches it.
     eBar->hide();
     static_cast<QVBoxLayout *>(TSG->layout())->insertWidget(1, eBar);
@@ -241,6 +242,13 @@ void TFPFatura::FaturaIptalClick()
         reopenList();
 }
 
+void TFPFatura::EFaturaIadeClick()
+{
+    const QList<int> ids = selectedIds(u"FATID"_s);
+    if (!ids.isEmpty() && faturalar().eFaturaIadesi(ids.first()))
+        reopenList();
+}
+
 void TFPFatura::FaturaSilClick()
 {
     const QList<int> ids = selectedIds(u"FATID"_s);
@@ -274,16 +282,36 @@ void TFPFatura::BavelIptalClick()
 
 void TFPFatura::LogoAktarClick() { faturalar().logoAktar(selectedIds(u"FATID"_s)); }
 
-void TFPFatura::EFaturaModuluYok() { sdm().ShowMessageForm(u"E-Fatura Modülü Yüklü Değil."_s); }
-
 void TFPFatura::EFaturaBakimClick() { EnsureEInvoiceSchema(); }
+
+void TFPFatura::EFaturaGonderimAktifClick()
+{
+    TFSDM &m = sdm();
+    if (!vp::hasLoginFormRight(m, u"EFatura Gonderim"_s, 3))
+        return;
+    // Attaching again replaces the controller.
+    delete m_eFatura;
+    m_eFatura = nullptr;
+    if (m.ReadConfigValue(u"EFatura"_s, u"E-Fatura Dll den Yuklensin"_s, u"0"_s) == u"1"_s)
+        vp::gui::AttachEInvoiceToFormDll(m, u"CORVANAV4"_s, m_eFatura, this);
+    else
+        vp::gui::AttachEInvoiceToForm(m, u"CORVANAV4"_s, m_eFatura, this);
+}
+
+// The controller's actions on the e-invoice bar leave the bar with the controller.
+TFPFatura::~TFPFatura() { delete m_eFatura; }
 
 void TFPFatura::AYazdirExecute()
 {
     // A sent e-invoice is shown as the e-invoice document, which the e-invoice module draws.
-    if (tDBG.isActive() && tDBG.currentRow() >= 0 && vp::park::EInvoiceWorkingMethod() != 0
+    const int method = vp::park::EInvoiceWorkingMethod();
+    if (tDBG.isActive() && tDBG.currentRow() >= 0 && method != 0
         && tDBG.fieldByName(u"EFATURADURUM"_s).AsInteger() > 0) {
-        EFaturaModuluYok();
+        const int fatId = tDBG.fieldByName(u"FATID"_s).AsInteger();
+        if (m_eFatura && (method == 1 || method == 3))
+            m_eFatura->setProperty("FaturaOnizle", fatId);
+        else
+            vp::gui::PreviewEInvoice(sdm(), fatId, QString());
         return;
     }
     TFParkFaturaListesi::AYazdirExecute();

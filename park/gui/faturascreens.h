@@ -49,19 +49,26 @@ class TFPFatura : public TFParkFaturaListesi
     Q_OBJECT
 public:
     TFPFatura(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent = nullptr);
+    /// The attached controller goes before the screen.
+    ~TFPFatura() override;
 
     /// "Faturayı İPTAL Et" of the focused invoice.
     void FaturaIptalClick();
+    /// "E-Fatura İadesi Kesildi" of the focused invoice.
+    void EFaturaIadeClick();
     /// The delete action: the selected invoices with their links, after the question.
     void FaturaSilClick();
     void ErpAktarClick(bool tl);
     void ErpIptalClick();
     void BavelIptalClick();
     void LogoAktarClick();
-    /// The e-invoice commands that need the e-invoice module.
-    void EFaturaModuluYok();
     /// "E-Fatura Bakım Yap": the e-invoice schema upkeep.
     void EFaturaBakimClick();
+    /// "E-Fatura Gönderimi Aktif": attaches the e-invoice module (linked in, or the plug-in
+    /// library when [EFatura] "E-Fatura Dll den Yuklensin" is "1") for a user with the right.
+    void EFaturaGonderimAktifClick();
+    /// The attached e-invoice controller (null before), reached by its properties' names.
+    QObject *eFaturaEntegrator() const { return m_eFatura; }
     /// "Seçilmiş Faturaları Yazdır": the selected invoices and the focused one, in that order.
     void TopluYazdirClick();
     /// The print action: an e-invoice shows its e-invoice preview, any other invoice prints
@@ -108,6 +115,7 @@ private:
     /// Runs an address helper on the page's invoice and shows what it changed.
     void onRecord(const std::function<void(vp::park::Fatura &)> &body);
     InvoiceRecordPage *m_kayit = nullptr;
+    QObject *m_eFatura = nullptr;
 };
 
 /// "Faturalanmamış Harcamalar" on the day's unbilled spending per person.

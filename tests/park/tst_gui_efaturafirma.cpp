@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -157,7 +158,10 @@ private slots:
 
         vp::test::whenModal<QFileDialog>([list](QFileDialog *d) {
             QCOMPARE(d->windowTitle(), u"GİB'den Alınan XML Dosyasını Seç"_s);
-            d->selectFile(list);
+            // The folder first: a file of another folder is found only once the dialog's
+            // model has moved there, which a busy machine may not have done yet.
+            d->setDirectory(QFileInfo(list).absolutePath());
+            d->selectFile(QFileInfo(list).fileName());
             static_cast<QDialog *>(d)->accept();
         });
         form.MXml->trigger();

@@ -100,8 +100,11 @@ private slots:
         commandOf(form, u"BtnFaturaIptal"_s)->trigger();
         QCOMPARE(px.count(u"SELECT FISDURUMID FROM OTEL_FATURA WHERE FATID=2"_s), -2);
 
+        // Without a working method the e-invoice module attaches nothing.
+        const qsizetype said = px.messages().size();
         commandOf(form, u"BtnEFaturaAktif"_s)->trigger();
-        QCOMPARE(px.messages().last(), u"E-Fatura Modülü Yüklü Değil."_s);
+        QVERIFY(!form.eFaturaEntegrator());
+        QCOMPARE(px.messages().size(), said);
         QVERIFY(!commandOf(form, u"BtnEFaturaAktif"_s)->isVisible());
 
         // The list's delete frees what the invoice billed.
@@ -113,7 +116,7 @@ private slots:
         FDM = nullptr;
     }
 
-    // The print of an e-invoice asks for the e-invoice module; the bulk print takes the selected
+    // The print of an e-invoice asks for its e-invoice preview; the bulk print takes the selected
     // rows and the focused one, prints the paper invoice through the agency design and skips
     // the e-invoice.
     void printCommands_data() { engineRows("print"); }
@@ -169,7 +172,9 @@ private slots:
         form.tDBG.setCurrentRow(0);
         px.messages().clear();
         form.AYazdirExecute();
-        QCOMPARE(px.messages(), QStringList { u"E-Fatura Modülü Yüklü Değil."_s });
+        QCOMPARE(px.messages(),
+            QStringList {
+                u"E-Fatura önizlemesi için faturanın okunması bu sürümde henüz yapılamıyor."_s });
         QVERIFY(host.screens.prints.isEmpty());
 
         QTableView *view = form.DBG->view();

@@ -1,6 +1,7 @@
 // The park invoice records: totals, numbers, the checks before edits and saves, cancellation and
 // deletion with their links, the ERP export with its marks, and the invoices made from unbilled
 // spending and agency entries.
+#include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/tabledefs.h"
 #include "park/parkfatura.h"
@@ -454,6 +455,50 @@ private slots:
         for (const QString &table : { u"GIRIS"_s, u"FOLYOISL"_s, u"PUYEM"_s })
             QCOMPARE(
                 px.count(u"SELECT COUNT(*) FROM "_s + table + u" WHERE FATID IS NOT NULL"_s), 1);
+    }
+
+    // An e-invoice answered by a return invoice: the return's number is asked until it is long
+    // enough and written into the cancelled invoice's title, also where the edit guard refuses a
+    // cancellation; each refusal, a cancelled box and a declined question change nothing.
+    void eInvoiceReturn_data() { engineRows("e-invoice return"); }
+    void eInvoiceReturn()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        InvoiceFixture fx(px);
+        const int a = fx.saved(u"Ali Veli"_s);
+        const QString id = QString::number(a);
+        px.exec(u"UPDATE OTEL_FATURA SET EFATURADURUM=4, EDEVLETDURUM=2 WHERE FATID="_s + id);
+        QString before = snapshot(px);
+        QVERIFY(!fx.inv.eFaturaIadesi(a));
+        QCOMPARE(px.messages().last(), u"E-Fatura Değildir"_s);
+        QCOMPARE(snapshot(px), before);
+
+        px.exec(u"UPDATE OTEL_FATURA SET EFATURADURUM=2, EDEVLETDURUM=1 WHERE FATID="_s + id);
+        px.core.ui.answers = { true };
+        QVERIFY(!fx.inv.iptalEt(a));
+        before = snapshot(px);
+        vp::loginState().rightLevel = 2;
+        ClearRightsCache();
+        QVERIFY(!fx.inv.eFaturaIadesi(a));
+        QCOMPARE(px.messages().last(), u"EFatura İptal Yetkiniz Yok"_s);
+        vp::loginState().rightLevel = 7;
+        ClearRightsCache();
+        px.core.ui.textAnswers = { u"12345"_s };
+        QVERIFY(!fx.inv.eFaturaIadesi(a));
+        px.core.ui.textAnswers = { u"IADE01"_s };
+        px.core.ui.answers = { false };
+        QVERIFY(!fx.inv.eFaturaIadesi(a));
+        QCOMPARE(snapshot(px), before);
+
+        px.core.ui.textAnswers = { u"123"_s, u"IADE'2026/1"_s };
+        px.core.ui.answers = { true };
+        QVERIFY(fx.inv.eFaturaIadesi(a));
+        QVERIFY(px.core.ui.textAnswers.isEmpty());
+        QCOMPARE(px.count(u"SELECT FISDURUMID FROM OTEL_FATURA WHERE FATID="_s + id), -2);
+        QCOMPARE(px.value(u"SELECT UNVANI FROM OTEL_FATURA WHERE FATID="_s + id).toString(),
+            u"İ A D E [IADE'2026/1] Ali Veli"_s);
+        QCOMPARE(px.messages().last(), u"E-Fatura İPTAL Edildi!"_s);
     }
 
     // The ERP file of three invoices matches its golden copy; a failing statement writes no file

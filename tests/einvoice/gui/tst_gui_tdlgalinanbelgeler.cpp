@@ -1,6 +1,7 @@
 // The received-documents dialog: the rows of fetched invoices and responses, the marks and what
 // they choose, the hidden ones, the mark as taken and the preview by double click.
 #include "core/textutils.h"
+#include "einvoice/gui/efscreens.h"
 #include "einvoice/gui/tdlgalinanbelgeler.h"
 #include "einvoice/gui/tfefaturadlgpreview.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -161,6 +162,17 @@ private slots:
         QVERIFY(bold);
         QCOMPARE(amountAlignment, Qt::AlignRight | Qt::AlignVCenter);
         QVERIFY(chosen.isEmpty()); // closed
+    }
+
+    // The engine's fetch asks its screens, which show this dialog.
+    void throughTheEngineScreens()
+    {
+        vp::gui::installEInvoiceScreens();
+        onDialog([](TdlgAlinanBelgeler *d) { clickCell(d, 0, 0); }, true);
+        const TEFFaturaListesi chosen = efEngineUi()->chooseInvoices(nullptr, m_shown, m_all);
+        QCOMPARE(numbers(chosen), QStringList { u"DEF2026000000003"_s });
+        onDialog([](TdlgAlinanBelgeler *) {}, false);
+        QVERIFY(efEngineUi()->chooseResponses(nullptr, {}).isEmpty());
     }
 
     void choice_data()
