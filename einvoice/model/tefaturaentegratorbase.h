@@ -19,6 +19,7 @@
 #include <vector>
 
 class QObject;
+class TEFaturaEntegratorBase;
 
 namespace vp {
 class UserInteraction;
