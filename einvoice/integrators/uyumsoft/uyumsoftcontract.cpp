@@ -1,0 +1,257 @@
+#include "einvoice/integrators/uyumsoft/uyumsoftcontract.h"
+
+#include "einvoice/util/eferror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vp::uyumsoft {
+
+const QStringList &EnumNames<InvoiceStatus>::names()
+{
+    static const QStringList n { u"Draft"_s, u"Canceled"_s, u"Queued"_s, u"Processing"_s,
+        u"SentToGib"_s, u"Approved"_s, u"WaitingForAprovement"_s, u"Declined"_s, u"Return"_s,
+        u"EArchivedCanceled"_s, u"Error"_s };
+    return n;
+}
+
+const QStringList &EnumNames<InvoiceScenarioChoosen>::names()
+{
+    static const QStringList n { u"Automated"_s, u"eInvoice"_s, u"eArchive"_s, u"MusteArchive"_s };
+    return n;
+}
+
+const QStringList &EnumNames<InvoiceScenarioType>::names()
+{
+    static const QStringList n { u"eInvoice"_s, u"eArchive"_s };
+    return n;
+}
+
+const QStringList &EnumNames<InvoiceDeliveryType>::names()
+{
+    static const QStringList n { u"Paper"_s, u"Electronic"_s };
+    return n;
+}
+
+const QStringList &EnumNames<DocumentResponseStatus>::names()
+{
+    static const QStringList n { u"Approved"_s, u"Declined"_s, u"Return"_s };
+    return n;
+}
+
+const QStringList &EnumNames<eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu>::names()
+{
+    static const QStringList n = [] {
+        QStringList codes;
+        for (int c = 301; c <= 321; ++c) {
+            if (c != 307)
+                codes << QString::number(c);
+        }
+        codes << u"350"_s;
+        for (int c = 601; c <= 623; ++c)
+            codes << QString::number(c);
+        codes << u"650"_s;
+        return codes;
+    }();
+    return n;
+}
+
+const QStringList &IntegrationOperations()
+{
+    static const QStringList ops { u"IsEInvoiceUser"_s, u"GetEInvoiceUsers"_s, u"GetUserAliasses"_s,
+        u"SetXsltView"_s, u"ValidateInvoice"_s, u"GetInboxInvoices"_s, u"GetInboxInvoiceList"_s,
+        u"GetInboxInvoice"_s, u"GetInboxInvoicesData"_s, u"GetInboxInvoiceData"_s,
+        u"QueryInboxInvoiceStatus"_s, u"SetInvoicesTaken"_s, u"SendDocumentResponse"_s,
+        u"QueryDocumentResponseStatus"_s, u"GetOutboxInvoices"_s, u"GetOutboxInvoiceList"_s,
+        u"GetOutboxInvoice"_s, u"GetOutboxInvoicesData"_s, u"GetOutboxInvoiceData"_s,
+        u"QueryOutboxInvoiceStatus"_s, u"SaveAsDraft"_s, u"SendInvoice"_s,
+        u"CompressedSaveAsDraft"_s, u"CompressedSendInvoice"_s, u"SendDraft"_s, u"CancelDraft"_s,
+        u"GetInboxInvoiceView"_s, u"GetOutboxInvoiceView"_s, u"GetOutboxInvoiceResponseView"_s,
+        u"GetInboxInvoiceStatusWithLogs"_s, u"GetOutboxInvoiceStatusWithLogs"_s,
+        u"RetrySendInvoices"_s, u"CloneInvoices"_s, u"CancelEArchiveInvoice"_s,
+        u"GetInboxInvoicePdf"_s, u"GetOutboxInvoicePdf"_s, u"ChangeInvoiceArchiveStatus"_s };
+    return ops;
+}
+
+namespace {
+
+    soap::ServiceDescription &registerBinding()
+    {
+        soap::ServiceDescription &s
+            = soap::ServiceRegistry::global().service(QString::fromUtf16(IntegrationInterface));
+        s.targetNamespace = kServiceNamespace;
+        s.charset = u"utf-8"_s;
+        s.soapActionPattern = kServiceNamespace + u"IIntegration/%operationName%"_s;
+        s.style = soap::SoapStyle::DocumentWrapped;
+        for (const QString &name : IntegrationOperations()) {
+            soap::OperationInfo op;
+            op.name = name;
+            op.resultElement = name + u"Result"_s;
+            op.resultOptional = true;
+            s.addOperation(op);
+        }
+        Registrar r(s.types);
+        r.add<InboxInvoiceQueryModel>();
+        r.add<InvoiceInfo>();
+        r.add<DocumentResponseInfo>();
+        r.add<EArchiveCancelInvoiceContext>();
+        r.add<FlagResponse>();
+        r.add<SystemUsersResponse>();
+        r.add<InvoicesResponse>();
+        r.add<InvoiceStatusResponse>();
+        r.add<InvoiceIdentitiesResponse>();
+        s.types.registerType(u"ArrayOfString"_s, u"ArrayOfString"_s, kServiceNamespace);
+        s.types.registerListItem(u"ArrayOfString"_s, u"string"_s);
+        s.types.registerType(u"InvoiceStatus"_s, u"InvoiceStatus"_s, kServiceNamespace);
+        s.types.registerType(
+            u"InvoiceScenarioChoosen"_s, u"InvoiceScenarioChoosen"_s, kServiceNamespace);
+        s.types.registerEnumValue(u"InvoiceScenarioChoosen"_s, u"Automated_"_s, u"Automated"_s);
+        s.types.registerType(u"InvoiceScenarioType"_s, u"InvoiceScenarioType"_s, kServiceNamespace);
+        s.types.registerType(u"InvoiceDeliveryType"_s, u"InvoiceDeliveryType"_s, kServiceNamespace);
+        s.types.registerType(
+            u"DocumentResponseStatus"_s, u"DocumentResponseStatus"_s, kServiceNamespace);
+        const QString code = u"eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu"_s;
+        s.types.registerType(code, code, kEArchiveReportNs);
+        for (const QString &c :
+            EnumNames<eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu>::names())
+            s.types.registerEnumValue(code, u'_' + c, c);
+        registerUblTypes(s.types);
+        return s;
+    }
+
+} // namespace
+
+const soap::ServiceDescription &IntegrationBinding()
+{
+    static soap::ServiceDescription &binding = registerBinding();
+    return binding;
+}
+
+eFatura_Security::eFatura_Security(QString userName, QString password)
+    : soap::SoapHeader(kWsseNs, u"Security"_s)
+    , Username(std::move(userName))
+    , Password(std::move(password))
+{
+    mustUnderstand = true;
+}
+
+soap::SoapElement eFatura_Security::toElement() const
+{
+    soap::SoapElement e = soap::SoapHeader::toElement();
+    e.children.clear();
+    soap::SoapElement &token = e.add(soap::SoapElement(kWsseNs, u"UsernameToken"_s));
+    token.add(soap::SoapElement(kWsseNs, u"Username"_s, Username));
+    soap::SoapElement &password = token.add(soap::SoapElement(kWsseNs, u"Password"_s, Password));
+    password.setAttribute({}, u"Type"_s, kPasswordTextType);
+    return e;
+}
+
+QStringList IntegrationSecretElements() { return { u"Password"_s }; }
+
+IIntegration::IIntegration(const QString &address, const QString &userName, const QString &password)
+{
+    if (address.trimmed().isEmpty())
+        throw EfError(
+            u"UyumSoft servis adresi tanımlı değil; ayarlardan servis adresini giriniz."_s);
+    m_client = std::make_unique<soap::SoapClient>(IntegrationBinding());
+    m_client->setUrl(address.trimmed(), u"BasicHttpBinding_IIntegration"_s);
+    m_client->userName = userName;
+    m_client->password = password;
+    m_client->headers.append(std::make_shared<eFatura_Security>(userName, password));
+}
+
+IIntegration::~IIntegration() = default;
+
+soap::SoapAnswer IIntegration::call(
+    const QString &operation, const QList<soap::SoapElement> &parameters)
+{
+    return m_client->call(operation, parameters);
+}
+
+template <typename R>
+std::unique_ptr<R> IIntegration::callFor(
+    const QString &operation, const QList<soap::SoapElement> &parameters)
+{
+    const soap::SoapAnswer answer = call(operation, parameters);
+    const soap::SoapElement *result = answer.result();
+    if (!result)
+        return nullptr;
+    auto out = std::make_unique<R>();
+    Reader::read(m_client->service().types, *result, *out);
+    return out;
+}
+
+soap::SoapElement IIntegration::stringList(const QString &name, const QStringList &items) const
+{
+    soap::SoapElement holder = m_client->element(name);
+    for (const QString &item : items)
+        holder.children.append(m_client->element(u"string"_s, item));
+    return holder;
+}
+
+std::unique_ptr<FlagResponse> IIntegration::IsEInvoiceUser(
+    const QString &vknTckn, const QString &alias)
+{
+    return callFor<FlagResponse>(u"IsEInvoiceUser"_s,
+        { m_client->element(u"vknTckn"_s, vknTckn), m_client->element(u"alias"_s, alias) });
+}
+
+std::unique_ptr<SystemUsersResponse> IIntegration::GetEInvoiceUsers(
+    const PagedQueryContext &pagination)
+{
+    const soap::TypeRegistry &types = m_client->service().types;
+    return callFor<SystemUsersResponse>(u"GetEInvoiceUsers"_s,
+        { Writer::write(types, pagination, u"pagination"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<InvoicesResponse> IIntegration::GetInboxInvoices(
+    const InboxInvoiceQueryModel &query)
+{
+    const soap::TypeRegistry &types = m_client->service().types;
+    return callFor<InvoicesResponse>(
+        u"GetInboxInvoices"_s, { Writer::write(types, query, u"query"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<InvoiceStatusResponse> IIntegration::QueryInboxInvoiceStatus(
+    const QStringList &invoiceIds)
+{
+    return callFor<InvoiceStatusResponse>(
+        u"QueryInboxInvoiceStatus"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<FlagResponse> IIntegration::SendDocumentResponse(
+    const QList<DocumentResponseInfo> &responses)
+{
+    const soap::TypeRegistry &types = m_client->service().types;
+    soap::SoapElement holder = m_client->element(u"responses"_s);
+    for (const DocumentResponseInfo &r : responses)
+        holder.children.append(
+            Writer::write(types, r, u"DocumentResponseInfo"_s, kServiceNamespace));
+    return callFor<FlagResponse>(u"SendDocumentResponse"_s, { holder });
+}
+
+std::unique_ptr<InvoiceStatusResponse> IIntegration::QueryOutboxInvoiceStatus(
+    const QStringList &invoiceIds)
+{
+    return callFor<InvoiceStatusResponse>(
+        u"QueryOutboxInvoiceStatus"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<InvoiceIdentitiesResponse> IIntegration::SendInvoice(
+    const QList<InvoiceInfo> &invoices)
+{
+    const soap::TypeRegistry &types = m_client->service().types;
+    soap::SoapElement holder = m_client->element(u"invoices"_s);
+    for (const InvoiceInfo &i : invoices)
+        holder.children.append(Writer::write(types, i, u"InvoiceInfo"_s, kServiceNamespace));
+    return callFor<InvoiceIdentitiesResponse>(u"SendInvoice"_s, { holder });
+}
+
+std::unique_ptr<FlagResponse> IIntegration::CancelEArchiveInvoice(
+    const EArchiveCancelInvoiceContext &request)
+{
+    const soap::TypeRegistry &types = m_client->service().types;
+    return callFor<FlagResponse>(u"CancelEArchiveInvoice"_s,
+        { Writer::write(types, request, u"request"_s, kServiceNamespace) });
+}
+
+} // namespace vp::uyumsoft

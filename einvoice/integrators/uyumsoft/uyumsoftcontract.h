@@ -1,0 +1,517 @@
+// UyumSoft's e-invoice and e-archive web service `IIntegration`: its binding, the message types of
+// the operations the program calls, the WS-Security user-name header and a client with one
+// method per called operation.
+#pragma once
+
+#include "einvoice/integrators/uyumsoft/uyumsoftubl.h"
+#include "platform/soap/soapclient.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace vp::uyumsoft {
+
+// Enumerations; values travel by their names, in ordinal order.
+
+enum class InvoiceStatus {
+    Draft,
+    Canceled,
+    Queued,
+    Processing,
+    SentToGib,
+    Approved,
+    WaitingForAprovement,
+    Declined,
+    Return,
+    EArchivedCanceled,
+    Error
+};
+enum class InvoiceScenarioChoosen { Automated_, eInvoice, eArchive, MusteArchive };
+enum class InvoiceScenarioType { eInvoice, eArchive };
+enum class InvoiceDeliveryType { Paper, Electronic };
+enum class DocumentResponseStatus { Approved, Declined, Return };
+/// The withholding codes 301 to 306, 308 to 321, 350, 601 to 623 and 650, in that order; each
+/// travels as its three digits.
+enum class eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu : int {};
+
+template <> struct EnumNames<InvoiceStatus>
+{
+    static const QStringList &names();
+};
+template <> struct EnumNames<InvoiceScenarioChoosen>
+{
+    static const QStringList &names();
+};
+template <> struct EnumNames<InvoiceScenarioType>
+{
+    static const QStringList &names();
+};
+template <> struct EnumNames<InvoiceDeliveryType>
+{
+    static const QStringList &names();
+};
+template <> struct EnumNames<DocumentResponseStatus>
+{
+    static const QStringList &names();
+};
+template <> struct EnumNames<eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu>
+{
+    static const QStringList &names();
+};
+
+#define VP_SERVICE_CLASS(name)                                                                     \
+    static QString xmlName() { return QStringLiteral(name); }                                      \
+    static QString xmlNs() { return kServiceNamespace; }
+
+// Request types.
+
+struct PagedQueryContext
+{
+    VP_SERVICE_CLASS("PagedQueryContext")
+    int PageIndex = 0;
+    int PageSize = 0;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("PageIndex"), PageIndex);
+        v.attribute(QStringLiteral("PageSize"), PageSize);
+    }
+};
+
+struct InvoiceQueryModel : PagedQueryContext
+{
+    VP_SERVICE_CLASS("InvoiceQueryModel")
+    std::optional<QDateTime> ExecutionStartDate;
+    std::optional<QDateTime> ExecutionEndDate;
+    std::optional<QStringList> InvoiceIds;
+    template <typename V> void visit(V &v)
+    {
+        PagedQueryContext::visit(v);
+        v.nillable(QStringLiteral("ExecutionStartDate"), ExecutionStartDate);
+        v.nillable(QStringLiteral("ExecutionEndDate"), ExecutionEndDate);
+        v.list(QStringLiteral("InvoiceIds"), QStringLiteral("string"), InvoiceIds);
+    }
+};
+
+struct InboxInvoiceQueryModel : InvoiceQueryModel
+{
+    VP_SERVICE_CLASS("InboxInvoiceQueryModel")
+    bool SetTaken = false;
+    bool OnlyNewestInvoices = false;
+    template <typename V> void visit(V &v)
+    {
+        InvoiceQueryModel::visit(v);
+        v.attribute(QStringLiteral("SetTaken"), SetTaken);
+        v.attribute(QStringLiteral("OnlyNewestInvoices"), OnlyNewestInvoices);
+    }
+};
+
+struct CustomerInfo
+{
+    VP_SERVICE_CLASS("CustomerInfo")
+    std::optional<QString> VknTckn, Alias, Title;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("VknTckn"), VknTckn);
+        v.attribute(QStringLiteral("Alias"), Alias);
+        v.attribute(QStringLiteral("Title"), Title);
+    }
+};
+
+struct NewGenerationPaymentRecorderInformation
+{
+    VP_SERVICE_CLASS("NewGenerationPaymentRecorderInformation")
+    std::optional<QString> PaperNumber;
+    QDateTime PaperDate;
+    std::optional<QString> SerialNumber, ZNumber;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("PaperNumber"), PaperNumber);
+        v.attribute(QStringLiteral("PaperDate"), PaperDate);
+        v.attribute(QStringLiteral("SerialNumber"), SerialNumber);
+        v.attribute(QStringLiteral("ZNumber"), ZNumber);
+    }
+};
+
+struct ShipmentCarier
+{
+    VP_SERVICE_CLASS("ShipmentCarier")
+    std::optional<QString> SenderTcknVkn, SenderName;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("SenderTcknVkn"), SenderTcknVkn);
+        v.attribute(QStringLiteral("SenderName"), SenderName);
+    }
+};
+
+struct ShipmentInformation
+{
+    VP_SERVICE_CLASS("ShipmentInformation")
+    std::optional<QDateTime> SendDate;
+    std::optional<ShipmentCarier> Carier;
+    template <typename V> void visit(V &v)
+    {
+        v.nillable(QStringLiteral("SendDate"), SendDate);
+        v.element(QStringLiteral("Carier"), Carier);
+    }
+};
+
+struct InternetSalesInformation
+{
+    VP_SERVICE_CLASS("InternetSalesInformation")
+    std::optional<QString> WebAddress, PaymentMidierName, PaymentType;
+    std::optional<QDateTime> PaymentDate;
+    std::optional<ShipmentInformation> ShipmentInfo;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("WebAddress"), WebAddress);
+        v.element(QStringLiteral("PaymentMidierName"), PaymentMidierName);
+        v.element(QStringLiteral("PaymentType"), PaymentType);
+        v.nillable(QStringLiteral("PaymentDate"), PaymentDate);
+        v.element(QStringLiteral("ShipmentInfo"), ShipmentInfo);
+    }
+};
+
+struct EArchiveWithHoldingInformation
+{
+    VP_SERVICE_CLASS("EArchiveWithHoldingInformation")
+    eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu Code {};
+    double Rate = 0;
+    double Total = 0;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("Code"), Code);
+        v.element(QStringLiteral("Rate"), Rate);
+        v.element(QStringLiteral("Total"), Total);
+    }
+};
+
+struct EArchiveInvoiceInformation
+{
+    VP_SERVICE_CLASS("EArchiveInvoiceInformation")
+    InvoiceDeliveryType DeliveryType = InvoiceDeliveryType::Paper;
+    std::optional<NewGenerationPaymentRecorderInformation> NewGenerationPamentRecorderInfo;
+    std::optional<InternetSalesInformation> InternetSalesInfo;
+    QList<EArchiveWithHoldingInformation> WithHoldings;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("DeliveryType"), DeliveryType);
+        v.element(
+            QStringLiteral("NewGenerationPamentRecorderInfo"), NewGenerationPamentRecorderInfo);
+        v.element(QStringLiteral("InternetSalesInfo"), InternetSalesInfo);
+        v.element(QStringLiteral("WithHoldings"), WithHoldings);
+    }
+};
+
+struct MailAttachmentInformation
+{
+    VP_SERVICE_CLASS("MailAttachmentInformation")
+    bool Xml = false;
+    bool Pdf = false;
+    bool Html = false;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("Xml"), Xml);
+        v.attribute(QStringLiteral("Pdf"), Pdf);
+        v.attribute(QStringLiteral("Html"), Html);
+    }
+};
+
+struct MailingInformation
+{
+    VP_SERVICE_CLASS("MailingInformation")
+    bool EnableNotification = false;
+    std::optional<QString> To_, BodyXsltIdentifier, EmailAccountIdentifier;
+    std::optional<QString> Subject;
+    std::optional<MailAttachmentInformation> Attachment;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("EnableNotification"), EnableNotification);
+        v.attribute(QStringLiteral("To_"), To_);
+        v.attribute(QStringLiteral("BodyXsltIdentifier"), BodyXsltIdentifier);
+        v.attribute(QStringLiteral("EmailAccountIdentifier"), EmailAccountIdentifier);
+        v.element(QStringLiteral("Subject"), Subject);
+        v.element(QStringLiteral("Attachment"), Attachment);
+    }
+};
+
+struct InvoiceInfo
+{
+    VP_SERVICE_CLASS("InvoiceInfo")
+    std::optional<QString> LocalDocumentId, ExtraInformation;
+    std::optional<UyumInv> Invoice;
+    std::optional<CustomerInfo> TargetCustomer;
+    std::optional<EArchiveInvoiceInformation> EArchiveInvoiceInfo;
+    InvoiceScenarioChoosen Scenario = InvoiceScenarioChoosen::Automated_;
+    std::optional<QList<MailingInformation>> Notification;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("LocalDocumentId"), LocalDocumentId);
+        v.attribute(QStringLiteral("ExtraInformation"), ExtraInformation);
+        v.element(QStringLiteral("Invoice"), Invoice);
+        v.element(QStringLiteral("TargetCustomer"), TargetCustomer);
+        v.element(QStringLiteral("EArchiveInvoiceInfo"), EArchiveInvoiceInfo);
+        v.element(QStringLiteral("Scenario"), Scenario);
+        v.list(QStringLiteral("Notification"), QStringLiteral("Mailing"), Notification);
+    }
+};
+
+struct LineResponseInfo
+{
+    VP_SERVICE_CLASS("LineResponseInfo")
+    int LineNumber = 0;
+    std::optional<QString> Description;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("LineNumber"), LineNumber);
+        v.element(QStringLiteral("Description"), Description);
+    }
+};
+
+struct DocumentResponseInfo
+{
+    VP_SERVICE_CLASS("DocumentResponseInfo")
+    std::optional<QList<LineResponseInfo>> LineResponses;
+    std::optional<QString> InvoiceId;
+    DocumentResponseStatus ResponseStatus = DocumentResponseStatus::Approved;
+    std::optional<QString> Reason;
+    template <typename V> void visit(V &v)
+    {
+        v.list(QStringLiteral("LineResponses"), QStringLiteral("LineResponseInfo"), LineResponses);
+        v.element(QStringLiteral("InvoiceId"), InvoiceId);
+        v.element(QStringLiteral("ResponseStatus"), ResponseStatus);
+        v.element(QStringLiteral("Reason"), Reason);
+    }
+};
+
+struct EArchiveCancelInvoiceContext
+{
+    VP_SERVICE_CLASS("EArchiveCancelInvoiceContext")
+    std::optional<QString> InvoiceId;
+    QDateTime CancelDate;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("InvoiceId"), InvoiceId);
+        v.attribute(QStringLiteral("CancelDate"), CancelDate);
+    }
+};
+
+// Result types.
+
+struct Response
+{
+    VP_SERVICE_CLASS("Response")
+    bool IsSucceded = false;
+    std::optional<QString> Message_;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("IsSucceded"), IsSucceded);
+        v.attribute(QStringLiteral("Message_"), Message_);
+    }
+};
+
+struct FlagResponse : Response
+{
+    VP_SERVICE_CLASS("FlagResponse")
+    bool Value = false;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.attribute(QStringLiteral("Value"), Value);
+    }
+};
+
+struct SystemUser
+{
+    VP_SERVICE_CLASS("SystemUser")
+    std::optional<QString> Identifier, PostboxAlias, SenderboxAlias, Title, Type_, SystemCreateDate,
+        FirstCreateDate;
+    bool Enabled = false;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("Identifier"), Identifier);
+        v.attribute(QStringLiteral("PostboxAlias"), PostboxAlias);
+        v.attribute(QStringLiteral("SenderboxAlias"), SenderboxAlias);
+        v.attribute(QStringLiteral("Title"), Title);
+        v.attribute(QStringLiteral("Type_"), Type_);
+        v.attribute(QStringLiteral("SystemCreateDate"), SystemCreateDate);
+        v.attribute(QStringLiteral("FirstCreateDate"), FirstCreateDate);
+        v.attribute(QStringLiteral("Enabled"), Enabled);
+    }
+};
+
+struct PagedResponseOfSystemUser
+{
+    VP_SERVICE_CLASS("PagedResponseOfSystemUser")
+    int PageIndex = 0, PageSize = 0, TotalCount = 0, TotalPages = 0;
+    QList<SystemUser> Items;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("PageIndex"), PageIndex);
+        v.attribute(QStringLiteral("PageSize"), PageSize);
+        v.attribute(QStringLiteral("TotalCount"), TotalCount);
+        v.attribute(QStringLiteral("TotalPages"), TotalPages);
+        v.element(QStringLiteral("Items"), Items);
+    }
+};
+
+struct SystemUsersResponse : Response
+{
+    VP_SERVICE_CLASS("SystemUsersResponse")
+    std::optional<PagedResponseOfSystemUser> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct PagedResponseOfInvoiceInfo
+{
+    VP_SERVICE_CLASS("PagedResponseOfInvoiceInfo")
+    int PageIndex = 0, PageSize = 0, TotalCount = 0, TotalPages = 0;
+    std::optional<QList<InvoiceInfo>> Items;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("PageIndex"), PageIndex);
+        v.attribute(QStringLiteral("PageSize"), PageSize);
+        v.attribute(QStringLiteral("TotalCount"), TotalCount);
+        v.attribute(QStringLiteral("TotalPages"), TotalPages);
+        v.list(QStringLiteral("Items"), QStringLiteral("InvoiceInfo"), Items);
+    }
+};
+
+struct InvoicesResponse : Response
+{
+    VP_SERVICE_CLASS("InvoicesResponse")
+    std::optional<PagedResponseOfInvoiceInfo> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct InvoiceStatusInfo
+{
+    VP_SERVICE_CLASS("InvoiceStatusInfo")
+    InvoiceStatus Status = InvoiceStatus::Draft;
+    int StatusCode = 0;
+    std::optional<QString> InvoiceId, Message_;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("Status"), Status);
+        v.attribute(QStringLiteral("StatusCode"), StatusCode);
+        v.attribute(QStringLiteral("InvoiceId"), InvoiceId);
+        v.attribute(QStringLiteral("Message_"), Message_);
+    }
+};
+
+struct InvoiceStatusResponse : Response
+{
+    VP_SERVICE_CLASS("InvoiceStatusResponse")
+    QList<InvoiceStatusInfo> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct InvoiceIdentity
+{
+    VP_SERVICE_CLASS("InvoiceIdentity")
+    std::optional<QString> Id, Number;
+    InvoiceScenarioType InvoiceScenario = InvoiceScenarioType::eInvoice;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("Id"), Id);
+        v.attribute(QStringLiteral("Number"), Number);
+        v.attribute(QStringLiteral("InvoiceScenario"), InvoiceScenario);
+    }
+};
+
+struct InvoiceIdentitiesResponse : Response
+{
+    VP_SERVICE_CLASS("InvoiceIdentitiesResponse")
+    QList<InvoiceIdentity> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+#undef VP_SERVICE_CLASS
+
+/// The operations of the interface in its order.
+const QStringList &IntegrationOperations();
+
+/// The binding, registered once in the program's service registry: namespace, SOAPAction form,
+/// style, every operation with its optional result element, the message types and the UBL types.
+const soap::ServiceDescription &IntegrationBinding();
+
+inline const QString kWsseNs = QStringLiteral(
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd");
+inline const QString kWsuNs = QStringLiteral(
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd");
+inline const QString kPasswordTextType = QStringLiteral(
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0"
+    "#PasswordText");
+
+/// The WS-Security 1.0 header with a user-name token and a plain-text password; written as
+/// "Security" with mustUnderstand="1".
+class eFatura_Security : public soap::SoapHeader
+{
+public:
+    eFatura_Security(QString userName, QString password);
+    soap::SoapElement toElement() const override;
+
+    QString Username;
+    QString Password;
+};
+
+/// The element names whose text is a secret in the copies of requests and answers.
+QStringList IntegrationSecretElements();
+
+/// The interface as the program calls it. Each method is one blocking call; it returns the
+/// result, or none when the answer carries no result element. A transport failure, a time-out,
+/// an HTTP failure and a SOAP fault raise vp::soap::SoapError (SoapFault) with their text.
+class IIntegration
+{
+public:
+    /// Calls go to `address` with HTTP Basic credentials and the security header built from the
+    /// same account. An empty address is refused with vp::EfError.
+    IIntegration(const QString &address, const QString &userName, const QString &password);
+    ~IIntegration();
+
+    soap::SoapClient &client() { return *m_client; }
+
+    std::unique_ptr<FlagResponse> IsEInvoiceUser(const QString &vknTckn, const QString &alias);
+    std::unique_ptr<SystemUsersResponse> GetEInvoiceUsers(const PagedQueryContext &pagination);
+    std::unique_ptr<InvoicesResponse> GetInboxInvoices(const InboxInvoiceQueryModel &query);
+    std::unique_ptr<InvoiceStatusResponse> QueryInboxInvoiceStatus(const QStringList &invoiceIds);
+    std::unique_ptr<FlagResponse> SendDocumentResponse(
+        const QList<DocumentResponseInfo> &responses);
+    std::unique_ptr<InvoiceStatusResponse> QueryOutboxInvoiceStatus(const QStringList &invoiceIds);
+    std::unique_ptr<InvoiceIdentitiesResponse> SendInvoice(const QList<InvoiceInfo> &invoices);
+    std::unique_ptr<FlagResponse> CancelEArchiveInvoice(
+        const EArchiveCancelInvoiceContext &request);
+
+    /// Any operation of the interface with its parameter elements already built; the answer.
+    soap::SoapAnswer call(const QString &operation, const QList<soap::SoapElement> &parameters);
+
+private:
+    template <typename R>
+    std::unique_ptr<R> callFor(
+        const QString &operation, const QList<soap::SoapElement> &parameters);
+    soap::SoapElement stringList(const QString &name, const QStringList &items) const;
+
+    std::unique_ptr<soap::SoapClient> m_client;
+};
+
+} // namespace vp::uyumsoft
