@@ -145,7 +145,7 @@ soap::SoapElement eFatura_Security::toElement() const
     return e;
 }
 
-QStringList IntegrationSecretElements() { return { u"Password"_s }; }
+QStringList IntegrationSecretElements() { return { u"Password"_s, u"UsernameToken"_s }; }
 
 IIntegration::IIntegration(const QString &address, const QString &userName, const QString &password)
 {

@@ -475,7 +475,8 @@ public:
     QString Password;
 };
 
-/// The element names whose text is a secret in the copies of requests and answers.
+/// The element names whose text is a secret in the copies of requests and answers: the password
+/// and the whole security token.
 QStringList IntegrationSecretElements();
 
 /// The interface as the program calls it. Each method is one blocking call; it returns the
