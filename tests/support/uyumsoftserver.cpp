@@ -231,9 +231,17 @@ namespace {
                 p, { u"PageIndex"_s, u"PageSize"_s }, { u"PageIndex"_s, u"PageSize"_s });
             return why.isEmpty() ? checkChildren(p, {}) : why;
         }
-        if (p.name == u"query"_s && op == u"GetInboxInvoices"_s) {
-            const QStringList attrs { u"PageIndex"_s, u"PageSize"_s, u"SetTaken"_s,
-                u"OnlyNewestInvoices"_s };
+        if (p.name == u"invoice"_s)
+            return checkInvoice(p);
+        if (p.name == u"isInbox"_s || p.name == u"isArchived"_s)
+            return p.text == u"true"_s || p.text == u"false"_s ? QString()
+                                                               : p.name + u" holds "_s + p.text;
+        if (p.name == u"query"_s
+            && (op == u"GetInboxInvoices"_s || op == u"GetOutboxInvoices"_s
+                || op == u"GetInboxInvoicesData"_s || op == u"GetOutboxInvoicesData"_s)) {
+            QStringList attrs { u"PageIndex"_s, u"PageSize"_s };
+            if (op.startsWith(u"GetInbox"_s))
+                attrs << u"SetTaken"_s << u"OnlyNewestInvoices"_s;
             why = checkAttributes(p, attrs, attrs);
             if (why.isEmpty())
                 why = checkChildren(p,
@@ -562,9 +570,21 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
         w.writeStartElement(kTns, name + u"Response"_s);
         w.writeStartElement(kTns, name + u"Result"_s);
         w.writeAttribute(u"IsSucceded"_s, u"true"_s);
+        static const QStringList flagOperations { u"SetXsltView"_s, u"ValidateInvoice"_s,
+            u"SetInvoicesTaken"_s, u"SendDraft"_s, u"CancelDraft"_s,
+            u"ChangeInvoiceArchiveStatus"_s };
         if (name == u"IsEInvoiceUser"_s) {
             w.writeAttribute(u"Value"_s,
                 m_registered.contains(op.child(u"vknTckn"_s)->text) ? u"true"_s : u"false"_s);
+        } else if (flagOperations.contains(name)) {
+            w.writeAttribute(u"Value"_s, u"true"_s);
+        } else if (name == u"GetOutboxInvoices"_s) {
+            w.writeStartElement(kTns, u"Value"_s);
+            for (const QString &a : { u"PageIndex"_s, u"PageSize"_s })
+                w.writeAttribute(a, *op.child(u"query"_s)->attr(a));
+            w.writeAttribute(u"TotalCount"_s, u"0"_s);
+            w.writeAttribute(u"TotalPages"_s, u"0"_s);
+            w.writeEndElement();
         } else if (name == u"SendDocumentResponse"_s) {
             w.writeAttribute(u"Value"_s, u"true"_s);
             for (const Node &r : op.child(u"responses"_s)->children) {
@@ -655,7 +675,7 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
                     w.writeAttribute(u"Message"_s, msg);
                 w.writeEndElement();
             }
-        } else if (name == u"SendInvoice"_s) {
+        } else if (name == u"SendInvoice"_s || name == u"SaveAsDraft"_s) {
             for (const Node &info : op.child(u"invoices"_s)->children) {
                 const Node *inv = info.child(u"Invoice"_s);
                 const Node *uuid = inv ? inv->child(u"UUID"_s) : nullptr;

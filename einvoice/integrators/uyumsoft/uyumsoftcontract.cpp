@@ -99,6 +99,8 @@ namespace {
         r.add<InvoicesResponse>();
         r.add<InvoiceStatusResponse>();
         r.add<InvoiceIdentitiesResponse>();
+        r.add<InvoiceQueryModel>();
+        r.add<Response>();
         s.types.registerType(u"ArrayOfString"_s, u"ArrayOfString"_s, kServiceNamespace);
         s.types.registerListItem(u"ArrayOfString"_s, u"string"_s);
         s.types.registerType(u"InvoiceStatus"_s, u"InvoiceStatus"_s, kServiceNamespace);
@@ -236,14 +238,66 @@ std::unique_ptr<InvoiceStatusResponse> IIntegration::QueryOutboxInvoiceStatus(
         u"QueryOutboxInvoiceStatus"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
 }
 
-std::unique_ptr<InvoiceIdentitiesResponse> IIntegration::SendInvoice(
-    const QList<InvoiceInfo> &invoices)
+soap::SoapElement IIntegration::invoiceList(const QList<InvoiceInfo> &invoices) const
 {
     const soap::TypeRegistry &types = m_client->service().types;
     soap::SoapElement holder = m_client->element(u"invoices"_s);
     for (const InvoiceInfo &i : invoices)
         holder.children.append(Writer::write(types, i, u"InvoiceInfo"_s, kServiceNamespace));
-    return callFor<InvoiceIdentitiesResponse>(u"SendInvoice"_s, { holder });
+    return holder;
+}
+
+std::unique_ptr<InvoiceIdentitiesResponse> IIntegration::SendInvoice(
+    const QList<InvoiceInfo> &invoices)
+{
+    return callFor<InvoiceIdentitiesResponse>(u"SendInvoice"_s, { invoiceList(invoices) });
+}
+
+std::unique_ptr<FlagResponse> IIntegration::ValidateInvoice(const InvoiceType &invoice)
+{
+    return callFor<FlagResponse>(u"ValidateInvoice"_s,
+        { writeInvoice(m_client->service().types, invoice, u"invoice"_s, kUblInvoiceNs) });
+}
+
+std::unique_ptr<FlagResponse> IIntegration::SetInvoicesTaken(const QStringList &invoices)
+{
+    return callFor<FlagResponse>(u"SetInvoicesTaken"_s, { stringList(u"invoices"_s, invoices) });
+}
+
+std::unique_ptr<InvoicesResponse> IIntegration::GetOutboxInvoices(const InvoiceQueryModel &query)
+{
+    return callFor<InvoicesResponse>(u"GetOutboxInvoices"_s,
+        { Writer::write(m_client->service().types, query, u"query"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<InvoiceIdentitiesResponse> IIntegration::SaveAsDraft(
+    const QList<InvoiceInfo> &invoices)
+{
+    return callFor<InvoiceIdentitiesResponse>(u"SaveAsDraft"_s, { invoiceList(invoices) });
+}
+
+std::unique_ptr<FlagResponse> IIntegration::SendDraft(const QStringList &invoiceIds)
+{
+    return callFor<FlagResponse>(u"SendDraft"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<FlagResponse> IIntegration::CancelDraft(const QStringList &invoiceIds)
+{
+    return callFor<FlagResponse>(u"CancelDraft"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<Response> IIntegration::RetrySendInvoices(const QStringList &invoiceIds)
+{
+    return callFor<Response>(u"RetrySendInvoices"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<FlagResponse> IIntegration::ChangeInvoiceArchiveStatus(
+    const QStringList &invoiceIds, bool isInbox, bool isArchived)
+{
+    return callFor<FlagResponse>(u"ChangeInvoiceArchiveStatus"_s,
+        { stringList(u"invoiceIds"_s, invoiceIds),
+            m_client->element(u"isInbox"_s, soap::xsdBoolean(isInbox)),
+            m_client->element(u"isArchived"_s, soap::xsdBoolean(isArchived)) });
 }
 
 std::unique_ptr<FlagResponse> IIntegration::CancelEArchiveInvoice(

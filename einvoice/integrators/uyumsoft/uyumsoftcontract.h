@@ -503,7 +503,20 @@ public:
     std::unique_ptr<FlagResponse> CancelEArchiveInvoice(
         const EArchiveCancelInvoiceContext &request);
 
-    /// Any operation of the interface with its parameter elements already built; the answer.
+    // Operations of the interface that the program does not call, with the message types the
+    // contract gives them.
+    std::unique_ptr<FlagResponse> ValidateInvoice(const InvoiceType &invoice);
+    std::unique_ptr<FlagResponse> SetInvoicesTaken(const QStringList &invoices);
+    std::unique_ptr<InvoicesResponse> GetOutboxInvoices(const InvoiceQueryModel &query);
+    std::unique_ptr<InvoiceIdentitiesResponse> SaveAsDraft(const QList<InvoiceInfo> &invoices);
+    std::unique_ptr<FlagResponse> SendDraft(const QStringList &invoiceIds);
+    std::unique_ptr<FlagResponse> CancelDraft(const QStringList &invoiceIds);
+    std::unique_ptr<Response> RetrySendInvoices(const QStringList &invoiceIds);
+    std::unique_ptr<FlagResponse> ChangeInvoiceArchiveStatus(
+        const QStringList &invoiceIds, bool isInbox, bool isArchived);
+
+    /// Any operation of the interface with its parameter elements already built; the answer. The
+    /// result types of the operations without a method are not part of the contract's tables.
     soap::SoapAnswer call(const QString &operation, const QList<soap::SoapElement> &parameters);
 
 private:
@@ -511,6 +524,7 @@ private:
     std::unique_ptr<R> callFor(
         const QString &operation, const QList<soap::SoapElement> &parameters);
     soap::SoapElement stringList(const QString &name, const QStringList &items) const;
+    soap::SoapElement invoiceList(const QList<InvoiceInfo> &invoices) const;
 
     std::unique_ptr<soap::SoapClient> m_client;
 };

@@ -81,6 +81,7 @@ private slots:
     void serviceFailures_data();
     void serviceFailures();
     void wrongAccountIsRefusedByTheService();
+    void callsTheOtherOperations();
     void requestsMatchThePublicDescription();
     void copiesHideTheSecrets();
 
@@ -316,9 +317,42 @@ void TestUyumSoftContract::wrongAccountIsRefusedByTheService()
     QCOMPARE(m_server.refusals().last(), u"HTTP Basic credentials"_s);
 }
 
-// The service's public description differs from the contract the program follows in two places
-// that a request meets: the query's invoice ids, which the contract sends in one holder, and the
-// creation date of an invoice entry, which the description asks for and the contract leaves out.
+// The operations the program does not call travel with the same forms.
+void TestUyumSoftContract::callsTheOtherOperations()
+{
+    auto c = client();
+    auto inv = vp::test::makeEfSample(u"ticari-satis-usd"_s);
+    const qsizetype before = m_server.requestBodies().size();
+    const qsizetype refusedBefore = m_server.refusals().size();
+    QVERIFY(c->ValidateInvoice(*BuildUyumSoftInvoice(*inv))->Value);
+    QVERIFY(c->SetInvoicesTaken({ u"G-1"_s, u"G-2"_s })->Value);
+    InvoiceQueryModel query;
+    query.PageIndex = 0;
+    query.PageSize = 10;
+    query.ExecutionEndDate = QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59), QTimeZone::utc());
+    query.InvoiceIds = QStringList { u"A"_s };
+    const auto outbox = c->GetOutboxInvoices(query);
+    QVERIFY(outbox && outbox->IsSucceded && outbox->Value);
+    QVERIFY(!outbox->Value->Items);
+    QCOMPARE(c->SaveAsDraft({ outgoing(*inv, false) })->Value[0].Id, inv->UUID());
+    QVERIFY(c->SendDraft({ inv->UUID() })->Value);
+    QVERIFY(c->CancelDraft({ inv->UUID() })->Value);
+    QVERIFY(c->RetrySendInvoices({ inv->UUID() })->IsSucceded);
+    QVERIFY(c->ChangeInvoiceArchiveStatus({ inv->UUID() }, true, false)->Value);
+    // Any operation by name, here one whose result the contract does not detail.
+    const vp::soap::SoapAnswer view
+        = c->call(u"GetOutboxInvoiceView"_s, { c->client().element(u"invoiceId"_s, u"X"_s) });
+    QVERIFY(view.result());
+    QCOMPARE(view.result()->attribute(u"IsSucceded"), u"true"_s);
+    QCOMPARE(m_server.refusals().mid(refusedBefore), QStringList());
+    m_bodies += m_server.requestBodies().mid(before);
+}
+
+// The service's public description differs from the contract the program follows in three places
+// that a request meets: the query's invoice ids, which the contract sends in one holder; the
+// creation date of an invoice entry, which the description asks for and the contract leaves out;
+// and the invoice parameter of ValidateInvoice, which the contract puts in the UBL Invoice
+// namespace.
 // Its extra "userInfo" parameter is optional. Its XML Signature schema, which no request reaches
 // and which xmllint cannot compile (its content models are not deterministic), stands in as the
 // one element the extensions refer to. Everything else is checked as it stands.
@@ -349,7 +383,13 @@ void TestUyumSoftContract::requestsMatchThePublicDescription()
                 u"type=\"tns:ArrayOfString\" />"_s);
             text.replace(u"minOccurs=\"1\" maxOccurs=\"1\" name=\"CreateDateUtc\""_s,
                 u"minOccurs=\"0\" maxOccurs=\"1\" name=\"CreateDateUtc\""_s);
+            text.replace(
+                u"minOccurs=\"0\" maxOccurs=\"1\" name=\"invoice\" type=\"q1:InvoiceType\""_s,
+                u"minOccurs=\"0\" maxOccurs=\"1\" ref=\"q1:invoice\""_s);
         }
+        if (f == u"BasicIntegration8"_s)
+            text.replace(u"</xs:schema>"_s,
+                u"<xs:element name=\"invoice\" type=\"tns:InvoiceType\" /></xs:schema>"_s);
         if (f == u"BasicIntegration6"_s) {
             text = u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
                    u"targetNamespace=\"http://www.w3.org/2000/09/xmldsig#\" "
