@@ -178,7 +178,15 @@ std::unique_ptr<R> IIntegration::callFor(
     if (!result)
         return nullptr;
     auto out = std::make_unique<R>();
-    Reader::read(m_client->service().types, *result, *out);
+    Reader reader(m_client->service().types, *result, R::xmlName());
+    out->visit(reader);
+    // A value outside its form would otherwise read as the member's default, such as an unknown
+    // invoice state as a draft.
+    if (!reader.malformed().isEmpty()) {
+        throw soap::SoapError(soap::SoapError::Kind::Malformed,
+            u"UyumSoft %1 cevabı okunamadı: %2"_s.arg(operation, reader.malformed()),
+            answer.httpStatus);
+    }
     return out;
 }
 

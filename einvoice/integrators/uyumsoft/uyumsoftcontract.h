@@ -481,7 +481,8 @@ QStringList IntegrationSecretElements();
 
 /// The interface as the program calls it. Each method is one blocking call; it returns the
 /// result, or none when the answer carries no result element. A transport failure, a time-out,
-/// an HTTP failure and a SOAP fault raise vp::soap::SoapError (SoapFault) with their text.
+/// an HTTP failure, a SOAP fault and a result value outside its form raise vp::soap::SoapError
+/// (SoapFault) with their text.
 class IIntegration
 {
 public:

@@ -13,8 +13,10 @@ QString wireDecimal(double value)
     QString text = QString::number(value, 'g', 15);
     if (text.contains(u'e')) {
         // Far from one the short form turns to an exponent, which a decimal may not carry.
-        const int exponent = int(std::floor(std::log10(std::fabs(value))));
-        text = QString::number(value, 'f', std::max(0, 14 - exponent));
+        // The short form's value, so that a large number keeps 15 digits and zeros after them.
+        const double rounded = text.toDouble();
+        const int exponent = int(std::floor(std::log10(std::fabs(rounded))));
+        text = QString::number(rounded, 'f', std::max(0, 14 - exponent));
         if (text.contains(u'.')) {
             while (text.endsWith(u'0'))
                 text.chop(1);

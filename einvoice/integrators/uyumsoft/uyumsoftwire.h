@@ -323,8 +323,9 @@ public:
         object.visit(r);
     }
 
-    /// True when some value had a text outside its form; the member then keeps its default.
-    bool malformed() const { return m_malformed; }
+    /// The first value whose text is outside its form ("InvoiceStatusInfo.Status: 'X'"), empty
+    /// when every value could be read; such a member keeps its default.
+    QString malformed() const { return m_malformed; }
 
     template <typename M> void attribute(const QString &name, M &m)
     {
@@ -333,10 +334,10 @@ public:
             return;
         if constexpr (IsOptional<M>::value) {
             typename M::value_type v {};
-            if (parse(*text, v))
+            if (parse(name, *text, v))
                 m = v;
         } else {
-            parse(*text, m);
+            parse(name, *text, m);
         }
     }
 
@@ -401,7 +402,7 @@ public:
         m = std::move(entries);
     }
 
-    template <typename M> void text(M &m) { parse(m_element.text, m); }
+    template <typename M> void text(M &m) { parse(m_element.name, m_element.text, m); }
 
 private:
     static bool hasContent(const soap::SoapElement &e)
@@ -422,11 +423,12 @@ private:
         return out;
     }
 
-    template <typename V> bool parse(const QString &text, V &v)
+    template <typename V> bool parse(const QString &member, const QString &text, V &v)
     {
         if (parseValue(text, v))
             return true;
-        m_malformed = true;
+        if (m_malformed.isEmpty())
+            m_malformed = m_type + u'.' + member + QStringLiteral(": '") + text + u'\'';
         return false;
     }
 
@@ -435,19 +437,20 @@ private:
         if constexpr (WireClass<V>) {
             Reader r(m_types, e, V::xmlName());
             v.visit(r);
-            m_malformed = m_malformed || r.m_malformed;
+            if (m_malformed.isEmpty())
+                m_malformed = r.m_malformed;
             // A received invoice keeps the text of its whole element as the service sent it.
             if constexpr (requires { v.OzgunXML = QString(); })
                 v.OzgunXML = soap::writeElement(e);
         } else {
-            parse(e.text, v);
+            parse(e.name, e.text, v);
         }
     }
 
     const soap::TypeRegistry &m_types;
     const soap::SoapElement &m_element;
     QString m_type;
-    bool m_malformed = false;
+    QString m_malformed;
 };
 
 } // namespace vp::uyumsoft

@@ -161,6 +161,16 @@ void TestUyumSoftContract::sendsAndQueries()
     QCOMPARE(status->Value[0].Message_, u"Alıcı reddetti"_s);
     QCOMPARE(
         c->QueryInboxInvoiceStatus({ u"GELEN-1"_s })->Value[0].Status, InvoiceStatus::Approved);
+    // A state outside the contract's list is an error of the call, not a draft.
+    m_server.setStatus(u"GELEN-2"_s, u"NotPrepared"_s, 0);
+    try {
+        c->QueryInboxInvoiceStatus({ u"GELEN-2"_s });
+        QFAIL("an unknown state was read");
+    } catch (const vp::soap::SoapError &e) {
+        QCOMPARE(e.kind(), vp::soap::SoapError::Kind::Malformed);
+        QVERIFY2(e.message().contains(u"InvoiceStatusInfo.Status: 'NotPrepared'"),
+            qPrintable(e.message()));
+    }
 
     DocumentResponseInfo answer;
     answer.InvoiceId = u"GELEN-1"_s;

@@ -22,6 +22,8 @@ class TestUyumSoftUbl : public QObject
 private slots:
     void writesNamesNamespacesAndForms();
     void readsMemberByMember();
+    void decimals_data();
+    void decimals();
 };
 
 void TestUyumSoftUbl::writesNamesNamespacesAndForms()
@@ -113,6 +115,25 @@ void TestUyumSoftUbl::readsMemberByMember()
     QVERIFY(inv.OzgunXML.contains(u"DueDate"));
     QVERIFY(inv.OzgunXML.contains(u"İkinci"));
     QVERIFY(inv.OzgunXML.contains(u"Unknown"));
+}
+
+void TestUyumSoftUbl::decimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << u"0.3"_s;
+    QTest::newRow("kuruş") << 2.675 << u"2.675"_s;
+    QTest::newRow("small") << 0.0000001 << u"0.0000001"_s;
+    QTest::newRow("large") << 123456789012345678.0 << u"123456789012346000"_s;
+    QTest::newRow("negative zero") << -0.0 << u"0"_s;
+    QTest::newRow("whole") << 1200.0 << u"1200"_s;
+}
+
+// At most 15 significant digits, never in exponent form.
+void TestUyumSoftUbl::decimals()
+{
+    QFETCH(double, value);
+    QTEST(wireDecimal(value), "text");
 }
 
 QTEST_GUILESS_MAIN(TestUyumSoftUbl)
