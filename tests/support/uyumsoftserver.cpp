@@ -212,11 +212,45 @@ namespace {
         return {};
     }
 
+    // The members of the invoice in their order: extensions, basic, then aggregate components.
+    const QStringList &invoiceMembers()
+    {
+        static const QStringList members { u"UBLExtensions"_s, u"UBLVersionID"_s,
+            u"CustomizationID"_s, u"ProfileID"_s, u"ID"_s, u"CopyIndicator"_s, u"UUID"_s,
+            u"IssueDate"_s, u"IssueTime"_s, u"InvoiceTypeCode"_s, u"Note"_s,
+            u"DocumentCurrencyCode"_s, u"TaxCurrencyCode"_s, u"PricingCurrencyCode"_s,
+            u"PaymentCurrencyCode"_s, u"PaymentAlternativeCurrencyCode"_s, u"AccountingCost"_s,
+            u"LineCountNumeric"_s, u"InvoicePeriod"_s, u"OrderReference"_s, u"BillingReference"_s,
+            u"DespatchDocumentReference"_s, u"ReceiptDocumentReference"_s,
+            u"OriginatorDocumentReference"_s, u"ContractDocumentReference"_s,
+            u"AdditionalDocumentReference"_s, u"Signature"_s, u"AccountingSupplierParty"_s,
+            u"AccountingCustomerParty"_s, u"BuyerCustomerParty"_s, u"SellerSupplierParty"_s,
+            u"TaxRepresentativeParty"_s, u"Delivery"_s, u"PaymentMeans"_s, u"PaymentTerms"_s,
+            u"AllowanceCharge"_s, u"TaxExchangeRate"_s, u"PricingExchangeRate"_s,
+            u"PaymentExchangeRate"_s, u"PaymentAlternativeExchangeRate"_s, u"TaxTotal"_s,
+            u"WithholdingTaxTotal"_s, u"LegalMonetaryTotal"_s, u"InvoiceLine"_s };
+        return members;
+    }
+
     QString checkInvoice(const Node &invoice)
     {
+        qsizetype last = -1;
         for (const Node &c : invoice.children) {
-            if (!kUblNs.contains(c.ns))
+            const bool extension = c.name == u"UBLExtensions"_s;
+            const qsizetype firstAggregate = invoiceMembers().indexOf(u"InvoicePeriod"_s);
+            const qsizetype at = invoiceMembers().indexOf(c.name);
+            if (at < 0)
+                return u"the invoice holds %1"_s.arg(c.name);
+            const QString &ns = extension ? kUblNs[2] : at < firstAggregate ? kUblNs[0] : kUblNs[1];
+            if (c.ns != ns)
                 return u"the invoice's %1 is in %2"_s.arg(c.name, c.ns);
+            if (at < last)
+                return u"the invoice's %1 is out of order"_s.arg(c.name);
+            last = at;
+        }
+        for (const QXmlStreamAttribute &a : invoice.attributes) {
+            if (a.namespaceUri().isEmpty() && a.name() != u"schemaLocation"_s)
+                return u"the invoice has an unknown attribute "_s + a.name().toString();
         }
         return {};
     }

@@ -81,6 +81,8 @@ private slots:
     void serviceFailures_data();
     void serviceFailures();
     void wrongAccountIsRefusedByTheService();
+    void theServiceRefusesMalformedRequests_data();
+    void theServiceRefusesMalformedRequests();
     void callsTheOtherOperations();
     void requestsMatchThePublicDescription();
     void copiesHideTheSecrets();
@@ -325,6 +327,51 @@ void TestUyumSoftContract::wrongAccountIsRefusedByTheService()
     QVERIFY_THROWS_EXCEPTION(vp::soap::SoapFault, c->IsEInvoiceUser(u"1"_s, QString()));
     QCOMPARE(m_server.refusals().size(), before + 1);
     QCOMPARE(m_server.refusals().last(), u"HTTP Basic credentials"_s);
+}
+
+// The stand-in's own checks bite: what the contract does not allow is refused with its reason.
+void TestUyumSoftContract::theServiceRefusesMalformedRequests_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("parameters out of order") << 0 << u"has the parameters alias,vknTckn"_s;
+    QTest::newRow("no security header") << 1 << u"no WS-Security header"_s;
+    QTest::newRow("another password in the token")
+        << 2 << u"wrong account in the security header"_s;
+    QTest::newRow("list items of another name") << 3 << u"not string items"_s;
+}
+
+void TestUyumSoftContract::theServiceRefusesMalformedRequests()
+{
+    QFETCH(int, change);
+    QFETCH(QString, reason);
+    auto c = client();
+    vp::soap::SoapClient &s = c->client();
+    QString operation = u"IsEInvoiceUser"_s;
+    QList<vp::soap::SoapElement> parameters { s.element(u"vknTckn"_s, u"1"_s),
+        s.element(u"alias"_s) };
+    switch (change) {
+    case 0:
+        std::swap(parameters[0], parameters[1]);
+        break;
+    case 1:
+        s.headers.clear();
+        break;
+    case 2:
+        s.headers = { std::make_shared<eFatura_Security>(kUser, u"başka"_s) };
+        break;
+    case 3: {
+        operation = u"QueryOutboxInvoiceStatus"_s;
+        vp::soap::SoapElement ids = s.element(u"invoiceIds"_s);
+        ids.children.append(s.element(u"id"_s, u"X"_s));
+        parameters = { ids };
+        break;
+    }
+    }
+    const qsizetype before = m_server.refusals().size();
+    QVERIFY_THROWS_EXCEPTION(vp::soap::SoapFault, c->call(operation, parameters));
+    QCOMPARE(m_server.refusals().size(), before + 1);
+    QVERIFY2(m_server.refusals().last().contains(reason), qPrintable(m_server.refusals().last()));
 }
 
 // The operations the program does not call travel with the same forms.
