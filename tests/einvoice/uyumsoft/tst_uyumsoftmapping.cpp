@@ -206,6 +206,10 @@ void TestUyumSoftMapping::lineAndPartyForms_data()
     QTest::newRow("blanks after the title")
         << 0.0 << 30.0 << u"Ali Veli Yılmaz  "_s << u"123 456 789 01"_s << u"false"_s << u"0"_s
         << u"0"_s << u"Ali Veli"_s << u"Yılmaz"_s << QString() << u"TCKN"_s;
+    // The receiving side refuses an empty first name: a one-word title stands for both.
+    QTest::newRow("one-word title")
+        << 0.0 << 30.0 << u"Mehmet"_s << u"12345678901"_s << u"false"_s << u"0"_s << u"0"_s
+        << u"Mehmet"_s << u"Mehmet"_s << QString() << u"TCKN"_s;
 }
 
 void TestUyumSoftMapping::lineAndPartyForms()
