@@ -429,10 +429,8 @@ void TestUyumSoftContract::requestsMatchThePublicDescription()
         QFile in(source + u'/' + f + u".xsd"_s);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(in.readAll());
-        text.replace(
-            QRegularExpression(
-                u"http://efatura\\.uyumsoft\\.com\\.tr/Services/BasicIntegration\\?xsd=xsd(\\d)"_s),
-            u"xsd\\1.xsd"_s);
+        text.replace(QRegularExpression(u"schemaLocation=\"[^\"]*\\?xsd=xsd(\\d)\""_s),
+            u"schemaLocation=\"xsd\\1.xsd\""_s);
         if (f == u"BasicIntegration7"_s) {
             text.replace(u"<xs:element minOccurs=\"0\" maxOccurs=\"unbounded\" name=\"InvoiceIds\" "
                          u"type=\"xs:string\" />"_s,
