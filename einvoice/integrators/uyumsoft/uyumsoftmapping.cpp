@@ -15,8 +15,6 @@ namespace vp::uyumsoft {
 
 namespace {
 
-    const QString kSchemeCbc = kCbcNs;
-
     IdentifierType id(const QString &value, const QString &scheme = {})
     {
         IdentifierType i;
@@ -236,8 +234,8 @@ std::unique_ptr<UyumInv> BuildUyumSoftInvoice(const TEFFatura &inv)
     const QString currency = currencyOf(inv);
 
     u.schemaLocation = soap::kXsiNs;
-    u.UBLVersionID = id(u"2.1"_s, kSchemeCbc);
-    u.CustomizationID = id(u"TR1.2"_s, kSchemeCbc);
+    u.UBLVersionID = id(u"2.1"_s, kCbcNs);
+    u.CustomizationID = id(u"TR1.2"_s, kCbcNs);
     u.ProfileID = id(inv.FaturaTuruText());
     u.ID = id(inv.EFaturaNo);
     IndicatorType copy;
