@@ -198,19 +198,26 @@ void TestUyumSoftContract::sendsAndQueries()
 void TestUyumSoftContract::fetchesIncomingInvoices_data()
 {
     QTest::addColumn<bool>("unwrapped");
-    QTest::newRow("items in their holder") << false;
-    QTest::newRow("items repeated as the description has them") << true;
+    QTest::addColumn<int>("count");
+    QTest::newRow("three in their holder") << false << 3;
+    QTest::newRow("three repeated as the description has them") << true << 3;
+    QTest::newRow("one repeated") << true << 1;
+    QTest::newRow("none in an empty holder") << false << 0;
 }
 
 void TestUyumSoftContract::fetchesIncomingInvoices()
 {
     QFETCH(bool, unwrapped);
+    QFETCH(int, count);
     m_server.setUnwrappedLists(unwrapped);
     QList<UyumSoftServer::Incoming> incoming;
     QStringList uuids;
-    for (const QString &name : { u"temel-satis-tl"_s, u"ticari-satis-usd"_s, u"temel-iade"_s }) {
+    const QStringList samples { u"temel-satis-tl"_s, u"ticari-satis-usd"_s, u"temel-iade"_s };
+    for (const QString &name : samples.first(count)) {
         auto inv = vp::test::makeEfSample(name);
-        incoming << UyumSoftServer::Incoming { u"G-"_s + inv->EFaturaNo, invoiceContent(*inv) };
+        incoming << UyumSoftServer::Incoming { QString::fromLatin1(QTest::currentDataTag()) + u' '
+                + inv->EFaturaNo,
+            invoiceContent(*inv) };
         uuids << inv->UUID();
     }
     m_server.setIncoming(incoming);
@@ -227,20 +234,22 @@ void TestUyumSoftContract::fetchesIncomingInvoices()
     QVERIFY(page && page->IsSucceded);
     QVERIFY(page->Value && page->Value->Items);
     const QList<InvoiceInfo> &items = *page->Value->Items;
-    QCOMPARE(items.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(items.size(), count);
+    for (int i = 0; i < count; ++i) {
         QCOMPARE(items[i].LocalDocumentId, incoming[i].id);
         QVERIFY(items[i].Invoice);
         QCOMPARE(items[i].Invoice->UUID->Value, uuids[i]);
         QVERIFY(items[i].Invoice->OzgunXML.contains(uuids[i]));
         QCOMPARE(ReadUyumSoftInvoice(*items[i].Invoice)->UUID(), uuids[i]);
     }
-    QCOMPARE(items[1].Invoice->DocumentCurrencyCode->Value, u"USD"_s);
+    if (count > 1)
+        QCOMPARE(items[1].Invoice->DocumentCurrencyCode->Value, u"USD"_s);
     // A nil date travels as such; the empty list as an empty holder.
     const QByteArray request = c->client().lastRequest();
-    QVERIFY2(request.contains("nil=\"true\""), request.constData());
+    QVERIFY2(request.contains("<ExecutionEndDate xsi:nil=\"true\"/>"), request.constData());
+    QVERIFY2(request.contains("<InvoiceIds/>"), request.constData());
     QVERIFY2(request.contains("SetTaken=\"true\""), request.constData());
-    QCOMPARE(m_server.taken().size() - takenBefore, unwrapped ? 0 : 3);
+    QCOMPARE(m_server.taken().size() - takenBefore, count);
     QCOMPARE(m_server.refusals(), QStringList());
     m_bodies += m_server.requestBodies().last();
 }
