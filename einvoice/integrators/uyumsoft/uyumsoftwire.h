@@ -217,6 +217,8 @@ public:
     {
         soap::SoapElement e(ns, name);
         Writer w(types, e, T::xmlName());
+        // One member list serves reading and writing, so it takes its members by reference; the
+        // writer only reads them.
         const_cast<T &>(object).visit(w);
         return e;
     }
