@@ -287,12 +287,16 @@ void TestUyumSoftMapping::readsBackWhatItWrote()
     inv->Aciklama = u"Birinci satır\r\nİkinci satır"_s;
     inv->SiparisTarih = QDateTime();
     inv->SiparisNo = u"SP-1"_s;
+    inv->IrsaliyeNo = u"IRS-1"_s;
+    inv->IrsaliyeTarih = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     inv->AddFaturaEki(sheet, u"text/xsl"_s);
     const auto tree = BuildUyumSoftInvoice(*inv);
     QCOMPARE(tree->InvoiceTypeCode->Value, u"OZELMATRAH"_s);
     QCOMPARE(tree->Note.size(), 3);
     QVERIFY(tree->Note[0].Value.startsWith(u"Yalnız : "));
     QCOMPARE(tree->OrderReference->IssueDate->Value, QDate(2024, 3, 15));
+    QCOMPARE(tree->DespatchDocumentReference.size(), 1);
+    QCOMPARE(tree->DespatchDocumentReference[0].IssueDate->Value, QDate(2024, 3, 15));
     QCOMPARE(tree->AdditionalDocumentReference.size(), 1);
     QCOMPARE(
         tree->AdditionalDocumentReference[0].Attachment->EmbeddedDocumentBinaryObject->filename,
