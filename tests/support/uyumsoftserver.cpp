@@ -267,6 +267,8 @@ namespace {
         }
         if (p.name == u"invoice"_s)
             return checkInvoice(p);
+        if (p.name == u"data"_s)
+            return checkChildren(p, { u"Hash"_s, u"Data"_s });
         if (p.name == u"isInbox"_s || p.name == u"isArchived"_s)
             return p.text == u"true"_s || p.text == u"false"_s ? QString()
                                                                : p.name + u" holds "_s + p.text;
@@ -612,6 +614,29 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
                 m_registered.contains(op.child(u"vknTckn"_s)->text) ? u"true"_s : u"false"_s);
         } else if (flagOperations.contains(name)) {
             w.writeAttribute(u"Value"_s, u"true"_s);
+        } else if (name.endsWith(u"InvoiceStatusWithLogs"_s)) {
+            // Unlike the results, a log entry carries its message as an element.
+            for (const Node &id : op.child(u"invoiceIds"_s)->children) {
+                w.writeStartElement(kTns, u"Value"_s);
+                w.writeAttribute(u"Status"_s, u"Approved"_s);
+                w.writeAttribute(u"StatusCode"_s, u"1300"_s);
+                w.writeAttribute(u"InvoiceId"_s, id.text);
+                w.writeAttribute(u"EnvelopeStatusCode"_s, u"1300"_s);
+                w.writeTextElement(kTns, u"LocalDocumentId"_s, u"L-"_s + id.text);
+                w.writeStartElement(kTns, u"Logs"_s);
+                w.writeTextElement(kTns, u"Creator"_s, u"GIB"_s);
+                w.writeTextElement(kTns, u"CreateDateUtc"_s, u"2024-03-15T10:00:00Z"_s);
+                w.writeTextElement(kTns, u"Type"_s, u"1"_s);
+                w.writeTextElement(kTns, u"Message"_s, u"Alıcıya ulaştı"_s);
+                w.writeEndElement();
+                w.writeEndElement();
+            }
+        } else if (name.endsWith(u"InvoiceData"_s) || name.endsWith(u"InvoicePdf"_s)) {
+            w.writeStartElement(kTns, u"Value"_s);
+            w.writeAttribute(u"InvoiceId"_s, op.child(u"invoiceId"_s)->text);
+            w.writeTextElement(
+                kTns, u"Data"_s, QString::fromLatin1(QByteArray("%PDF-1.4").toBase64()));
+            w.writeEndElement();
         } else if (name == u"GetOutboxInvoices"_s) {
             w.writeStartElement(kTns, u"Value"_s);
             for (const QString &a : { u"PageIndex"_s, u"PageSize"_s })

@@ -55,6 +55,13 @@ const QStringList &EnumNames<eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu>
     return n;
 }
 
+const QStringList &EnumNames<DocumentResponseEntityStatus>::names()
+{
+    static const QStringList n { u"Waiting"_s, u"Queued"_s, u"Processing"_s, u"SentToGib"_s,
+        u"Success"_s, u"Error"_s };
+    return n;
+}
+
 const QStringList &IntegrationOperations()
 {
     static const QStringList ops { u"IsEInvoiceUser"_s, u"GetEInvoiceUsers"_s, u"GetUserAliasses"_s,
@@ -101,6 +108,15 @@ namespace {
         r.add<InvoiceIdentitiesResponse>();
         r.add<InvoiceQueryModel>();
         r.add<Response>();
+        r.add<BinaryRequestData>();
+        r.add<InvoiceResponse>();
+        r.add<InvoiceDataResponse>();
+        r.add<InvoicesDataResponse>();
+        r.add<InvoiceViewResponse>();
+        r.add<DocumentResponseStatusResponse>();
+        r.add<InvoiceStatusWithLogResponse>();
+        r.add<CloneInvoiceServiceResponse>();
+        r.add<UserAliassesResponse>();
         s.types.registerType(u"ArrayOfString"_s, u"ArrayOfString"_s, kServiceNamespace);
         s.types.registerListItem(u"ArrayOfString"_s, u"string"_s);
         s.types.registerType(u"InvoiceStatus"_s, u"InvoiceStatus"_s, kServiceNamespace);
@@ -111,6 +127,8 @@ namespace {
         s.types.registerType(u"InvoiceDeliveryType"_s, u"InvoiceDeliveryType"_s, kServiceNamespace);
         s.types.registerType(
             u"DocumentResponseStatus"_s, u"DocumentResponseStatus"_s, kServiceNamespace);
+        s.types.registerType(u"DocumentResponseEntityStatus"_s, u"DocumentResponseEntityStatus"_s,
+            kServiceNamespace);
         const QString code = u"eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu"_s;
         s.types.registerType(code, code, kEArchiveReportNs);
         for (const QString &c :
@@ -314,6 +332,120 @@ std::unique_ptr<FlagResponse> IIntegration::CancelEArchiveInvoice(
     const soap::TypeRegistry &types = m_client->service().types;
     return callFor<FlagResponse>(u"CancelEArchiveInvoice"_s,
         { Writer::write(types, request, u"request"_s, kServiceNamespace) });
+}
+
+template <typename R>
+std::unique_ptr<R> IIntegration::byId(const QString &operation, const QString &invoiceId)
+{
+    return callFor<R>(operation, { m_client->element(u"invoiceId"_s, invoiceId) });
+}
+
+std::unique_ptr<UserAliassesResponse> IIntegration::GetUserAliasses(const QString &vknTckn)
+{
+    return callFor<UserAliassesResponse>(
+        u"GetUserAliasses"_s, { m_client->element(u"vknTckn"_s, vknTckn) });
+}
+
+std::unique_ptr<InvoiceResponse> IIntegration::GetInboxInvoice(const QString &invoiceId)
+{
+    return byId<InvoiceResponse>(u"GetInboxInvoice"_s, invoiceId);
+}
+
+std::unique_ptr<InvoicesDataResponse> IIntegration::GetInboxInvoicesData(
+    const InboxInvoiceQueryModel &query)
+{
+    return callFor<InvoicesDataResponse>(u"GetInboxInvoicesData"_s,
+        { Writer::write(m_client->service().types, query, u"query"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<InvoiceDataResponse> IIntegration::GetInboxInvoiceData(const QString &invoiceId)
+{
+    return byId<InvoiceDataResponse>(u"GetInboxInvoiceData"_s, invoiceId);
+}
+
+std::unique_ptr<DocumentResponseStatusResponse> IIntegration::QueryDocumentResponseStatus(
+    const QStringList &invoiceIds)
+{
+    return callFor<DocumentResponseStatusResponse>(
+        u"QueryDocumentResponseStatus"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<InvoiceResponse> IIntegration::GetOutboxInvoice(const QString &invoiceId)
+{
+    return byId<InvoiceResponse>(u"GetOutboxInvoice"_s, invoiceId);
+}
+
+std::unique_ptr<InvoicesDataResponse> IIntegration::GetOutboxInvoicesData(
+    const InvoiceQueryModel &query)
+{
+    return callFor<InvoicesDataResponse>(u"GetOutboxInvoicesData"_s,
+        { Writer::write(m_client->service().types, query, u"query"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<InvoiceDataResponse> IIntegration::GetOutboxInvoiceData(const QString &invoiceId)
+{
+    return byId<InvoiceDataResponse>(u"GetOutboxInvoiceData"_s, invoiceId);
+}
+
+std::unique_ptr<InvoiceIdentitiesResponse> IIntegration::CompressedSaveAsDraft(
+    const BinaryRequestData &data)
+{
+    return callFor<InvoiceIdentitiesResponse>(u"CompressedSaveAsDraft"_s,
+        { Writer::write(m_client->service().types, data, u"data"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<InvoiceIdentitiesResponse> IIntegration::CompressedSendInvoice(
+    const BinaryRequestData &data)
+{
+    return callFor<InvoiceIdentitiesResponse>(u"CompressedSendInvoice"_s,
+        { Writer::write(m_client->service().types, data, u"data"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<InvoiceViewResponse> IIntegration::GetInboxInvoiceView(const QString &invoiceId)
+{
+    return byId<InvoiceViewResponse>(u"GetInboxInvoiceView"_s, invoiceId);
+}
+
+std::unique_ptr<InvoiceViewResponse> IIntegration::GetOutboxInvoiceView(const QString &invoiceId)
+{
+    return byId<InvoiceViewResponse>(u"GetOutboxInvoiceView"_s, invoiceId);
+}
+
+std::unique_ptr<InvoiceViewResponse> IIntegration::GetOutboxInvoiceResponseView(
+    const QString &invoiceId)
+{
+    return byId<InvoiceViewResponse>(u"GetOutboxInvoiceResponseView"_s, invoiceId);
+}
+
+std::unique_ptr<InvoiceStatusWithLogResponse> IIntegration::GetInboxInvoiceStatusWithLogs(
+    const QStringList &invoiceIds)
+{
+    return callFor<InvoiceStatusWithLogResponse>(
+        u"GetInboxInvoiceStatusWithLogs"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<InvoiceStatusWithLogResponse> IIntegration::GetOutboxInvoiceStatusWithLogs(
+    const QStringList &invoiceIds)
+{
+    return callFor<InvoiceStatusWithLogResponse>(
+        u"GetOutboxInvoiceStatusWithLogs"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<CloneInvoiceServiceResponse> IIntegration::CloneInvoices(
+    const QStringList &invoiceIds)
+{
+    return callFor<CloneInvoiceServiceResponse>(
+        u"CloneInvoices"_s, { stringList(u"invoiceIds"_s, invoiceIds) });
+}
+
+std::unique_ptr<InvoiceDataResponse> IIntegration::GetInboxInvoicePdf(const QString &invoiceId)
+{
+    return byId<InvoiceDataResponse>(u"GetInboxInvoicePdf"_s, invoiceId);
+}
+
+std::unique_ptr<InvoiceDataResponse> IIntegration::GetOutboxInvoicePdf(const QString &invoiceId)
+{
+    return byId<InvoiceDataResponse>(u"GetOutboxInvoicePdf"_s, invoiceId);
 }
 
 } // namespace vp::uyumsoft

@@ -35,6 +35,7 @@ enum class InvoiceScenarioChoosen { Automated_, eInvoice, eArchive, MusteArchive
 enum class InvoiceScenarioType { eInvoice, eArchive };
 enum class InvoiceDeliveryType { Paper, Electronic };
 enum class DocumentResponseStatus { Approved, Declined, Return };
+enum class DocumentResponseEntityStatus { Waiting, Queued, Processing, SentToGib, Success, Error };
 /// The withholding codes 301 to 306, 308 to 321, 350, 601 to 623 and 650, in that order; each
 /// travels as its three digits.
 enum class eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu : int {};
@@ -60,6 +61,10 @@ template <> struct EnumNames<DocumentResponseStatus>
     static const QStringList &names();
 };
 template <> struct EnumNames<eArsivRaporuFaturaVergiBilgisiTevkifatTevkifatKodu>
+{
+    static const QStringList &names();
+};
+template <> struct EnumNames<DocumentResponseEntityStatus>
 {
     static const QStringList &names();
 };
@@ -446,6 +451,288 @@ struct InvoiceIdentitiesResponse : Response
     }
 };
 
+// Types of the operations that the program does not call; the contract names them, their members
+// are those of the service's description.
+
+struct BinaryRequestData
+{
+    VP_SERVICE_CLASS("BinaryRequestData")
+    std::optional<QString> Hash;
+    std::optional<QByteArray> Data;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("Hash"), Hash);
+        v.element(QStringLiteral("Data"), Data);
+    }
+};
+
+struct InvoiceResponse : Response
+{
+    VP_SERVICE_CLASS("InvoiceResponse")
+    std::optional<InvoiceInfo> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct InvoiceData
+{
+    VP_SERVICE_CLASS("InvoiceData")
+    std::optional<QString> LocalDocumentId, ExtraInformation, InvoiceId;
+    std::optional<QByteArray> Data;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("LocalDocumentId"), LocalDocumentId);
+        v.attribute(QStringLiteral("ExtraInformation"), ExtraInformation);
+        v.attribute(QStringLiteral("InvoiceId"), InvoiceId);
+        v.element(QStringLiteral("Data"), Data);
+    }
+};
+
+struct InvoiceDataResponse : Response
+{
+    VP_SERVICE_CLASS("InvoiceDataResponse")
+    std::optional<InvoiceData> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct PagedResponseOfInvoiceData
+{
+    VP_SERVICE_CLASS("PagedResponseOfInvoiceData")
+    int PageIndex = 0, PageSize = 0, TotalCount = 0, TotalPages = 0;
+    QList<InvoiceData> Items;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("PageIndex"), PageIndex);
+        v.attribute(QStringLiteral("PageSize"), PageSize);
+        v.attribute(QStringLiteral("TotalCount"), TotalCount);
+        v.attribute(QStringLiteral("TotalPages"), TotalPages);
+        v.element(QStringLiteral("Items"), Items);
+    }
+};
+
+struct InvoicesDataResponse : Response
+{
+    VP_SERVICE_CLASS("InvoicesDataResponse")
+    std::optional<PagedResponseOfInvoiceData> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct VerificationResult
+{
+    VP_SERVICE_CLASS("VerificationResult")
+    bool IsVerified = false;
+    std::optional<QString> Data;
+    std::optional<QDateTime> SigningDate;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("IsVerified"), IsVerified);
+        v.element(QStringLiteral("Data"), Data);
+        v.nillable(QStringLiteral("SigningDate"), SigningDate);
+    }
+};
+
+struct ViewResult
+{
+    VP_SERVICE_CLASS("ViewResult")
+    std::optional<QString> Html;
+    std::optional<VerificationResult> Verification;
+    bool IsUsingDefaultXslt = false;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("Html"), Html);
+        v.element(QStringLiteral("Verification"), Verification);
+        v.element(QStringLiteral("IsUsingDefaultXslt"), IsUsingDefaultXslt);
+    }
+};
+
+struct InvoiceViewResponse : Response
+{
+    VP_SERVICE_CLASS("InvoiceViewResponse")
+    std::optional<ViewResult> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct DocumentResponseStatusInfo
+{
+    VP_SERVICE_CLASS("DocumentResponseStatusInfo")
+    DocumentResponseEntityStatus Status = DocumentResponseEntityStatus::Waiting;
+    int StatusCode = 0;
+    std::optional<QString> InvoiceId, Message_;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("Status"), Status);
+        v.attribute(QStringLiteral("StatusCode"), StatusCode);
+        v.attribute(QStringLiteral("InvoiceId"), InvoiceId);
+        v.attribute(QStringLiteral("Message_"), Message_);
+    }
+};
+
+struct DocumentResponseStatusResponse : Response
+{
+    VP_SERVICE_CLASS("DocumentResponseStatusResponse")
+    QList<DocumentResponseStatusInfo> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+/// A log entry; unlike the results, its message travels as an element.
+struct LogRecordItem
+{
+    VP_SERVICE_CLASS("LogRecordItem")
+    std::optional<QString> Creator;
+    QDateTime CreateDateUtc;
+    std::optional<QString> RemoteIpAddress, LocalIpAddress, MachineName;
+    int Type_ = 0;
+    std::optional<QString> Message_;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("Creator"), Creator);
+        v.element(QStringLiteral("CreateDateUtc"), CreateDateUtc);
+        v.element(QStringLiteral("RemoteIpAddress"), RemoteIpAddress);
+        v.element(QStringLiteral("LocalIpAddress"), LocalIpAddress);
+        v.element(QStringLiteral("MachineName"), MachineName);
+        v.element(QStringLiteral("Type_"), Type_);
+        v.element(QStringLiteral("Message_"), Message_);
+    }
+};
+
+struct InvoiceLogItem : LogRecordItem
+{
+    VP_SERVICE_CLASS("InvoiceLogItem")
+    template <typename V> void visit(V &v) { LogRecordItem::visit(v); }
+};
+
+struct InvoiceStatusWithLogInfo
+{
+    VP_SERVICE_CLASS("InvoiceStatusWithLogInfo")
+    InvoiceStatus Status = InvoiceStatus::Draft;
+    int StatusCode = 0;
+    std::optional<QString> InvoiceId, Message_;
+    int EnvelopeStatusCode = 0;
+    std::optional<QString> LocalDocumentId;
+    QList<InvoiceLogItem> Logs;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("Status"), Status);
+        v.attribute(QStringLiteral("StatusCode"), StatusCode);
+        v.attribute(QStringLiteral("InvoiceId"), InvoiceId);
+        v.attribute(QStringLiteral("Message_"), Message_);
+        v.attribute(QStringLiteral("EnvelopeStatusCode"), EnvelopeStatusCode);
+        v.element(QStringLiteral("LocalDocumentId"), LocalDocumentId);
+        v.element(QStringLiteral("Logs"), Logs);
+    }
+};
+
+struct InvoiceStatusWithLogResponse : Response
+{
+    VP_SERVICE_CLASS("InvoiceStatusWithLogResponse")
+    QList<InvoiceStatusWithLogInfo> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct ClonedInvoiceInfo
+{
+    VP_SERVICE_CLASS("ClonedInvoiceInfo")
+    std::optional<QString> SourceInvoiceId, ClonedInvoiceId;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("SourceInvoiceId"), SourceInvoiceId);
+        v.attribute(QStringLiteral("ClonedInvoiceId"), ClonedInvoiceId);
+    }
+};
+
+struct CloneInvoiceServiceResponse : Response
+{
+    VP_SERVICE_CLASS("CloneInvoiceServiceResponse")
+    QList<ClonedInvoiceInfo> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct SystemUserDefinition
+{
+    VP_SERVICE_CLASS("SystemUserDefinition")
+    QDateTime CreateDateUtc;
+    std::optional<QString> Identifier, Title, Type_, SystemCreateDate;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("CreateDateUtc"), CreateDateUtc);
+        v.attribute(QStringLiteral("Identifier"), Identifier);
+        v.attribute(QStringLiteral("Title"), Title);
+        v.attribute(QStringLiteral("Type_"), Type_);
+        v.attribute(QStringLiteral("SystemCreateDate"), SystemCreateDate);
+    }
+};
+
+struct SystemUserAlias
+{
+    VP_SERVICE_CLASS("SystemUserAlias")
+    std::optional<QString> Alias;
+    int Type_ = 0;
+    std::optional<QString> SystemCreateDate, SystemDeleteDate;
+    bool Enabled = false;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("Alias"), Alias);
+        v.attribute(QStringLiteral("Type_"), Type_);
+        v.attribute(QStringLiteral("SystemCreateDate"), SystemCreateDate);
+        v.attribute(QStringLiteral("SystemDeleteDate"), SystemDeleteDate);
+        v.attribute(QStringLiteral("Enabled"), Enabled);
+    }
+};
+
+struct SystemUserWithAlias
+{
+    VP_SERVICE_CLASS("SystemUserWithAlias")
+    std::optional<SystemUserDefinition> Definition;
+    QList<SystemUserAlias> ReceiverboxAliases, SenderboxAliases, DespatchReceiverboxAliases,
+        DespatchSenderboxAliases;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("Definition"), Definition);
+        v.element(QStringLiteral("ReceiverboxAliases"), ReceiverboxAliases);
+        v.element(QStringLiteral("SenderboxAliases"), SenderboxAliases);
+        v.element(QStringLiteral("DespatchReceiverboxAliases"), DespatchReceiverboxAliases);
+        v.element(QStringLiteral("DespatchSenderboxAliases"), DespatchSenderboxAliases);
+    }
+};
+
+struct UserAliassesResponse : Response
+{
+    VP_SERVICE_CLASS("UserAliassesResponse")
+    std::optional<SystemUserWithAlias> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
 #undef VP_SERVICE_CLASS
 
 /// The operations of the interface in its order.
@@ -515,9 +802,31 @@ public:
     std::unique_ptr<Response> RetrySendInvoices(const QStringList &invoiceIds);
     std::unique_ptr<FlagResponse> ChangeInvoiceArchiveStatus(
         const QStringList &invoiceIds, bool isInbox, bool isArchived);
+    std::unique_ptr<UserAliassesResponse> GetUserAliasses(const QString &vknTckn);
+    std::unique_ptr<InvoiceResponse> GetInboxInvoice(const QString &invoiceId);
+    std::unique_ptr<InvoicesDataResponse> GetInboxInvoicesData(const InboxInvoiceQueryModel &query);
+    std::unique_ptr<InvoiceDataResponse> GetInboxInvoiceData(const QString &invoiceId);
+    std::unique_ptr<DocumentResponseStatusResponse> QueryDocumentResponseStatus(
+        const QStringList &invoiceIds);
+    std::unique_ptr<InvoiceResponse> GetOutboxInvoice(const QString &invoiceId);
+    std::unique_ptr<InvoicesDataResponse> GetOutboxInvoicesData(const InvoiceQueryModel &query);
+    std::unique_ptr<InvoiceDataResponse> GetOutboxInvoiceData(const QString &invoiceId);
+    std::unique_ptr<InvoiceIdentitiesResponse> CompressedSaveAsDraft(const BinaryRequestData &data);
+    std::unique_ptr<InvoiceIdentitiesResponse> CompressedSendInvoice(const BinaryRequestData &data);
+    std::unique_ptr<InvoiceViewResponse> GetInboxInvoiceView(const QString &invoiceId);
+    std::unique_ptr<InvoiceViewResponse> GetOutboxInvoiceView(const QString &invoiceId);
+    std::unique_ptr<InvoiceViewResponse> GetOutboxInvoiceResponseView(const QString &invoiceId);
+    std::unique_ptr<InvoiceStatusWithLogResponse> GetInboxInvoiceStatusWithLogs(
+        const QStringList &invoiceIds);
+    std::unique_ptr<InvoiceStatusWithLogResponse> GetOutboxInvoiceStatusWithLogs(
+        const QStringList &invoiceIds);
+    std::unique_ptr<CloneInvoiceServiceResponse> CloneInvoices(const QStringList &invoiceIds);
+    std::unique_ptr<InvoiceDataResponse> GetInboxInvoicePdf(const QString &invoiceId);
+    std::unique_ptr<InvoiceDataResponse> GetOutboxInvoicePdf(const QString &invoiceId);
 
     /// Any operation of the interface with its parameter elements already built; the answer. The
-    /// result types of the operations without a method are not part of the contract's tables.
+    /// operations without a method of their own (SetXsltView, GetInboxInvoiceList and
+    /// GetOutboxInvoiceList) take types whose values the contract does not name.
     soap::SoapAnswer call(const QString &operation, const QList<soap::SoapElement> &parameters);
 
 private:
@@ -526,6 +835,8 @@ private:
         const QString &operation, const QList<soap::SoapElement> &parameters);
     soap::SoapElement stringList(const QString &name, const QStringList &items) const;
     soap::SoapElement invoiceList(const QList<InvoiceInfo> &invoices) const;
+    template <typename R>
+    std::unique_ptr<R> byId(const QString &operation, const QString &invoiceId);
 
     std::unique_ptr<soap::SoapClient> m_client;
 };

@@ -405,6 +405,41 @@ void TestUyumSoftContract::callsTheOtherOperations()
     QVERIFY(c->CancelDraft({ inv->UUID() })->Value);
     QVERIFY(c->RetrySendInvoices({ inv->UUID() })->IsSucceded);
     QVERIFY(c->ChangeInvoiceArchiveStatus({ inv->UUID() }, true, false)->Value);
+    for (const auto &byId : { &IIntegration::GetInboxInvoice, &IIntegration::GetOutboxInvoice })
+        QVERIFY(((*c).*byId)(u"X"_s)->IsSucceded);
+    for (const auto &data :
+        { &IIntegration::GetInboxInvoiceData, &IIntegration::GetOutboxInvoiceData,
+            &IIntegration::GetInboxInvoicePdf, &IIntegration::GetOutboxInvoicePdf }) {
+        const auto answer = ((*c).*data)(u"X"_s);
+        QCOMPARE(answer->Value->InvoiceId, u"X"_s);
+        QCOMPARE(answer->Value->Data, QByteArray("%PDF-1.4"));
+    }
+    for (const auto &view : { &IIntegration::GetInboxInvoiceView,
+             &IIntegration::GetOutboxInvoiceView, &IIntegration::GetOutboxInvoiceResponseView })
+        QVERIFY(((*c).*view)(u"X"_s)->IsSucceded);
+    for (const auto &logs : { &IIntegration::GetInboxInvoiceStatusWithLogs,
+             &IIntegration::GetOutboxInvoiceStatusWithLogs }) {
+        const auto answer = ((*c).*logs)({ u"X"_s });
+        QCOMPARE(answer->Value.size(), 1);
+        QCOMPARE(answer->Value[0].Status, InvoiceStatus::Approved);
+        QCOMPARE(answer->Value[0].LocalDocumentId, u"L-X"_s);
+        QCOMPARE(answer->Value[0].Logs.size(), 1);
+        QCOMPARE(answer->Value[0].Logs[0].Message_, u"Alıcıya ulaştı"_s);
+        QCOMPARE(answer->Value[0].Logs[0].CreateDateUtc,
+            QDateTime(QDate(2024, 3, 15), QTime(10, 0), QTimeZone::utc()));
+    }
+    QVERIFY(c->GetUserAliasses(u"9876543210"_s)->IsSucceded);
+    QVERIFY(c->QueryDocumentResponseStatus({ u"X"_s })->IsSucceded);
+    QVERIFY(c->CloneInvoices({ u"X"_s })->IsSucceded);
+    InboxInvoiceQueryModel inboxQuery;
+    inboxQuery.PageSize = 5;
+    QVERIFY(c->GetInboxInvoicesData(inboxQuery)->IsSucceded);
+    QVERIFY(c->GetOutboxInvoicesData(query)->IsSucceded);
+    BinaryRequestData zip;
+    zip.Hash = u"ABC"_s;
+    zip.Data = QByteArray("PK\x03\x04");
+    QVERIFY(c->CompressedSaveAsDraft(zip)->IsSucceded);
+    QVERIFY(c->CompressedSendInvoice(zip)->IsSucceded);
     // Any operation by name, here one whose result the contract does not detail.
     const vp::soap::SoapAnswer view
         = c->call(u"GetOutboxInvoiceView"_s, { c->client().element(u"invoiceId"_s, u"X"_s) });
