@@ -267,6 +267,24 @@ namespace {
         }
         if (p.name == u"invoice"_s)
             return checkInvoice(p);
+        if (p.name == u"query"_s && op.endsWith(u"InvoiceList"_s)) {
+            QStringList attrs { u"PageIndex"_s, u"PageSize"_s };
+            if (op == u"GetInboxInvoiceList"_s)
+                attrs << u"OnlyNewestInvoices"_s;
+            why = checkAttributes(p, attrs, attrs);
+            QStringList order { u"ExecutionStartDate"_s, u"ExecutionEndDate"_s,
+                u"CreateStartDate"_s, u"CreateEndDate"_s, u"Status"_s, u"InvoiceIds"_s,
+                u"InvoiceNumbers"_s, u"StatusInList"_s, u"StatusNotInList"_s, u"SortColumn"_s,
+                u"SortMode"_s, u"IsArchived"_s, u"TargetTitle"_s, u"TargetTcknVkn"_s };
+            QStringList required { u"ExecutionStartDate"_s, u"ExecutionEndDate"_s,
+                u"CreateStartDate"_s, u"CreateEndDate"_s, u"Status"_s, u"SortColumn"_s,
+                u"SortMode"_s, u"IsArchived"_s };
+            if (op == u"GetOutboxInvoiceList"_s) {
+                order << u"Scenario"_s;
+                required << u"Scenario"_s;
+            }
+            return why.isEmpty() ? checkChildren(p, order, required) : why;
+        }
         if (p.name == u"data"_s)
             return checkChildren(p, { u"Hash"_s, u"Data"_s });
         if (p.name == u"isInbox"_s || p.name == u"isArchived"_s)
@@ -636,6 +654,24 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
             w.writeAttribute(u"InvoiceId"_s, op.child(u"invoiceId"_s)->text);
             w.writeTextElement(
                 kTns, u"Data"_s, QString::fromLatin1(QByteArray("%PDF-1.4").toBase64()));
+            w.writeEndElement();
+        } else if (name.endsWith(u"InvoiceList"_s)) {
+            w.writeStartElement(kTns, u"Value"_s);
+            for (const QString &a : { u"PageIndex"_s, u"PageSize"_s })
+                w.writeAttribute(a, *op.child(u"query"_s)->attr(a));
+            w.writeAttribute(u"TotalCount"_s, u"1"_s);
+            w.writeAttribute(u"TotalPages"_s, u"1"_s);
+            w.writeStartElement(kTns, u"Items"_s);
+            w.writeTextElement(kTns, u"InvoiceId"_s, u"L-1"_s);
+            w.writeTextElement(kTns, u"Type"_s, u"BaseInvoice"_s);
+            w.writeTextElement(kTns, u"Status"_s, u"NotSend"_s);
+            w.writeTextElement(kTns, u"StatusCode"_s, u"10"_s);
+            w.writeTextElement(kTns, u"Message"_s, u"Gönderilmedi"_s);
+            w.writeStartElement(kTns, u"ExecutionDate"_s);
+            w.writeAttribute(kXsi, u"nil"_s, u"true"_s);
+            w.writeEndElement();
+            w.writeTextElement(kTns, u"PayableAmount"_s, u"118.5"_s);
+            w.writeEndElement();
             w.writeEndElement();
         } else if (name == u"GetOutboxInvoices"_s) {
             w.writeStartElement(kTns, u"Value"_s);

@@ -117,6 +117,10 @@ namespace {
         r.add<InvoiceStatusWithLogResponse>();
         r.add<CloneInvoiceServiceResponse>();
         r.add<UserAliassesResponse>();
+        r.add<InboxInvoiceListQueryModel>();
+        r.add<OutboxInvoiceListQueryModel>();
+        r.add<InboxInvoiceListResponse>();
+        r.add<OutboxInvoiceListResponse>();
         s.types.registerType(u"ArrayOfString"_s, u"ArrayOfString"_s, kServiceNamespace);
         s.types.registerListItem(u"ArrayOfString"_s, u"string"_s);
         s.types.registerType(u"InvoiceStatus"_s, u"InvoiceStatus"_s, kServiceNamespace);
@@ -446,6 +450,28 @@ std::unique_ptr<InvoiceDataResponse> IIntegration::GetInboxInvoicePdf(const QStr
 std::unique_ptr<InvoiceDataResponse> IIntegration::GetOutboxInvoicePdf(const QString &invoiceId)
 {
     return byId<InvoiceDataResponse>(u"GetOutboxInvoicePdf"_s, invoiceId);
+}
+
+std::unique_ptr<FlagResponse> IIntegration::SetXsltView(
+    const QString &type_, const QString &fileContent)
+{
+    return callFor<FlagResponse>(u"SetXsltView"_s,
+        { m_client->element(wireName(u"type_"_s), type_),
+            m_client->element(u"fileContent"_s, fileContent) });
+}
+
+std::unique_ptr<InboxInvoiceListResponse> IIntegration::GetInboxInvoiceList(
+    const InboxInvoiceListQueryModel &query)
+{
+    return callFor<InboxInvoiceListResponse>(u"GetInboxInvoiceList"_s,
+        { Writer::write(m_client->service().types, query, u"query"_s, kServiceNamespace) });
+}
+
+std::unique_ptr<OutboxInvoiceListResponse> IIntegration::GetOutboxInvoiceList(
+    const OutboxInvoiceListQueryModel &query)
+{
+    return callFor<OutboxInvoiceListResponse>(u"GetOutboxInvoiceList"_s,
+        { Writer::write(m_client->service().types, query, u"query"_s, kServiceNamespace) });
 }
 
 } // namespace vp::uyumsoft

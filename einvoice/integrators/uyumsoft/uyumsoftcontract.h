@@ -1,6 +1,5 @@
 // UyumSoft's e-invoice and e-archive web service `IIntegration`: its binding, the message types of
-// the operations the program calls, the WS-Security user-name header and a client with one
-// method per called operation.
+// its operations, the WS-Security user-name header and a client with one method per operation.
 #pragma once
 
 #include "einvoice/integrators/uyumsoft/uyumsoftubl.h"
@@ -722,6 +721,195 @@ struct SystemUserWithAlias
     }
 };
 
+/// The query of the invoice lists. Its enumerated members (states, sorting) are held as their
+/// wire names, since the service's list of values is not that of the contract.
+struct InvoiceListQueryModel : PagedQueryContext
+{
+    VP_SERVICE_CLASS("InvoiceListQueryModel")
+    std::optional<QDateTime> ExecutionStartDate, ExecutionEndDate, CreateStartDate, CreateEndDate;
+    std::optional<QString> Status;
+    QStringList InvoiceIds, InvoiceNumbers, StatusInList, StatusNotInList;
+    std::optional<QString> SortColumn, SortMode;
+    std::optional<bool> IsArchived;
+    std::optional<QString> TargetTitle, TargetTcknVkn;
+    template <typename V> void visit(V &v)
+    {
+        PagedQueryContext::visit(v);
+        v.nillable(QStringLiteral("ExecutionStartDate"), ExecutionStartDate);
+        v.nillable(QStringLiteral("ExecutionEndDate"), ExecutionEndDate);
+        v.nillable(QStringLiteral("CreateStartDate"), CreateStartDate);
+        v.nillable(QStringLiteral("CreateEndDate"), CreateEndDate);
+        v.nillable(QStringLiteral("Status"), Status);
+        v.element(QStringLiteral("InvoiceIds"), InvoiceIds);
+        v.element(QStringLiteral("InvoiceNumbers"), InvoiceNumbers);
+        v.element(QStringLiteral("StatusInList"), StatusInList);
+        v.element(QStringLiteral("StatusNotInList"), StatusNotInList);
+        v.nillable(QStringLiteral("SortColumn"), SortColumn);
+        v.nillable(QStringLiteral("SortMode"), SortMode);
+        v.nillable(QStringLiteral("IsArchived"), IsArchived);
+        v.element(QStringLiteral("TargetTitle"), TargetTitle);
+        v.element(QStringLiteral("TargetTcknVkn"), TargetTcknVkn);
+    }
+};
+
+struct InboxInvoiceListQueryModel : InvoiceListQueryModel
+{
+    VP_SERVICE_CLASS("InboxInvoiceListQueryModel")
+    bool OnlyNewestInvoices = false;
+    template <typename V> void visit(V &v)
+    {
+        InvoiceListQueryModel::visit(v);
+        v.attribute(QStringLiteral("OnlyNewestInvoices"), OnlyNewestInvoices);
+    }
+};
+
+struct OutboxInvoiceListQueryModel : InvoiceListQueryModel
+{
+    VP_SERVICE_CLASS("OutboxInvoiceListQueryModel")
+    std::optional<InvoiceScenarioType> Scenario;
+    template <typename V> void visit(V &v)
+    {
+        InvoiceListQueryModel::visit(v);
+        v.nillable(QStringLiteral("Scenario"), Scenario);
+    }
+};
+
+/// One entry of an invoice list; its message travels as an element.
+struct InvoiceListItemBase
+{
+    VP_SERVICE_CLASS("InvoiceListItemBase")
+    std::optional<QString> InvoiceId, DocumentId;
+    QString Type_;
+    int TypeCode = 0;
+    std::optional<QString> TargetTcknVkn, TargetTitle, EnvelopeIdentifier;
+    QString Status;
+    int StatusCode = 0;
+    QString EnvelopeStatus;
+    int EnvelopeStatusCode = 0;
+    std::optional<QString> Message_;
+    QDateTime CreateDateUtc;
+    std::optional<QDateTime> ExecutionDate;
+    double PayableAmount = 0, TaxTotal = 0, TaxExclusiveAmount = 0;
+    std::optional<QString> DocumentCurrencyCode;
+    double ExchangeRate = 0, Vat1 = 0, Vat8 = 0, Vat10 = 0, Vat18 = 0, Vat20 = 0,
+           Vat0TaxableAmount = 0, Vat1TaxableAmount = 0, Vat8TaxableAmount = 0,
+           Vat10TaxableAmount = 0, Vat18TaxableAmount = 0, Vat20TaxableAmount = 0;
+    std::optional<QString> OrderDocumentId;
+    bool IsArchived = false;
+    QString InvoiceTipType;
+    int InvoiceTipTypeCode = 0;
+    template <typename V> void visit(V &v)
+    {
+        v.element(QStringLiteral("InvoiceId"), InvoiceId);
+        v.element(QStringLiteral("DocumentId"), DocumentId);
+        v.element(QStringLiteral("Type_"), Type_);
+        v.element(QStringLiteral("TypeCode"), TypeCode);
+        v.element(QStringLiteral("TargetTcknVkn"), TargetTcknVkn);
+        v.element(QStringLiteral("TargetTitle"), TargetTitle);
+        v.element(QStringLiteral("EnvelopeIdentifier"), EnvelopeIdentifier);
+        v.element(QStringLiteral("Status"), Status);
+        v.element(QStringLiteral("StatusCode"), StatusCode);
+        v.element(QStringLiteral("EnvelopeStatus"), EnvelopeStatus);
+        v.element(QStringLiteral("EnvelopeStatusCode"), EnvelopeStatusCode);
+        v.element(QStringLiteral("Message_"), Message_);
+        v.element(QStringLiteral("CreateDateUtc"), CreateDateUtc);
+        v.nillable(QStringLiteral("ExecutionDate"), ExecutionDate);
+        v.element(QStringLiteral("PayableAmount"), PayableAmount);
+        v.element(QStringLiteral("TaxTotal"), TaxTotal);
+        v.element(QStringLiteral("TaxExclusiveAmount"), TaxExclusiveAmount);
+        v.element(QStringLiteral("DocumentCurrencyCode"), DocumentCurrencyCode);
+        v.element(QStringLiteral("ExchangeRate"), ExchangeRate);
+        v.element(QStringLiteral("Vat1"), Vat1);
+        v.element(QStringLiteral("Vat8"), Vat8);
+        v.element(QStringLiteral("Vat10"), Vat10);
+        v.element(QStringLiteral("Vat18"), Vat18);
+        v.element(QStringLiteral("Vat20"), Vat20);
+        v.element(QStringLiteral("Vat0TaxableAmount"), Vat0TaxableAmount);
+        v.element(QStringLiteral("Vat1TaxableAmount"), Vat1TaxableAmount);
+        v.element(QStringLiteral("Vat8TaxableAmount"), Vat8TaxableAmount);
+        v.element(QStringLiteral("Vat10TaxableAmount"), Vat10TaxableAmount);
+        v.element(QStringLiteral("Vat18TaxableAmount"), Vat18TaxableAmount);
+        v.element(QStringLiteral("Vat20TaxableAmount"), Vat20TaxableAmount);
+        v.element(QStringLiteral("OrderDocumentId"), OrderDocumentId);
+        v.element(QStringLiteral("IsArchived"), IsArchived);
+        v.element(QStringLiteral("InvoiceTipType"), InvoiceTipType);
+        v.element(QStringLiteral("InvoiceTipTypeCode"), InvoiceTipTypeCode);
+    }
+};
+
+struct InboxInvoiceListItem : InvoiceListItemBase
+{
+    VP_SERVICE_CLASS("InboxInvoiceListItem")
+    bool IsNew = false;
+    template <typename V> void visit(V &v)
+    {
+        InvoiceListItemBase::visit(v);
+        v.element(QStringLiteral("IsNew"), IsNew);
+    }
+};
+
+struct OutboxInvoiceListItem : InvoiceListItemBase
+{
+    VP_SERVICE_CLASS("OutboxInvoiceListItem")
+    InvoiceScenarioType Scenario = InvoiceScenarioType::eInvoice;
+    int ScenarioCode = 0;
+    std::optional<QString> LocalDocumentId, ExtraInformation;
+    template <typename V> void visit(V &v)
+    {
+        InvoiceListItemBase::visit(v);
+        v.element(QStringLiteral("Scenario"), Scenario);
+        v.element(QStringLiteral("ScenarioCode"), ScenarioCode);
+        v.element(QStringLiteral("LocalDocumentId"), LocalDocumentId);
+        v.element(QStringLiteral("ExtraInformation"), ExtraInformation);
+    }
+};
+
+template <typename Item> struct PagedListOf
+{
+    int PageIndex = 0, PageSize = 0, TotalCount = 0, TotalPages = 0;
+    QList<Item> Items;
+    template <typename V> void visit(V &v)
+    {
+        v.attribute(QStringLiteral("PageIndex"), PageIndex);
+        v.attribute(QStringLiteral("PageSize"), PageSize);
+        v.attribute(QStringLiteral("TotalCount"), TotalCount);
+        v.attribute(QStringLiteral("TotalPages"), TotalPages);
+        v.element(QStringLiteral("Items"), Items);
+    }
+};
+
+struct PagedResponseOfInboxInvoiceListItem : PagedListOf<InboxInvoiceListItem>
+{
+    VP_SERVICE_CLASS("PagedResponseOfInboxInvoiceListItem")
+};
+
+struct PagedResponseOfOutboxInvoiceListItem : PagedListOf<OutboxInvoiceListItem>
+{
+    VP_SERVICE_CLASS("PagedResponseOfOutboxInvoiceListItem")
+};
+
+struct InboxInvoiceListResponse : Response
+{
+    VP_SERVICE_CLASS("InboxInvoiceListResponse")
+    std::optional<PagedResponseOfInboxInvoiceListItem> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
+struct OutboxInvoiceListResponse : Response
+{
+    VP_SERVICE_CLASS("OutboxInvoiceListResponse")
+    std::optional<PagedResponseOfOutboxInvoiceListItem> Value;
+    template <typename V> void visit(V &v)
+    {
+        Response::visit(v);
+        v.element(QStringLiteral("Value"), Value);
+    }
+};
+
 struct UserAliassesResponse : Response
 {
     VP_SERVICE_CLASS("UserAliassesResponse")
@@ -766,7 +954,8 @@ public:
 /// and the whole security token.
 QStringList IntegrationSecretElements();
 
-/// The interface as the program calls it. Each method is one blocking call; it returns the
+/// The interface with one method per operation, in the interface's order of the called ones
+/// first. Each method is one blocking call; it returns the
 /// result, or none when the answer carries no result element. A transport failure, a time-out,
 /// an HTTP failure, a SOAP fault and a result value outside its form raise vp::soap::SoapError
 /// (SoapFault) with their text.
@@ -823,10 +1012,14 @@ public:
     std::unique_ptr<CloneInvoiceServiceResponse> CloneInvoices(const QStringList &invoiceIds);
     std::unique_ptr<InvoiceDataResponse> GetInboxInvoicePdf(const QString &invoiceId);
     std::unique_ptr<InvoiceDataResponse> GetOutboxInvoicePdf(const QString &invoiceId);
+    /// The style sheet of a view kind, named as the service names it ("Invoice" ...).
+    std::unique_ptr<FlagResponse> SetXsltView(const QString &type_, const QString &fileContent);
+    std::unique_ptr<InboxInvoiceListResponse> GetInboxInvoiceList(
+        const InboxInvoiceListQueryModel &query);
+    std::unique_ptr<OutboxInvoiceListResponse> GetOutboxInvoiceList(
+        const OutboxInvoiceListQueryModel &query);
 
-    /// Any operation of the interface with its parameter elements already built; the answer. The
-    /// operations without a method of their own (SetXsltView, GetInboxInvoiceList and
-    /// GetOutboxInvoiceList) take types whose values the contract does not name.
+    /// Any operation of the interface with its parameter elements already built; the answer.
     soap::SoapAnswer call(const QString &operation, const QList<soap::SoapElement> &parameters);
 
 private:

@@ -440,7 +440,23 @@ void TestUyumSoftContract::callsTheOtherOperations()
     zip.Data = QByteArray("PK\x03\x04");
     QVERIFY(c->CompressedSaveAsDraft(zip)->IsSucceded);
     QVERIFY(c->CompressedSendInvoice(zip)->IsSucceded);
-    // Any operation by name, here one whose result the contract does not detail.
+    QVERIFY(c->SetXsltView(u"Invoice"_s, u"<xsl:stylesheet/>"_s)->Value);
+    InboxInvoiceListQueryModel inboxList;
+    inboxList.PageSize = 20;
+    inboxList.InvoiceIds = { u"A"_s, u"B"_s };
+    inboxList.SortMode = u"Descending"_s;
+    const auto inboxItems = c->GetInboxInvoiceList(inboxList);
+    QCOMPARE(inboxItems->Value->Items.size(), 1);
+    const InboxInvoiceListItem &item = inboxItems->Value->Items[0];
+    QCOMPARE(item.InvoiceId, u"L-1"_s);
+    QCOMPARE(item.Status, u"NotSend"_s);
+    QCOMPARE(item.Message_, u"Gönderilmedi"_s);
+    QVERIFY(!item.ExecutionDate);
+    QCOMPARE(item.PayableAmount, 118.5);
+    OutboxInvoiceListQueryModel outboxList;
+    outboxList.Scenario = InvoiceScenarioType::eArchive;
+    QCOMPARE(c->GetOutboxInvoiceList(outboxList)->Value->Items[0].Type_, u"BaseInvoice"_s);
+    // Any operation by name.
     const vp::soap::SoapAnswer view
         = c->call(u"GetOutboxInvoiceView"_s, { c->client().element(u"invoiceId"_s, u"X"_s) });
     QVERIFY(view.result());
@@ -476,8 +492,14 @@ void TestUyumSoftContract::requestsMatchThePublicDescription()
         text.replace(QRegularExpression(u"schemaLocation=\"[^\"]*\\?xsd=xsd(\\d)\""_s),
             u"schemaLocation=\"xsd\\1.xsd\""_s);
         if (f == u"BasicIntegration7"_s) {
-            text.replace(u"<xs:element minOccurs=\"0\" maxOccurs=\"unbounded\" name=\"InvoiceIds\" "
-                         u"type=\"xs:string\" />"_s,
+            // Only the query's ids: the list queries' ids are repeated in both.
+            const QString repeated = u"<xs:element minOccurs=\"0\" maxOccurs=\"unbounded\" "
+                                     u"name=\"InvoiceIds\" type=\"xs:string\" />"_s;
+            const qsizetype at = text.indexOf(u"<xs:complexType name=\"InvoiceQueryModel\">"_s);
+            QVERIFY(at >= 0);
+            const qsizetype ids = text.indexOf(repeated, at);
+            QVERIFY(ids >= 0);
+            text.replace(ids, repeated.size(),
                 u"<xs:element minOccurs=\"0\" maxOccurs=\"1\" name=\"InvoiceIds\" "
                 u"type=\"tns:ArrayOfString\" />"_s);
             text.replace(u"minOccurs=\"1\" maxOccurs=\"1\" name=\"CreateDateUtc\""_s,
