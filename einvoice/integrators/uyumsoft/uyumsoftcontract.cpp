@@ -123,6 +123,12 @@ namespace {
         r.add<OutboxInvoiceListResponse>();
         s.types.registerType(u"ArrayOfString"_s, u"ArrayOfString"_s, kServiceNamespace);
         s.types.registerListItem(u"ArrayOfString"_s, u"string"_s);
+        // The lists of the parameters.
+        s.types.registerType(u"ArrayOfInvoiceInfo"_s, u"ArrayOfInvoiceInfo"_s, kServiceNamespace);
+        s.types.registerListItem(u"ArrayOfInvoiceInfo"_s, u"InvoiceInfo"_s);
+        s.types.registerType(
+            u"ArrayOfDocumentResponseInfo"_s, u"ArrayOfDocumentResponseInfo"_s, kServiceNamespace);
+        s.types.registerListItem(u"ArrayOfDocumentResponseInfo"_s, u"DocumentResponseInfo"_s);
         s.types.registerType(u"InvoiceStatus"_s, u"InvoiceStatus"_s, kServiceNamespace);
         s.types.registerType(
             u"InvoiceScenarioChoosen"_s, u"InvoiceScenarioChoosen"_s, kServiceNamespace);
@@ -216,7 +222,8 @@ soap::SoapElement IIntegration::stringList(const QString &name, const QStringLis
 {
     soap::SoapElement holder = m_client->element(name);
     for (const QString &item : items)
-        holder.children.append(m_client->element(u"string"_s, item));
+        holder.children.append(
+            m_client->element(m_client->service().types.listItemName(u"ArrayOfString"_s), item));
     return holder;
 }
 
@@ -256,8 +263,8 @@ std::unique_ptr<FlagResponse> IIntegration::SendDocumentResponse(
     const soap::TypeRegistry &types = m_client->service().types;
     soap::SoapElement holder = m_client->element(u"responses"_s);
     for (const DocumentResponseInfo &r : responses)
-        holder.children.append(
-            Writer::write(types, r, u"DocumentResponseInfo"_s, kServiceNamespace));
+        holder.children.append(Writer::write(
+            types, r, types.listItemName(u"ArrayOfDocumentResponseInfo"_s), kServiceNamespace));
     return callFor<FlagResponse>(u"SendDocumentResponse"_s, { holder });
 }
 
@@ -273,7 +280,8 @@ soap::SoapElement IIntegration::invoiceList(const QList<InvoiceInfo> &invoices) 
     const soap::TypeRegistry &types = m_client->service().types;
     soap::SoapElement holder = m_client->element(u"invoices"_s);
     for (const InvoiceInfo &i : invoices)
-        holder.children.append(Writer::write(types, i, u"InvoiceInfo"_s, kServiceNamespace));
+        holder.children.append(Writer::write(
+            types, i, types.listItemName(u"ArrayOfInvoiceInfo"_s), kServiceNamespace));
     return holder;
 }
 

@@ -954,8 +954,8 @@ public:
 /// and the whole security token.
 QStringList IntegrationSecretElements();
 
-/// The interface with one method per operation, in the interface's order of the called ones
-/// first. Each method is one blocking call; it returns the
+/// The interface: one method per operation, the eight that the program calls first. Each method
+/// is one blocking call; it returns the
 /// result, or none when the answer carries no result element. A transport failure, a time-out,
 /// an HTTP failure, a SOAP fault and a result value outside its form raise vp::soap::SoapError
 /// (SoapFault) with their text.
