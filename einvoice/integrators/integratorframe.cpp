@@ -1,6 +1,7 @@
 #include "einvoice/integrators/integratorframe.h"
 
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
 #include "platform/soap/soapclient.h"
@@ -14,6 +15,8 @@ void registerIntegratorAdapters()
 {
     RegisterIntegratorClass(
         u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
+    RegisterIntegratorClass(
+        u"TEFaturaUyumSoft"_s, [] { return std::make_unique<TEFaturaUyumSoft>(); });
 }
 
 QString efServiceAddress(const TEFaturaEntegratorBase &adapter, const QString &address,

@@ -762,6 +762,9 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
             for (const Node &id : op.child(u"invoiceIds"_s)->children) {
                 const auto [status, code, msg]
                     = m_status.value(id.text, { u"Approved"_s, 1300, QString() });
+                // An invoice the service does not know has no entry.
+                if (status.isEmpty())
+                    continue;
                 w.writeStartElement(kTns, u"Value"_s);
                 w.writeAttribute(u"Status"_s, status);
                 w.writeAttribute(u"StatusCode"_s, QString::number(code));

@@ -74,7 +74,8 @@ public:
     /// Lists of answers as the public description has them: the invoice page's entries as
     /// repeated "Items" elements without their "InvoiceInfo" holder.
     void setUnwrappedLists(bool on);
-    /// The state that the status queries answer for an invoice id (default "Approved", 1300).
+    /// The state that the status queries answer for an invoice id (default "Approved", 1300); an
+    /// empty state leaves the invoice out of the answer, as an invoice the service does not know.
     void setStatus(
         const QString &invoiceId, const QString &status, int code, const QString &message = {});
 

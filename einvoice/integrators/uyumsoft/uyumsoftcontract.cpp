@@ -178,11 +178,18 @@ soap::SoapElement eFatura_Security::toElement() const
 QStringList IntegrationSecretElements() { return { u"Password"_s, u"UsernameToken"_s }; }
 
 IIntegration::IIntegration(const QString &address, const QString &userName, const QString &password)
+    : IIntegration(
+        std::make_unique<soap::SoapClient>(IntegrationBinding()), address, userName, password)
+{
+}
+
+IIntegration::IIntegration(std::unique_ptr<soap::SoapClient> client, const QString &address,
+    const QString &userName, const QString &password)
 {
     if (address.trimmed().isEmpty())
         throw EfError(
             u"UyumSoft servis adresi tanımlı değil; ayarlardan servis adresini giriniz."_s);
-    m_client = std::make_unique<soap::SoapClient>(IntegrationBinding());
+    m_client = std::move(client);
     m_client->setUrl(address.trimmed(), u"BasicHttpBinding_IIntegration"_s);
     m_client->userName = userName;
     m_client->password = password;

@@ -965,6 +965,9 @@ public:
     /// Calls go to `address` with HTTP Basic credentials and the security header built from the
     /// same account. An empty address is refused with vp::EfError.
     IIntegration(const QString &address, const QString &userName, const QString &password);
+    /// The same through a client made on IntegrationBinding() by its owner (time-outs, hooks).
+    IIntegration(std::unique_ptr<soap::SoapClient> client, const QString &address,
+        const QString &userName, const QString &password);
     ~IIntegration();
 
     soap::SoapClient &client() { return *m_client; }
