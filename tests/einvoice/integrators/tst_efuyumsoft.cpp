@@ -16,6 +16,7 @@
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/uyumsoftserver.h"
+#include "uyumsoftdescription.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,6 +138,7 @@ private slots:
     void registeredUsers();
     void registeredUserFailures();
     void addresses();
+    void requestsMatchThePublicDescription();
 
 private:
     void configure(Adapter &a) const
@@ -838,6 +840,24 @@ void TestEfUyumSoft::addresses()
     QCOMPARE(p.property("SayfaSayisi").toInt(), 25);
     QCOMPARE(p.property("YeniIsaretiniKaldir").toBool(), true);
     QCOMPARE(p.Bitis, QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59, 999)));
+}
+
+// Every body the adapter sent, as the public description (made to follow the contract where the
+// two differ) takes it.
+void TestEfUyumSoft::requestsMatchThePublicDescription()
+{
+    const QList<QByteArray> bodies = m_server.requestBodies();
+    QVERIFY(bodies.size() >= 20);
+    QTemporaryDir dir;
+    QString why;
+    const QString schema = vp::test::writeUyumSoftRequestSchema(dir.path(), &why);
+    if (schema.isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            QFAIL(qPrintable(why));
+        QSKIP(qPrintable(why));
+    }
+    const QString failed = vp::test::checkUyumSoftRequests(dir.path(), schema, bodies);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 QTEST_GUILESS_MAIN(TestEfUyumSoft)

@@ -8,6 +8,7 @@
 #include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
 #include "tests/support/uyumsoftserver.h"
+#include "uyumsoftdescription.h"
 
 #include <QDir>
 #include <QFile>
@@ -476,66 +477,14 @@ void TestUyumSoftContract::callsTheOtherOperations()
 void TestUyumSoftContract::requestsMatchThePublicDescription()
 {
     QVERIFY(m_bodies.size() >= 10);
-    const QString source = vp::test::validationFolder() + u"/wsdl/uyumsoft"_s;
-    if (!QFile::exists(source + u"/BasicIntegration7.xsd"_s))
-        QSKIP("the service description is not beside the checkout");
     QTemporaryDir dir;
-    // xsd0..xsd8 of the description, by the namespace each one declares.
-    const QStringList files { u"BasicIntegration7"_s, u"BasicIntegration8"_s,
-        u"BasicIntegration5"_s, u"BasicIntegration6"_s, u"BasicIntegration3"_s,
-        u"BasicIntegration4"_s, u"BasicIntegration1"_s, u"BasicIntegration2"_s,
-        u"BasicIntegration"_s };
-    for (const QString &f : files) {
-        QFile in(source + u'/' + f + u".xsd"_s);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(in.readAll());
-        text.replace(QRegularExpression(u"schemaLocation=\"[^\"]*\\?xsd=xsd(\\d)\""_s),
-            u"schemaLocation=\"xsd\\1.xsd\""_s);
-        if (f == u"BasicIntegration7"_s) {
-            // Only the query's ids: the list queries' ids are repeated in both.
-            const QString repeated = u"<xs:element minOccurs=\"0\" maxOccurs=\"unbounded\" "
-                                     u"name=\"InvoiceIds\" type=\"xs:string\" />"_s;
-            const qsizetype at = text.indexOf(u"<xs:complexType name=\"InvoiceQueryModel\">"_s);
-            QVERIFY(at >= 0);
-            const qsizetype ids = text.indexOf(repeated, at);
-            QVERIFY(ids >= 0);
-            text.replace(ids, repeated.size(),
-                u"<xs:element minOccurs=\"0\" maxOccurs=\"1\" name=\"InvoiceIds\" "
-                u"type=\"tns:ArrayOfString\" />"_s);
-            text.replace(u"minOccurs=\"1\" maxOccurs=\"1\" name=\"CreateDateUtc\""_s,
-                u"minOccurs=\"0\" maxOccurs=\"1\" name=\"CreateDateUtc\""_s);
-            text.replace(
-                u"minOccurs=\"0\" maxOccurs=\"1\" name=\"invoice\" type=\"q1:InvoiceType\""_s,
-                u"minOccurs=\"0\" maxOccurs=\"1\" ref=\"q1:invoice\""_s);
-        }
-        if (f == u"BasicIntegration8"_s)
-            text.replace(u"</xs:schema>"_s,
-                u"<xs:element name=\"invoice\" type=\"tns:InvoiceType\" /></xs:schema>"_s);
-        if (f == u"BasicIntegration6"_s) {
-            text = u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                   u"targetNamespace=\"http://www.w3.org/2000/09/xmldsig#\" "
-                   u"elementFormDefault=\"qualified\"><xs:element "
-                   u"name=\"Signature\"><xs:complexType>"
-                   u"<xs:sequence><xs:any processContents=\"skip\" minOccurs=\"0\" "
-                   u"maxOccurs=\"unbounded\"/></xs:sequence></xs:complexType></xs:element>"
-                   u"</xs:schema>"_s;
-        }
-        QFile out(dir.filePath(u"xsd%1.xsd"_s.arg(files.indexOf(f))));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(text.toUtf8());
-    }
+    QString why;
+    const QString schema = vp::test::writeUyumSoftRequestSchema(dir.path(), &why);
+    if (schema.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString failed = vp::test::checkUyumSoftRequests(dir.path(), schema, m_bodies);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     vp::test::EfPackages checker;
-    int i = 0;
-    for (const QByteArray &body : std::as_const(m_bodies)) {
-        const QString file = dir.filePath(u"request%1.xml"_s.arg(++i));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(body);
-        f.close();
-        const vp::test::CheckResult r = checker.checkXsd(file, dir.filePath(u"xsd0.xsd"_s));
-        QVERIFY2(r.ran, qPrintable(r.output));
-        QVERIFY2(r.passed, qPrintable(r.output + QString::fromUtf8(body)));
-    }
     // The patched description still refuses parameters out of their order.
     const QString swapped = dir.filePath(u"swapped.xml"_s);
     QFile f(swapped);
@@ -543,7 +492,7 @@ void TestUyumSoftContract::requestsMatchThePublicDescription()
     f.write("<IsEInvoiceUser xmlns=\"http://tempuri.org/\"><alias/><vknTckn>1</vknTckn>"
             "</IsEInvoiceUser>");
     f.close();
-    const vp::test::CheckResult refused = checker.checkXsd(swapped, dir.filePath(u"xsd0.xsd"_s));
+    const vp::test::CheckResult refused = checker.checkXsd(swapped, schema);
     QVERIFY2(refused.ran && !refused.passed, qPrintable(refused.output));
 }
 
