@@ -3,7 +3,9 @@
 // invoice answered, incoming invoices fetched and marked taken, the registered users read page by
 // page; every kind of failure reaching the invoice as its error text, a progress line and a log
 // row, with the request and answer copies keeping the account hidden.
+#include "core/tabledefs.h"
 #include "efsamples.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/integratorframe.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/integrators/uyumsoft/uyumsoftcontract.h"
@@ -12,6 +14,7 @@
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
 #include "platform/soap/soapclient.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/testdatabase.h"
@@ -138,6 +141,8 @@ private slots:
     void registeredUsers();
     void registeredUserFailures();
     void addresses();
+    void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
+    void fromTheControllerSettings();
     void requestsMatchThePublicDescription();
 
 private:
@@ -840,6 +845,62 @@ void TestEfUyumSoft::addresses()
     QCOMPARE(p.property("SayfaSayisi").toInt(), 25);
     QCOMPARE(p.property("YeniIsaretiniKaldir").toBool(), true);
     QCOMPARE(p.Bitis, QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59, 999)));
+}
+
+// The integrator setting chooses the adapter; the controller's account and address reach every
+// call, and the password is kept sealed.
+void TestEfUyumSoft::fromTheControllerSettings()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    const vp::sql::DriverSettings s = db->settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
+        nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    const QString section = TEFaturaEntegrator::section();
+    ctl->SetConfigValue(section, u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl->SetConfigValue(section, u"Entegrator Firmasi"_s, u"uyumsoft"_s);
+    ctl->SetConfigValue(section, u"Entegrator Wsdl Adresi"_s, m_server.url());
+    ctl->SetConfigValue(section, u"Kullanici Adi"_s, kUser);
+    ctl->SetConfigValue(section, u"Parola"_s, kPassword);
+    ctl->SetConfigValue(section, u"Baglanti timeout"_s, u"30000"_s);
+    const QString stored
+        = c->scalar(u"SELECT VALUESTR FROM CONFIG WHERE KEYNAME = ?"_s, { u"Parola"_s }).toString();
+    QVERIFY2(stored.startsWith(u"ENC1:"_s), qPrintable(stored));
+
+    QVERIFY(ctl->SetupIntegrator(true));
+    auto *a = dynamic_cast<TEFaturaUyumSoft *>(ctl->Entegrator());
+    QVERIFY(a);
+    QCOMPARE(ctl->EntegratorAdi(), u"UyumSoft"_s);
+    auto f = waiting();
+    auto result = a->FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ?"_s,
+                  { f->UUID(), u"Yüklendi"_s })
+                 .toInt(),
+        1);
 }
 
 // Every body the adapter sent, as the public description (made to follow the contract where the
