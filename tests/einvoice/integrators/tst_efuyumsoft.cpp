@@ -60,6 +60,8 @@ public:
     bool accept = true;
     QStringList captions;
     QHash<QString, QVariant> values;
+    /// What the user types, by property name.
+    QHash<QString, QVariant> typed;
     bool editQueryParams(QObject &params) override
     {
         const QMetaObject *meta = params.metaObject();
@@ -67,6 +69,9 @@ public:
             const QMetaProperty p = meta->property(i);
             captions << TFaturaAlParams::caption(*meta, p.name());
             values.insert(QString::fromLatin1(p.name()), p.read(&params));
+            const auto entry = typed.constFind(QString::fromLatin1(p.name()));
+            if (entry != typed.constEnd() && !p.write(&params, *entry))
+                return false;
         }
         return accept;
     }
@@ -718,6 +723,26 @@ void TestEfUyumSoft::fetchRefusedOrCancelled()
     a.FaturaAl(QString(), QString(), list, false);
     QCOMPARE(progress(a).last(), u"Oturum süresi doldu"_s);
     QCOMPARE(list, TEFFaturaListesi { kept.get() });
+
+    // What the user typed is asked: a day picked without its time covers the whole day.
+    m_server.setAnswerFor(u"GetInboxInvoices"_s, UyumSoftServer::Answer::Success);
+    m_server.setIncoming({});
+    ui.typed = { { u"YeniIsaretiniKaldir"_s, false }, { u"SadeceYeniFaturalar"_s, true },
+        { u"Baslangic"_s, QDateTime(QDate(2024, 3, 1), QTime(0, 0)) },
+        { u"Bitis"_s, QDateTime(QDate(2024, 3, 15), QTime(0, 0)) },
+        { u"FaturaNolari"_s, QStringList { u"DLG2024000000007"_s, u"DLG2024000000009"_s } },
+        { u"SayfaNo"_s, 2 }, { u"SayfaSayisi"_s, 10 } };
+    a.FaturaAl(QString(), QString(), list, false);
+    ui.typed.clear();
+    const QByteArray body = m_server.requestBodies().last();
+    for (const QByteArray &part : { QByteArray("SetTaken=\"false\""),
+             QByteArray("OnlyNewestInvoices=\"true\""), QByteArray("PageIndex=\"2\""),
+             QByteArray("PageSize=\"10\""), QByteArray("ExecutionStartDate>2024-03-01T00:00:00"),
+             QByteArray("ExecutionEndDate>2024-03-15T23:59:59.999"),
+             QByteArray("string>DLG2024000000007</"), QByteArray("string>DLG2024000000009</") })
+        QVERIFY2(body.contains(part), body.constData());
+    QVERIFY(list.isEmpty());
+    list = { kept.get() };
 
     // A failed call reaches the engine.
     m_server.setAnswerFor(u"GetInboxInvoices"_s, UyumSoftServer::Answer::Http500);
