@@ -132,6 +132,9 @@ private slots:
     void sendFailures_data();
     void sendFailures();
     void batchGoesOnAfterAFailure();
+    void cancelFailures_data();
+    void cancelFailures();
+    void baseRefusalCallsNothing();
     void outgoingStatus_data();
     void outgoingStatus();
     void incomingStatus_data();
@@ -384,6 +387,61 @@ void TestEfUyumSoft::batchGoesOnAfterAFailure()
     QCOMPARE(a.logged.size(), 3);
     QCOMPARE(batch[2]->EntRefNo, batch[2]->UUID());
     QVERIFY(batch[1]->EntRefNo.isEmpty());
+}
+
+void TestEfUyumSoft::cancelFailures_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("error");
+    using A = UyumSoftServer::Answer;
+    QTest::newRow("not cancelled") << int(A::Refusal) << u"Belge Yüklenmemiş"_s;
+    QTest::newRow("no result") << int(A::NoResult) << u"İletişim Sağlanamıyor"_s;
+    QTest::newRow("fault") << int(A::Fault) << u"Fatura bulunamadı"_s;
+    QTest::newRow("HTTP 500") << int(A::Http500) << u"500"_s;
+}
+
+void TestEfUyumSoft::cancelFailures()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, error);
+    m_server.setAnswerFor(
+        u"CancelEArchiveInvoice"_s, UyumSoftServer::Answer(mode), u"Fatura bulunamadı"_s);
+    Adapter a;
+    configure(a);
+    a.recordLog();
+    auto f = waiting(u"earsiv-satis-kisi"_s);
+    f->Durum = TEFaturaDurum::efdrmGönderildi;
+    auto result = a.ArsivIptal(*f);
+    m_server.setAnswerFor(u"CancelEArchiveInvoice"_s, UyumSoftServer::Answer::Success);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.contains(error), qPrintable(result->HataMesaji));
+    QCOMPARE(progress(a).last(), u"  Hata:"_s + result->HataMesaji);
+    QCOMPARE(a.logged.size(), 1);
+    QCOMPARE(a.logged.first().Islem, u"FaturaGonder"_s);
+    QCOMPARE(a.logged.first().Durum, u"Hata Olustu"_s);
+}
+
+// What the base refuses is neither asked of the service nor logged.
+void TestEfUyumSoft::baseRefusalCallsNothing()
+{
+    Adapter a;
+    configure(a);
+    a.recordLog();
+    auto sent = waiting();
+    sent->Durum = TEFaturaDurum::efdrmGönderildi;
+    auto unsent = waiting(u"earsiv-satis-kisi"_s);
+    auto unanswered = vp::test::makeEfAnsweredSample(TEFUygulamaYaniti::CEVAPSIZ);
+    unanswered->FaturaTipi = TEFFaturaTip::ALIS;
+    const qsizetype calls = m_server.calls().size();
+    QVERIFY(!a.FaturaGonder(*sent));
+    QVERIFY(!a.ArsivIptal(*unsent));
+    QVERIFY(!a.FaturaCevap(*unanswered));
+    QCOMPARE(m_server.calls().size(), calls);
+    QVERIFY(a.logged.isEmpty());
+    QCOMPARE(progress(a),
+        (QStringList { sent->EFaturaNo + u" zaten gönderilmiş görünüyor."_s,
+            unsent->EFaturaNo + u" Arsiv Iptal Edilemez"_s,
+            unanswered->EFaturaNo + u" Lütfen uygun bir cevap girin ve daha sonra gönderin."_s }));
 }
 
 void TestEfUyumSoft::outgoingStatus_data()
