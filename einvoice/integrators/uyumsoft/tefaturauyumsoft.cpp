@@ -385,8 +385,8 @@ std::unique_ptr<TEFBelgeResult> TEFaturaUyumSoft::FaturaCevap(TEFFatura &F)
         case TEFUygulamaYaniti::IPTAL:
         case TEFUygulamaYaniti::CEVAPSIZ:
             throw EfError(F.EFaturaNo
-                + u" için İPTAL cevabı UyumSoft üzerinden gönderilemez; kabul veya red "
-                  "cevabı girin."_s);
+                + u" için İPTAL cevabı UyumSoft üzerinden gönderilemez; kabul, red veya "
+                  "iade cevabı girin."_s);
         }
         auto service = GetEFaturaService(WsdlAdres);
         const std::unique_ptr<FlagResponse> answer = service->SendDocumentResponse({ response });
