@@ -2,6 +2,7 @@
 
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
 #include "platform/soap/soapclient.h"
@@ -22,6 +23,8 @@ void registerIntegratorAdapters()
             u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
         RegisterIntegratorClass(
             u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaUyumSoft"_s, [] { return std::make_unique<TEFaturaUyumSoft>(); });
     });
 }
 
