@@ -12,7 +12,7 @@ void DrawStripedGridCell::paint(
     QStyleOptionViewItem o = option;
     // The record number counts from 1: the first row is odd.
     const bool odd = (index.row() + 1) % 2 == 1;
-    const QColor fill = odd ? option.palette.color(QPalette::Base) : QColor(0xE6, 0xE6, 0xE6);
+    const QColor fill = odd ? option.palette.color(QPalette::Base) : m_even;
     painter->fillRect(option.rect, fill);
     o.backgroundBrush = fill;
     o.palette.setColor(QPalette::Text, option.palette.color(QPalette::WindowText));

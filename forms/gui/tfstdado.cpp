@@ -297,6 +297,8 @@ void TFStdAdo::buildLayout()
     RDBD = new vp::ListGrid(Panel3);
     RDBD->setObjectName(u"RDBD"_s);
     RDBD->setFilterRowVisible(false);
+    // Rows with an even record number on a light rose.
+    RDBD->view()->setItemDelegate(new DrawStripedGridCell(RDBD->view(), QColor(0xFE, 0xEB, 0xF0)));
     RDBD->hide();
     p3->addWidget(RDBD);
     PAltToplam = new QWidget(Panel3);

@@ -335,6 +335,10 @@ private slots:
         QCOMPARE(form.editButtonColumn(), u"STOKKODU"_s);
         QVERIFY(grid->columnLook(u"STOKKODU"_s).editButton);
         QVERIFY(!grid->columnLook(u"MIKTAR"_s).editButton);
+        // Rows with an even record number on a light rose.
+        const QModelIndex plain = cell(grid, 1, u"MIKTAR"_s);
+        QCOMPARE(colourAt(grid->view()->viewport(), grid->view()->visualRect(plain)),
+            QColor(0xFE, 0xEB, 0xF0));
 
         // The current cell of the edit-button column has the button; a press on it is the
         // button's; other cells have none.
