@@ -632,3 +632,20 @@ void GetFaturaByUUID(
     invoice = kind == 1 || kind == 3 ? VW_EFATURAOku(ctl, -1, uuid, false)
                                      : QMUH_EFATURAOku(ctl, -1, uuid, false);
 }
+
+void ShowInvoiceView(TEFaturaEntegrator &ctl, TEFFatura *invoice, bool asReceived)
+{
+    if (!invoice)
+        throw EfError(u"Fatura bulunamadı!"_s);
+    TEFaturaEntegratorBase *adapter = ctl.Entegrator();
+    if (!adapter)
+        throw EfError(u"Entegratör ayarlarınızı kontrol ediniz!"_s);
+    if (adapter->EFaturaGonruntuDestegi) {
+        QString view;
+        adapter->FaturaGoruntu(*invoice, view);
+    } else if (invoice->Yon == TEFaturaYon::GIDEN) {
+        invoice->ShowPreview();
+    } else {
+        invoice->PreviewFromLog(asReceived);
+    }
+}

@@ -29,3 +29,9 @@ std::unique_ptr<TEFFatura> LoadInvoice(TEFaturaEntegrator &ctl, int fatId, const
 /// The invoice of a UUID through the loader of the host kind; none when there is no such invoice.
 void GetFaturaByUUID(
     TEFaturaEntegrator &ctl, const QString &uuid, std::unique_ptr<TEFFatura> &invoice);
+
+/// An invoice shown: "Fatura bulunamadı!" without one, "Entegratör ayarlarınızı kontrol
+/// ediniz!" without an adapter; the integrator's own rendering where the adapter has one, else
+/// an outgoing invoice rendered with its style sheet and an incoming one from the e-invoice log
+/// (as it came when `asReceived`).
+void ShowInvoiceView(TEFaturaEntegrator &ctl, TEFFatura *invoice, bool asReceived);

@@ -1,6 +1,7 @@
 #include "einvoice/controller/efpublished.h"
 
 #include "core/userinteraction.h"
+#include "einvoice/controller/efloader.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/util/eferror.h"
 
@@ -95,7 +96,14 @@ void EfPublishedController::setShowFaturaLog(const QString &uuid)
 void EfPublishedController::setFaturaOnizle(int fatId)
 {
     m_faturaOnizle = fatId;
-    command([] { vp::notYet(u"E-Fatura önizlemesi için faturanın okunması"_s); });
+    command([this, fatId] {
+        const std::unique_ptr<TEFFatura> invoice
+            = LoadInvoice(*m_controller, fatId, QString(), false);
+        const bool asReceived = m_controller->GetConfigValue(TEFaturaEntegrator::section(),
+                                    u"Gelen Faturalarda Aslini Goster"_s, {}, u"0"_s)
+            == u"1"_s;
+        ShowInvoiceView(*m_controller, invoice.get(), asReceived);
+    });
 }
 
 void EfPublishedController::setKayitliKullaniciMi(const QString &vkn)

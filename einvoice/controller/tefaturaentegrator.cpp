@@ -39,12 +39,20 @@ struct ModuleState
     bool serverGiven = false;
     std::optional<bool> refreshUuid;
     int connectionCount = 0;
+    /// A connection of the host program lent as the host connection (the preview by id).
+    SqlConnection *lentHost = nullptr;
 };
 
 ModuleState &module()
 {
     static ModuleState state;
     return state;
+}
+
+/// The module's host connection: a lent one, else its own.
+SqlConnection *hostOf(const ModuleState &m)
+{
+    return m.lentHost ? m.lentHost : static_cast<SqlConnection *>(m.host.get());
 }
 
 void showError(const QString &text)
@@ -122,7 +130,8 @@ TEFaturaEntegrator::TEFaturaEntegrator() { vp::efInstallViewBuilder(); }
 
 TEFaturaEntegrator::~TEFaturaEntegrator()
 {
-    releaseConnections();
+    if (!m_keepModuleConnections)
+        releaseConnections();
     AlisGrid = nullptr;
     SatisGrid = nullptr;
 }
@@ -133,8 +142,23 @@ QString TEFaturaEntegrator::testSection() { return u"EFaturaEnt - Test"_s; }
 int TEFaturaEntegrator::hostKind() { return module().hostKind; }
 void TEFaturaEntegrator::setHostKind(int kind) { module().hostKind = kind; }
 QString TEFaturaEntegrator::programName() { return module().programName; }
-SqlConnection *TEFaturaEntegrator::hostConnection() { return module().host.get(); }
+SqlConnection *TEFaturaEntegrator::hostConnection() { return hostOf(module()); }
 SqlConnection *TEFaturaEntegrator::accountingConnection() { return module().accounting.get(); }
+
+EfLentHostConnection::EfLentHostConnection(SqlConnection &connection)
+    : m_previous(module().lentHost)
+    , m_previousHost(vp::efHostConnection())
+    , m_previousAccounting(vp::efAccountingConnection())
+{
+    module().lentHost = &connection;
+    TEFaturaEntegratorBase::SetConnections(m_previousAccounting, &connection);
+}
+
+EfLentHostConnection::~EfLentHostConnection()
+{
+    module().lentHost = m_previous;
+    TEFaturaEntegratorBase::SetConnections(m_previousAccounting, m_previousHost);
+}
 
 void TEFaturaEntegrator::setServer(const vp::sql::ServerConfig &server)
 {
@@ -224,7 +248,7 @@ bool TEFaturaEntegrator::SetupIntegrator(bool raiseErrors)
             = GetConfigValue(s, u"Faturalar UBL_TR formatında gönderilsin"_s, {}, u"1"_s) == u"1"_s;
     ModuleState &m = module();
     TEFaturaEntegratorBase::SetLogConnection(
-        m.accounting ? static_cast<SqlConnection *>(m.accounting.get()) : m.host.get());
+        m.accounting ? static_cast<SqlConnection *>(m.accounting.get()) : hostOf(m));
     vp::efControllerUpkeep();
     vp::efEnsureDefaultStyleSheets(vp::efProgramFolder());
     a.OnGetFaturaByUUID = [this](const QString &uuid, std::unique_ptr<TEFFatura> &invoice) {
@@ -268,17 +292,17 @@ void TEFaturaEntegrator::ApplyBranch(const QString &subeId)
           u"EFATURA_KULLANICI, EFATURA_PAROLA, EARSIV_WSDL, "
           u"EARSIV_KULLANICI, EARSIV_PAROLA, EFATURA_PREFIKS, "
           u"EARSIV_PREFIKS, EFATURA_ONLINE_PREFIKS, EARSIV_ONLINE_PREFIKS"_s;
-    if (companyInHost && m.host) {
-        if (!take(*m.host, u"SELECT * FROM OTEL"_s, {}))
+    if (companyInHost && hostOf(m)) {
+        if (!take(*hostOf(m), u"SELECT * FROM OTEL"_s, {}))
             return;
         if (row.indexOf(u"EFATURA_SUBEDENOKU"_s) >= 0) {
             if (row.value(u"EFATURA_SUBEDENOKU"_s).toBool()) {
                 const bool found = branch == -1
-                    ? take(*m.host,
+                    ? take(*hostOf(m),
                         u"SELECT TOP 1 "_s + branchColumns
                             + u" FROM SUBELER WHERE SUBEVDNO IS NOT NULL AND SUBEVDNO <> ''"_s,
                         {})
-                    : take(*m.host,
+                    : take(*hostOf(m),
                         u"SELECT "_s + branchColumns + u" FROM SUBELER WHERE SUBEID = ?"_s,
                         { branch });
                 if (!found)
@@ -388,7 +412,7 @@ TEFaturaEntegrator *CreateEntegrator(QObject *app, QObject *sender, const QStrin
             // The log's place as the set-up gives it, so that the upkeep makes EFATURA_LOG there
             // (a park host has no accounting database).
             TEFaturaEntegratorBase::SetLogConnection(
-                m.accounting ? static_cast<SqlConnection *>(m.accounting.get()) : m.host.get());
+                m.accounting ? static_cast<SqlConnection *>(m.accounting.get()) : hostOf(m));
             TEFaturaEntegratorBase::SetConnections(m.accounting.get(), m.host.get());
             result->AlisGrid = alisGrid;
             result->SatisGrid = satisGrid;
@@ -436,8 +460,7 @@ SqlConnection &TEFaturaEntegrator::queryConnection(SqlConnection *given) const
     ModuleState &m = module();
     SqlConnection *c = given;
     if (!c)
-        c = (m.hostKind == 1 || m.hostKind == 3) ? static_cast<SqlConnection *>(m.host.get())
-                                                 : m.accounting.get();
+        c = (m.hostKind == 1 || m.hostKind == 3) ? hostOf(m) : m.accounting.get();
     if (!c)
         throw EfError(u"E-Fatura veritabanı bağlantısı tanımlı değil."_s);
     c->ensureOpen();
@@ -449,7 +472,7 @@ SqlConnection &TEFaturaEntegrator::execConnection(SqlConnection *given) const
     ModuleState &m = module();
     SqlConnection *c = given;
     if (!c)
-        c = m.host ? static_cast<SqlConnection *>(m.host.get()) : m.accounting.get();
+        c = hostOf(m) ? hostOf(m) : m.accounting.get();
     if (!c)
         throw EfError(u"E-Fatura veritabanı bağlantısı tanımlı değil."_s);
     c->ensureOpen();
@@ -534,14 +557,14 @@ QString TEFaturaEntegrator::BranchTaxNumber(int subeId)
         return number;
     };
     if (m.hostKind == 1 || m.hostKind == 3) {
-        QSqlQuery &q = OpenQuery(u"SELECT * FROM OTEL"_s, m.host.get());
+        QSqlQuery &q = OpenQuery(u"SELECT * FROM OTEL"_s, hostOf(m));
         if (!q.next())
             return {};
         const QSqlRecord row = q.record();
         q.finish();
         const int own = row.indexOf(u"EFATURA_SUBEDENOKU"_s);
         if (own >= 0 && row.value(own).toBool())
-            return branchNumber(m.host.get());
+            return branchNumber(hostOf(m));
         return row.value(u"VDNO"_s).toString();
     }
     const QString test = TestAliciVkn();

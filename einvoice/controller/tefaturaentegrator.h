@@ -45,7 +45,10 @@ class TEFaturaEntegrator
 {
 public:
     TEFaturaEntegrator();
+    /// Frees the module's connections, unless keepModuleConnections was called.
     ~TEFaturaEntegrator();
+    /// A controller made for one task leaves the module's connections to their owner.
+    void keepModuleConnections() { m_keepModuleConnections = true; }
     TEFaturaEntegrator(const TEFaturaEntegrator &) = delete;
     TEFaturaEntegrator &operator=(const TEFaturaEntegrator &) = delete;
 
@@ -173,8 +176,26 @@ private:
         const QString &textPart, bool stopByMessage);
 
     QObject *m_hostForm = nullptr;
+    bool m_keepModuleConnections = false;
     QString m_aktifSubeId;
     std::unique_ptr<TEFaturaEntegratorBase> m_entegrator;
+};
+
+/// The host program's connection lent to the module as its host connection while the object
+/// lives (the preview by id on the program's main connection); the module's own connections
+/// are neither closed nor freed, and the previous host connection comes back at the end.
+class EfLentHostConnection
+{
+public:
+    explicit EfLentHostConnection(vp::sql::SqlConnection &connection);
+    ~EfLentHostConnection();
+    EfLentHostConnection(const EfLentHostConnection &) = delete;
+    EfLentHostConnection &operator=(const EfLentHostConnection &) = delete;
+
+private:
+    vp::sql::SqlConnection *m_previous;
+    vp::sql::SqlConnection *m_previousHost;
+    vp::sql::SqlConnection *m_previousAccounting;
 };
 
 /// The factory a host calls. The program argument chooses the host kind; the two ADO connection

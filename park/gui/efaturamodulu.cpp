@@ -3,6 +3,8 @@
 #include "core/loginstate.h"
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
+#include "einvoice/controller/efloader.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/gui/efscreens.h"
 #include "einvoice/model/efdialogs.h"
 #include "park/parkfatura.h"
@@ -274,10 +276,17 @@ void AttachEInvoiceToFormDll(
 
 void PreviewEInvoice(TFSDM &sdm, int fatId, const QString &uuid)
 {
-    Q_UNUSED(fatId);
-    Q_UNUSED(uuid);
-    sdm.ui().showMessage(MessageKind::Error,
-        u"E-Fatura önizlemesi için faturanın okunması bu sürümde henüz yapılamıyor."_s);
+    vp::runUserAction(sdm.ui(), [&] {
+        installEInvoiceScreens();
+        // A controller of its own for the one invoice, on the program's main connection; the
+        // module's connections stay as they were.
+        TEFaturaEntegrator controller;
+        controller.keepModuleConnections();
+        const EfLentHostConnection lent(sdm.DB);
+        const std::unique_ptr<TEFFatura> invoice = VW_EFATURAOku(controller, fatId, uuid, false);
+        if (invoice)
+            invoice->ShowPreview();
+    });
 }
 
 } // namespace vp::gui

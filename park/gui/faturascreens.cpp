@@ -2,6 +2,7 @@
 
 #include "core/formrights.h"
 #include "core/tfsdm.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/efschema.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
@@ -282,7 +283,12 @@ void TFPFatura::BavelIptalClick()
 
 void TFPFatura::LogoAktarClick() { faturalar().logoAktar(selectedIds(u"FATID"_s)); }
 
-void TFPFatura::EFaturaBakimClick() { EnsureEInvoiceSchema(); }
+void TFPFatura::EFaturaBakimClick()
+{
+    // On the program's main connection, lent to the e-invoice module for the upkeep.
+    const EfLentHostConnection lent(sdm().DB);
+    EnsureEInvoiceSchema();
+}
 
 void TFPFatura::EFaturaGonderimAktifClick()
 {

@@ -8,6 +8,7 @@
 #include "einvoice/controller/efviews.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/util/eferror.h"
+#include "einvoice/util/effolders.h"
 #include "park/parktables.h"
 #include "platform/sql/adoconnectionstring.h"
 #include "tests/einvoice/engine/efenginesupport.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -545,6 +547,8 @@ private slots:
     void controllerUpkeep_data() { vp::test::engineRows("upkeep"); }
     void controllerUpkeep();
     void defaultStyleSheets();
+    void previewOnALentConnection_data() { vp::test::engineRows("preview"); }
+    void previewOnALentConnection();
 
 private:
     void checkOfficial(const TEFFatura &f, bool eArsiv);
@@ -1194,6 +1198,64 @@ void TestEfLoader::defaultStyleSheets()
     write(u"defaultarsive.xslt"_s, "<eposta/>");
     vp::efEnsureDefaultStyleSheets(dir.path());
     QCOMPARE(read(u"defaultarsive.xslt"_s), QByteArray("<eposta/>"));
+}
+
+// The preview by id: a controller of its own reads the invoice on a connection lent by the host
+// program and shows it; the module's own connections are neither closed nor replaced.
+void TestEfLoader::previewOnALentConnection()
+{
+    QFETCH(QString, engine);
+    VP_FIXTURE_START(fx, startPark(engine, &whyNot));
+    const ParkCase &pc = parkCases().first();
+    saveParkInvoice(*fx.c, pc.make());
+    const int fatId = pc.make().header.value(u"FATID"_s).toInt();
+    vp::sql::SqlConnection *own = TEFaturaEntegrator::hostConnection();
+    QVERIFY(own);
+    QStringList shown;
+    vp::efInvoiceHooks().showPreview = [&](const QString &file) { shown << file; };
+    QTemporaryDir folder;
+    vp::setEfProgramFolder(folder.path());
+    {
+        TEFaturaEntegrator single;
+        single.keepModuleConnections();
+        const EfLentHostConnection lent(*fx.c);
+        QCOMPARE(TEFaturaEntegrator::hostConnection(), fx.c.get());
+        QCOMPARE(vp::efHostConnection(), fx.c.get());
+        const std::unique_ptr<TEFFatura> invoice = VW_EFATURAOku(single, fatId, {}, false);
+        QVERIFY(invoice);
+        invoice->ShowPreview();
+        QVERIFY(!VW_EFATURAOku(single, 999, {}, false));
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(QFileInfo(shown.first()).isFile());
+    // The module's own connection is back and still open.
+    QCOMPARE(TEFaturaEntegrator::hostConnection(), own);
+    QCOMPARE(vp::efHostConnection(), own);
+    QVERIFY(own->isOpen());
+    QCOMPARE(
+        own->scalar(u"SELECT COUNT(*) FROM OTEL_FATURA WHERE FATID = ?"_s, { fatId }).toInt(), 1);
+
+    // Showing an invoice: the texts without one and without an adapter, then the outgoing
+    // invoice rendered with its style sheet.
+    auto failure = [&](const std::function<void()> &show) {
+        try {
+            show();
+        } catch (const vp::EfError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const std::unique_ptr<TEFFatura> invoice = VW_EFATURAOku(*fx.ctl, fatId, {}, true);
+    fx.ctl->setEntegrator(nullptr);
+    QCOMPARE(failure([&] { ShowInvoiceView(*fx.ctl, nullptr, false); }), u"Fatura bulunamadı!"_s);
+    QCOMPARE(failure([&] { ShowInvoiceView(*fx.ctl, invoice.get(), false); }),
+        u"Entegratör ayarlarınızı kontrol ediniz!"_s);
+    fx.ctl->setEntegrator(std::make_unique<DenemeAdapter>());
+    QCOMPARE(invoice->Yon, TEFaturaYon::GIDEN);
+    QCOMPARE(failure([&] { ShowInvoiceView(*fx.ctl, invoice.get(), false); }), QString());
+    QCOMPARE(shown.size(), 2);
+    vp::efInvoiceHooks().showPreview = {};
+    vp::setEfProgramFolder(QString());
 }
 
 QTEST_GUILESS_MAIN(TestEfLoader)

@@ -147,16 +147,15 @@ private slots:
         l.KDV = 20;
         f.satirlar << l;
         QVERIFY(s.form->faturalar().kaydet(f));
-        px.exec(u"UPDATE OTEL_FATURA SET EFATURADURUM=1"_s);
+        px.exec(u"UPDATE OTEL_FATURA SET EFATURADURUM=1, EDEVLETDURUM=1"_s);
         const int fatId = px.count(u"SELECT MAX(FATID) FROM OTEL_FATURA"_s);
         VP_VERIFY_SQL(s.form->OpenList());
         s.form->tDBG.setCurrentRow(0);
         px.messages().clear();
         s.form->AYazdirExecute();
         QCOMPARE(c->property("FaturaOnizle").toInt(), fatId);
-        QCOMPARE(px.messages(),
-            QStringList {
-                u"E-Fatura önizlemesi için faturanın okunması bu sürümde henüz yapılamıyor."_s });
+        // The invoice is read; with no integrator set up it is not shown.
+        QCOMPARE(px.messages(), QStringList { u"Entegratör ayarlarınızı kontrol ediniz!"_s });
 
         // Each branch its own company: the first branch, and the chooser as the handler.
         px.exec(u"UPDATE OTEL SET EFATURA_SUBEDENOKU = 1"_s);

@@ -2,22 +2,29 @@
 // commands that need the e-invoice module, and the unbilled-spending list that invoices a guest.
 #include "core/formrights.h"
 #include "core/loginstate.h"
+#include "core/tabledefs.h"
+#include "einvoice/controller/efviews.h"
+#include "einvoice/gui/tfefaturadlgpreview.h"
+#include "einvoice/util/effolders.h"
 #include "forms/gui/formopener.h"
 #include "forms/gui/listgrid.h"
 #include "park/gui/faturakayit.h"
 #include "park/gui/faturascreens.h"
+#include "tests/park/modalsupport.h"
 #include "tests/park/parkfixture.h"
 #include "tests/reports/runnersupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -168,13 +175,34 @@ private slots:
         showForm(form);
         VP_VERIFY_SQL(form.OpenList());
 
-        // Newest first: row 0 is the e-invoice.
+        // Newest first: row 0 is the e-invoice, shown by the e-invoice module after its upkeep
+        // made the views.
+        vp::ensureTable(sdm.DB, vp::tables::otel());
+        px.exec(u"INSERT INTO OTEL (OTEL, VDNO) VALUES ('Park', '1234567890')"_s);
+        vp::efInstallViewBuilder();
+        commandOf(form, u"BtnEFaturaBakim"_s)->trigger();
+        // The program folder's default style sheet renders the document.
+        QTemporaryDir programFolder;
+        vp::setEfProgramFolder(programFolder.path());
+        QFile sheet(programFolder.filePath(u"default.xslt"_s));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("<xsl:stylesheet version=\"1.0\" "
+                    "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:template match=\"/\"><html><body>Fatura</body></html></xsl:template>"
+                    "</xsl:stylesheet>");
+        sheet.close();
+        px.exec(u"UPDATE OTEL_FATURA SET EDEVLETDURUM=1 WHERE FATID=2"_s);
         form.tDBG.setCurrentRow(0);
         px.messages().clear();
+        bool previewed = false;
+        vp::test::whenModal<TFEFaturaDlgPreview>([&](TFEFaturaDlgPreview *preview) {
+            previewed = true;
+            preview->close();
+        });
         form.AYazdirExecute();
-        QCOMPARE(px.messages(),
-            QStringList {
-                u"E-Fatura önizlemesi için faturanın okunması bu sürümde henüz yapılamıyor."_s });
+        QVERIFY2(previewed, qPrintable(px.messages().join(u'\n')));
+        vp::setEfProgramFolder(QString());
+        QVERIFY(px.messages().isEmpty());
         QVERIFY(host.screens.prints.isEmpty());
 
         QTableView *view = form.DBG->view();
