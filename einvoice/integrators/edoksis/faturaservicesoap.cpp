@@ -1,0 +1,609 @@
+#include "einvoice/integrators/edoksis/faturaservicesoap.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vp::edoksis {
+
+namespace {
+
+    using soap::SoapElement;
+
+    // Decimal values travel at double precision: at most 15 significant digits, "." as the
+    // separator, no exponent.
+    QString decimalText(double value)
+    {
+        return soap::xsdDecimal(QString::number(value, 'g', 15).toDouble());
+    }
+
+    void text(SoapElement &e, const QString &name, const QString &value) { e.add(name, value); }
+    void opt(SoapElement &e, const QString &name, const OptText &value)
+    {
+        if (value)
+            e.add(name, *value);
+    }
+    void dec(SoapElement &e, const QString &name, double value) { e.add(name, decimalText(value)); }
+    void integer(SoapElement &e, const QString &name, int value)
+    {
+        e.add(name, QString::number(value));
+    }
+    void boolean(SoapElement &e, const QString &name, bool value)
+    {
+        e.add(name, soap::xsdBoolean(value));
+    }
+    void dateTime(SoapElement &e, const QString &name, const QDateTime &value)
+    {
+        e.add(name, dateTimeText(value));
+    }
+
+    void writeKimlik(SoapElement &parent, const std::optional<Kimlik> &k)
+    {
+        if (!k)
+            return;
+        SoapElement &e = parent.add(u"Kimlik"_s);
+        opt(e, u"Sistem"_s, k->Sistem);
+        opt(e, u"Kullanici"_s, k->Kullanici);
+        opt(e, u"Sifre"_s, k->Sifre);
+    }
+
+    void writeMukellefFields(SoapElement &e, const Mukellef &m)
+    {
+        const QList<QPair<QString, const OptText *>> fields { { u"KimlikNO"_s, &m.KimlikNO },
+            { u"Tipi"_s, &m.Tipi }, { u"Adi"_s, &m.Adi }, { u"Soyadi"_s, &m.Soyadi },
+            { u"WebSitesi"_s, &m.WebSitesi }, { u"BinaNo"_s, &m.BinaNo },
+            { u"BinaAdi"_s, &m.BinaAdi }, { u"Sokak"_s, &m.Sokak }, { u"Ilce"_s, &m.Ilce },
+            { u"Sehir"_s, &m.Sehir }, { u"Ulke"_s, &m.Ulke }, { u"PostaKodu"_s, &m.PostaKodu },
+            { u"VergiDairesi"_s, &m.VergiDairesi }, { u"Telefon"_s, &m.Telefon },
+            { u"FaxNo"_s, &m.FaxNo }, { u"EMail"_s, &m.EMail }, { u"Sube"_s, &m.Sube },
+            { u"Mahalle"_s, &m.Mahalle }, { u"IcKapiNo"_s, &m.IcKapiNo },
+            { u"SabitTanimlamaNo"_s, &m.SabitTanimlamaNo }, { u"NACEKodu"_s, &m.NACEKodu },
+            { u"BlokAdi"_s, &m.BlokAdi }, { u"Kasaba"_s, &m.Kasaba } };
+        for (const auto &[name, value] : fields)
+            opt(e, name, *value);
+    }
+
+    void writeMukellef(SoapElement &parent, const QString &name, const std::optional<Mukellef> &m)
+    {
+        if (m)
+            writeMukellefFields(parent.add(name), *m);
+    }
+
+    void writeTaraf(SoapElement &parent, const QString &name, const std::optional<Taraf> &t)
+    {
+        if (!t)
+            return;
+        SoapElement &e = parent.add(name);
+        writeMukellefFields(e, *t);
+        opt(e, u"Etiket"_s, t->Etiket);
+    }
+
+    void writeFiyatRevizyon(SoapElement &parent, const std::optional<FiyatRevizyon> &r)
+    {
+        if (!r)
+            return;
+        SoapElement &e = parent.add(u"IskontoArtirim"_s);
+        boolean(e, u"Artirim"_s, r->Artirim);
+        dec(e, u"Tutar"_s, r->Tutar);
+        opt(e, u"Nedeni"_s, r->Nedeni);
+        dec(e, u"Oran"_s, r->Oran);
+        dec(e, u"UygulananTutar"_s, r->UygulananTutar);
+        opt(e, u"Tutar_ParaBirimi"_s, r->Tutar_ParaBirimi);
+        opt(e, u"UygulananTutar_ParaBirimi"_s, r->UygulananTutar_ParaBirimi);
+    }
+
+    void writeVergi(SoapElement &parent, const Vergi &v)
+    {
+        SoapElement &e = parent.add(u"Vergi"_s);
+        dec(e, u"Matrah"_s, v.Matrah);
+        dec(e, u"HesaplananVergiTutari"_s, v.HesaplananVergiTutari);
+        dec(e, u"HesaplamaSiraNo"_s, v.HesaplamaSiraNo);
+        dec(e, u"HesaplananVergiTutariBPB"_s, v.HesaplananVergiTutariBPB);
+        dec(e, u"VergiOrani"_s, v.VergiOrani);
+        dec(e, u"VergilemeOlcuTarifesi"_s, v.VergilemeOlcuTarifesi);
+        opt(e, u"VergilemeOlcuBirimi"_s, v.VergilemeOlcuBirimi);
+        dec(e, u"VergilemeTutarTarifesi"_s, v.VergilemeTutarTarifesi);
+        opt(e, u"VergiMuafiyetIstisnaAciklamasi"_s, v.VergiMuafiyetIstisnaAciklamasi);
+        if (v.VergiTipi) {
+            SoapElement &t = e.add(u"VergiTipi"_s);
+            integer(t, u"Kodu"_s, v.VergiTipi->Kodu);
+            opt(t, u"VergiAdi"_s, v.VergiTipi->VergiAdi);
+            opt(t, u"Kisaltma"_s, v.VergiTipi->Kisaltma);
+        }
+        opt(e, u"Matrah_ParaBirimi"_s, v.Matrah_ParaBirimi);
+        opt(e, u"HesaplananVergiTutari_ParaBirimi"_s, v.HesaplananVergiTutari_ParaBirimi);
+        opt(e, u"VergilemeTutarTarifesi_ParaBirimi"_s, v.VergilemeTutarTarifesi_ParaBirimi);
+        opt(e, u"VergiMuafiyetIstisnaKodu"_s, v.VergiMuafiyetIstisnaKodu);
+    }
+
+    void writeVergiler(
+        SoapElement &parent, const QString &name, const std::optional<QList<Vergi>> &list)
+    {
+        if (!list)
+            return;
+        SoapElement &e = parent.add(name);
+        for (const Vergi &v : *list)
+            writeVergi(e, v);
+    }
+
+    void writeGidenFatura(SoapElement &parent, const GidenFatura &f)
+    {
+        SoapElement &e = parent.add(u"Fatura"_s);
+        opt(e, u"Senaryo"_s, f.Senaryo);
+        opt(e, u"FaturaNo"_s, f.FaturaNo);
+        text(e, u"FaturaETTN"_s, f.FaturaETTN);
+        opt(e, u"IadeEdilenFaturaNo"_s, f.IadeEdilenFaturaNo);
+        dateTime(e, u"IadeEdilenFaturaOlusturmaZamani"_s, f.IadeEdilenFaturaOlusturmaZamani);
+        dateTime(e, u"FaturaDuzenlemeZamani"_s, f.FaturaDuzenlemeZamani);
+        opt(e, u"FaturaTipi"_s, f.FaturaTipi);
+        opt(e, u"BelgeParaBirimiKodu"_s, f.BelgeParaBirimiKodu);
+        opt(e, u"BelgeParaBirimiKoduDonusmus"_s, f.BelgeParaBirimiKoduDonusmus);
+        if (f.OdemeKuru) {
+            SoapElement &k = e.add(u"OdemeKuru"_s);
+            opt(k, u"ParaBirimiKodu"_s, f.OdemeKuru->ParaBirimiKodu);
+            opt(k, u"ParaBirimiKoduDonusmus"_s, f.OdemeKuru->ParaBirimiKoduDonusmus);
+            dateTime(k, u"KurTarihi"_s, f.OdemeKuru->KurTarihi);
+            dec(k, u"DovizKuru"_s, f.OdemeKuru->DovizKuru);
+            opt(k, u"HedefParaBirimiKoduDonusmus"_s, f.OdemeKuru->HedefParaBirimiKoduDonusmus);
+        }
+        if (f.VergiToplamlari) {
+            SoapElement &list = e.add(u"VergiToplamlari"_s);
+            for (const VergiToplami &t : *f.VergiToplamlari) {
+                SoapElement &v = list.add(u"VergiToplami"_s);
+                dec(v, u"ToplamVergiTutari"_s, t.ToplamVergiTutari);
+                writeVergiler(v, u"VergiAraToplamlari"_s, t.VergiAraToplamlari);
+                opt(v, u"ToplamVergiTutari_ParaBirimi"_s, t.ToplamVergiTutari_ParaBirimi);
+            }
+        }
+        writeFiyatRevizyon(e, f.IskontoArtirim);
+        dec(e, u"ToplamVergiTutari"_s, f.ToplamVergiTutari);
+        dec(e, u"ToplamTutar"_s, f.ToplamTutar);
+        dec(e, u"VergiMatrahi"_s, f.VergiMatrahi);
+        dec(e, u"ToplamTutarVergiDahil"_s, f.ToplamTutarVergiDahil);
+        dec(e, u"YuvarlamaTutari"_s, f.YuvarlamaTutari);
+        dec(e, u"OdenecekTutar"_s, f.OdenecekTutar);
+        if (f.Notlar) {
+            SoapElement &n = e.add(u"Notlar"_s);
+            for (const QString &note : *f.Notlar)
+                n.add(u"string"_s, note);
+        }
+        writeMukellef(e, u"Satici"_s, f.Satici);
+        writeTaraf(e, u"Alici"_s, f.Alici);
+        opt(e, u"ERPReferansi"_s, f.ERPReferansi);
+        opt(e, u"ERPFaturaReferansi"_s, f.ERPFaturaReferansi);
+        opt(e, u"XSLTRumuzu"_s, f.XSLTRumuzu);
+        opt(e, u"TersKayitFaturaNo"_s, f.TersKayitFaturaNo);
+        opt(e, u"YaziIleFaturaTutari"_s, f.YaziIleFaturaTutari);
+    }
+
+    void writeKalem(SoapElement &parent, const FaturaKalemi &k)
+    {
+        SoapElement &e = parent.add(u"GidenFaturaKalemi"_s);
+        integer(e, u"KalemID"_s, k.KalemID);
+        integer(e, u"IadeFaturaSiraNo"_s, k.IadeFaturaSiraNo);
+        dec(e, u"Miktar"_s, k.Miktar);
+        opt(e, u"OlcuBirimiKodu"_s, k.OlcuBirimiKodu);
+        opt(e, u"OlcuBirimiKoduDonusmus"_s, k.OlcuBirimiKoduDonusmus);
+        dec(e, u"ToplamVergiTutari"_s, k.ToplamVergiTutari);
+        dec(e, u"BirimFiyat"_s, k.BirimFiyat);
+        dec(e, u"Tutar"_s, k.Tutar);
+        dec(e, u"VergiMatrahi"_s, k.VergiMatrahi);
+        writeFiyatRevizyon(e, k.IskontoArtirim);
+        opt(e, u"Not"_s, k.Not_);
+        opt(e, u"Aciklama"_s, k.Aciklama);
+        opt(e, u"MalHizmetAdi"_s, k.MalHizmetAdi);
+        opt(e, u"Marka"_s, k.Marka);
+        opt(e, u"Model"_s, k.Model);
+        opt(e, u"AliciTanimlama"_s, k.AliciTanimlama);
+        opt(e, u"SaticiTanimlama"_s, k.SaticiTanimlama);
+        opt(e, u"UreticiTanimlama"_s, k.UreticiTanimlama);
+        opt(e, u"EmtiaSiniflandirmaBilgisi"_s, k.EmtiaSiniflandirmaBilgisi);
+        writeVergiler(e, u"Vergiler"_s, k.Vergiler);
+    }
+
+    // Reading: a missing optional field reads as none, a missing list as an empty list.
+    OptText optText(const SoapElement &e, QStringView name)
+    {
+        if (const SoapElement *c = e.child(name))
+            return c->text;
+        return std::nullopt;
+    }
+    double decimal(const SoapElement &e, QStringView name)
+    {
+        const SoapElement *c = e.child(name);
+        return c ? soap::parseXsdDecimal(c->text.trimmed()).value_or(0) : 0;
+    }
+    QDateTime readDateTime(const SoapElement &e, QStringView name)
+    {
+        const SoapElement *c = e.child(name);
+        return c ? soap::parseXsdDateTime(c->text.trimmed()).value_or(QDateTime()) : QDateTime();
+    }
+    bool readBoolean(const SoapElement &e, QStringView name)
+    {
+        const SoapElement *c = e.child(name);
+        return c && soap::parseXsdBoolean(c->text.trimmed()).value_or(false);
+    }
+    QList<const SoapElement *> items(const SoapElement &e, QStringView list, QStringView item)
+    {
+        const SoapElement *c = e.child(list);
+        return c ? c->childrenNamed(item) : QList<const SoapElement *>();
+    }
+    QStringList strings(const SoapElement &e, QStringView list)
+    {
+        QStringList result;
+        for (const SoapElement *s : items(e, list, u"string"))
+            result << s->text;
+        return result;
+    }
+
+    void readMukellefFields(const SoapElement &e, Mukellef &m)
+    {
+        const QList<QPair<QStringView, OptText *>> fields { { u"KimlikNO", &m.KimlikNO },
+            { u"Tipi", &m.Tipi }, { u"Adi", &m.Adi }, { u"Soyadi", &m.Soyadi },
+            { u"WebSitesi", &m.WebSitesi }, { u"BinaNo", &m.BinaNo }, { u"BinaAdi", &m.BinaAdi },
+            { u"Sokak", &m.Sokak }, { u"Ilce", &m.Ilce }, { u"Sehir", &m.Sehir },
+            { u"Ulke", &m.Ulke }, { u"PostaKodu", &m.PostaKodu },
+            { u"VergiDairesi", &m.VergiDairesi }, { u"Telefon", &m.Telefon },
+            { u"FaxNo", &m.FaxNo }, { u"EMail", &m.EMail }, { u"Sube", &m.Sube },
+            { u"Mahalle", &m.Mahalle }, { u"IcKapiNo", &m.IcKapiNo },
+            { u"SabitTanimlamaNo", &m.SabitTanimlamaNo }, { u"NACEKodu", &m.NACEKodu },
+            { u"BlokAdi", &m.BlokAdi }, { u"Kasaba", &m.Kasaba } };
+        for (const auto &[name, value] : fields)
+            *value = optText(e, name);
+    }
+
+    std::optional<Mukellef> readMukellef(const SoapElement &parent, QStringView name)
+    {
+        const SoapElement *e = parent.child(name);
+        if (!e)
+            return std::nullopt;
+        Mukellef m;
+        readMukellefFields(*e, m);
+        return m;
+    }
+
+    std::optional<Taraf> readTaraf(const SoapElement &parent, QStringView name)
+    {
+        const SoapElement *e = parent.child(name);
+        if (!e)
+            return std::nullopt;
+        Taraf t;
+        readMukellefFields(*e, t);
+        t.Etiket = optText(*e, u"Etiket");
+        return t;
+    }
+
+    std::optional<FiyatRevizyon> readFiyatRevizyon(const SoapElement &parent)
+    {
+        const SoapElement *e = parent.child(u"IskontoArtirim");
+        if (!e)
+            return std::nullopt;
+        FiyatRevizyon r;
+        r.Artirim = readBoolean(*e, u"Artirim");
+        r.Tutar = decimal(*e, u"Tutar");
+        r.Nedeni = optText(*e, u"Nedeni");
+        r.Oran = decimal(*e, u"Oran");
+        r.UygulananTutar = decimal(*e, u"UygulananTutar");
+        return r;
+    }
+
+    Vergi readVergi(const SoapElement &e)
+    {
+        Vergi v;
+        v.Matrah = decimal(e, u"Matrah");
+        v.HesaplananVergiTutari = decimal(e, u"HesaplananVergiTutari");
+        v.VergiOrani = decimal(e, u"VergiOrani");
+        v.VergiMuafiyetIstisnaAciklamasi = optText(e, u"VergiMuafiyetIstisnaAciklamasi");
+        if (const SoapElement *t = e.child(u"VergiTipi"))
+            v.VergiTipi = VergiTipi { t->childText(u"Kodu").trimmed().toInt(),
+                optText(*t, u"VergiAdi"), optText(*t, u"Kisaltma") };
+        return v;
+    }
+
+    GelenFatura readGelenFatura(const SoapElement &e)
+    {
+        GelenFatura f;
+        f.Senaryo = optText(e, u"Senaryo");
+        f.FaturaNo = optText(e, u"FaturaNo");
+        f.FaturaETTN = e.childText(u"FaturaETTN").trimmed();
+        f.IadeEdilenFaturaNo = optText(e, u"IadeEdilenFaturaNo");
+        f.IadeEdilenFaturaOlusturmaZamani = readDateTime(e, u"IadeEdilenFaturaOlusturmaZamani");
+        f.FaturaDuzenlemeZamani = readDateTime(e, u"FaturaDuzenlemeZamani");
+        f.FaturaTipi = optText(e, u"FaturaTipi");
+        f.BelgeParaBirimiKodu = optText(e, u"BelgeParaBirimiKodu");
+        f.BelgeParaBirimiKoduDonusmus = optText(e, u"BelgeParaBirimiKoduDonusmus");
+        if (const SoapElement *k = e.child(u"OdemeKuru")) {
+            Kur kur;
+            kur.ParaBirimiKodu = optText(*k, u"ParaBirimiKodu");
+            kur.ParaBirimiKoduDonusmus = optText(*k, u"ParaBirimiKoduDonusmus");
+            kur.KurTarihi = readDateTime(*k, u"KurTarihi");
+            kur.DovizKuru = decimal(*k, u"DovizKuru");
+            f.OdemeKuru = kur;
+        }
+        f.IskontoArtirim = readFiyatRevizyon(e);
+        f.ToplamVergiTutari = decimal(e, u"ToplamVergiTutari");
+        f.ToplamTutar = decimal(e, u"ToplamTutar");
+        f.VergiMatrahi = decimal(e, u"VergiMatrahi");
+        f.ToplamTutarVergiDahil = decimal(e, u"ToplamTutarVergiDahil");
+        f.YuvarlamaTutari = decimal(e, u"YuvarlamaTutari");
+        f.OdenecekTutar = decimal(e, u"OdenecekTutar");
+        if (e.child(u"Dokumanlar")) {
+            QList<FaturaDokumanlari> documents;
+            for (const SoapElement *d : items(e, u"Dokumanlar", u"FaturaDokumanlari")) {
+                FaturaDokumanlari doc;
+                doc.DokumanID = optText(*d, u"DokumanID");
+                doc.DokumanTipiID = d->childText(u"DokumanTipiID").trimmed().toInt();
+                doc.BelgeTipi = optText(*d, u"BelgeTipi");
+                doc.DuzenlemeTarihi = readDateTime(*d, u"DuzenlemeTarihi");
+                doc.DosyaAdi = optText(*d, u"DosyaAdi");
+                doc.DokumanBASE64 = optText(*d, u"DokumanBASE64");
+                documents << doc;
+            }
+            f.Dokumanlar = documents;
+        }
+        if (e.child(u"Notlar"))
+            f.Notlar = strings(e, u"Notlar");
+        f.Alici = readMukellef(e, u"Alici");
+        f.Satici = readTaraf(e, u"Satici");
+        f.IadeEdilecek = readBoolean(e, u"IadeEdilecek");
+        f.PKEtiketi = optText(e, u"PKEtiketi");
+        return f;
+    }
+
+    FaturaKalemi readKalem(const SoapElement &e)
+    {
+        FaturaKalemi k;
+        k.KalemID = e.childText(u"KalemID").trimmed().toInt();
+        k.IadeFaturaSiraNo = e.childText(u"IadeFaturaSiraNo").trimmed().toInt();
+        k.Miktar = decimal(e, u"Miktar");
+        k.OlcuBirimiKodu = optText(e, u"OlcuBirimiKodu");
+        k.OlcuBirimiKoduDonusmus = optText(e, u"OlcuBirimiKoduDonusmus");
+        k.ToplamVergiTutari = decimal(e, u"ToplamVergiTutari");
+        k.BirimFiyat = decimal(e, u"BirimFiyat");
+        k.Tutar = decimal(e, u"Tutar");
+        k.VergiMatrahi = decimal(e, u"VergiMatrahi");
+        k.IskontoArtirim = readFiyatRevizyon(e);
+        k.Not_ = optText(e, u"Not");
+        k.Aciklama = optText(e, u"Aciklama");
+        k.MalHizmetAdi = optText(e, u"MalHizmetAdi");
+        k.Marka = optText(e, u"Marka");
+        k.Model = optText(e, u"Model");
+        k.AliciTanimlama = optText(e, u"AliciTanimlama");
+        k.SaticiTanimlama = optText(e, u"SaticiTanimlama");
+        k.UreticiTanimlama = optText(e, u"UreticiTanimlama");
+        k.EmtiaSiniflandirmaBilgisi = optText(e, u"EmtiaSiniflandirmaBilgisi");
+        if (e.child(u"Vergiler")) {
+            QList<Vergi> taxes;
+            for (const SoapElement *v : items(e, u"Vergiler", u"Vergi"))
+                taxes << readVergi(*v);
+            k.Vergiler = taxes;
+        }
+        return k;
+    }
+
+    Yanit readYanit(const SoapElement &e)
+    {
+        return Yanit { optText(e, u"YanitETTN"), optText(e, u"YanitKodu"),
+            strings(e, u"Aciklamalar") };
+    }
+
+    void readCikti(const SoapElement &e, Cikti &c)
+    {
+        c.Sonuc = optText(e, u"Sonuc");
+        c.Mesaj = optText(e, u"Mesaj");
+    }
+
+} // namespace
+
+QString dateTimeText(const QDateTime &value)
+{
+    return value.isValid() ? soap::xsdDateTime(value) : u"0001-01-01T00:00:00"_s;
+}
+
+FaturaServiceSoap::FaturaServiceSoap(const QString &serviceNamespace)
+    : m_ns(serviceNamespace)
+    , m_description(kFaturaServiceSoap)
+{
+    soap::ServiceDescription &d = m_description;
+    d.targetNamespace = m_ns;
+    d.charset = u"utf-8"_s;
+    d.style = soap::SoapStyle::DocumentWrapped;
+    d.soapActionPattern = m_ns + u"/%operationName%"_s;
+    for (const QString &op : { u"FaturaPDFGoruntule"_s, u"EFaturaFirmalari"_s,
+             u"EFaturaFirmalari2"_s, u"ZarfGonder"_s, u"CevapVer"_s, u"GelenFaturaListeleme"_s,
+             u"UygulamaYanitiListeleme"_s, u"FaturaAlindi"_s, u"UygulamaYanitiAlindi"_s,
+             u"FaturaSorgulama"_s, u"FaturaGoruntule"_s, u"FaturaOnayla"_s, u"EksikReferans"_s,
+             u"GidenFaturaListeleme"_s, u"AdresDefteriKaydi"_s }) {
+        soap::OperationInfo info;
+        info.name = op;
+        info.resultElement = op + u"Result"_s;
+        d.addOperation(info);
+    }
+    d.types.registerMember(u"FaturaKalemi"_s, u"Not_"_s, u"Not"_s);
+    d.types.registerMember(u"EFaturaFirma"_s, u"Type_"_s, u"Type"_s);
+    d.types.registerListItem(u"ArrayOfString"_s, u"string"_s);
+}
+
+FaturaServiceSoap::~FaturaServiceSoap() = default;
+
+void FaturaServiceSoap::setClient(std::unique_ptr<soap::SoapClient> client)
+{
+    m_client = std::move(client);
+}
+
+soap::SoapElement FaturaServiceSoap::girdi(const std::optional<Kimlik> &kimlik) const
+{
+    SoapElement e(m_ns, u"Girdi"_s);
+    writeKimlik(e, kimlik);
+    return e;
+}
+
+soap::SoapElement FaturaServiceSoap::call(const QString &operation, const soap::SoapElement &girdi)
+{
+    const soap::SoapAnswer answer = m_client->call(operation, { girdi });
+    return *answer.result();
+}
+
+EFaturaFirmalariCikti FaturaServiceSoap::EFaturaFirmalari(const EFaturaFirmalariGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    dateTime(e, u"SorgulamaZamani"_s, g.SorgulamaZamani);
+    const SoapElement r = call(u"EFaturaFirmalari"_s, e);
+    EFaturaFirmalariCikti c;
+    readCikti(r, c);
+    for (const SoapElement *f : items(r, u"Firmalar", u"EFaturaFirma"))
+        c.Firmalar << EFaturaFirma { optText(*f, u"Identifier"), optText(*f, u"Alias"),
+            optText(*f, u"Title"), optText(*f, u"Type"), readDateTime(*f, u"RegisterTime") };
+    return c;
+}
+
+ZarfGonderCikti FaturaServiceSoap::ZarfGonder(const ZarfGonderGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    if (g.Zarf) {
+        SoapElement &z = e.add(u"Zarf"_s);
+        text(z, u"ZarfETTN"_s, g.Zarf->ZarfETTN);
+        writeMukellef(z, u"Gonderen"_s, g.Zarf->Gonderen);
+        writeTaraf(z, u"Alici"_s, g.Zarf->Alici);
+    }
+    if (g.Faturalar) {
+        SoapElement &list = e.add(u"Faturalar"_s);
+        for (const GidenFaturaComplex &c : *g.Faturalar) {
+            SoapElement &item = list.add(u"GidenFaturaComplex"_s);
+            if (c.Fatura)
+                writeGidenFatura(item, *c.Fatura);
+            if (c.Kalemler) {
+                SoapElement &lines = item.add(u"Kalemler"_s);
+                for (const FaturaKalemi &k : *c.Kalemler)
+                    writeKalem(lines, k);
+            }
+        }
+    }
+    const SoapElement r = call(u"ZarfGonder"_s, e);
+    ZarfGonderCikti c;
+    readCikti(r, c);
+    for (const SoapElement *n :
+        items(r, u"SistemTarafindanVerilenFaturaNumaralari", u"OlusanFaturaNumarasi"))
+        c.SistemTarafindanVerilenFaturaNumaralari
+            << OlusanFaturaNumarasi { n->childText(u"FaturaETTN").trimmed(),
+                   optText(*n, u"FaturaNo") };
+    c.ImzaliFaturaBelgesi = optText(r, u"ImzaliFaturaBelgesi");
+    c.URL = optText(r, u"URL");
+    return c;
+}
+
+CevapCikti FaturaServiceSoap::CevapVer(const TekilCevapGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    text(e, u"FaturaETTN"_s, g.FaturaETTN);
+    opt(e, u"Cevap"_s, g.Cevap);
+    opt(e, u"Aciklama"_s, g.Aciklama);
+    const SoapElement r = call(u"CevapVer"_s, e);
+    CevapCikti c;
+    readCikti(r, c);
+    c.ZarfETTN = r.childText(u"ZarfETTN").trimmed();
+    return c;
+}
+
+GelenFaturaListelemeCikti FaturaServiceSoap::GelenFaturaListeleme(
+    const GelenFaturaListelemeGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    writeMukellef(e, u"Mukellef"_s, g.Mukellef);
+    dateTime(e, u"FaturaDuzenlemeTarihiBaslangic"_s, g.FaturaDuzenlemeTarihiBaslangic);
+    dateTime(e, u"FaturaDuzenlemeTarihiBitis"_s, g.FaturaDuzenlemeTarihiBitis);
+    boolean(e, u"SubelerideIslemle"_s, g.SubelerideIslemle);
+    opt(e, u"KullaniciGrubu"_s, g.KullaniciGrubu);
+    opt(e, u"FaturaETTN"_s, g.FaturaETTN);
+    opt(e, u"TarihFormati"_s, g.TarihFormati);
+    const SoapElement r = call(u"GelenFaturaListeleme"_s, e);
+    GelenFaturaListelemeCikti c;
+    readCikti(r, c);
+    for (const SoapElement *item : items(r, u"Faturalar", u"GelenFaturaListelemeYapisi")) {
+        GelenFaturaListelemeYapisi y;
+        if (const SoapElement *f = item->child(u"Fatura"))
+            y.Fatura = readGelenFatura(*f);
+        for (const SoapElement *k : items(*item, u"Kalemler", u"GelenFaturaKalemi"))
+            y.Kalemler << readKalem(*k);
+        y.ZarfETTN = item->childText(u"ZarfETTN").trimmed();
+        y.OlusturmaZamani = readDateTime(*item, u"OlusturmaZamani");
+        y.Durum = optText(*item, u"Durum");
+        c.Faturalar << y;
+    }
+    return c;
+}
+
+UygulamaYanitiListelemeCikti FaturaServiceSoap::UygulamaYanitiListeleme(
+    const UygulamaYanitiListelemeGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    writeMukellef(e, u"Mukellef"_s, g.Mukellef);
+    boolean(e, u"SubelerideIslemle"_s, g.SubelerideIslemle);
+    dateTime(
+        e, u"UygulamaYanitiDuzenlemeTarihiBaslangic"_s, g.UygulamaYanitiDuzenlemeTarihiBaslangic);
+    dateTime(e, u"UygulamaYanitiDuzenlemeTarihiBitis"_s, g.UygulamaYanitiDuzenlemeTarihiBitis);
+    opt(e, u"TarihFormati"_s, g.TarihFormati);
+    const SoapElement r = call(u"UygulamaYanitiListeleme"_s, e);
+    UygulamaYanitiListelemeCikti c;
+    readCikti(r, c);
+    for (const SoapElement *item : items(r, u"UygulamaYanitlari", u"UygulamaYaniti")) {
+        UygulamaYaniti y;
+        y.Alici = readTaraf(*item, u"Alici");
+        y.BelgeETTN = item->childText(u"BelgeETTN").trimmed();
+        y.Notlar = strings(*item, u"Notlar");
+        y.OlusturmaZamani = readDateTime(*item, u"OlusturmaZamani");
+        for (const SoapElement *b : items(*item, u"BelgeYanitlari", u"BelgeYaniti")) {
+            BelgeYaniti by;
+            by.ReferansBelgeNo = optText(*b, u"ReferansBelgeNo");
+            by.ReferansBelgeTarihi = readDateTime(*b, u"ReferansBelgeTarihi");
+            if (const SoapElement *t = b->child(u"TekilYanit"))
+                by.TekilYanit = readYanit(*t);
+            for (const SoapElement *s : items(*b, u"YanitSatirlari", u"SatirYaniti")) {
+                SatirYaniti sy;
+                sy.SatirReferansi = s->childText(u"SatirReferansi").trimmed().toInt();
+                for (const SoapElement *yy : items(*s, u"Yanitlar", u"Yanit"))
+                    sy.Yanitlar << readYanit(*yy);
+                by.YanitSatirlari << sy;
+            }
+            y.BelgeYanitlari << by;
+        }
+        y.PKEtiketi = optText(*item, u"PKEtiketi");
+        c.UygulamaYanitlari << y;
+    }
+    return c;
+}
+
+FaturaAlindiCikti FaturaServiceSoap::FaturaAlindi(const FaturaAlindiGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    writeMukellef(e, u"Satici"_s, g.Satici);
+    text(e, u"FaturaETTN"_s, g.FaturaETTN);
+    boolean(e, u"TersIslem"_s, g.TersIslem);
+    opt(e, u"Giden"_s, g.Giden);
+    FaturaAlindiCikti c;
+    readCikti(call(u"FaturaAlindi"_s, e), c);
+    return c;
+}
+
+UygulamaYanitiAlindiCikti FaturaServiceSoap::UygulamaYanitiAlindi(
+    const UygulamaYanitiAlindiGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    writeMukellef(e, u"Alici"_s, g.Alici);
+    text(e, u"UygulamaYanitiETTN"_s, g.UygulamaYanitiETTN);
+    UygulamaYanitiAlindiCikti c;
+    readCikti(call(u"UygulamaYanitiAlindi"_s, e), c);
+    return c;
+}
+
+FaturaSorgulamaCikti FaturaServiceSoap::FaturaSorgulama(const FaturaSorgulamaGirdi &g)
+{
+    SoapElement e = girdi(g.Kimlik);
+    text(e, u"ZarfETTN"_s, g.ZarfETTN);
+    const SoapElement r = call(u"FaturaSorgulama"_s, e);
+    FaturaSorgulamaCikti c;
+    readCikti(r, c);
+    c.Durum = optText(r, u"Durum");
+    c.Aciklama = optText(r, u"Aciklama");
+    return c;
+}
+
+} // namespace vp::edoksis

@@ -1,0 +1,376 @@
+// The SOAP contract of the EdokSis integrator's e-invoice service (`FaturaServiceSoap`): its own
+// record model instead of UBL documents. Every request record carries the account in a `Kimlik`
+// block and travels as the single child "Girdi" of the operation's element; every answer record
+// opens with `Sonuc` ("1" for success) and `Mesaj`, and comes back as "<operation>Result" inside
+// "<operation>Response". Document/literal, wrapped; every element is in the service namespace;
+// the SOAPAction is the namespace, "/" and the operation's name. A field held in std::optional is
+// written only when set; the others are always written.
+#pragma once
+
+#include "platform/soap/soapclient.h"
+#include "platform/soap/soapservice.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace vp::edoksis {
+
+inline const QString kFaturaService = QStringLiteral("FaturaService");
+inline const QString kFaturaServiceSoap = QStringLiteral("FaturaServiceSoap");
+
+using OptText = std::optional<QString>;
+
+struct Kimlik
+{
+    OptText Sistem;
+    OptText Kullanici;
+    OptText Sifre;
+};
+
+/// The fields of every answer record.
+struct Cikti
+{
+    OptText Sonuc;
+    OptText Mesaj;
+    bool basarili() const { return Sonuc.value_or(QString()).trimmed() == QStringLiteral("1"); }
+};
+
+/// A party: a firm ("TUZEL") or a person ("GERCEK").
+struct Mukellef
+{
+    OptText KimlikNO, Tipi, Adi, Soyadi, WebSitesi, BinaNo, BinaAdi, Sokak, Ilce, Sehir, Ulke,
+        PostaKodu, VergiDairesi, Telefon, FaxNo, EMail, Sube, Mahalle, IcKapiNo, SabitTanimlamaNo;
+    OptText NACEKodu, BlokAdi, Kasaba;
+};
+
+struct Taraf : Mukellef
+{
+    OptText Etiket;
+};
+
+struct VergiTipi
+{
+    int Kodu = 0;
+    OptText VergiAdi;
+    OptText Kisaltma;
+};
+
+struct Vergi
+{
+    double Matrah = 0;
+    double HesaplananVergiTutari = 0;
+    double HesaplamaSiraNo = 0;
+    double HesaplananVergiTutariBPB = 0;
+    double VergiOrani = 0;
+    double VergilemeOlcuTarifesi = 0;
+    OptText VergilemeOlcuBirimi;
+    double VergilemeTutarTarifesi = 0;
+    OptText VergiMuafiyetIstisnaAciklamasi;
+    std::optional<vp::edoksis::VergiTipi> VergiTipi;
+    OptText Matrah_ParaBirimi, HesaplananVergiTutari_ParaBirimi, VergilemeTutarTarifesi_ParaBirimi,
+        VergiMuafiyetIstisnaKodu;
+};
+
+struct VergiToplami
+{
+    double ToplamVergiTutari = 0;
+    std::optional<QList<Vergi>> VergiAraToplamlari;
+    OptText ToplamVergiTutari_ParaBirimi;
+};
+
+struct FiyatRevizyon
+{
+    bool Artirim = false;
+    double Tutar = 0;
+    OptText Nedeni;
+    double Oran = 0;
+    double UygulananTutar = 0;
+    OptText Tutar_ParaBirimi, UygulananTutar_ParaBirimi;
+};
+
+struct Kur
+{
+    OptText ParaBirimiKodu, ParaBirimiKoduDonusmus;
+    QDateTime KurTarihi;
+    double DovizKuru = 0;
+    OptText HedefParaBirimiKoduDonusmus;
+};
+
+struct FaturaDokumanlari
+{
+    OptText DokumanID;
+    int DokumanTipiID = 0;
+    OptText BelgeTipi;
+    QDateTime DuzenlemeTarihi;
+    OptText DosyaAdi;
+    OptText DokumanBASE64;
+};
+
+/// The fields that outgoing and incoming invoices share. The exchange-rate, period, payment,
+/// extension and UBL-TR 1.2 records are neither written nor read: the adapter sets and reads none
+/// of them, except the payment rate of an incoming invoice.
+struct Fatura
+{
+    OptText Senaryo, FaturaNo;
+    /// Written as an empty element when empty.
+    QString FaturaETTN;
+    OptText IadeEdilenFaturaNo;
+    QDateTime IadeEdilenFaturaOlusturmaZamani;
+    QDateTime FaturaDuzenlemeZamani;
+    OptText FaturaTipi, BelgeParaBirimiKodu, BelgeParaBirimiKoduDonusmus;
+    std::optional<Kur> OdemeKuru;
+    std::optional<QList<VergiToplami>> VergiToplamlari;
+    std::optional<FiyatRevizyon> IskontoArtirim;
+    double ToplamVergiTutari = 0;
+    double ToplamTutar = 0;
+    double VergiMatrahi = 0;
+    double ToplamTutarVergiDahil = 0;
+    double YuvarlamaTutari = 0;
+    double OdenecekTutar = 0;
+    std::optional<QList<FaturaDokumanlari>> Dokumanlar;
+    std::optional<QStringList> Notlar;
+};
+
+struct GidenFatura : Fatura
+{
+    std::optional<Mukellef> Satici;
+    std::optional<Taraf> Alici;
+    OptText ERPReferansi, ERPFaturaReferansi, XSLTRumuzu, TersKayitFaturaNo, YaziIleFaturaTutari;
+};
+
+struct GelenFatura : Fatura
+{
+    std::optional<Mukellef> Alici;
+    std::optional<Taraf> Satici;
+    bool IadeEdilecek = false;
+    OptText PKEtiketi;
+};
+
+struct FaturaKalemi
+{
+    int KalemID = 0;
+    int IadeFaturaSiraNo = 0;
+    double Miktar = 0;
+    OptText OlcuBirimiKodu, OlcuBirimiKoduDonusmus;
+    double ToplamVergiTutari = 0;
+    double BirimFiyat = 0;
+    double Tutar = 0;
+    double VergiMatrahi = 0;
+    std::optional<FiyatRevizyon> IskontoArtirim;
+    /// The element "Not".
+    OptText Not_;
+    OptText Aciklama, MalHizmetAdi, Marka, Model, AliciTanimlama, SaticiTanimlama, UreticiTanimlama,
+        EmtiaSiniflandirmaBilgisi;
+    std::optional<QList<Vergi>> Vergiler;
+};
+using GidenFaturaKalemi = FaturaKalemi;
+using GelenFaturaKalemi = FaturaKalemi;
+
+struct GidenZarf
+{
+    /// Written as an empty element when empty.
+    QString ZarfETTN;
+    std::optional<Mukellef> Gonderen;
+    std::optional<Taraf> Alici;
+};
+
+struct GidenFaturaComplex
+{
+    std::optional<GidenFatura> Fatura;
+    std::optional<QList<GidenFaturaKalemi>> Kalemler;
+};
+
+struct ZarfGonderGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    std::optional<GidenZarf> Zarf;
+    std::optional<QList<GidenFaturaComplex>> Faturalar;
+};
+
+struct OlusanFaturaNumarasi
+{
+    QString FaturaETTN;
+    OptText FaturaNo;
+};
+
+struct ZarfGonderCikti : Cikti
+{
+    QList<OlusanFaturaNumarasi> SistemTarafindanVerilenFaturaNumaralari;
+    OptText ImzaliFaturaBelgesi;
+    OptText URL;
+};
+
+struct GelenFaturaListelemeGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    std::optional<vp::edoksis::Mukellef> Mukellef;
+    QDateTime FaturaDuzenlemeTarihiBaslangic;
+    QDateTime FaturaDuzenlemeTarihiBitis;
+    bool SubelerideIslemle = false;
+    OptText KullaniciGrubu, FaturaETTN, TarihFormati;
+};
+
+struct GelenFaturaListelemeYapisi
+{
+    std::optional<GelenFatura> Fatura;
+    QList<GelenFaturaKalemi> Kalemler;
+    QString ZarfETTN;
+    QDateTime OlusturmaZamani;
+    OptText Durum;
+};
+
+struct GelenFaturaListelemeCikti : Cikti
+{
+    /// Empty when the answer leaves the list out.
+    QList<GelenFaturaListelemeYapisi> Faturalar;
+};
+
+struct UygulamaYanitiListelemeGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    std::optional<vp::edoksis::Mukellef> Mukellef;
+    bool SubelerideIslemle = false;
+    QDateTime UygulamaYanitiDuzenlemeTarihiBaslangic;
+    QDateTime UygulamaYanitiDuzenlemeTarihiBitis;
+    OptText TarihFormati;
+};
+
+struct Yanit
+{
+    OptText YanitETTN;
+    OptText YanitKodu;
+    QStringList Aciklamalar;
+};
+
+struct SatirYaniti
+{
+    int SatirReferansi = 0;
+    QList<Yanit> Yanitlar;
+};
+
+struct BelgeYaniti
+{
+    OptText ReferansBelgeNo;
+    QDateTime ReferansBelgeTarihi;
+    std::optional<Yanit> TekilYanit;
+    QList<SatirYaniti> YanitSatirlari;
+};
+
+struct UygulamaYaniti
+{
+    std::optional<Taraf> Alici;
+    QString BelgeETTN;
+    QStringList Notlar;
+    QDateTime OlusturmaZamani;
+    QList<BelgeYaniti> BelgeYanitlari;
+    OptText PKEtiketi;
+};
+
+struct UygulamaYanitiListelemeCikti : Cikti
+{
+    QList<UygulamaYaniti> UygulamaYanitlari;
+};
+
+struct FaturaAlindiGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    std::optional<Mukellef> Satici;
+    QString FaturaETTN;
+    bool TersIslem = false;
+    OptText Giden;
+};
+using FaturaAlindiCikti = Cikti;
+
+struct UygulamaYanitiAlindiGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    std::optional<Mukellef> Alici;
+    QString UygulamaYanitiETTN;
+};
+using UygulamaYanitiAlindiCikti = Cikti;
+
+struct FaturaSorgulamaGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    QString ZarfETTN;
+};
+
+struct FaturaSorgulamaCikti : Cikti
+{
+    OptText Durum;
+    OptText Aciklama;
+};
+
+struct TekilCevapGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    QString FaturaETTN;
+    OptText Cevap;
+    OptText Aciklama;
+};
+
+struct CevapCikti : Cikti
+{
+    QString ZarfETTN;
+};
+
+struct EFaturaFirmalariGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    QDateTime SorgulamaZamani;
+};
+
+struct EFaturaFirma
+{
+    OptText Identifier, Alias, Title;
+    /// The element "Type".
+    OptText Type_;
+    QDateTime RegisterTime;
+};
+
+struct EFaturaFirmalariCikti : Cikti
+{
+    QList<EFaturaFirma> Firmalar;
+};
+
+/// The dateTime text of a value; the schema's least value for a value that was never set.
+QString dateTimeText(const QDateTime &value);
+
+/// The service interface `FaturaServiceSoap` in the namespace given; the caller makes the client
+/// on its description and keeps this object alive as long as the client. Each call raises
+/// SoapFault for the service's fault and SoapError for the transport, a time-out, an HTTP failure
+/// and an answer without its result.
+class FaturaServiceSoap
+{
+public:
+    explicit FaturaServiceSoap(const QString &serviceNamespace);
+    ~FaturaServiceSoap();
+
+    const soap::ServiceDescription &description() const { return m_description; }
+    void setClient(std::unique_ptr<soap::SoapClient> client);
+    soap::SoapClient &client() const { return *m_client; }
+
+    EFaturaFirmalariCikti EFaturaFirmalari(const EFaturaFirmalariGirdi &Girdi);
+    ZarfGonderCikti ZarfGonder(const ZarfGonderGirdi &Girdi);
+    CevapCikti CevapVer(const TekilCevapGirdi &Girdi);
+    GelenFaturaListelemeCikti GelenFaturaListeleme(const GelenFaturaListelemeGirdi &Girdi);
+    UygulamaYanitiListelemeCikti UygulamaYanitiListeleme(const UygulamaYanitiListelemeGirdi &Girdi);
+    FaturaAlindiCikti FaturaAlindi(const FaturaAlindiGirdi &Girdi);
+    UygulamaYanitiAlindiCikti UygulamaYanitiAlindi(const UygulamaYanitiAlindiGirdi &Girdi);
+    FaturaSorgulamaCikti FaturaSorgulama(const FaturaSorgulamaGirdi &Girdi);
+
+private:
+    soap::SoapElement girdi(const std::optional<Kimlik> &kimlik) const;
+    soap::SoapElement call(const QString &operation, const soap::SoapElement &girdi);
+
+    QString m_ns;
+    soap::ServiceDescription m_description;
+    std::unique_ptr<soap::SoapClient> m_client;
+};
+
+} // namespace vp::edoksis
