@@ -5,13 +5,16 @@
 // fetched invoices and application responses built back and marked, statuses, answers and the
 // registered users, the masked copies, and every kind of failure reaching the invoice as its
 // error text, a progress line and a log row.
+#include "core/tabledefs.h"
 #include "efsamples.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/edoksis/tefaturaedoksis.h"
 #include "einvoice/integrators/integratorframe.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
 #include "platform/soap/soapclient.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/edoksisserver.h"
@@ -104,6 +107,8 @@ private slots:
     void answer_data();
     void answer();
     void registeredUsers();
+    void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
+    void fromTheControllerSettings();
 
 private:
     void configure(Adapter &a) const;
@@ -499,8 +504,15 @@ void TestEfEdokSis::incomingStatus()
     QCOMPARE(r->BelgeNo, f->EntRefNo);
     QCOMPARE(r->Durum, vp::EnvelopeStatusToDurum(1300));
 
+    // A reference never stored travels as an empty element: the field is not optional.
+    f->EntRefNo.clear();
     m_server->setMode(u"FaturaSorgulama"_s, Mode::Refusal, u"Yetkisiz"_s);
+    const int before = count();
     r = a.GelenFaturaDurum(*f);
+    const EdokSisServer::Call s = since(before).first();
+    checkContract({ s });
+    QVERIFY(s.has(u"ZarfETTN"_s));
+    QCOMPARE(s.value(u"ZarfETTN"_s), QString());
     QCOMPARE(r->HataMesaji, u"Yetkisiz"_s);
     QCOMPARE(r->YanitDurumu, TEFaturaYanit::KendineSor);
 }
@@ -768,6 +780,70 @@ void TestEfEdokSis::registeredUsers()
     QVERIFY_THROWS_EXCEPTION(vp::soap::SoapFault, a.KayitliKullanicilar(list, when));
     QCOMPARE(list.size(), 2);
     QVERIFY(!a.KayitliKullaniciMi(u"1234567890"_s));
+}
+
+void TestEfEdokSis::fromTheControllerSettings()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    const vp::sql::DriverSettings s = db->settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
+        nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    const QString section = TEFaturaEntegrator::section();
+    ctl->SetConfigValue(section, u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl->SetConfigValue(section, u"Entegrator Firmasi"_s, u"EDOKSİS"_s);
+    ctl->SetConfigValue(section, u"Entegrator Wsdl Adresi"_s, m_server->wsdlUrl());
+    ctl->SetConfigValue(section, u"Kullanici Adi"_s, kUser);
+    ctl->SetConfigValue(section, u"Parola"_s, kPassword);
+    QVERIFY(ctl->SetupIntegrator(true));
+    auto *a = dynamic_cast<TEFaturaEdokSis *>(ctl->Entegrator());
+    QVERIFY(a);
+    auto f = dollarInvoice();
+    const int before = count();
+    auto result = a->FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    f->EntRefNo = result->ReferansNo;
+    m_server->setStatus(u"1300"_s, QString());
+    auto status = a->GidenFaturaDurum(*f);
+    QVERIFY(status && status->HataMesaji.isEmpty());
+    const QList<EdokSisServer::Call> calls = since(before);
+    QCOMPARE(operations(calls), (QStringList { u"ZarfGonder"_s, u"FaturaSorgulama"_s }));
+    checkContract(calls);
+    QCOMPARE(calls.last().value(u"ZarfETTN"_s), f->UUID());
+    // A setting the adapter read for the first time is written with its default.
+    QCOMPARE(ctl->GetConfigValue(section, TEFaturaEdokSis::namespaceKey()),
+        TEFaturaEdokSis::namespaceDefault());
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ?"_s,
+                  { f->UUID(), u"FaturaGonder"_s })
+                 .toInt(),
+        1);
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ?"_s,
+                  { f->UUID(), vp::enumName(status->Durum) })
+                 .toInt(),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestEfEdokSis)
