@@ -17,6 +17,15 @@ namespace {
 
 const QString kGib = u"Gelirler İdaresi Başkanlığı"_s;
 
+// The service's text of a refusal; a text of our own when it gives none.
+QString refusalText(const Cikti &answer)
+{
+    const QString text = answer.Mesaj.value_or(QString()).trimmed();
+    return text.isEmpty() ? u"Edoksis servisi isteği kabul etmedi (sonuç kodu %1)."_s.arg(
+               answer.Sonuc.value_or(QString()))
+                          : text;
+}
+
 bool isPerson(const TEFFirmaBilgi &p) { return p.VergiNosu().size() == 11; }
 
 // The fields that sender and receiver records share.
@@ -298,9 +307,7 @@ std::unique_ptr<TEFBelgeResult> TEFaturaEdokSis::FaturaGonder(TEFFatura &F)
         if (answer.basarili())
             result->ReferansNo = girdi.Zarf->ZarfETTN;
         else
-            result->HataMesaji = answer.Mesaj.value_or(QString());
-        if (!answer.basarili() && result->HataMesaji.trimmed().isEmpty())
-            result->HataMesaji = u"Edoksis servisi faturayı kabul etmedi."_s;
+            result->HataMesaji = refusalText(answer);
     } catch (const std::exception &e) {
         result->HataMesaji = vp::efCallErrorText(e);
     }
@@ -397,7 +404,7 @@ void TEFaturaEdokSis::FaturaAl(const QString &VKN, const QString &SonAlinanBelge
     const GelenFaturaListelemeCikti answer = service->GelenFaturaListeleme(girdi);
     try {
         if (!answer.basarili()) {
-            ShowProgress(answer.Mesaj.value_or(QString()));
+            ShowProgress(refusalText(answer));
             return;
         }
         ClearGelenFaturalar();
@@ -429,7 +436,7 @@ std::unique_ptr<TEFBelgeResult> TEFaturaEdokSis::FaturaAlindi(TEFFatura &F)
     if (answer.basarili())
         result->ReferansNo = u"Ok"_s;
     else
-        result->HataMesaji = answer.Mesaj.value_or(u"Edoksis servisi işlemi kabul etmedi."_s);
+        result->HataMesaji = refusalText(answer);
     return result;
 }
 
@@ -445,13 +452,10 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaEdokSis::status(TEFFatura &F, bool 
         girdi.Kimlik = kimlik();
         const FaturaSorgulamaCikti answer = service->FaturaSorgulama(girdi);
         if (!answer.basarili()) {
-            r.HataMesaji = answer.Mesaj.value_or(QString());
-            if (r.HataMesaji.trimmed().isEmpty())
-                r.HataMesaji = u"Edoksis servisi sorguyu kabul etmedi."_s;
-            if (outgoing)
-                ShowProgress(u"Hata:"_s + r.HataMesaji, true);
-            else
+            r.HataMesaji = refusalText(answer);
+            if (!outgoing)
                 r.YanitDurumu = TEFaturaYanit::KendineSor;
+            ShowProgress(u"Hata:"_s + r.HataMesaji, true);
         } else {
             bool ok = false;
             const QString text = answer.Durum.value_or(QString()).trimmed();
@@ -525,7 +529,7 @@ void TEFaturaEdokSis::UygulamaYanitiAl(
     const UygulamaYanitiListelemeCikti answer = service->UygulamaYanitiListeleme(girdi);
     try {
         if (!answer.basarili()) {
-            ShowProgress(answer.Mesaj.value_or(QString()));
+            ShowProgress(refusalText(answer));
             return;
         }
         ClearGelenYanitlar();
@@ -607,7 +611,7 @@ std::unique_ptr<TEFBelgeResult> TEFaturaEdokSis::UygulamaYanitiAlindi(TEFUygulam
     if (answer.basarili())
         result->ReferansNo = u"Ok"_s;
     else
-        result->HataMesaji = answer.Mesaj.value_or(u"Edoksis servisi işlemi kabul etmedi."_s);
+        result->HataMesaji = refusalText(answer);
     return result;
 }
 
@@ -631,9 +635,7 @@ std::unique_ptr<TEFBelgeResult> TEFaturaEdokSis::FaturaCevap(TEFFatura &F)
         if (answer.basarili()) {
             result->ReferansNo = u"başarılı"_s;
         } else {
-            result->HataMesaji = answer.Mesaj.value_or(QString());
-            if (result->HataMesaji.trimmed().isEmpty())
-                result->HataMesaji = u"Edoksis servisi cevabı kabul etmedi."_s;
+            result->HataMesaji = refusalText(answer);
             ShowProgress(u"Hata:"_s + result->HataMesaji, true);
         }
     } catch (const std::exception &e) {
@@ -654,7 +656,7 @@ void TEFaturaEdokSis::KayitliKullanicilar(
     girdi.Kimlik = kimlik();
     const EFaturaFirmalariCikti answer = service->EFaturaFirmalari(girdi);
     if (!answer.basarili()) {
-        ShowProgress(u"Hata :"_s + answer.Mesaj.value_or(QString()), true);
+        ShowProgress(u"Hata :"_s + refusalText(answer), true);
         return;
     }
     TEFKayitliKullaniciListesi list;

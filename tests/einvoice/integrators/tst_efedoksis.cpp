@@ -357,6 +357,8 @@ void TestEfEdokSis::sendFailures_data()
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("text");
     QTest::newRow("refusal") << Mode::Refusal << u"Alıcı etiketi bulunamadı"_s;
+    QTest::newRow("refusal without a text")
+        << Mode::Refusal << u"Edoksis servisi isteği kabul etmedi (sonuç kodu 0)."_s;
     QTest::newRow("fault") << Mode::Fault << u"Sunucu hatası oluştu"_s;
     QTest::newRow("HTTP 500") << Mode::Http500 << QString();
     QTest::newRow("empty answer") << Mode::Empty << QString();
@@ -367,7 +369,7 @@ void TestEfEdokSis::sendFailures()
 {
     QFETCH(Mode, mode);
     QFETCH(QString, text);
-    m_server->setMode(u"ZarfGonder"_s, mode, text);
+    m_server->setMode(u"ZarfGonder"_s, mode, text.startsWith(u"Edoksis"_s) ? QString() : text);
     Adapter a;
     configure(a);
     if (mode == Mode::Silence)
@@ -514,6 +516,7 @@ void TestEfEdokSis::incomingStatus()
     QVERIFY(s.has(u"ZarfETTN"_s));
     QCOMPARE(s.value(u"ZarfETTN"_s), QString());
     QCOMPARE(r->HataMesaji, u"Yetkisiz"_s);
+    QCOMPARE(progress(a).last(), u"  Hata:Yetkisiz"_s);
     QCOMPARE(r->YanitDurumu, TEFaturaYanit::KendineSor);
 }
 
