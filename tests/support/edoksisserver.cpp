@@ -128,6 +128,40 @@ namespace {
                 fields({ u"ParaBirimiKodu:string?"_s, u"ParaBirimiKoduDonusmus:string?"_s,
                     u"KurTarihi:dateTime"_s, u"DovizKuru:decimal"_s,
                     u"HedefParaBirimiKoduDonusmus:string?"_s }));
+            h.insert(u"Donem"_s,
+                fields({ u"BaslangicTarihi:dateTime"_s, u"BitisTarihi:dateTime"_s,
+                    u"Suresi:decimal"_s, u"SureBirimi:unsignedByte"_s, u"Aciklamasi:string?"_s }));
+            h.insert(u"OdemeKosulu"_s,
+                fields({ u"Aciklamasi:string?"_s, u"GecikmeCezaOrani:decimal"_s,
+                    u"GecikmeCezaTutari:decimal"_s, u"Tutar:decimal"_s,
+                    u"SonOdemeTarihi:dateTime"_s }));
+            h.insert(u"FaturaOdemeSekli"_s,
+                fields({ u"OdemeSekliKodu:string?"_s, u"OdemeSekliKoduDonusmus:string?"_s,
+                    u"SonOdemeGunu:dateTime"_s, u"Aciklamasi:string?"_s, u"HesapNumarasi:string?"_s,
+                    u"HesapAciklamasi:string?"_s, u"HesapParaBirimiKodu:string?"_s,
+                    u"HesapParaBirimiKoduDonusmus:string?"_s }));
+            h.insert(u"FaturaDokumanlari"_s,
+                fields({ u"DokumanID:string?"_s, u"DokumanTipiID:unsignedByte"_s,
+                    u"BelgeTipi:string?"_s, u"DuzenlemeTarihi:dateTime"_s, u"DosyaAdi:string?"_s,
+                    u"DokumanBASE64:string?"_s, u"GecerlilikDonemi:Donem?"_s,
+                    u"Yayinlayan:Mukellef?"_s }));
+            h.insert(u"Genisletme"_s, fields({ u"Anahtar:string?"_s, u"Deger:string?"_s }));
+            h.insert(u"AltKalem"_s,
+                fields({ u"Miktar:decimal"_s, u"OlcuBirimiKodu:string?"_s, u"KalemID:string?"_s,
+                    u"UrunAdi:string?"_s, u"BirimTutar:decimal"_s, u"ToplamTutar:decimal"_s }));
+            h.insert(u"IskontoArttirim"_s,
+                fields({ u"Artirim:boolean"_s, u"Tutar:decimal"_s, u"Nedeni:string?"_s,
+                    u"Oran:decimal"_s, u"UygulananTutar:decimal"_s, u"Tutar_ParaBirimi:string?"_s,
+                    u"UygulananTutar_ParaBirimi:string?"_s, u"SiraNumarasi:decimal"_s,
+                    u"IskontoAdedi:decimal"_s }));
+            h.insert(u"Tevkifat"_s,
+                fields({ u"ToplamVergiTutari:decimal"_s, u"VergiAraToplamlari:Vergi*"_s,
+                    u"ToplamVergiTutari_ParaBirimi:string?"_s }));
+            h.insert(u"CevapGirdi"_s,
+                fields(girdi
+                    + QStringList { u"Satici:Taraf?"_s, u"Alici:Mukellef?"_s, u"FaturaNo:string?"_s,
+                        u"FaturaDuzenlemeTarihi:dateTime"_s, u"Cevap:string?"_s,
+                        u"Aciklama:string?"_s }));
             h.insert(u"GidenZarf"_s,
                 fields({ u"ZarfETTN:guid"_s, u"Gonderen:Mukellef?"_s, u"Alici:Taraf?"_s }));
             h.insert(u"GidenFaturaComplex"_s,

@@ -55,10 +55,20 @@ namespace {
             { u"VergiDairesi"_s, &m.VergiDairesi }, { u"Telefon"_s, &m.Telefon },
             { u"FaxNo"_s, &m.FaxNo }, { u"EMail"_s, &m.EMail }, { u"Sube"_s, &m.Sube },
             { u"Mahalle"_s, &m.Mahalle }, { u"IcKapiNo"_s, &m.IcKapiNo },
-            { u"SabitTanimlamaNo"_s, &m.SabitTanimlamaNo }, { u"NACEKodu"_s, &m.NACEKodu },
-            { u"BlokAdi"_s, &m.BlokAdi }, { u"Kasaba"_s, &m.Kasaba } };
+            { u"SabitTanimlamaNo"_s, &m.SabitTanimlamaNo } };
         for (const auto &[name, value] : fields)
             opt(e, name, *value);
+        if (m.TarafKimlikleri) {
+            SoapElement &list = e.add(u"TarafKimlikleri"_s);
+            for (const TarafKimlikleri &k : *m.TarafKimlikleri) {
+                SoapElement &item = list.add(u"TarafKimlikleri"_s);
+                opt(item, u"KimlikTipi"_s, k.KimlikTipi);
+                opt(item, u"KimlikNo"_s, k.KimlikNo);
+            }
+        }
+        opt(e, u"NACEKodu"_s, m.NACEKodu);
+        opt(e, u"BlokAdi"_s, m.BlokAdi);
+        opt(e, u"Kasaba"_s, m.Kasaba);
     }
 
     void writeMukellef(SoapElement &parent, const QString &name, const std::optional<Mukellef> &m)
@@ -76,18 +86,23 @@ namespace {
         opt(e, u"Etiket"_s, t->Etiket);
     }
 
+    SoapElement &writeRevizyon(SoapElement &parent, const QString &name, const FiyatRevizyon &r)
+    {
+        SoapElement &e = parent.add(name);
+        boolean(e, u"Artirim"_s, r.Artirim);
+        dec(e, u"Tutar"_s, r.Tutar);
+        opt(e, u"Nedeni"_s, r.Nedeni);
+        dec(e, u"Oran"_s, r.Oran);
+        dec(e, u"UygulananTutar"_s, r.UygulananTutar);
+        opt(e, u"Tutar_ParaBirimi"_s, r.Tutar_ParaBirimi);
+        opt(e, u"UygulananTutar_ParaBirimi"_s, r.UygulananTutar_ParaBirimi);
+        return e;
+    }
+
     void writeFiyatRevizyon(SoapElement &parent, const std::optional<FiyatRevizyon> &r)
     {
-        if (!r)
-            return;
-        SoapElement &e = parent.add(u"IskontoArtirim"_s);
-        boolean(e, u"Artirim"_s, r->Artirim);
-        dec(e, u"Tutar"_s, r->Tutar);
-        opt(e, u"Nedeni"_s, r->Nedeni);
-        dec(e, u"Oran"_s, r->Oran);
-        dec(e, u"UygulananTutar"_s, r->UygulananTutar);
-        opt(e, u"Tutar_ParaBirimi"_s, r->Tutar_ParaBirimi);
-        opt(e, u"UygulananTutar_ParaBirimi"_s, r->UygulananTutar_ParaBirimi);
+        if (r)
+            writeRevizyon(parent, u"IskontoArtirim"_s, *r);
     }
 
     void writeVergi(SoapElement &parent, const Vergi &v)
@@ -124,6 +139,50 @@ namespace {
             writeVergi(e, v);
     }
 
+    void writeVergiToplami(SoapElement &parent, const QString &name, const VergiToplami &t)
+    {
+        SoapElement &v = parent.add(name);
+        dec(v, u"ToplamVergiTutari"_s, t.ToplamVergiTutari);
+        writeVergiler(v, u"VergiAraToplamlari"_s, t.VergiAraToplamlari);
+        opt(v, u"ToplamVergiTutari_ParaBirimi"_s, t.ToplamVergiTutari_ParaBirimi);
+    }
+
+    void writeKur(SoapElement &parent, const QString &name, const std::optional<Kur> &kur)
+    {
+        if (!kur)
+            return;
+        SoapElement &k = parent.add(name);
+        opt(k, u"ParaBirimiKodu"_s, kur->ParaBirimiKodu);
+        opt(k, u"ParaBirimiKoduDonusmus"_s, kur->ParaBirimiKoduDonusmus);
+        dateTime(k, u"KurTarihi"_s, kur->KurTarihi);
+        dec(k, u"DovizKuru"_s, kur->DovizKuru);
+        opt(k, u"HedefParaBirimiKoduDonusmus"_s, kur->HedefParaBirimiKoduDonusmus);
+    }
+
+    void writeDonem(SoapElement &parent, const QString &name, const std::optional<Donem> &d)
+    {
+        if (!d)
+            return;
+        SoapElement &e = parent.add(name);
+        dateTime(e, u"BaslangicTarihi"_s, d->BaslangicTarihi);
+        dateTime(e, u"BitisTarihi"_s, d->BitisTarihi);
+        dec(e, u"Suresi"_s, d->Suresi);
+        integer(e, u"SureBirimi"_s, d->SureBirimi);
+        opt(e, u"Aciklamasi"_s, d->Aciklamasi);
+    }
+
+    void writeGenisletmeler(SoapElement &parent, const std::optional<QList<Genisletme>> &list)
+    {
+        if (!list)
+            return;
+        SoapElement &e = parent.add(u"Genisletmeler"_s);
+        for (const Genisletme &g : *list) {
+            SoapElement &item = e.add(u"Genisletme"_s);
+            opt(item, u"Anahtar"_s, g.Anahtar);
+            opt(item, u"Deger"_s, g.Deger);
+        }
+    }
+
     void writeGidenFatura(SoapElement &parent, const GidenFatura &f)
     {
         SoapElement &e = parent.add(u"Fatura"_s);
@@ -136,22 +195,37 @@ namespace {
         opt(e, u"FaturaTipi"_s, f.FaturaTipi);
         opt(e, u"BelgeParaBirimiKodu"_s, f.BelgeParaBirimiKodu);
         opt(e, u"BelgeParaBirimiKoduDonusmus"_s, f.BelgeParaBirimiKoduDonusmus);
-        if (f.OdemeKuru) {
-            SoapElement &k = e.add(u"OdemeKuru"_s);
-            opt(k, u"ParaBirimiKodu"_s, f.OdemeKuru->ParaBirimiKodu);
-            opt(k, u"ParaBirimiKoduDonusmus"_s, f.OdemeKuru->ParaBirimiKoduDonusmus);
-            dateTime(k, u"KurTarihi"_s, f.OdemeKuru->KurTarihi);
-            dec(k, u"DovizKuru"_s, f.OdemeKuru->DovizKuru);
-            opt(k, u"HedefParaBirimiKoduDonusmus"_s, f.OdemeKuru->HedefParaBirimiKoduDonusmus);
+        writeKur(e, u"VergiKuru"_s, f.VergiKuru);
+        writeKur(e, u"OdemeKuru"_s, f.OdemeKuru);
+        writeKur(e, u"AlternatifOdemeKuru"_s, f.AlternatifOdemeKuru);
+        writeKur(e, u"FiyatlandirmaKuru"_s, f.FiyatlandirmaKuru);
+        writeDonem(e, u"FaturaDonemi"_s, f.FaturaDonemi);
+        if (f.OdemeKosulu) {
+            SoapElement &k = e.add(u"OdemeKosulu"_s);
+            opt(k, u"Aciklamasi"_s, f.OdemeKosulu->Aciklamasi);
+            dec(k, u"GecikmeCezaOrani"_s, f.OdemeKosulu->GecikmeCezaOrani);
+            dec(k, u"GecikmeCezaTutari"_s, f.OdemeKosulu->GecikmeCezaTutari);
+            dec(k, u"Tutar"_s, f.OdemeKosulu->Tutar);
+            dateTime(k, u"SonOdemeTarihi"_s, f.OdemeKosulu->SonOdemeTarihi);
+        }
+        if (f.OdemeSekilleri) {
+            SoapElement &list = e.add(u"OdemeSekilleri"_s);
+            for (const FaturaOdemeSekli &o : *f.OdemeSekilleri) {
+                SoapElement &item = list.add(u"FaturaOdemeSekli"_s);
+                opt(item, u"OdemeSekliKodu"_s, o.OdemeSekliKodu);
+                opt(item, u"OdemeSekliKoduDonusmus"_s, o.OdemeSekliKoduDonusmus);
+                dateTime(item, u"SonOdemeGunu"_s, o.SonOdemeGunu);
+                opt(item, u"Aciklamasi"_s, o.Aciklamasi);
+                opt(item, u"HesapNumarasi"_s, o.HesapNumarasi);
+                opt(item, u"HesapAciklamasi"_s, o.HesapAciklamasi);
+                opt(item, u"HesapParaBirimiKodu"_s, o.HesapParaBirimiKodu);
+                opt(item, u"HesapParaBirimiKoduDonusmus"_s, o.HesapParaBirimiKoduDonusmus);
+            }
         }
         if (f.VergiToplamlari) {
             SoapElement &list = e.add(u"VergiToplamlari"_s);
-            for (const VergiToplami &t : *f.VergiToplamlari) {
-                SoapElement &v = list.add(u"VergiToplami"_s);
-                dec(v, u"ToplamVergiTutari"_s, t.ToplamVergiTutari);
-                writeVergiler(v, u"VergiAraToplamlari"_s, t.VergiAraToplamlari);
-                opt(v, u"ToplamVergiTutari_ParaBirimi"_s, t.ToplamVergiTutari_ParaBirimi);
-            }
+            for (const VergiToplami &t : *f.VergiToplamlari)
+                writeVergiToplami(list, u"VergiToplami"_s, t);
         }
         writeFiyatRevizyon(e, f.IskontoArtirim);
         dec(e, u"ToplamVergiTutari"_s, f.ToplamVergiTutari);
@@ -160,11 +234,32 @@ namespace {
         dec(e, u"ToplamTutarVergiDahil"_s, f.ToplamTutarVergiDahil);
         dec(e, u"YuvarlamaTutari"_s, f.YuvarlamaTutari);
         dec(e, u"OdenecekTutar"_s, f.OdenecekTutar);
+        if (f.Dokumanlar) {
+            SoapElement &list = e.add(u"Dokumanlar"_s);
+            for (const FaturaDokumanlari &d : *f.Dokumanlar) {
+                SoapElement &item = list.add(u"FaturaDokumanlari"_s);
+                opt(item, u"DokumanID"_s, d.DokumanID);
+                integer(item, u"DokumanTipiID"_s, d.DokumanTipiID);
+                opt(item, u"BelgeTipi"_s, d.BelgeTipi);
+                dateTime(item, u"DuzenlemeTarihi"_s, d.DuzenlemeTarihi);
+                opt(item, u"DosyaAdi"_s, d.DosyaAdi);
+                opt(item, u"DokumanBASE64"_s, d.DokumanBASE64);
+                writeDonem(item, u"GecerlilikDonemi"_s, d.GecerlilikDonemi);
+                writeMukellef(item, u"Yayinlayan"_s, d.Yayinlayan);
+            }
+        }
+        writeGenisletmeler(e, f.Genisletmeler);
         if (f.Notlar) {
             SoapElement &n = e.add(u"Notlar"_s);
             for (const QString &note : *f.Notlar)
                 n.add(u"string"_s, note);
         }
+        opt(e, u"ToplamVergiTutari_ParaBirimi"_s, f.ToplamVergiTutari_ParaBirimi);
+        opt(e, u"ToplamTutar_ParaBirimi"_s, f.ToplamTutar_ParaBirimi);
+        opt(e, u"VergiMatrahi_ParaBirimi"_s, f.VergiMatrahi_ParaBirimi);
+        opt(e, u"ToplamTutarVergiDahil_ParaBirimi"_s, f.ToplamTutarVergiDahil_ParaBirimi);
+        opt(e, u"YuvarlamaTutari_ParaBirimi"_s, f.YuvarlamaTutari_ParaBirimi);
+        opt(e, u"OdenecekTutar_ParaBirimi"_s, f.OdenecekTutar_ParaBirimi);
         writeMukellef(e, u"Satici"_s, f.Satici);
         writeTaraf(e, u"Alici"_s, f.Alici);
         opt(e, u"ERPReferansi"_s, f.ERPReferansi);
@@ -197,6 +292,36 @@ namespace {
         opt(e, u"UreticiTanimlama"_s, k.UreticiTanimlama);
         opt(e, u"EmtiaSiniflandirmaBilgisi"_s, k.EmtiaSiniflandirmaBilgisi);
         writeVergiler(e, u"Vergiler"_s, k.Vergiler);
+        writeGenisletmeler(e, k.Genisletmeler);
+        opt(e, u"ToplamVergiTutari_ParaBirimi"_s, k.ToplamVergiTutari_ParaBirimi);
+        opt(e, u"BirimFiyat_ParaBirimi"_s, k.BirimFiyat_ParaBirimi);
+        opt(e, u"Tutar_ParaBirimi"_s, k.Tutar_ParaBirimi);
+        opt(e, u"VergiMatrahi_ParaBirimi"_s, k.VergiMatrahi_ParaBirimi);
+        if (k.AltKalemler) {
+            SoapElement &list = e.add(u"AltKalemler"_s);
+            for (const AltKalem &a : *k.AltKalemler) {
+                SoapElement &item = list.add(u"AltKalem"_s);
+                dec(item, u"Miktar"_s, a.Miktar);
+                opt(item, u"OlcuBirimiKodu"_s, a.OlcuBirimiKodu);
+                opt(item, u"KalemID"_s, a.KalemID);
+                opt(item, u"UrunAdi"_s, a.UrunAdi);
+                dec(item, u"BirimTutar"_s, a.BirimTutar);
+                dec(item, u"ToplamTutar"_s, a.ToplamTutar);
+            }
+        }
+        if (k.IskontoArtirimlar) {
+            SoapElement &list = e.add(u"IskontoArtirimlar"_s);
+            for (const IskontoArttirim &i : *k.IskontoArtirimlar) {
+                SoapElement &item = writeRevizyon(list, u"IskontoArttirim"_s, i);
+                dec(item, u"SiraNumarasi"_s, i.SiraNumarasi);
+                dec(item, u"IskontoAdedi"_s, i.IskontoAdedi);
+            }
+        }
+        if (k.Tevkifatlar) {
+            SoapElement &list = e.add(u"Tevkifatlar"_s);
+            for (const Tevkifat &t : *k.Tevkifatlar)
+                writeVergiToplami(list, u"Tevkifat"_s, t);
+        }
     }
 
     // Reading: a missing optional field reads as none, a missing list as an empty list.
@@ -248,6 +373,12 @@ namespace {
             { u"BlokAdi", &m.BlokAdi }, { u"Kasaba", &m.Kasaba } };
         for (const auto &[name, value] : fields)
             *value = optText(e, name);
+        if (e.child(u"TarafKimlikleri")) {
+            QList<TarafKimlikleri> ids;
+            for (const SoapElement *k : items(e, u"TarafKimlikleri", u"TarafKimlikleri"))
+                ids << TarafKimlikleri { optText(*k, u"KimlikTipi"), optText(*k, u"KimlikNo") };
+            m.TarafKimlikleri = ids;
+        }
     }
 
     std::optional<Mukellef> readMukellef(const SoapElement &parent, QStringView name)
@@ -271,18 +402,59 @@ namespace {
         return t;
     }
 
+    void readRevizyon(const SoapElement &e, FiyatRevizyon &r)
+    {
+        r.Artirim = readBoolean(e, u"Artirim");
+        r.Tutar = decimal(e, u"Tutar");
+        r.Nedeni = optText(e, u"Nedeni");
+        r.Oran = decimal(e, u"Oran");
+        r.UygulananTutar = decimal(e, u"UygulananTutar");
+        r.Tutar_ParaBirimi = optText(e, u"Tutar_ParaBirimi");
+        r.UygulananTutar_ParaBirimi = optText(e, u"UygulananTutar_ParaBirimi");
+    }
+
     std::optional<FiyatRevizyon> readFiyatRevizyon(const SoapElement &parent)
     {
         const SoapElement *e = parent.child(u"IskontoArtirim");
         if (!e)
             return std::nullopt;
         FiyatRevizyon r;
-        r.Artirim = readBoolean(*e, u"Artirim");
-        r.Tutar = decimal(*e, u"Tutar");
-        r.Nedeni = optText(*e, u"Nedeni");
-        r.Oran = decimal(*e, u"Oran");
-        r.UygulananTutar = decimal(*e, u"UygulananTutar");
+        readRevizyon(*e, r);
         return r;
+    }
+
+    std::optional<Kur> readKur(const SoapElement &parent, QStringView name)
+    {
+        const SoapElement *k = parent.child(name);
+        if (!k)
+            return std::nullopt;
+        Kur kur;
+        kur.ParaBirimiKodu = optText(*k, u"ParaBirimiKodu");
+        kur.ParaBirimiKoduDonusmus = optText(*k, u"ParaBirimiKoduDonusmus");
+        kur.KurTarihi = readDateTime(*k, u"KurTarihi");
+        kur.DovizKuru = decimal(*k, u"DovizKuru");
+        kur.HedefParaBirimiKoduDonusmus = optText(*k, u"HedefParaBirimiKoduDonusmus");
+        return kur;
+    }
+
+    std::optional<Donem> readDonem(const SoapElement &parent, QStringView name)
+    {
+        const SoapElement *d = parent.child(name);
+        if (!d)
+            return std::nullopt;
+        return Donem { readDateTime(*d, u"BaslangicTarihi"), readDateTime(*d, u"BitisTarihi"),
+            decimal(*d, u"Suresi"), d->childText(u"SureBirimi").trimmed().toInt(),
+            optText(*d, u"Aciklamasi") };
+    }
+
+    std::optional<QList<Genisletme>> readGenisletmeler(const SoapElement &e)
+    {
+        if (!e.child(u"Genisletmeler"))
+            return std::nullopt;
+        QList<Genisletme> list;
+        for (const SoapElement *g : items(e, u"Genisletmeler", u"Genisletme"))
+            list << Genisletme { optText(*g, u"Anahtar"), optText(*g, u"Deger") };
+        return list;
     }
 
     Vergi readVergi(const SoapElement &e)
@@ -290,12 +462,39 @@ namespace {
         Vergi v;
         v.Matrah = decimal(e, u"Matrah");
         v.HesaplananVergiTutari = decimal(e, u"HesaplananVergiTutari");
+        v.HesaplamaSiraNo = decimal(e, u"HesaplamaSiraNo");
+        v.HesaplananVergiTutariBPB = decimal(e, u"HesaplananVergiTutariBPB");
         v.VergiOrani = decimal(e, u"VergiOrani");
+        v.VergilemeOlcuTarifesi = decimal(e, u"VergilemeOlcuTarifesi");
+        v.VergilemeOlcuBirimi = optText(e, u"VergilemeOlcuBirimi");
+        v.VergilemeTutarTarifesi = decimal(e, u"VergilemeTutarTarifesi");
         v.VergiMuafiyetIstisnaAciklamasi = optText(e, u"VergiMuafiyetIstisnaAciklamasi");
         if (const SoapElement *t = e.child(u"VergiTipi"))
             v.VergiTipi = VergiTipi { t->childText(u"Kodu").trimmed().toInt(),
                 optText(*t, u"VergiAdi"), optText(*t, u"Kisaltma") };
+        v.Matrah_ParaBirimi = optText(e, u"Matrah_ParaBirimi");
+        v.HesaplananVergiTutari_ParaBirimi = optText(e, u"HesaplananVergiTutari_ParaBirimi");
+        v.VergilemeTutarTarifesi_ParaBirimi = optText(e, u"VergilemeTutarTarifesi_ParaBirimi");
+        v.VergiMuafiyetIstisnaKodu = optText(e, u"VergiMuafiyetIstisnaKodu");
         return v;
+    }
+
+    QList<Vergi> readVergiler(const SoapElement &e, QStringView list)
+    {
+        QList<Vergi> taxes;
+        for (const SoapElement *v : items(e, list, u"Vergi"))
+            taxes << readVergi(*v);
+        return taxes;
+    }
+
+    VergiToplami readVergiToplami(const SoapElement &e)
+    {
+        VergiToplami t;
+        t.ToplamVergiTutari = decimal(e, u"ToplamVergiTutari");
+        if (e.child(u"VergiAraToplamlari"))
+            t.VergiAraToplamlari = readVergiler(e, u"VergiAraToplamlari");
+        t.ToplamVergiTutari_ParaBirimi = optText(e, u"ToplamVergiTutari_ParaBirimi");
+        return t;
     }
 
     GelenFatura readGelenFatura(const SoapElement &e)
@@ -310,13 +509,30 @@ namespace {
         f.FaturaTipi = optText(e, u"FaturaTipi");
         f.BelgeParaBirimiKodu = optText(e, u"BelgeParaBirimiKodu");
         f.BelgeParaBirimiKoduDonusmus = optText(e, u"BelgeParaBirimiKoduDonusmus");
-        if (const SoapElement *k = e.child(u"OdemeKuru")) {
-            Kur kur;
-            kur.ParaBirimiKodu = optText(*k, u"ParaBirimiKodu");
-            kur.ParaBirimiKoduDonusmus = optText(*k, u"ParaBirimiKoduDonusmus");
-            kur.KurTarihi = readDateTime(*k, u"KurTarihi");
-            kur.DovizKuru = decimal(*k, u"DovizKuru");
-            f.OdemeKuru = kur;
+        f.VergiKuru = readKur(e, u"VergiKuru");
+        f.OdemeKuru = readKur(e, u"OdemeKuru");
+        f.AlternatifOdemeKuru = readKur(e, u"AlternatifOdemeKuru");
+        f.FiyatlandirmaKuru = readKur(e, u"FiyatlandirmaKuru");
+        f.FaturaDonemi = readDonem(e, u"FaturaDonemi");
+        if (const SoapElement *k = e.child(u"OdemeKosulu"))
+            f.OdemeKosulu = OdemeKosulu { optText(*k, u"Aciklamasi"),
+                decimal(*k, u"GecikmeCezaOrani"), decimal(*k, u"GecikmeCezaTutari"),
+                decimal(*k, u"Tutar"), readDateTime(*k, u"SonOdemeTarihi") };
+        if (e.child(u"OdemeSekilleri")) {
+            QList<FaturaOdemeSekli> list;
+            for (const SoapElement *o : items(e, u"OdemeSekilleri", u"FaturaOdemeSekli"))
+                list << FaturaOdemeSekli { optText(*o, u"OdemeSekliKodu"),
+                    optText(*o, u"OdemeSekliKoduDonusmus"), readDateTime(*o, u"SonOdemeGunu"),
+                    optText(*o, u"Aciklamasi"), optText(*o, u"HesapNumarasi"),
+                    optText(*o, u"HesapAciklamasi"), optText(*o, u"HesapParaBirimiKodu"),
+                    optText(*o, u"HesapParaBirimiKoduDonusmus") };
+            f.OdemeSekilleri = list;
+        }
+        if (e.child(u"VergiToplamlari")) {
+            QList<VergiToplami> list;
+            for (const SoapElement *t : items(e, u"VergiToplamlari", u"VergiToplami"))
+                list << readVergiToplami(*t);
+            f.VergiToplamlari = list;
         }
         f.IskontoArtirim = readFiyatRevizyon(e);
         f.ToplamVergiTutari = decimal(e, u"ToplamVergiTutari");
@@ -335,14 +551,26 @@ namespace {
                 doc.DuzenlemeTarihi = readDateTime(*d, u"DuzenlemeTarihi");
                 doc.DosyaAdi = optText(*d, u"DosyaAdi");
                 doc.DokumanBASE64 = optText(*d, u"DokumanBASE64");
+                doc.GecerlilikDonemi = readDonem(*d, u"GecerlilikDonemi");
+                doc.Yayinlayan = readMukellef(*d, u"Yayinlayan");
                 documents << doc;
             }
             f.Dokumanlar = documents;
         }
+        f.Genisletmeler = readGenisletmeler(e);
         if (e.child(u"Notlar"))
             f.Notlar = strings(e, u"Notlar");
+        f.ToplamVergiTutari_ParaBirimi = optText(e, u"ToplamVergiTutari_ParaBirimi");
+        f.ToplamTutar_ParaBirimi = optText(e, u"ToplamTutar_ParaBirimi");
+        f.VergiMatrahi_ParaBirimi = optText(e, u"VergiMatrahi_ParaBirimi");
+        f.ToplamTutarVergiDahil_ParaBirimi = optText(e, u"ToplamTutarVergiDahil_ParaBirimi");
+        f.YuvarlamaTutari_ParaBirimi = optText(e, u"YuvarlamaTutari_ParaBirimi");
+        f.OdenecekTutar_ParaBirimi = optText(e, u"OdenecekTutar_ParaBirimi");
         f.Alici = readMukellef(e, u"Alici");
         f.Satici = readTaraf(e, u"Satici");
+        if (const SoapElement *c = e.child(u"Sertifika"))
+            f.Sertifika = SertifikaBilgisi { readDateTime(*c, u"GecerlilikTarihi"),
+                optText(*c, u"Numarasi"), optText(*c, u"Ismi") };
         f.IadeEdilecek = readBoolean(e, u"IadeEdilecek");
         f.PKEtiketi = optText(e, u"PKEtiketi");
         return f;
@@ -370,11 +598,37 @@ namespace {
         k.SaticiTanimlama = optText(e, u"SaticiTanimlama");
         k.UreticiTanimlama = optText(e, u"UreticiTanimlama");
         k.EmtiaSiniflandirmaBilgisi = optText(e, u"EmtiaSiniflandirmaBilgisi");
-        if (e.child(u"Vergiler")) {
-            QList<Vergi> taxes;
-            for (const SoapElement *v : items(e, u"Vergiler", u"Vergi"))
-                taxes << readVergi(*v);
-            k.Vergiler = taxes;
+        if (e.child(u"Vergiler"))
+            k.Vergiler = readVergiler(e, u"Vergiler");
+        k.Genisletmeler = readGenisletmeler(e);
+        k.ToplamVergiTutari_ParaBirimi = optText(e, u"ToplamVergiTutari_ParaBirimi");
+        k.BirimFiyat_ParaBirimi = optText(e, u"BirimFiyat_ParaBirimi");
+        k.Tutar_ParaBirimi = optText(e, u"Tutar_ParaBirimi");
+        k.VergiMatrahi_ParaBirimi = optText(e, u"VergiMatrahi_ParaBirimi");
+        if (e.child(u"AltKalemler")) {
+            QList<AltKalem> list;
+            for (const SoapElement *a : items(e, u"AltKalemler", u"AltKalem"))
+                list << AltKalem { decimal(*a, u"Miktar"), optText(*a, u"OlcuBirimiKodu"),
+                    optText(*a, u"KalemID"), optText(*a, u"UrunAdi"), decimal(*a, u"BirimTutar"),
+                    decimal(*a, u"ToplamTutar") };
+            k.AltKalemler = list;
+        }
+        if (e.child(u"IskontoArtirimlar")) {
+            QList<IskontoArttirim> list;
+            for (const SoapElement *i : items(e, u"IskontoArtirimlar", u"IskontoArttirim")) {
+                IskontoArttirim d;
+                readRevizyon(*i, d);
+                d.SiraNumarasi = decimal(*i, u"SiraNumarasi");
+                d.IskontoAdedi = decimal(*i, u"IskontoAdedi");
+                list << d;
+            }
+            k.IskontoArtirimlar = list;
+        }
+        if (e.child(u"Tevkifatlar")) {
+            QList<Tevkifat> list;
+            for (const SoapElement *t : items(e, u"Tevkifatlar", u"Tevkifat"))
+                list << readVergiToplami(*t);
+            k.Tevkifatlar = list;
         }
         return k;
     }
@@ -475,6 +729,19 @@ ZarfGonderCikti FaturaServiceSoap::ZarfGonder(const ZarfGonderGirdi &g)
                 for (const FaturaKalemi &k : *c.Kalemler)
                     writeKalem(lines, k);
             }
+        }
+    }
+    if (g.Cevaplar) {
+        SoapElement &list = e.add(u"Cevaplar"_s);
+        for (const CevapGirdi &c : *g.Cevaplar) {
+            SoapElement &item = list.add(u"CevapGirdi"_s);
+            writeKimlik(item, c.Kimlik);
+            writeTaraf(item, u"Satici"_s, c.Satici);
+            writeMukellef(item, u"Alici"_s, c.Alici);
+            opt(item, u"FaturaNo"_s, c.FaturaNo);
+            dateTime(item, u"FaturaDuzenlemeTarihi"_s, c.FaturaDuzenlemeTarihi);
+            opt(item, u"Cevap"_s, c.Cevap);
+            opt(item, u"Aciklama"_s, c.Aciklama);
         }
     }
     const SoapElement r = call(u"ZarfGonder"_s, e);

@@ -40,11 +40,18 @@ struct Cikti
     bool basarili() const { return Sonuc.value_or(QString()).trimmed() == QStringLiteral("1"); }
 };
 
+struct TarafKimlikleri
+{
+    OptText KimlikTipi;
+    OptText KimlikNo;
+};
+
 /// A party: a firm ("TUZEL") or a person ("GERCEK").
 struct Mukellef
 {
     OptText KimlikNO, Tipi, Adi, Soyadi, WebSitesi, BinaNo, BinaAdi, Sokak, Ilce, Sehir, Ulke,
         PostaKodu, VergiDairesi, Telefon, FaxNo, EMail, Sube, Mahalle, IcKapiNo, SabitTanimlamaNo;
+    std::optional<QList<vp::edoksis::TarafKimlikleri>> TarafKimlikleri;
     OptText NACEKodu, BlokAdi, Kasaba;
 };
 
@@ -93,6 +100,61 @@ struct FiyatRevizyon
     OptText Tutar_ParaBirimi, UygulananTutar_ParaBirimi;
 };
 
+struct IskontoArttirim : FiyatRevizyon
+{
+    double SiraNumarasi = 0;
+    double IskontoAdedi = 0;
+};
+
+using Tevkifat = VergiToplami;
+
+struct Donem
+{
+    QDateTime BaslangicTarihi;
+    QDateTime BitisTarihi;
+    double Suresi = 0;
+    int SureBirimi = 0;
+    OptText Aciklamasi;
+};
+
+struct OdemeKosulu
+{
+    OptText Aciklamasi;
+    double GecikmeCezaOrani = 0;
+    double GecikmeCezaTutari = 0;
+    double Tutar = 0;
+    QDateTime SonOdemeTarihi;
+};
+
+struct FaturaOdemeSekli
+{
+    OptText OdemeSekliKodu, OdemeSekliKoduDonusmus;
+    QDateTime SonOdemeGunu;
+    OptText Aciklamasi, HesapNumarasi, HesapAciklamasi, HesapParaBirimiKodu,
+        HesapParaBirimiKoduDonusmus;
+};
+
+struct Genisletme
+{
+    OptText Anahtar;
+    OptText Deger;
+};
+
+struct AltKalem
+{
+    double Miktar = 0;
+    OptText OlcuBirimiKodu, KalemID, UrunAdi;
+    double BirimTutar = 0;
+    double ToplamTutar = 0;
+};
+
+struct SertifikaBilgisi
+{
+    QDateTime GecerlilikTarihi;
+    OptText Numarasi;
+    OptText Ismi;
+};
+
 struct Kur
 {
     OptText ParaBirimiKodu, ParaBirimiKoduDonusmus;
@@ -109,11 +171,13 @@ struct FaturaDokumanlari
     QDateTime DuzenlemeTarihi;
     OptText DosyaAdi;
     OptText DokumanBASE64;
+    std::optional<Donem> GecerlilikDonemi;
+    std::optional<Mukellef> Yayinlayan;
 };
 
-/// The fields that outgoing and incoming invoices share. The exchange-rate, period, payment,
-/// extension and UBL-TR 1.2 records are neither written nor read: the adapter sets and reads none
-/// of them, except the payment rate of an incoming invoice.
+/// The fields that outgoing and incoming invoices share. The UBL-TR 1.2 block
+/// (`UBLTR12YeniAlanlar`, with its shipments, addresses and dispatch notes) is neither written
+/// nor read: nothing of the program fills or reads it.
 struct Fatura
 {
     OptText Senaryo, FaturaNo;
@@ -123,7 +187,10 @@ struct Fatura
     QDateTime IadeEdilenFaturaOlusturmaZamani;
     QDateTime FaturaDuzenlemeZamani;
     OptText FaturaTipi, BelgeParaBirimiKodu, BelgeParaBirimiKoduDonusmus;
-    std::optional<Kur> OdemeKuru;
+    std::optional<Kur> VergiKuru, OdemeKuru, AlternatifOdemeKuru, FiyatlandirmaKuru;
+    std::optional<Donem> FaturaDonemi;
+    std::optional<vp::edoksis::OdemeKosulu> OdemeKosulu;
+    std::optional<QList<FaturaOdemeSekli>> OdemeSekilleri;
     std::optional<QList<VergiToplami>> VergiToplamlari;
     std::optional<FiyatRevizyon> IskontoArtirim;
     double ToplamVergiTutari = 0;
@@ -133,7 +200,10 @@ struct Fatura
     double YuvarlamaTutari = 0;
     double OdenecekTutar = 0;
     std::optional<QList<FaturaDokumanlari>> Dokumanlar;
+    std::optional<QList<Genisletme>> Genisletmeler;
     std::optional<QStringList> Notlar;
+    OptText ToplamVergiTutari_ParaBirimi, ToplamTutar_ParaBirimi, VergiMatrahi_ParaBirimi,
+        ToplamTutarVergiDahil_ParaBirimi, YuvarlamaTutari_ParaBirimi, OdenecekTutar_ParaBirimi;
 };
 
 struct GidenFatura : Fatura
@@ -147,6 +217,7 @@ struct GelenFatura : Fatura
 {
     std::optional<Mukellef> Alici;
     std::optional<Taraf> Satici;
+    std::optional<SertifikaBilgisi> Sertifika;
     bool IadeEdilecek = false;
     OptText PKEtiketi;
 };
@@ -167,6 +238,12 @@ struct FaturaKalemi
     OptText Aciklama, MalHizmetAdi, Marka, Model, AliciTanimlama, SaticiTanimlama, UreticiTanimlama,
         EmtiaSiniflandirmaBilgisi;
     std::optional<QList<Vergi>> Vergiler;
+    std::optional<QList<Genisletme>> Genisletmeler;
+    OptText ToplamVergiTutari_ParaBirimi, BirimFiyat_ParaBirimi, Tutar_ParaBirimi,
+        VergiMatrahi_ParaBirimi;
+    std::optional<QList<AltKalem>> AltKalemler;
+    std::optional<QList<IskontoArttirim>> IskontoArtirimlar;
+    std::optional<QList<Tevkifat>> Tevkifatlar;
 };
 using GidenFaturaKalemi = FaturaKalemi;
 using GelenFaturaKalemi = FaturaKalemi;
@@ -185,11 +262,23 @@ struct GidenFaturaComplex
     std::optional<QList<GidenFaturaKalemi>> Kalemler;
 };
 
+struct CevapGirdi
+{
+    std::optional<vp::edoksis::Kimlik> Kimlik;
+    std::optional<Taraf> Satici;
+    std::optional<Mukellef> Alici;
+    OptText FaturaNo;
+    QDateTime FaturaDuzenlemeTarihi;
+    OptText Cevap;
+    OptText Aciklama;
+};
+
 struct ZarfGonderGirdi
 {
     std::optional<vp::edoksis::Kimlik> Kimlik;
     std::optional<GidenZarf> Zarf;
     std::optional<QList<GidenFaturaComplex>> Faturalar;
+    std::optional<QList<CevapGirdi>> Cevaplar;
 };
 
 struct OlusanFaturaNumarasi

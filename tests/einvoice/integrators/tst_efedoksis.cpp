@@ -88,6 +88,7 @@ private slots:
     void initTestCase();
     void init();
     void registeredByName();
+    void everyRecordInItsPlace();
     void send_data() { vp::test::engineRows("send"); }
     void send();
     void testModeSendsTheTestPartiesOnACopy();
@@ -161,6 +162,80 @@ void TestEfEdokSis::registeredByName()
         QVERIFY(adapter->TestGidenWsdl().startsWith(u"https://"_s));
         QVERIFY(adapter->TestGelenWsdl().endsWith(u"/FaturaService.asmx?WSDL"_s));
     }
+}
+
+void TestEfEdokSis::everyRecordInItsPlace()
+{
+    using namespace vp::edoksis;
+    Adapter a;
+    configure(a);
+    auto service = a.GetEFaturaService();
+    const QDateTime when(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
+    ZarfGonderGirdi g;
+    g.Kimlik = Kimlik { u"urn:mail:defaultgb@dalgapark.example"_s, kUser, kPassword };
+    Mukellef m;
+    m.KimlikNO = u"1234567890"_s;
+    m.TarafKimlikleri = QList<TarafKimlikleri> { { u"MERSISNO"_s, u"0123"_s } };
+    m.Kasaba = u"Alsancak"_s;
+    Taraf t;
+    t.KimlikNO = u"9876543210"_s;
+    t.Etiket = u"urn:mail:defaultpk@egetur.example"_s;
+    // A guid left empty still travels, as an empty element.
+    g.Zarf = GidenZarf { QString(), m, t };
+    GidenFatura f;
+    f.FaturaETTN = u"3F2504E0-4F89-11D3-9A0C-0305E82C0002"_s;
+    f.VergiKuru = f.FiyatlandirmaKuru = Kur { u"USD"_s, u"USD"_s, when, 30.5, u"TRY"_s };
+    f.FaturaDonemi = Donem { when, when.addDays(30), 30, 1, u"Haziran"_s };
+    f.OdemeKosulu = OdemeKosulu { u"30 gün"_s, 1.5, 0, 100, when.addDays(30) };
+    f.OdemeSekilleri = QList<FaturaOdemeSekli> { { u"42"_s, {}, when, {}, u"TR00"_s, {}, {}, {} } };
+    FaturaDokumanlari doc;
+    doc.BelgeTipi = u"XSLT"_s;
+    doc.GecerlilikDonemi = Donem { when, when, 0, 0, {} };
+    doc.Yayinlayan = m;
+    f.Dokumanlar = QList<FaturaDokumanlari> { doc };
+    f.Genisletmeler = QList<Genisletme> { { u"ANAHTAR"_s, u"deger"_s } };
+    f.Notlar = QStringList { u"not"_s };
+    f.OdenecekTutar_ParaBirimi = u"USD"_s;
+    f.Satici = m;
+    f.Alici = t;
+    GidenFaturaKalemi k;
+    k.KalemID = 1;
+    k.Not_ = u"satır notu"_s;
+    k.Genisletmeler = QList<Genisletme> { { u"K"_s, u"V"_s } };
+    k.Tutar_ParaBirimi = u"USD"_s;
+    k.AltKalemler = QList<AltKalem> { { 2, u"NIU"_s, u"1.1"_s, u"Alt"_s, 5, 10 } };
+    IskontoArttirim discount;
+    discount.Tutar = 1;
+    discount.SiraNumarasi = 1;
+    k.IskontoArtirimlar = QList<IskontoArttirim> { discount };
+    Tevkifat w;
+    w.ToplamVergiTutari = 9;
+    w.VergiAraToplamlari = QList<Vergi> { Vergi() };
+    k.Tevkifatlar = QList<Tevkifat> { w };
+    g.Faturalar = QList<GidenFaturaComplex> { { f, QList<GidenFaturaKalemi> { k } } };
+    CevapGirdi answer;
+    answer.Satici = t;
+    answer.Cevap = u"KABUL"_s;
+    g.Cevaplar = QList<CevapGirdi> { answer };
+    const int before = count();
+    const ZarfGonderCikti result = service->ZarfGonder(g);
+    QVERIFY(result.basarili());
+    QCOMPARE(result.SistemTarafindanVerilenFaturaNumaralari.size(), 1);
+    QCOMPARE(result.SistemTarafindanVerilenFaturaNumaralari.first().FaturaETTN, f.FaturaETTN);
+    const EdokSisServer::Call s = since(before).first();
+    checkContract({ s });
+    QVERIFY(s.has(u"Zarf/ZarfETTN"_s));
+    QCOMPARE(s.value(u"Zarf/ZarfETTN"_s), QString());
+    QCOMPARE(s.value(u"Zarf/Gonderen/TarafKimlikleri/TarafKimlikleri/KimlikTipi"_s), u"MERSISNO"_s);
+    const QString inv = u"Faturalar/GidenFaturaComplex/Fatura/"_s;
+    QCOMPARE(s.value(inv + u"FaturaDonemi/SureBirimi"_s), u"1"_s);
+    QCOMPARE(s.value(inv + u"Dokumanlar/FaturaDokumanlari/Yayinlayan/KimlikNO"_s), u"1234567890"_s);
+    // Fields that were never set take the schema's least value, never nothing.
+    QCOMPARE(s.value(inv + u"IadeEdilenFaturaOlusturmaZamani"_s), u"0001-01-01T00:00:00"_s);
+    const QString line = u"Faturalar/GidenFaturaComplex/Kalemler/GidenFaturaKalemi/"_s;
+    QCOMPARE(s.value(line + u"Not"_s), u"satır notu"_s);
+    QCOMPARE(s.value(line + u"Tevkifatlar/Tevkifat/ToplamVergiTutari"_s), u"9"_s);
+    QCOMPARE(s.value(u"Cevaplar/CevapGirdi/Cevap"_s), u"KABUL"_s);
 }
 
 void TestEfEdokSis::send()
