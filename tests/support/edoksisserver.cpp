@@ -162,6 +162,41 @@ namespace {
                     + QStringList { u"Satici:Taraf?"_s, u"Alici:Mukellef?"_s, u"FaturaNo:string?"_s,
                         u"FaturaDuzenlemeTarihi:dateTime"_s, u"Cevap:string?"_s,
                         u"Aciklama:string?"_s }));
+            const QStringList adres { u"BinaNo:string?"_s, u"BinaAdi:string?"_s, u"Sokak:string?"_s,
+                u"Ilce:string?"_s, u"Sehir:string?"_s, u"Ulke:string?"_s, u"PostaKodu:string?"_s,
+                u"SabitTanimlamaNo:string?"_s, u"IcKapiNo:string?"_s, u"Mahalle:string?"_s,
+                u"BlokAdi:string?"_s, u"Kasaba:string?"_s };
+            h.insert(u"Adres"_s, fields(adres));
+            h.insert(u"Iletisim"_s,
+                fields({ u"Telefon:string?"_s, u"FaksNo:string?"_s, u"EPosta:string?"_s }));
+            h.insert(u"TeslimatKosulu"_s,
+                fields({ u"KosulID:string?"_s, u"Kosullar:string?"_s, u"Tutar:decimal"_s }));
+            h.insert(u"Irsaliye"_s,
+                fields({ u"ID:string?"_s, u"GonderimTarihi:dateTime"_s, u"Aciklama:string?"_s,
+                    u"GonderiTarafi:Mukellef?"_s, u"GonderiTarafiAdresi:Adres?"_s,
+                    u"Iletisim:Iletisim?"_s, u"TeslimAlisDonemi:Donem?"_s }));
+            h.insert(u"SevkiyatGonderi"_s,
+                fields({ u"ID:string?"_s, u"Kodu:string?"_s, u"Aciklamalari:string?"_s,
+                    u"BrutAgirlik:decimal"_s, u"NetAgirlik:decimal"_s, u"BrutHacim:decimal"_s,
+                    u"NetHacim:decimal"_s, u"Miktar:decimal"_s, u"ToplamTasimaUnitesi:decimal"_s,
+                    u"SigortaTutari:decimal"_s, u"GumrukTutari:decimal"_s,
+                    u"NavlunTutari:decimal"_s, u"GTIPDegeri:decimal"_s, u"FOBDegeri:decimal"_s,
+                    u"OzelTalimatlar:string?"_s, u"UniteBilgisi:string?"_s, u"IadeAdresi:Adres?"_s,
+                    u"IlkUlasimLimani:Adres?"_s, u"SonCikisLimani:Adres?"_s,
+                    u"BrutAgirlikBirimi:string?"_s, u"NetAgirlikBirimi:string?"_s,
+                    u"BrutHacimBirimi:string?"_s, u"NetHacimBirimi:string?"_s }));
+            h.insert(u"Sevkiyat"_s,
+                fields({ u"SevkiyatID:string?"_s, u"Miktar:decimal"_s, u"TeslimTarihi:dateTime"_s,
+                    u"SonTeslimTarihi:dateTime"_s, u"TakipNumarasi:string?"_s,
+                    u"DigerTeslimatAdresi:Adres?"_s, u"TahminiTeslimDonemi:Donem?"_s,
+                    u"TasiyiciTaraf:Mukellef?"_s, u"TeslimatAdresi:Adres?"_s,
+                    u"AliciTaraf:Mukellef?"_s, u"Irsaliye:Irsaliye?"_s,
+                    u"Gonderi:SevkiyatGonderi?"_s, u"TeslimatKosullari:TeslimatKosulu*"_s }));
+            h.insert(u"FaturaUBLTR12"_s,
+                fields({ u"FaturaTipiOzel:string?"_s, u"VergiTarafi:Mukellef?"_s,
+                    u"HizmetVerenTaraf:Mukellef?"_s, u"HizmetAlanTaraf:Mukellef?"_s,
+                    u"Tevkifatlar:Tevkifat*"_s, u"Sevkiyatlar:Sevkiyat*"_s,
+                    u"IskontoArtirimlar:IskontoArttirim*"_s, u"ToplamIskonto:decimal"_s }));
             h.insert(u"GidenZarf"_s,
                 fields({ u"ZarfETTN:guid"_s, u"Gonderen:Mukellef?"_s, u"Alici:Taraf?"_s }));
             h.insert(u"GidenFaturaComplex"_s,

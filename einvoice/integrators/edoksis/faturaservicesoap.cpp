@@ -183,6 +183,126 @@ namespace {
         }
     }
 
+    void writeAdres(SoapElement &parent, const QString &name, const std::optional<Adres> &a)
+    {
+        if (!a)
+            return;
+        SoapElement &e = parent.add(name);
+        const QList<QPair<QString, const OptText *>> fields { { u"BinaNo"_s, &a->BinaNo },
+            { u"BinaAdi"_s, &a->BinaAdi }, { u"Sokak"_s, &a->Sokak }, { u"Ilce"_s, &a->Ilce },
+            { u"Sehir"_s, &a->Sehir }, { u"Ulke"_s, &a->Ulke }, { u"PostaKodu"_s, &a->PostaKodu },
+            { u"SabitTanimlamaNo"_s, &a->SabitTanimlamaNo }, { u"IcKapiNo"_s, &a->IcKapiNo },
+            { u"Mahalle"_s, &a->Mahalle }, { u"BlokAdi"_s, &a->BlokAdi },
+            { u"Kasaba"_s, &a->Kasaba } };
+        for (const auto &[field, value] : fields)
+            opt(e, field, *value);
+    }
+
+    void writeIskontolar(SoapElement &parent, const std::optional<QList<IskontoArttirim>> &list)
+    {
+        if (!list)
+            return;
+        SoapElement &e = parent.add(u"IskontoArtirimlar"_s);
+        for (const IskontoArttirim &i : *list) {
+            SoapElement &item = writeRevizyon(e, u"IskontoArttirim"_s, i);
+            dec(item, u"SiraNumarasi"_s, i.SiraNumarasi);
+            dec(item, u"IskontoAdedi"_s, i.IskontoAdedi);
+        }
+    }
+
+    void writeTevkifatlar(SoapElement &parent, const std::optional<QList<Tevkifat>> &list)
+    {
+        if (!list)
+            return;
+        SoapElement &e = parent.add(u"Tevkifatlar"_s);
+        for (const Tevkifat &t : *list)
+            writeVergiToplami(e, u"Tevkifat"_s, t);
+    }
+
+    void writeSevkiyat(SoapElement &parent, const Sevkiyat &v)
+    {
+        SoapElement &e = parent.add(u"Sevkiyat"_s);
+        opt(e, u"SevkiyatID"_s, v.SevkiyatID);
+        dec(e, u"Miktar"_s, v.Miktar);
+        dateTime(e, u"TeslimTarihi"_s, v.TeslimTarihi);
+        dateTime(e, u"SonTeslimTarihi"_s, v.SonTeslimTarihi);
+        opt(e, u"TakipNumarasi"_s, v.TakipNumarasi);
+        writeAdres(e, u"DigerTeslimatAdresi"_s, v.DigerTeslimatAdresi);
+        writeDonem(e, u"TahminiTeslimDonemi"_s, v.TahminiTeslimDonemi);
+        writeMukellef(e, u"TasiyiciTaraf"_s, v.TasiyiciTaraf);
+        writeAdres(e, u"TeslimatAdresi"_s, v.TeslimatAdresi);
+        writeMukellef(e, u"AliciTaraf"_s, v.AliciTaraf);
+        if (v.Irsaliye) {
+            const Irsaliye &i = *v.Irsaliye;
+            SoapElement &r = e.add(u"Irsaliye"_s);
+            opt(r, u"ID"_s, i.ID);
+            dateTime(r, u"GonderimTarihi"_s, i.GonderimTarihi);
+            opt(r, u"Aciklama"_s, i.Aciklama);
+            writeMukellef(r, u"GonderiTarafi"_s, i.GonderiTarafi);
+            writeAdres(r, u"GonderiTarafiAdresi"_s, i.GonderiTarafiAdresi);
+            if (i.Iletisim) {
+                SoapElement &c = r.add(u"Iletisim"_s);
+                opt(c, u"Telefon"_s, i.Iletisim->Telefon);
+                opt(c, u"FaksNo"_s, i.Iletisim->FaksNo);
+                opt(c, u"EPosta"_s, i.Iletisim->EPosta);
+            }
+            writeDonem(r, u"TeslimAlisDonemi"_s, i.TeslimAlisDonemi);
+        }
+        if (v.Gonderi) {
+            const SevkiyatGonderi &g = *v.Gonderi;
+            SoapElement &c = e.add(u"Gonderi"_s);
+            opt(c, u"ID"_s, g.ID);
+            opt(c, u"Kodu"_s, g.Kodu);
+            opt(c, u"Aciklamalari"_s, g.Aciklamalari);
+            const QList<QPair<QString, double>> amounts { { u"BrutAgirlik"_s, g.BrutAgirlik },
+                { u"NetAgirlik"_s, g.NetAgirlik }, { u"BrutHacim"_s, g.BrutHacim },
+                { u"NetHacim"_s, g.NetHacim }, { u"Miktar"_s, g.Miktar },
+                { u"ToplamTasimaUnitesi"_s, g.ToplamTasimaUnitesi },
+                { u"SigortaTutari"_s, g.SigortaTutari }, { u"GumrukTutari"_s, g.GumrukTutari },
+                { u"NavlunTutari"_s, g.NavlunTutari }, { u"GTIPDegeri"_s, g.GTIPDegeri },
+                { u"FOBDegeri"_s, g.FOBDegeri } };
+            for (const auto &[field, value] : amounts)
+                dec(c, field, value);
+            opt(c, u"OzelTalimatlar"_s, g.OzelTalimatlar);
+            opt(c, u"UniteBilgisi"_s, g.UniteBilgisi);
+            writeAdres(c, u"IadeAdresi"_s, g.IadeAdresi);
+            writeAdres(c, u"IlkUlasimLimani"_s, g.IlkUlasimLimani);
+            writeAdres(c, u"SonCikisLimani"_s, g.SonCikisLimani);
+            opt(c, u"BrutAgirlikBirimi"_s, g.BrutAgirlikBirimi);
+            opt(c, u"NetAgirlikBirimi"_s, g.NetAgirlikBirimi);
+            opt(c, u"BrutHacimBirimi"_s, g.BrutHacimBirimi);
+            opt(c, u"NetHacimBirimi"_s, g.NetHacimBirimi);
+        }
+        if (v.TeslimatKosullari) {
+            SoapElement &list = e.add(u"TeslimatKosullari"_s);
+            for (const TeslimatKosulu &k : *v.TeslimatKosullari) {
+                SoapElement &item = list.add(u"TeslimatKosulu"_s);
+                opt(item, u"KosulID"_s, k.KosulID);
+                opt(item, u"Kosullar"_s, k.Kosullar);
+                dec(item, u"Tutar"_s, k.Tutar);
+            }
+        }
+    }
+
+    void writeUblTr12(SoapElement &parent, const std::optional<FaturaUBLTR12> &u)
+    {
+        if (!u)
+            return;
+        SoapElement &e = parent.add(u"UBLTR12YeniAlanlar"_s);
+        opt(e, u"FaturaTipiOzel"_s, u->FaturaTipiOzel);
+        writeMukellef(e, u"VergiTarafi"_s, u->VergiTarafi);
+        writeMukellef(e, u"HizmetVerenTaraf"_s, u->HizmetVerenTaraf);
+        writeMukellef(e, u"HizmetAlanTaraf"_s, u->HizmetAlanTaraf);
+        writeTevkifatlar(e, u->Tevkifatlar);
+        if (u->Sevkiyatlar) {
+            SoapElement &list = e.add(u"Sevkiyatlar"_s);
+            for (const Sevkiyat &v : *u->Sevkiyatlar)
+                writeSevkiyat(list, v);
+        }
+        writeIskontolar(e, u->IskontoArtirimlar);
+        dec(e, u"ToplamIskonto"_s, u->ToplamIskonto);
+    }
+
     void writeGidenFatura(SoapElement &parent, const GidenFatura &f)
     {
         SoapElement &e = parent.add(u"Fatura"_s);
@@ -260,6 +380,7 @@ namespace {
         opt(e, u"ToplamTutarVergiDahil_ParaBirimi"_s, f.ToplamTutarVergiDahil_ParaBirimi);
         opt(e, u"YuvarlamaTutari_ParaBirimi"_s, f.YuvarlamaTutari_ParaBirimi);
         opt(e, u"OdenecekTutar_ParaBirimi"_s, f.OdenecekTutar_ParaBirimi);
+        writeUblTr12(e, f.UBLTR12YeniAlanlar);
         writeMukellef(e, u"Satici"_s, f.Satici);
         writeTaraf(e, u"Alici"_s, f.Alici);
         opt(e, u"ERPReferansi"_s, f.ERPReferansi);
@@ -309,19 +430,8 @@ namespace {
                 dec(item, u"ToplamTutar"_s, a.ToplamTutar);
             }
         }
-        if (k.IskontoArtirimlar) {
-            SoapElement &list = e.add(u"IskontoArtirimlar"_s);
-            for (const IskontoArttirim &i : *k.IskontoArtirimlar) {
-                SoapElement &item = writeRevizyon(list, u"IskontoArttirim"_s, i);
-                dec(item, u"SiraNumarasi"_s, i.SiraNumarasi);
-                dec(item, u"IskontoAdedi"_s, i.IskontoAdedi);
-            }
-        }
-        if (k.Tevkifatlar) {
-            SoapElement &list = e.add(u"Tevkifatlar"_s);
-            for (const Tevkifat &t : *k.Tevkifatlar)
-                writeVergiToplami(list, u"Tevkifat"_s, t);
-        }
+        writeIskontolar(e, k.IskontoArtirimlar);
+        writeTevkifatlar(e, k.Tevkifatlar);
     }
 
     // Reading: a missing optional field reads as none, a missing list as an empty list.
@@ -497,6 +607,130 @@ namespace {
         return t;
     }
 
+    std::optional<Adres> readAdres(const SoapElement &parent, QStringView name)
+    {
+        const SoapElement *e = parent.child(name);
+        if (!e)
+            return std::nullopt;
+        Adres a;
+        const QList<QPair<QStringView, OptText *>> fields { { u"BinaNo", &a.BinaNo },
+            { u"BinaAdi", &a.BinaAdi }, { u"Sokak", &a.Sokak }, { u"Ilce", &a.Ilce },
+            { u"Sehir", &a.Sehir }, { u"Ulke", &a.Ulke }, { u"PostaKodu", &a.PostaKodu },
+            { u"SabitTanimlamaNo", &a.SabitTanimlamaNo }, { u"IcKapiNo", &a.IcKapiNo },
+            { u"Mahalle", &a.Mahalle }, { u"BlokAdi", &a.BlokAdi }, { u"Kasaba", &a.Kasaba } };
+        for (const auto &[field, value] : fields)
+            *value = optText(*e, field);
+        return a;
+    }
+
+    std::optional<QList<IskontoArttirim>> readIskontolar(const SoapElement &e)
+    {
+        if (!e.child(u"IskontoArtirimlar"))
+            return std::nullopt;
+        QList<IskontoArttirim> list;
+        for (const SoapElement *i : items(e, u"IskontoArtirimlar", u"IskontoArttirim")) {
+            IskontoArttirim d;
+            readRevizyon(*i, d);
+            d.SiraNumarasi = decimal(*i, u"SiraNumarasi");
+            d.IskontoAdedi = decimal(*i, u"IskontoAdedi");
+            list << d;
+        }
+        return list;
+    }
+
+    std::optional<QList<Tevkifat>> readTevkifatlar(const SoapElement &e)
+    {
+        if (!e.child(u"Tevkifatlar"))
+            return std::nullopt;
+        QList<Tevkifat> list;
+        for (const SoapElement *t : items(e, u"Tevkifatlar", u"Tevkifat"))
+            list << readVergiToplami(*t);
+        return list;
+    }
+
+    Sevkiyat readSevkiyat(const SoapElement &e)
+    {
+        Sevkiyat v;
+        v.SevkiyatID = optText(e, u"SevkiyatID");
+        v.Miktar = decimal(e, u"Miktar");
+        v.TeslimTarihi = readDateTime(e, u"TeslimTarihi");
+        v.SonTeslimTarihi = readDateTime(e, u"SonTeslimTarihi");
+        v.TakipNumarasi = optText(e, u"TakipNumarasi");
+        v.DigerTeslimatAdresi = readAdres(e, u"DigerTeslimatAdresi");
+        v.TahminiTeslimDonemi = readDonem(e, u"TahminiTeslimDonemi");
+        v.TasiyiciTaraf = readMukellef(e, u"TasiyiciTaraf");
+        v.TeslimatAdresi = readAdres(e, u"TeslimatAdresi");
+        v.AliciTaraf = readMukellef(e, u"AliciTaraf");
+        if (const SoapElement *r = e.child(u"Irsaliye")) {
+            Irsaliye i;
+            i.ID = optText(*r, u"ID");
+            i.GonderimTarihi = readDateTime(*r, u"GonderimTarihi");
+            i.Aciklama = optText(*r, u"Aciklama");
+            i.GonderiTarafi = readMukellef(*r, u"GonderiTarafi");
+            i.GonderiTarafiAdresi = readAdres(*r, u"GonderiTarafiAdresi");
+            if (const SoapElement *c = r->child(u"Iletisim"))
+                i.Iletisim = Iletisim { optText(*c, u"Telefon"), optText(*c, u"FaksNo"),
+                    optText(*c, u"EPosta") };
+            i.TeslimAlisDonemi = readDonem(*r, u"TeslimAlisDonemi");
+            v.Irsaliye = i;
+        }
+        if (const SoapElement *c = e.child(u"Gonderi")) {
+            SevkiyatGonderi g;
+            g.ID = optText(*c, u"ID");
+            g.Kodu = optText(*c, u"Kodu");
+            g.Aciklamalari = optText(*c, u"Aciklamalari");
+            const QList<QPair<QStringView, double *>> amounts { { u"BrutAgirlik", &g.BrutAgirlik },
+                { u"NetAgirlik", &g.NetAgirlik }, { u"BrutHacim", &g.BrutHacim },
+                { u"NetHacim", &g.NetHacim }, { u"Miktar", &g.Miktar },
+                { u"ToplamTasimaUnitesi", &g.ToplamTasimaUnitesi },
+                { u"SigortaTutari", &g.SigortaTutari }, { u"GumrukTutari", &g.GumrukTutari },
+                { u"NavlunTutari", &g.NavlunTutari }, { u"GTIPDegeri", &g.GTIPDegeri },
+                { u"FOBDegeri", &g.FOBDegeri } };
+            for (const auto &[field, value] : amounts)
+                *value = decimal(*c, field);
+            g.OzelTalimatlar = optText(*c, u"OzelTalimatlar");
+            g.UniteBilgisi = optText(*c, u"UniteBilgisi");
+            g.IadeAdresi = readAdres(*c, u"IadeAdresi");
+            g.IlkUlasimLimani = readAdres(*c, u"IlkUlasimLimani");
+            g.SonCikisLimani = readAdres(*c, u"SonCikisLimani");
+            g.BrutAgirlikBirimi = optText(*c, u"BrutAgirlikBirimi");
+            g.NetAgirlikBirimi = optText(*c, u"NetAgirlikBirimi");
+            g.BrutHacimBirimi = optText(*c, u"BrutHacimBirimi");
+            g.NetHacimBirimi = optText(*c, u"NetHacimBirimi");
+            v.Gonderi = g;
+        }
+        if (e.child(u"TeslimatKosullari")) {
+            QList<TeslimatKosulu> list;
+            for (const SoapElement *k : items(e, u"TeslimatKosullari", u"TeslimatKosulu"))
+                list << TeslimatKosulu { optText(*k, u"KosulID"), optText(*k, u"Kosullar"),
+                    decimal(*k, u"Tutar") };
+            v.TeslimatKosullari = list;
+        }
+        return v;
+    }
+
+    std::optional<FaturaUBLTR12> readUblTr12(const SoapElement &parent)
+    {
+        const SoapElement *e = parent.child(u"UBLTR12YeniAlanlar");
+        if (!e)
+            return std::nullopt;
+        FaturaUBLTR12 u;
+        u.FaturaTipiOzel = optText(*e, u"FaturaTipiOzel");
+        u.VergiTarafi = readMukellef(*e, u"VergiTarafi");
+        u.HizmetVerenTaraf = readMukellef(*e, u"HizmetVerenTaraf");
+        u.HizmetAlanTaraf = readMukellef(*e, u"HizmetAlanTaraf");
+        u.Tevkifatlar = readTevkifatlar(*e);
+        if (e->child(u"Sevkiyatlar")) {
+            QList<Sevkiyat> list;
+            for (const SoapElement *v : items(*e, u"Sevkiyatlar", u"Sevkiyat"))
+                list << readSevkiyat(*v);
+            u.Sevkiyatlar = list;
+        }
+        u.IskontoArtirimlar = readIskontolar(*e);
+        u.ToplamIskonto = decimal(*e, u"ToplamIskonto");
+        return u;
+    }
+
     GelenFatura readGelenFatura(const SoapElement &e)
     {
         GelenFatura f;
@@ -566,6 +800,7 @@ namespace {
         f.ToplamTutarVergiDahil_ParaBirimi = optText(e, u"ToplamTutarVergiDahil_ParaBirimi");
         f.YuvarlamaTutari_ParaBirimi = optText(e, u"YuvarlamaTutari_ParaBirimi");
         f.OdenecekTutar_ParaBirimi = optText(e, u"OdenecekTutar_ParaBirimi");
+        f.UBLTR12YeniAlanlar = readUblTr12(e);
         f.Alici = readMukellef(e, u"Alici");
         f.Satici = readTaraf(e, u"Satici");
         if (const SoapElement *c = e.child(u"Sertifika"))
@@ -613,23 +848,8 @@ namespace {
                     decimal(*a, u"ToplamTutar") };
             k.AltKalemler = list;
         }
-        if (e.child(u"IskontoArtirimlar")) {
-            QList<IskontoArttirim> list;
-            for (const SoapElement *i : items(e, u"IskontoArtirimlar", u"IskontoArttirim")) {
-                IskontoArttirim d;
-                readRevizyon(*i, d);
-                d.SiraNumarasi = decimal(*i, u"SiraNumarasi");
-                d.IskontoAdedi = decimal(*i, u"IskontoAdedi");
-                list << d;
-            }
-            k.IskontoArtirimlar = list;
-        }
-        if (e.child(u"Tevkifatlar")) {
-            QList<Tevkifat> list;
-            for (const SoapElement *t : items(e, u"Tevkifatlar", u"Tevkifat"))
-                list << readVergiToplami(*t);
-            k.Tevkifatlar = list;
-        }
+        k.IskontoArtirimlar = readIskontolar(e);
+        k.Tevkifatlar = readTevkifatlar(e);
         return k;
     }
 

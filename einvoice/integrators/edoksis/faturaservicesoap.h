@@ -155,6 +155,72 @@ struct SertifikaBilgisi
     OptText Ismi;
 };
 
+struct Adres
+{
+    OptText BinaNo, BinaAdi, Sokak, Ilce, Sehir, Ulke, PostaKodu, SabitTanimlamaNo, IcKapiNo,
+        Mahalle, BlokAdi, Kasaba;
+};
+
+struct Iletisim
+{
+    OptText Telefon, FaksNo, EPosta;
+};
+
+struct TeslimatKosulu
+{
+    OptText KosulID, Kosullar;
+    double Tutar = 0;
+};
+
+struct Irsaliye
+{
+    OptText ID;
+    QDateTime GonderimTarihi;
+    OptText Aciklama;
+    std::optional<Mukellef> GonderiTarafi;
+    std::optional<Adres> GonderiTarafiAdresi;
+    std::optional<vp::edoksis::Iletisim> Iletisim;
+    std::optional<Donem> TeslimAlisDonemi;
+};
+
+struct SevkiyatGonderi
+{
+    OptText ID, Kodu, Aciklamalari;
+    double BrutAgirlik = 0, NetAgirlik = 0, BrutHacim = 0, NetHacim = 0, Miktar = 0,
+           ToplamTasimaUnitesi = 0, SigortaTutari = 0, GumrukTutari = 0, NavlunTutari = 0,
+           GTIPDegeri = 0, FOBDegeri = 0;
+    OptText OzelTalimatlar, UniteBilgisi;
+    std::optional<Adres> IadeAdresi, IlkUlasimLimani, SonCikisLimani;
+    OptText BrutAgirlikBirimi, NetAgirlikBirimi, BrutHacimBirimi, NetHacimBirimi;
+};
+
+struct Sevkiyat
+{
+    OptText SevkiyatID;
+    double Miktar = 0;
+    QDateTime TeslimTarihi;
+    QDateTime SonTeslimTarihi;
+    OptText TakipNumarasi;
+    std::optional<Adres> DigerTeslimatAdresi;
+    std::optional<Donem> TahminiTeslimDonemi;
+    std::optional<Mukellef> TasiyiciTaraf;
+    std::optional<Adres> TeslimatAdresi;
+    std::optional<Mukellef> AliciTaraf;
+    std::optional<vp::edoksis::Irsaliye> Irsaliye;
+    std::optional<SevkiyatGonderi> Gonderi;
+    std::optional<QList<TeslimatKosulu>> TeslimatKosullari;
+};
+
+struct FaturaUBLTR12
+{
+    OptText FaturaTipiOzel;
+    std::optional<Mukellef> VergiTarafi, HizmetVerenTaraf, HizmetAlanTaraf;
+    std::optional<QList<Tevkifat>> Tevkifatlar;
+    std::optional<QList<Sevkiyat>> Sevkiyatlar;
+    std::optional<QList<IskontoArttirim>> IskontoArtirimlar;
+    double ToplamIskonto = 0;
+};
+
 struct Kur
 {
     OptText ParaBirimiKodu, ParaBirimiKoduDonusmus;
@@ -175,9 +241,7 @@ struct FaturaDokumanlari
     std::optional<Mukellef> Yayinlayan;
 };
 
-/// The fields that outgoing and incoming invoices share. The UBL-TR 1.2 block
-/// (`UBLTR12YeniAlanlar`, with its shipments, addresses and dispatch notes) is neither written
-/// nor read: nothing of the program fills or reads it.
+/// The fields that outgoing and incoming invoices share.
 struct Fatura
 {
     OptText Senaryo, FaturaNo;
@@ -204,6 +268,7 @@ struct Fatura
     std::optional<QStringList> Notlar;
     OptText ToplamVergiTutari_ParaBirimi, ToplamTutar_ParaBirimi, VergiMatrahi_ParaBirimi,
         ToplamTutarVergiDahil_ParaBirimi, YuvarlamaTutari_ParaBirimi, OdenecekTutar_ParaBirimi;
+    std::optional<FaturaUBLTR12> UBLTR12YeniAlanlar;
 };
 
 struct GidenFatura : Fatura

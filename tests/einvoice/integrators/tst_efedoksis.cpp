@@ -196,6 +196,25 @@ void TestEfEdokSis::everyRecordInItsPlace()
     f.Genisletmeler = QList<Genisletme> { { u"ANAHTAR"_s, u"deger"_s } };
     f.Notlar = QStringList { u"not"_s };
     f.OdenecekTutar_ParaBirimi = u"USD"_s;
+    FaturaUBLTR12 extra;
+    extra.FaturaTipiOzel = u"OZEL"_s;
+    extra.HizmetAlanTaraf = m;
+    Sevkiyat shipment;
+    shipment.SevkiyatID = u"S1"_s;
+    shipment.TeslimatAdresi
+        = Adres { {}, {}, u"Sahil Cad."_s, {}, u"İzmir"_s, {}, {}, {}, {}, {}, {}, {} };
+    Irsaliye note;
+    note.ID = u"IRS-55"_s;
+    note.Iletisim = Iletisim { u"0232"_s, {}, {} };
+    shipment.Irsaliye = note;
+    SevkiyatGonderi parcel;
+    parcel.BrutAgirlik = 12.5;
+    parcel.SonCikisLimani = Adres();
+    shipment.Gonderi = parcel;
+    shipment.TeslimatKosullari = QList<TeslimatKosulu> { { u"FOB"_s, {}, 3 } };
+    extra.Sevkiyatlar = QList<Sevkiyat> { shipment };
+    extra.ToplamIskonto = 4;
+    f.UBLTR12YeniAlanlar = extra;
     f.Satici = m;
     f.Alici = t;
     GidenFaturaKalemi k;
@@ -236,6 +255,10 @@ void TestEfEdokSis::everyRecordInItsPlace()
     QCOMPARE(s.value(line + u"Not"_s), u"satır notu"_s);
     QCOMPARE(s.value(line + u"Tevkifatlar/Tevkifat/ToplamVergiTutari"_s), u"9"_s);
     QCOMPARE(s.value(u"Cevaplar/CevapGirdi/Cevap"_s), u"KABUL"_s);
+    const QString ubl = inv + u"UBLTR12YeniAlanlar/"_s;
+    QCOMPARE(s.value(ubl + u"Sevkiyatlar/Sevkiyat/Irsaliye/Iletisim/Telefon"_s), u"0232"_s);
+    QCOMPARE(s.value(ubl + u"Sevkiyatlar/Sevkiyat/Gonderi/BrutAgirlik"_s), u"12.5"_s);
+    QCOMPARE(s.value(ubl + u"ToplamIskonto"_s), u"4"_s);
 }
 
 void TestEfEdokSis::send()
