@@ -717,6 +717,11 @@ HttpReply EdokSisServer::reply(const Call &call, Mode mode, const QString &text)
                 t(u"DovizKuru"_s, QString::number(in.rate->first, 'f', 6));
                 w.writeEndElement();
             }
+            w.writeStartElement(m_ns, u"VergiToplamlari"_s);
+            w.writeStartElement(m_ns, u"VergiToplami"_s);
+            t(u"ToplamVergiTutari"_s, number(in.vat));
+            w.writeEndElement();
+            w.writeEndElement();
             t(u"ToplamVergiTutari"_s, number(in.vat));
             t(u"ToplamTutar"_s, number(in.total));
             t(u"VergiMatrahi"_s, number(in.withVat - in.vat));
@@ -741,6 +746,10 @@ HttpReply EdokSisServer::reply(const Call &call, Mode mode, const QString &text)
             }
             party(u"Alici"_s, in.buyer, false);
             party(u"Satici"_s, in.seller, true);
+            w.writeStartElement(m_ns, u"Sertifika"_s);
+            t(u"GecerlilikTarihi"_s, dateTimeText(in.issued.addYears(1)));
+            t(u"Numarasi"_s, u"MS-"_s + in.seller.kimlikNo);
+            w.writeEndElement();
             t(u"IadeEdilecek"_s, u"false"_s);
             w.writeEndElement();
             w.writeStartElement(m_ns, u"Kalemler"_s);

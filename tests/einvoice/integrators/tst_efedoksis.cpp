@@ -693,6 +693,18 @@ void TestEfEdokSis::fetchAndMark()
     QCOMPARE(F.GenelToplam, 326.0);
     QCOMPARE(F.NetToplam, 280.0);
     QCOMPARE(F.Indirim, 20.0);
+    // The contract reads the records that the adapter leaves unused, too.
+    vp::edoksis::GelenFaturaListelemeGirdi girdi;
+    girdi.Kimlik = vp::edoksis::Kimlik { {}, kUser, kPassword };
+    const vp::edoksis::GelenFaturaListelemeCikti listed
+        = a.GetEFaturaService()->GelenFaturaListeleme(girdi);
+    QCOMPARE(listed.Faturalar.size(), 1);
+    const vp::edoksis::GelenFatura &record = *listed.Faturalar.first().Fatura;
+    QCOMPARE(record.VergiToplamlari->first().ToplamVergiTutari, 46.0);
+    QCOMPARE(record.Sertifika->Numarasi, u"MS-5550001112"_s);
+    QCOMPARE(record.Satici->Etiket, u"urn:mail:defaultgb@5550001112.example"_s);
+    QCOMPARE(listed.Faturalar.first().Kalemler.first().Vergiler->size(), 2);
+    QCOMPARE(listed.Faturalar.first().Durum, u"YENI"_s);
 
     const int marked = count();
     auto taken = a.FaturaAlindi(F);
