@@ -1,5 +1,6 @@
 #include "einvoice/integrators/integratorframe.h"
 
+#include "einvoice/integrators/edoksis/tefaturaedoksis.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
@@ -25,6 +26,8 @@ void registerIntegratorAdapters()
             u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
         RegisterIntegratorClass(
             u"TEFaturaUyumSoft"_s, [] { return std::make_unique<TEFaturaUyumSoft>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaEdokSis"_s, [] { return std::make_unique<TEFaturaEdokSis>(); });
     });
 }
 
