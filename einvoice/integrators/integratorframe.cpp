@@ -1,5 +1,6 @@
 #include "einvoice/integrators/integratorframe.h"
 
+#include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -22,6 +23,8 @@ void registerIntegratorAdapters()
             u"TEFaturaEntegrasyon"_s, [] { return std::make_unique<TEFaturaEntegrasyon>(); });
         RegisterIntegratorClass(
             u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaCyberSoft"_s, [] { return std::make_unique<TEFaturaCyberSoft>(); });
     });
 }
 
