@@ -146,6 +146,14 @@ TEFaturaCyberSoft::~TEFaturaCyberSoft() = default;
 
 QString TEFaturaCyberSoft::EntegratorAdi() const { return u"eFinans"_s; }
 
+QStringList TEFaturaCyberSoft::SecretElements() const
+{
+    QStringList names = vp::efDefaultSecretElements();
+    names.removeAll(u"token"_s);
+    names.removeAll(u"Token"_s);
+    return names;
+}
+
 std::unique_ptr<ConnectorService> TEFaturaCyberSoft::GetEFaturaService(const QString &Adres)
 {
     const QString address = vp::efServiceAddress(*this, Adres, vp::EfEmptyAddress::BuiltIn,
@@ -492,6 +500,8 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaCyberSoft::GidenFaturaDurum(TEFFatu
     auto result = TEFaturaEntegratorBase::GidenFaturaDurum(F);
     if (!result)
         return nullptr;
+    // The log row names the invoice also when no status came.
+    result->UUID = F.UUID();
     try {
         QueryOutgoingStatus(F, *result);
     } catch (const std::exception &e) {
@@ -511,6 +521,7 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaCyberSoft::GidenArsivDurum(TEFFatur
         return nullptr;
     TEFBelgeDurumResult &r = *result;
     r.Durum = F.Durum;
+    r.UUID = F.UUID();
     QString state;
     try {
         auto service = GetEArsivService(ArsivWsdlAdres);
@@ -558,6 +569,7 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaCyberSoft::GelenFaturaDurum(TEFFatu
     if (!result)
         return nullptr;
     TEFBelgeDurumResult &r = *result;
+    r.UUID = F.UUID();
     QString state;
     try {
         auto service = GetEFaturaService(WsdlAdres);

@@ -121,6 +121,11 @@ public:
     static QString FaturaSorgulaInput(const TEFFatura &F);
     static QString FaturaIptalEtInput(const TEFFatura &F);
 
+protected:
+    /// The services issue no session tokens: the copies show the token's user name and hide its
+    /// password.
+    QStringList SecretElements() const override;
+
 private:
     void SendEFatura(const QString &vkn, const QString &belgeNo, const QString &subeKodu,
         const vp::EfXmlDocument &xml, const QString &belgeTuru, TEFBelgeResult &result);
