@@ -692,28 +692,33 @@ std::unique_ptr<TEFFatura> TEFaturaCyberSoft::FaturaXmlOku(const QString &AXml)
     return vp::ReadSimpleInvoiceXml(AXml);
 }
 
+TEFKayitliKullaniciListesi TEFaturaCyberSoft::KayitliKullaniciListesi(const QDateTime &KayitTarihi)
+{
+    auto service = GetEFaturaService(WsdlAdres);
+    const QList<eFaturaKullanici> users
+        = service->eFaturaKayitliKullaniciListele(KayitTarihi.toString(u"ddMMyyyy"_s));
+    TEFKayitliKullaniciListesi list;
+    for (const eFaturaKullanici &u : users) {
+        TEFKayitliKullanici k;
+        k.Etiket = value(u.etiket);
+        k.KamuKurulusu = u.kamuKurulusu;
+        if (const QDate date = leadingDate(value(u.kayitZamani)); date.isValid())
+            k.KayitZamani = QDateTime(date, QTime(0, 0));
+        k.Unvani = value(u.unvan);
+        k.VergiTcKimlikNo = value(u.vergiTcKimlikNo);
+        list.append(k);
+    }
+    return list;
+}
+
 void TEFaturaCyberSoft::KayitliKullanicilar(
     TEFKayitliKullaniciListesi &AListe, const QDateTime &KayitTarihi)
 {
     ShowProgress(u"Kullanıcı listesi talep ediliyor..."_s);
     try {
-        auto service = GetEFaturaService(WsdlAdres);
-        const QList<eFaturaKullanici> users
-            = service->eFaturaKayitliKullaniciListele(KayitTarihi.toString(u"ddMMyyyy"_s));
-        TEFKayitliKullaniciListesi list;
-        for (const eFaturaKullanici &u : users) {
-            TEFKayitliKullanici k;
-            k.Etiket = value(u.etiket);
-            k.KamuKurulusu = u.kamuKurulusu;
-            if (const QDate date = leadingDate(value(u.kayitZamani)); date.isValid())
-                k.KayitZamani = QDateTime(date, QTime(0, 0));
-            k.Unvani = value(u.unvan);
-            k.VergiTcKimlikNo = value(u.vergiTcKimlikNo);
-            list.append(k);
-        }
         // The list changes only once the whole answer was read.
-        AListe = list;
-        ShowProgress(u"Toplam %1 adet kullanıcı bulundu"_s.arg(list.size()));
+        AListe = KayitliKullaniciListesi(KayitTarihi);
+        ShowProgress(u"Toplam %1 adet kullanıcı bulundu"_s.arg(AListe.size()));
     } catch (const std::exception &e) {
         ShowProgress(vp::efCallErrorText(e));
     }

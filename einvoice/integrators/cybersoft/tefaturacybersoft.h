@@ -108,6 +108,8 @@ public:
     /// Shows what the call met as a progress line; raises nothing.
     void KayitliKullanicilar(
         TEFKayitliKullaniciListesi &AListe, const QDateTime &KayitTarihi) override;
+    /// The registered users since the date, in the service's order; raises what the call met.
+    TEFKayitliKullaniciListesi KayitliKullaniciListesi(const QDateTime &KayitTarihi);
     /// Raises what the call met: a failed question is never a "no".
     bool KayitliKullaniciMi(const QString &VKN) override;
     QString EntegratorAdi() const override;
