@@ -3,6 +3,7 @@
 // security token, the documents' digests, the JSON inputs): the connector envelope's rewrite,
 // every operation of the adapter, the masked copies, the statuses mapped, and every kind of
 // failure reaching the invoice as its error text, a progress line and a log row.
+#include "core/tabledefs.h"
 #include "efsamples.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
@@ -11,6 +12,7 @@
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
 #include "einvoice/xml/envelope.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/cybersoftserver.h"
@@ -147,6 +149,8 @@ private slots:
     void fetchQuery();
     void registeredUsers();
     void registeredByName();
+    void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
+    void fromTheControllerSettings();
 
 private:
     void configure(Adapter &a) const;
@@ -982,6 +986,67 @@ void TestEfCyberSoft::registeredByName()
     QCOMPARE(adapter->EntegratorAdi(), u"eFinans"_s);
     QVERIFY(adapter->TestGidenWsdl().contains(u":8043/efatura/ws/connectorService?wsdl"_s));
     QVERIFY(adapter->TestGelenWsdl().contains(u":8443/efatura/ws/connectorService?wsdl"_s));
+}
+
+// The engine chooses the adapter by the integrator's name and feeds it its settings: the ERP
+// code and document version reach the request, and the rewrite's settings are written with their
+// defaults on first use.
+void TestEfCyberSoft::fromTheControllerSettings()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    const vp::sql::DriverSettings s = db->settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
+        nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    const QString section = TEFaturaEntegrator::section();
+    ctl->SetConfigValue(section, u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl->SetConfigValue(section, u"Entegrator Firmasi"_s, u"CyberSoft"_s);
+    ctl->SetConfigValue(section, u"Entegrator Wsdl Adresi"_s, m_server->connectorWsdlUrl());
+    ctl->SetConfigValue(section, u"Kullanici Adi"_s, kUser);
+    ctl->SetConfigValue(section, u"Parola"_s, kPassword);
+    QVERIFY(ctl->SetupIntegrator(true));
+    auto *a = dynamic_cast<TEFaturaCyberSoft *>(ctl->Entegrator());
+    QVERIFY(a);
+    QVERIFY(a->XMLveUBL_TRCiftDestek);
+    a->ReceiveTimeout = 60000;
+    auto f = outgoing(u"temel-satis-tl"_s);
+    const int before = int(m_server->calls().size());
+    auto result = a->FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    const auto calls = callsSince(before);
+    checkValid(calls);
+    QCOMPARE(calls[0].value(u"parametreler/erpKodu"_s), u"CRV30002"_s);
+    QCOMPARE(calls[0].value(u"parametreler/belgeVersiyon"_s), u"1.2"_s);
+    QCOMPARE(ctl->GetConfigValue(section, TEFaturaCyberSoft::addNamespaceKey()), u"ser"_s);
+    QCOMPARE(ctl->GetConfigValue(section, TEFaturaCyberSoft::findStringKey()),
+        TEFaturaCyberSoft::findStringDefault());
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ?"_s,
+                  { f->UUID(), u"Yüklendi"_s })
+                 .toInt(),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestEfCyberSoft)
