@@ -1,5 +1,6 @@
 #include "einvoice/integrators/integratorframe.h"
 
+#include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
 #include "einvoice/integrators/edoksis/tefaturaedoksis.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
@@ -28,6 +29,8 @@ void registerIntegratorAdapters()
             u"TEFaturaUyumSoft"_s, [] { return std::make_unique<TEFaturaUyumSoft>(); });
         RegisterIntegratorClass(
             u"TEFaturaEdokSis"_s, [] { return std::make_unique<TEFaturaEdokSis>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaCyberSoft"_s, [] { return std::make_unique<TEFaturaCyberSoft>(); });
     });
 }
 

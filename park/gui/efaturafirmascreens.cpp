@@ -1,8 +1,11 @@
 #include "park/gui/efaturafirmascreens.h"
 
+#include "core/actionlog.h"
 #include "core/gui/filedialogs.h"
 #include "core/setupdatabase.h"
 #include "core/tfsdm.h"
+#include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
 #include "forms/gui/formopener.h"
 #include "remote/nemraservissoap.h"
 
@@ -61,6 +64,16 @@ QList<vp::park::EFaturaFirmaRecord> firmaRecords(const QList<vp::remote::EFatura
     return out;
 }
 
+QList<vp::park::EFaturaFirmaRecord> firmaRecords(const TEFKayitliKullaniciListesi &users)
+{
+    QList<vp::park::EFaturaFirmaRecord> out;
+    out.reserve(users.size());
+    for (const TEFKayitliKullanici &u : users)
+        out << vp::park::EFaturaFirmaRecord { u.VergiTcKimlikNo, u.Etiket, u.Unvani,
+            u.KamuKurulusu ? u"kamu"_s : u"ozel"_s, u.KayitZamani.date() };
+    return out;
+}
+
 TFEFaturaFirma::TFEFaturaFirma(TFSDM &module, vp::TranslationEngine *dictionary, QWidget *parent)
     : TFStdDev(module, dictionary, parent)
 {
@@ -89,10 +102,8 @@ TFEFaturaFirma::TFEFaturaFirma(TFSDM &module, vp::TranslationEngine *dictionary,
     MTumu = add(u"MTumu"_s, u"NEMRA Sunucudan Güncelle"_s, [this] { FirmalarTumunuIndir(); });
     MTarihli = add(u"MTarihli"_s, u"Nemra Sunucudan Güncelle Tarihli"_s,
         [this] { FirmalarYenileriIndir(sdm().ProgramDate().addDays(-15)); });
-    // The refresh through the integrator comes with the integrator's adapter.
-    MTest = add(u"MTest"_s, u"Test"_s, [] {});
+    MTest = add(u"MTest"_s, u"Test"_s, [this] { EntegratordenGuncelle(); });
     MTest->setVisible(false);
-    MTest->setEnabled(false);
     layout()->setMenuBar(menu);
 }
 
@@ -145,6 +156,39 @@ void TFEFaturaFirma::indir(const std::optional<QDate> &from)
     }
     vp::park::replaceFirmalar(sdm().DBSetup, firmaRecords(users), from,
         [progress](const QString &text) { progress->DurumYaz(text); });
+}
+
+void TFEFaturaFirma::EntegratordenGuncelle()
+{
+    if (!sdm().AskOperationPassword(u"Firma Nemra"_s, QString()))
+        return;
+    const QString section = u"EFaturaEnt"_s;
+    TEFaturaCyberSoft adapter;
+    adapter.OnReadSetting = [this, section](const QString &key, const QString &defaultValue) {
+        return sdm().ReadConfigValue(section, key, defaultValue);
+    };
+    adapter.ShowProgressDialog = false;
+    adapter.WsdlAdres
+        = sdm().ReadConfigValue(section, u"Kayitli Kullanici Wsdl Adresi"_s, QString()).trimmed();
+    adapter.UserName
+        = sdm().ReadConfigValue(section, u"Kayitli Kullanici VKN"_s, QString()).trimmed();
+    if (adapter.UserName.isEmpty()) {
+        sdm().ShowMessageForm(u"Entegratörün kayıtlı kullanıcı listesi için hesap tanımlı değil "
+                              "(EFaturaEnt / Kayitli Kullanici VKN)."_s);
+        return;
+    }
+    adapter.Password
+        = vp::efUnprotect(sdm().ReadConfigValue(section, u"Kayitli Kullanici Parola"_s, QString()));
+    sdm().ShowWaitForm(u"EFatura Sunucuya Bağlanılıyor"_s);
+    const auto hide = qScopeGuard([this] { sdm().HideWaitForm(); });
+    const ReopenAfter reopen(*this);
+    // A list that could not be read leaves the table as it was.
+    const TEFKayitliKullaniciListesi users
+        = adapter.KayitliKullaniciListesi(QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+    WriteActionLog(u"Aktarim"_s, u"Kayit Sayisi Okundu :%1"_s.arg(users.size()));
+    sdm().SetWaitFormText(u"EFatura Firmaları Güncelleniyor(Bağlı)"_s);
+    vp::park::replaceFirmalar(sdm().DBSetup, firmaRecords(users), std::nullopt,
+        [this](const QString &text) { sdm().SetWaitFormText(text); });
 }
 
 namespace vp::gui {

@@ -2,6 +2,7 @@
 // progress form they share.
 #pragma once
 
+#include "einvoice/model/tefaturaentegratorbase.h"
 #include "forms/gui/tfstddev.h"
 #include "park/efaturafirma.h"
 
@@ -43,12 +44,17 @@ public:
     void FirmalarTumunuIndir();
     /// "Nemra Sunucudan Güncelle Tarihli": the users registered since that day.
     void FirmalarYenileriIndir(const QDate &from);
+    /// "Test": every user registered with the integrator since 01.01.1990, through its adapter
+    /// with the account of the settings "EFaturaEnt"/"Kayitli Kullanici VKN" and "Kayitli
+    /// Kullanici Parola" (sealed) at "Kayitli Kullanici Wsdl Adresi" (empty: the integrator's
+    /// production service).
+    void EntegratordenGuncelle();
 
     QMenuBar *menu = nullptr;
     QAction *MXml = nullptr;
     QAction *MTumu = nullptr;
     QAction *MTarihli = nullptr;
-    /// "Test": the refresh from the integrator, disabled until its adapter is there.
+    /// "Test" (hidden): the refresh from the integrator.
     QAction *MTest = nullptr;
     /// The progress form of the last refresh.
     TFXMLFirmaAktar *progressForm() const { return m_progress; }
@@ -62,6 +68,8 @@ private:
 
 /// The web service's users as rows of EFATURA_FIRMA: the registration time cut to its day.
 QList<vp::park::EFaturaFirmaRecord> firmaRecords(const QList<vp::remote::EFaturaFirmalar> &users);
+/// The integrator's users as rows of EFATURA_FIRMA ("kamu" for public institutions, else "ozel").
+QList<vp::park::EFaturaFirmaRecord> firmaRecords(const TEFKayitliKullaniciListesi &users);
 
 namespace vp::gui {
 class FormRegistry;

@@ -287,11 +287,20 @@ SoapAnswer SoapClient::call(const QString &operation, const QList<SoapElement> &
             headerElements.append(h->toElement());
     }
     QList<SoapElement> body;
+    QList<SoapElement> typed = parameters;
+    if (m_service.style == SoapStyle::RpcEncoded) {
+        // Encoded parameters name their type; a parameter of plain text is a string unless the
+        // caller typed it.
+        for (SoapElement &p : typed) {
+            if (!p.attribute(u"type", kXsiNs) && p.children.isEmpty())
+                setXsiType(p, kXsdNs, u"string"_s);
+        }
+    }
     if (m_service.style == SoapStyle::DocumentBare) {
         body = parameters;
     } else {
         SoapElement wrapper(m_service.targetNamespace, op.requestElement);
-        wrapper.children = parameters;
+        wrapper.children = typed;
         body.append(std::move(wrapper));
     }
     QByteArray request = buildEnvelope(headerElements, body, m_service.style);

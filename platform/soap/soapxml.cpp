@@ -83,6 +83,16 @@ bool SoapElement::isNil() const
     return nil && (*nil == u"true"_s || *nil == u"1"_s);
 }
 
+void setXsiType(SoapElement &element, const QString &typeNs, const QString &typeName)
+{
+    QString prefix = u"xsd"_s;
+    if (typeNs != kXsdNs) {
+        prefix = u"tns"_s;
+        element.setAttribute({}, u"xmlns:tns"_s, typeNs);
+    }
+    element.setAttribute(kXsiNs, u"type"_s, prefix + u':' + typeName);
+}
+
 namespace {
 
     // Prefixes that the envelope declares; every other namespace becomes a default namespace.

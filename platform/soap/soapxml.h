@@ -61,6 +61,10 @@ struct SoapElement
     bool isNil() const;
 };
 
+/// Marks an RPC/encoded parameter (or record member) with its XML Schema type: xsi:type with the
+/// "xsd" prefix for the XML Schema namespace, else with a prefix declared on the element itself.
+void setXsiType(SoapElement &element, const QString &typeNs, const QString &typeName);
+
 /// The XML text of an element tree (no XML declaration); namespaces are declared as default
 /// namespaces where they change.
 QString writeElement(const SoapElement &element);

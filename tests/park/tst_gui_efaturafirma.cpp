@@ -4,11 +4,13 @@
 #include "core/formrights.h"
 #include "core/loginstate.h"
 #include "core/setupdatabase.h"
+#include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
 #include "park/gui/efaturafirmascreens.h"
 #include "park/gui/faturascreens.h"
 #include "tests/park/efaturafirmasupport.h"
 #include "tests/park/modalsupport.h"
 #include "tests/park/parkfixture.h"
+#include "tests/support/cybersoftserver.h"
 #include "tests/support/nemraservisserver.h"
 
 #include <QAction>
@@ -96,8 +98,8 @@ private slots:
                 QDate(2020, 1, 1) } });
         TFEFaturaFirma form(sdm, nullptr);
         form.show();
+        // Hidden (a hidden action takes no shortcut); the command itself runs (fromIntegrator).
         QVERIFY(!form.MTest->isVisible());
-        QVERIFY(!form.MTest->isEnabled());
 
         // Without the service's address nothing is asked.
         form.MTumu->trigger();
@@ -131,6 +133,66 @@ private slots:
         form.MTumu->trigger();
         QVERIFY2(
             px.messages().last().contains(u"Sunucu meşgul"_s), qPrintable(px.messages().last()));
+        QCOMPARE(rows(sdm), before);
+        form.close();
+    }
+
+    // The hidden "Test" command: every user registered with the integrator since 01.01.1990
+    // replaces the rows, through the integrator's adapter with the account of the settings; a
+    // failed call changes nothing and is shown; without an account nothing is asked.
+    void fromIntegrator_data() { engineRows("integrator"); }
+    void fromIntegrator()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        TFSDM &sdm = px.sdm();
+        Screen screen(sdm);
+        vp::test::CyberSoftServer integrator(TEFaturaCyberSoft::connectorNamespaceDefault(),
+            TEFaturaCyberSoft::earsivNamespaceDefault(), u"1234567890"_s, u"Firma2024"_s, QString(),
+            QString());
+        QVERIFY(integrator.start());
+        integrator.setUsers(
+            { { u"urn:mail:alfa"_s, u"20150301"_s, u"Alfa"_s, u"1111111111"_s, false },
+                { u"urn:mail:kurum"_s, u"20200102103000"_s, u"Kurum"_s, u"4444444444"_s, true } });
+        vp::park::replaceFirmalar(sdm.DBSetup,
+            { { u"9999999999"_s, u"urn:mail:xml"_s, u"Dosyadan"_s, u"OZEL"_s,
+                QDate(2020, 1, 1) } });
+        TFEFaturaFirma form(sdm, nullptr);
+        form.show();
+
+        form.MTest->trigger();
+        QVERIFY2(px.messages().last().contains(u"hesap tanımlı değil"_s),
+            qPrintable(px.messages().last()));
+        QVERIFY(integrator.calls().isEmpty());
+
+        const QString section = u"EFaturaEnt"_s;
+        sdm.WriteConfigValue(
+            section, u"Kayitli Kullanici Wsdl Adresi"_s, integrator.connectorWsdlUrl());
+        sdm.WriteConfigValue(section, u"Kayitli Kullanici VKN"_s, u"1234567890"_s);
+        sdm.WriteConfigValue(section, u"Kayitli Kullanici Parola"_s, u"Firma2024"_s);
+        form.MTest->trigger();
+        QCOMPARE(integrator.calls().size(), 1);
+        const vp::test::CyberSoftServer::Call call = integrator.calls().first();
+        QVERIFY2(call.refusal.isEmpty(), qPrintable(call.refusal));
+        QCOMPARE(call.operation, u"eFaturaKayitliKullaniciListele"_s);
+        QCOMPARE(call.value(u"kayitZamani"_s), u"01011990"_s);
+        QCOMPARE(call.userName, u"1234567890"_s);
+        QCOMPARE(rows(sdm),
+            QStringList({ u"1111111111|urn:mail:alfa|2015-03-01"_s,
+                u"4444444444|urn:mail:kurum|2020-01-02"_s }));
+        QSqlQuery q = sdm.DBSetup.query(u"SELECT TIPI FROM EFATURA_FIRMA ORDER BY VDNO"_s);
+        QStringList kinds;
+        while (q.next())
+            kinds << q.value(0).toString();
+        QCOMPARE(kinds, QStringList({ u"ozel"_s, u"kamu"_s }));
+        QCOMPARE(form.tDBG.recordCount(), 2);
+
+        const QStringList before = rows(sdm);
+        integrator.setMode(u"eFaturaKayitliKullaniciListele"_s,
+            vp::test::CyberSoftServer::Mode::Fault, u"Servis bakımda"_s);
+        form.MTest->trigger();
+        QVERIFY2(
+            px.messages().last().contains(u"Servis bakımda"_s), qPrintable(px.messages().last()));
         QCOMPARE(rows(sdm), before);
         form.close();
     }

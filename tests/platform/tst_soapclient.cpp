@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 using namespace vp::soap;
@@ -221,6 +222,59 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QByteArray, expected);
         QCOMPARE(maskElementTexts(xml, names), expected);
+    }
+
+    // Encoded parameters carry their XML Schema type: plain text as a string, the caller's own
+    // types as given, a record typed in its namespace with a prefix that resolves there.
+    void rpcParametersCarryTheirTypes()
+    {
+        ServiceDescription service(u"IRpc"_s);
+        service.targetNamespace = kNs;
+        service.style = SoapStyle::RpcEncoded;
+        service.soapActionPattern = QString();
+        SoapClient client(service);
+        client.setUrl(m_server.url(u"/svc"_s));
+        client.setTimeouts(5000);
+        SoapElement input({}, u"input"_s, u"{\"a\": 1}"_s);
+        SoapElement count({}, u"adet"_s, u"1"_s);
+        setXsiType(count, kXsdNs, u"int"_s);
+        SoapElement record({}, u"fatura"_s);
+        setXsiType(record, kNs, u"belge"_s);
+        record.children.append(SoapElement({}, u"belgeFormati"_s, u"UBL"_s));
+        client.call(u"Ping"_s, { input, count, record });
+
+        const QByteArray sent = m_server.requests().last().body;
+        QXmlStreamReader r(sent);
+        QHash<QString, QPair<QString, QString>> types; // parameter -> (namespace, local name)
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QString type = r.attributes().value(kXsiNs, u"type"_s).toString();
+            if (type.isEmpty())
+                continue;
+            const QString prefix = type.section(u':', 0, 0);
+            QString resolved;
+            for (const QXmlStreamNamespaceDeclaration &d : r.namespaceDeclarations()) {
+                if (d.prefix() == prefix)
+                    resolved = d.namespaceUri().toString();
+            }
+            if (resolved.isEmpty() && prefix == u"xsd"_s)
+                resolved = kXsdNs; // declared on the envelope
+            types.insert(r.name().toString(), { resolved, type.section(u':', 1) });
+        }
+        QCOMPARE(types.value(u"input"_s), qMakePair(kXsdNs, u"string"_s));
+        QCOMPARE(types.value(u"adet"_s), qMakePair(kXsdNs, u"int"_s));
+        QCOMPARE(types.value(u"fatura"_s), qMakePair(kNs, u"belge"_s));
+        // Members of a record are not parameters.
+        QVERIFY(!types.contains(u"belgeFormati"_s));
+        QVERIFY(sent.contains("xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""));
+
+        // Document style writes no types.
+        const ServiceDescription calc = calcService();
+        SoapClient plain(calc);
+        plain.setUrl(m_server.url(u"/svc"_s));
+        plain.call(u"Ping"_s, { SoapElement({}, u"x"_s, u"1"_s) });
+        QVERIFY(!m_server.requests().last().body.contains("type="));
     }
 
     void callAnswersWithHooksAndHeaders()
