@@ -2,6 +2,7 @@
 
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/integrators/link/tefaturalink.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
@@ -25,6 +26,7 @@ void registerIntegratorAdapters()
             u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
         RegisterIntegratorClass(
             u"TEFaturaUyumSoft"_s, [] { return std::make_unique<TEFaturaUyumSoft>(); });
+        RegisterIntegratorClass(u"TEFaturaLink"_s, [] { return std::make_unique<TEFaturaLink>(); });
     });
 }
 
