@@ -14,8 +14,6 @@ QString TEFaturaLink::sunucuKey() { return u"Link Sunucusu"_s; }
 
 QString TEFaturaLink::servisYolu() { return u"/XmlAdapter/LinkEntServ.asmx?wsdl"_s; }
 
-QString TEFaturaLink::EntegratorAdi() const { return u"Link"_s; }
-
 std::unique_ptr<vp::LinkEntServSoap> TEFaturaLink::GetEFaturaService(const QString &Adres)
 {
     const QString host = ReadSetting(sunucuKey()).trimmed();

@@ -1,5 +1,6 @@
 // The adapter of the Link integrator: one operation, the send of an outgoing invoice, whose UBL-TR
-// document travels as XML content of `sendUBLDocument`; every other operation is the base's.
+// document travels as XML content of `sendUBLDocument`; every other operation, and the display
+// name (none), is the base's.
 #pragma once
 
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -26,7 +27,6 @@ public:
     /// reference, or the reason it refused the invoice. Every failure of the call is the result's
     /// error text; an invoice that cannot be written as UBL-TR raises EfError.
     std::unique_ptr<TEFBelgeResult> FaturaGonder(TEFFatura &AFatura) override;
-    QString EntegratorAdi() const override;
 
     /// A client of the service posting to the address; for an empty one the integrator's host in
     /// test mode, refused in production.

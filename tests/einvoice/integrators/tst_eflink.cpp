@@ -155,7 +155,8 @@ void TestEfLink::sendInvoice()
     const QByteArray copied = copy.readAll();
     QVERIFY(copied.contains(f->UUID().toUtf8()));
     QVERIFY(!copied.contains(a.Password.toUtf8()));
-    QFile answer(folder + u"Link_sendUBLDocument_cevap.xml"_s);
+    // The adapter has no display name of its own to put before the answer copy's name.
+    QFile answer(folder + u"_sendUBLDocument_cevap.xml"_s);
     QVERIFY(answer.open(QIODevice::ReadOnly));
     QVERIFY(answer.readAll().contains(r.reference.toUtf8()));
 
@@ -278,7 +279,7 @@ void TestEfLink::addresses()
         auto f = waiting();
         auto result = a.FaturaGonder(*f);
         QVERIFY(result);
-        QVERIFY2(result->HataMesaji.startsWith(u"Link servis adresi tanımlı değil."_s),
+        QVERIFY2(result->HataMesaji.startsWith(u"Entegratör servis adresi tanımlı değil."_s),
             qPrintable(result->HataMesaji));
         QCOMPARE(progress(a).last(), u"  Hata :"_s + result->HataMesaji);
     }
@@ -324,7 +325,7 @@ void TestEfLink::fromTheControllerSettings()
     QVERIFY(ctl->SetupIntegrator(true));
     auto *a = dynamic_cast<TEFaturaLink *>(ctl->Entegrator());
     QVERIFY(a);
-    QCOMPARE(ctl->EntegratorAdi(), u"Link"_s);
+    QCOMPARE(ctl->EntegratorAdi(), QString());
     auto f = waiting();
     auto result = a->FaturaGonder(*f);
     QVERIFY(result);
