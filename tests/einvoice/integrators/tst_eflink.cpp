@@ -74,6 +74,7 @@ private slots:
     void failures_data();
     void failures();
     void sendsWithoutTheBaseChecks();
+    void unwritableInvoiceReachesTheCaller();
     void addresses();
     void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
     void fromTheControllerSettings();
@@ -119,10 +120,12 @@ void TestEfLink::sendInvoice()
     auto f = waiting();
     const QString aciklama = f->Aciklama;
     const int before = int(m_server->received().size());
+    const int refusedBefore = int(m_server->refusals().size());
     auto result = a.FaturaGonder(*f);
     QVERIFY(result);
     QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
-    QVERIFY2(m_server->refusals().isEmpty(), qPrintable(m_server->refusals().join(u'\n')));
+    QVERIFY2(
+        m_server->refusals().size() == refusedBefore, qPrintable(m_server->refusals().join(u'\n')));
 
     const QList<LinkEntServServer::Received> got = m_server->received();
     QCOMPARE(got.size(), before + 1);
@@ -250,6 +253,26 @@ void TestEfLink::sendsWithoutTheBaseChecks()
         QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
         QCOMPARE(m_server->received().last().invoice.uuid, f->UUID());
     }
+}
+
+// The document is written before anything is sent: an invoice that cannot be written raises, and
+// nothing is sent, shown or logged. The registered-user check, the base's, calls nothing either.
+void TestEfLink::unwritableInvoiceReachesTheCaller()
+{
+    Adapter a;
+    configure(a);
+    QList<TEFLogInfo> logged;
+    a.OnLog = [&logged](const TEFLogInfo &info) { logged.append(info); };
+    auto f = waiting();
+    f->AliciFirma.Unvani += QChar(0x01);
+    const int before = int(m_server->received().size());
+    const int refusedBefore = int(m_server->refusals().size());
+    QVERIFY_THROWS_EXCEPTION(vp::EfError, a.FaturaGonder(*f));
+    QVERIFY(!a.KayitliKullaniciMi(f->AliciFirma.VergiNosu()));
+    QCOMPARE(m_server->received().size(), before);
+    QCOMPARE(m_server->refusals().size(), refusedBefore);
+    QVERIFY(logged.isEmpty());
+    QVERIFY(progress(a).isEmpty());
 }
 
 void TestEfLink::addresses()
