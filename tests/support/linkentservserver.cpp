@@ -231,6 +231,9 @@ HttpReply LinkEntServServer::answer(const HttpRequest &request)
         return refuse(
             u"xmlBelge holds {"_s + documents[0].namespaceURI() + u'}' + documents[0].localName());
     r.invoice = *invoice;
+    QDomDocument own;
+    own.appendChild(own.importNode(documents[0], true));
+    r.document = own.toByteArray(-1);
     QString answerText;
     {
         QMutexLocker lock(&m_mutex);

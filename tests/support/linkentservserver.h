@@ -68,6 +68,8 @@ public:
         /// The Authorization header; the service takes none.
         QByteArray authorization;
         Invoice invoice;
+        /// The Invoice element as it arrived, as a document of its own.
+        QByteArray document;
         /// The reference given; empty when none was.
         QString reference;
     };

@@ -1,10 +1,11 @@
 // The Link adapter against a stand-in of its service on 127.0.0.1 that reads each request as the
-// service does: the invoice sent as XML content with its amounts as the UBL-TR document has them,
-// the answer read as the reference or as the reason of a refusal, every kind of failure reaching
-// the invoice as its error text, a progress line and a log row; the adapter chosen and fed by the
-// controller's settings.
+// service does: the invoice sent as XML content that the UBL-TR schema takes, with its amounts as
+// the engine's document has them; the answer read as the reference or as the reason of a refusal;
+// every kind of failure reaching the invoice as its error text, a progress line and a log row; the
+// adapter chosen and fed by the controller's settings.
 #include "core/tabledefs.h"
 #include "efsamples.h"
+#include "efvalidation.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/integratorframe.h"
 #include "einvoice/integrators/link/linkentservsoap.h"
@@ -19,6 +20,7 @@
 #include "tests/support/linkentservserver.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <QHash>
 #include <QSqlQuery>
@@ -87,6 +89,7 @@ private:
         a.settings.insert(TEFaturaLink::hedefNamespaceKey(), kTargetNs);
     }
 
+    vp::test::EfPackages m_packages;
     QTemporaryDir m_folder;
     std::unique_ptr<LinkEntServServer> m_server;
 };
@@ -95,6 +98,12 @@ void TestEfLink::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     vp::setEfProgramFolder(m_folder.path());
+    QString why;
+    if (!m_packages.prepare(&why)) {
+        if (qEnvironmentVariable("CI") == u"true")
+            QFAIL(qPrintable(why));
+        QSKIP(qPrintable(u"the official checks cannot run: "_s + why));
+    }
     m_server = std::make_unique<LinkEntServServer>(kTargetNs);
     QVERIFY(m_server->start());
 }
@@ -147,6 +156,22 @@ void TestEfLink::sendInvoice()
     QCOMPARE(r.invoice.lines.value(u"3"_s), u"27.00 USD"_s);
     QCOMPARE(r.invoice.totals.value(u"AllowanceTotalAmount"_s), u"3.00 USD"_s);
     QCOMPARE(r.invoice.totals.value(u"PayableAmount"_s), u"689.70 USD"_s);
+    // The document arrives as the UBL-TR schema takes it (a foreign element stands in for the
+    // signature the integrator puts into the extensions block).
+    QDomDocument received;
+    QVERIFY(received.setContent(r.document, true));
+    const QDomNodeList extensions = received.elementsByTagNameNS(
+        u"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2"_s,
+        u"ExtensionContent"_s);
+    QCOMPARE(extensions.size(), 1);
+    extensions.at(0).appendChild(
+        received.createElementNS(u"urn:test:signature"_s, u"sig:Signature"_s));
+    QFile out(m_packages.workFolder() + u"/received.xml"_s);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(received.toByteArray(-1));
+    out.close();
+    const vp::test::CheckResult xsd = m_packages.checkXsd(out.fileName());
+    QVERIFY2(xsd.passed, qPrintable(xsd.output));
     // The send adds no notes to the invoice.
     QCOMPARE(f->Aciklama, aciklama);
 
