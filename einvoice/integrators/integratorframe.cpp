@@ -4,6 +4,7 @@
 #include "einvoice/integrators/edoksis/tefaturaedoksis.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/integrators/link/tefaturalink.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
@@ -31,6 +32,7 @@ void registerIntegratorAdapters()
             u"TEFaturaEdokSis"_s, [] { return std::make_unique<TEFaturaEdokSis>(); });
         RegisterIntegratorClass(
             u"TEFaturaCyberSoft"_s, [] { return std::make_unique<TEFaturaCyberSoft>(); });
+        RegisterIntegratorClass(u"TEFaturaLink"_s, [] { return std::make_unique<TEFaturaLink>(); });
     });
 }
 
