@@ -2,6 +2,7 @@
 // choice, the typed new code and its checks, the proposed sub-account code, the search) and the
 // registered-users list refilled from the UyumSoft stand-in, a failure at any statement leaving
 // EFATURA_FIRMA as it was.
+#include "core/tabledefs.h"
 #include "einvoice/controller/efsetupforms.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/gui/tfhesapsec.h"
@@ -9,6 +10,7 @@
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/model/efschema.h"
 #include "einvoice/util/effolders.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/park/modalsupport.h"
@@ -95,6 +97,36 @@ QStringList tableRows(vp::sql::SqlConnection &c)
     return rows;
 }
 
+// The configured server and an ADO connection string that reach a test database, as the program
+// hands them to the factory.
+QString adoFor(const vp::test::TestDatabase &db)
+{
+    const vp::sql::DriverSettings s = db.settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
+        + db.companyDatabase();
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    return ado;
+}
+
+void makeUserTable(vp::sql::SqlConnection &c)
+{
+    vp::efEnsureTable(c, u"NEMRASETUP..EFATURA_FIRMA"_s, u"ID"_s,
+        { { u"ID"_s, u"int IDENTITY(1,1) NOT NULL"_s }, { u"VDNO"_s, u"nvarchar(50) NULL"_s },
+            { u"KODU"_s, u"nvarchar(250) NULL"_s }, { u"UNVANI"_s, u"nvarchar(500) NULL"_s },
+            { u"TIPI"_s, u"nvarchar(10) NULL"_s }, { u"KAYITTARIHI"_s, u"datetime NULL"_s } });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -113,6 +145,8 @@ private slots:
     void refill();
     void refillFailures_data() { vp::test::engineRows("failures"); }
     void refillFailures();
+    void throughTheController_data() { vp::test::engineRows("controller"); }
+    void throughTheController();
 
 private:
     QTemporaryDir m_folder;
@@ -279,10 +313,7 @@ void TestGuiEfSetupForms::refill()
     QFETCH(QString, engine);
     VP_TEST_DATABASE(db, engine);
     auto c = db->connect();
-    vp::efEnsureTable(*c, u"NEMRASETUP..EFATURA_FIRMA"_s, u"ID"_s,
-        { { u"ID"_s, u"int IDENTITY(1,1) NOT NULL"_s }, { u"VDNO"_s, u"nvarchar(50) NULL"_s },
-            { u"KODU"_s, u"nvarchar(250) NULL"_s }, { u"UNVANI"_s, u"nvarchar(500) NULL"_s },
-            { u"TIPI"_s, u"nvarchar(10) NULL"_s }, { u"KAYITTARIHI"_s, u"datetime NULL"_s } });
+    makeUserTable(*c);
     c->execute(u"INSERT INTO NEMRASETUP..EFATURA_FIRMA (VDNO,KODU,UNVANI,TIPI) VALUES (?,?,?,?)"_s,
         { u"9999999999"_s, u"urn:mail:eski@x.example"_s, u"Eski Firma"_s, u"ozel"_s });
     vp::test::EngineConnectionsReset reset;
@@ -341,10 +372,7 @@ void TestGuiEfSetupForms::refillFailures()
     QFETCH(QString, engine);
     VP_TEST_DATABASE(db, engine);
     auto c = db->connect();
-    vp::efEnsureTable(*c, u"NEMRASETUP..EFATURA_FIRMA"_s, u"ID"_s,
-        { { u"ID"_s, u"int IDENTITY(1,1) NOT NULL"_s }, { u"VDNO"_s, u"nvarchar(50) NULL"_s },
-            { u"KODU"_s, u"nvarchar(250) NULL"_s }, { u"UNVANI"_s, u"nvarchar(500) NULL"_s },
-            { u"TIPI"_s, u"nvarchar(10) NULL"_s }, { u"KAYITTARIHI"_s, u"datetime NULL"_s } });
+    makeUserTable(*c);
     for (const QString &name : { u"Eski Firma"_s, u"Eski Kurum"_s })
         c->execute(u"INSERT INTO NEMRASETUP..EFATURA_FIRMA (VDNO,UNVANI,TIPI,KAYITTARIHI) "
                    "VALUES (?,?,?,?)"_s,
@@ -403,6 +431,50 @@ void TestGuiEfSetupForms::refillFailures()
     QCOMPARE(tableRows(*c), before);
     QCOMPARE(form.DBGrid1->rowCount(), 2);
     QCOMPARE(m_server.refusals(), QStringList());
+}
+
+// Opened by a controller on its database: the picker's new segment as long as the controller's
+// setting says, the list on the controller's host connection.
+void TestGuiEfSetupForms::throughTheController()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    makeChart(*c);
+    makeUserTable(*c);
+    c->execute(u"INSERT INTO NEMRASETUP..EFATURA_FIRMA (VDNO,KODU,UNVANI,TIPI) VALUES (?,?,?,?)"_s,
+        { u"1111111111"_s, u"urn:mail:pk@deniz.example"_s, u"Deniz Gıda A.Ş."_s, u"ozel"_s });
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s,
+        QString(), adoFor(*db), nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    ui.messages.clear(); // the schema upkeep's notices
+
+    // The default is written where it was looked for; a changed value is taken.
+    QCOMPARE(vp::efSubAccountDigits(*ctl), 3);
+    ctl->SetConfigValue(u"Hesap"_s, u"Hesap Planında Alt Hesap Basamak Sayısı"_s, u"4"_s);
+    vp::test::whenModal<TFHesapSec>([](TFHesapSec *f) {
+        f->bEKoduButtons[0]->click();
+        f->BtnPost->click();
+    });
+    QCOMPARE(TFHesapSec::ChooseAccount(ctl.get(), *c, u"Hesap"_s, u"600"_s, QString()),
+        u"KD:600.0001"_s);
+
+    QStringList shown;
+    vp::test::whenModal<TFKayitliFirma>([&](TFKayitliFirma *f) {
+        for (int row = 0; row < f->DBGrid1->rowCount(); ++row)
+            shown << f->DBGrid1->item(row, 3)->text();
+        f->btnOk->click();
+    });
+    TFKayitliFirma::ShowRegisteredUsers(ctl.get());
+    QCOMPARE(shown, QStringList { u"Deniz Gıda A.Ş."_s });
+    QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'\n')));
 }
 
 QTEST_MAIN(TestGuiEfSetupForms)
