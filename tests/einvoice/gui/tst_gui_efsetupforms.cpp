@@ -76,6 +76,21 @@ QStringList visibleCodes(const QTableWidget *grid)
 
 using Step = std::function<void(TFHesapSec *)>;
 
+// The progress dialog's lines as they were last shown, and whether it was closed.
+class ProgressUi : public vp::EfEngineUi
+{
+public:
+    QStringList lines;
+    bool closed = false;
+    void showProgress(const EfProgress &progress) override
+    {
+        lines = progress.flattened();
+        closed = false;
+    }
+    void closeProgress() override { closed = true; }
+    ~ProgressUi() override { vp::setEfEngineUi(nullptr); }
+};
+
 void choose(TFHesapSec *f) { f->BtnPost->click(); }
 
 QList<UyumSoftServer::User> serviceUsers()
@@ -330,6 +345,8 @@ void TestGuiEfSetupForms::refill()
     adapter->Timeout = 30000;
     ctl.setEntegrator(std::move(adapter));
 
+    ProgressUi progress;
+    vp::setEfEngineUi(&progress);
     TFKayitliFirma form(&ctl, c.get());
     form.mnuYenileClick();
     QCOMPARE(form.DBGrid1->rowCount(), 1);
@@ -346,6 +363,10 @@ void TestGuiEfSetupForms::refill()
     QCOMPARE(form.DBGrid1->rowCount(), 3);
     QCOMPARE(form.DBGrid1->item(1, 3)->text(), u"Kumsal Belediyesi"_s);
     QVERIFY(!ctl.Entegrator()->ProgressDialog());
+    QVERIFY(progress.closed);
+    QCOMPARE(progress.lines.mid(progress.lines.size() - 4),
+        (QStringList { u"Kaydediliyor. Lütfen bekleyiniz..."_s, u"Deniz Gıda A.Ş."_s,
+            u"Kumsal Belediyesi"_s, u"Yıldız Turizm Ltd."_s }));
 
     const QList<QPair<QString, QStringList>> searches {
         { u"belediye"_s, { u"Kumsal Belediyesi"_s } },
