@@ -156,6 +156,8 @@ private slots:
     void nextSubAccountCode();
     void chooseAccount_data();
     void chooseAccount();
+    void startCodeAfterReopen_data() { vp::test::engineRows("reopen"); }
+    void startCodeAfterReopen();
     void refill_data() { vp::test::engineRows("refill"); }
     void refill();
     void refillFailures_data() { vp::test::engineRows("failures"); }
@@ -318,6 +320,31 @@ void TestGuiEfSetupForms::chooseAccount()
     QVERIFY(ran);
     QTEST(chosen, "result");
     QCOMPARE(ui.messages, message.isEmpty() ? QStringList() : QStringList { message });
+}
+
+// A start code missing from the first read is looked for once more in a fresh one: an account
+// another desk wrote meanwhile is found.
+void TestGuiEfSetupForms::startCodeAfterReopen()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    auto other = db->connect();
+    makeChart(*c);
+    int reads = 0;
+    c->onWillExecute = [&](vp::sql::SqlConnection &, const QString &tsql) {
+        if (tsql.startsWith(u"SELECT HESAPID"_s) && ++reads == 2)
+            other->execute(
+                u"INSERT INTO MUH_HESAP (HESAPID,KODU,ACIKLAMA,UCHESAP,DOVIZ,HESAPTIPID) "
+                "VALUES (50,'320.02.001','Yeni Satıcı',1,'TL',320)"_s);
+    };
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    vp::test::whenModal<TFHesapSec>([](TFHesapSec *f) { f->BtnPost->click(); });
+    QCOMPARE(TFHesapSec::ChooseAccount(nullptr, *c, u"Hesap"_s, u"600"_s, u"320.02"_s), u"ID:50"_s);
+    QCOMPARE(reads, 2);
+    c->onWillExecute = nullptr;
 }
 
 // The list refilled from the service's users: the old rows go, every user is a row with its type
