@@ -49,10 +49,11 @@ public:
     QStringList questions;
     QStringList texts;
     QString password;
+    bool yes = false;
     bool confirm(const QString &text) override
     {
         questions.append(text);
-        return false;
+        return yes;
     }
     bool askPassword(const QString &caption, QString &typed) override
     {
@@ -322,6 +323,8 @@ private slots:
     void init();
     void sendWritesBackAndRetries_data() { vp::test::engineRows("send"); }
     void sendWritesBackAndRetries();
+    void emptyPostBoxStops_data() { vp::test::engineRows("postbox"); }
+    void emptyPostBoxStops();
     void numberingIsAllOrNothing_data() { vp::test::engineRows("numbering"); }
     void numberingIsAllOrNothing();
     void numberRules_data();
@@ -441,6 +444,24 @@ void TestEfSending::sendWritesBackAndRetries()
     QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 2 }); }), QString());
     QCOMPARE(int(m_server->received().size()), calls);
     QCOMPARE(fx.snapshot(2), sent);
+}
+
+// A receiver without a post box: the user may stop the command before anything is numbered or
+// sent.
+void TestEfSending::emptyPostBoxStops()
+{
+    QFETCH(QString, engine);
+    VP_PARK_START(fx, engine, m_server->wsdlUrl());
+    saveParkInvoice(*fx.c, 1);
+    fx.c->execute(u"UPDATE OTEL_FATURA SET EFATURA_PKUTUSU = NULL WHERE FATID = 1"_s);
+    const QStringList before = fx.snapshot(1);
+    const int calls = int(m_server->received().size());
+    fx.ui.yes = true;
+    QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), u"(silent)"_s);
+    QCOMPARE(fx.ui.questions,
+        QStringList { u"Alıcı posta kutusu boş görünüyor. İşlem durdurulsun mu ?"_s });
+    QCOMPARE(fx.snapshot(1), before);
+    QCOMPARE(int(m_server->received().size()), calls);
 }
 
 // Each statement of the numbering fails in turn: the counter and the row stay as they were; a
