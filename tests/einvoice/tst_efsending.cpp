@@ -224,6 +224,135 @@ struct Park
         }                                                                                          \
     }
 
+/// The accounting program's database as the host (its ledger views over FATURA), with a sale of
+/// its branch 3, the GİB integration adapter set up from the settings.
+struct Accounting
+{
+    std::unique_ptr<vp::test::TestDatabase> db;
+    std::unique_ptr<vp::sql::SqlConnection> c;
+    std::unique_ptr<TEFaturaEntegrator> ctl;
+    ScriptedUi ui;
+    vp::test::EngineConnectionsReset reset;
+
+    bool start(const QString &engine, const QString &wsdl, QString *whyNot)
+    {
+        db = vp::test::TestDatabase::create(engine, whyNot);
+        if (!db)
+            return false;
+        c = db->connect();
+        vp::ensureTable(*c, vp::tables::config());
+        vp::ensureTable(*c, vp::tables::sayaclar());
+        vp::ensureTable(*c, vp::tables::subeler());
+        c->execute(
+            u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
+            u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), "
+            u"SUBEID INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, "
+            u"ACIKLAMA NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 "
+            u"NVARCHAR(250), UUID NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL "
+            u"DEFAULT 0, EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, "
+            u"GTOPLAM FLOAT, KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI "
+            u"NVARCHAR(200), ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), "
+            u"VD NVARCHAR(100), VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL "
+            u"NVARCHAR(50), WEB NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, "
+            u"EFATURA_LOG NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO "
+            u"NVARCHAR(100), DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, "
+            u"EFATURA_CEVAPACK NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO "
+            u"NVARCHAR(100), EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), "
+            u"KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), "
+            u"SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, "
+            u"EFATURA_PKUTUSU NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT "
+            u"NULL DEFAULT 0, ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), "
+            u"ONLINE_ODEME_TARIHI DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, "
+            u"ONLINE_GONDERIM_TASIYANTURU NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO "
+            u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
+        c->execute(
+            u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
+            u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV "
+            u"FLOAT, KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN "
+            u"NVARCHAR(5), TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), "
+            u"TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
+        c->execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
+        c->execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
+                   u"NVARCHAR(10))"_s);
+        c->execute(
+            u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50), ADI "
+            u"NVARCHAR(200))"_s);
+        c->execute(
+            u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, ISNULL(F.SIND, 0) + "
+            u"ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV AS NTOPLAM, F.DOVIZKODU AS "
+            u"DOVIZ FROM FATURA F LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID = F.FISHESAPID"_s);
+        c->execute(
+            u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS NTUTAR, "
+            u"L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S ON S.STOKID = "
+            u"L.STOKID"_s);
+        vp::setEfInteraction(&ui);
+        TEFaturaEntegrator::setServer(serverOf(db->settings()));
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s,
+            adoOf(db->settings(), db->companyDatabase()), QString(), nullptr, nullptr, u"-1"_s,
+            u"Stok"_s));
+        if (!ctl)
+            return false;
+        insertRow(*c, u"SUBELER"_s,
+            { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
+                { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
+                { u"SUBEVDNO"_s, u"1234567890"_s }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
+                { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s },
+                { u"EFATURA_PREFIKS"_s, u"KVS"_s },
+                { u"EFATURA_GONETIKET"_s, u"urn:mail:defaultgb@dalgapark.example"_s },
+                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
+        insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 52 }, { u"ALANTIPI"_s, u"BORC"_s } });
+        insertRow(*c, u"MUH_HESAP"_s,
+            { { u"HESAPID"_s, 5 }, { u"KODU"_s, u"120.001"_s },
+                { u"ADI"_s, u"Ege Tur Seyahat Acentası Ltd. Şti."_s } });
+        const QDateTime day(QDate(2024, 3, 15), QTime(9, 30));
+        insertRow(*c, u"FATURA"_s,
+            { { u"FATID"_s, 10 }, { u"FATNO"_s, u"K10"_s }, { u"TARIH"_s, day }, { u"SAAT"_s, day },
+                { u"FISTURID"_s, 52 }, { u"TURADI"_s, u"SATIŞ"_s }, { u"SUBEID"_s, 3 },
+                { u"CARIID"_s, 5 }, { u"FISHESAPID"_s, 5 }, { u"MODUL"_s, 0 }, { u"FIPTAL"_s, 0 },
+                { u"FISDURUMID"_s, 0 }, { u"EFATURADURUM"_s, 1 }, { u"EDEVLETDURUM"_s, 1 },
+                { u"EFATTURU"_s, 1 }, { u"UUID"_s, u"7A2504E0-4F89-11D3-9A0C-0305E82C0010"_s },
+                { u"DOVIZKODU"_s, u"TL"_s }, { u"DOVIZKURU"_s, 0 }, { u"EFATURAINDYOK"_s, 0 },
+                { u"UNVANI"_s, u"Ege Tur Seyahat Acentası Ltd. Şti."_s },
+                { u"ADRES1"_s, u"Cumhuriyet Bulvarı No: 7"_s },
+                { u"ADRES2"_s, u"Kadıköy/İstanbul"_s }, { u"VD"_s, u"Kadıköy"_s },
+                { u"VDNO"_s, u"9876543210"_s }, { u"EMAIL"_s, u"muhasebe@egetur.example"_s },
+                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@egetur.example"_s },
+                { u"TOPLAM"_s, 100 }, { u"KDV"_s, 20 }, { u"GTOPLAM"_s, 120 } });
+        insertRow(*c, u"FATISL"_s,
+            { { u"FATISLID"_s, 1 }, { u"FATID"_s, 10 }, { u"STOKID"_s, -1 },
+                { u"ACIKLAMA"_s, u"Dolap kiralama"_s }, { u"FBIRIM"_s, u"ADET"_s },
+                { u"FADET"_s, 1 }, { u"FBFIYAT"_s, 100 }, { u"ARATOPLAM"_s, 100 }, { u"KDV"_s, 20 },
+                { u"KDV2"_s, 0 } });
+        const QString s = TEFaturaEntegrator::section();
+        ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
+        ctl->SetConfigValue(s, u"Entegrator Firmasi"_s, u"entegrasyon"_s);
+        ctl->SetConfigValue(s, u"Entegrator Wsdl Adresi"_s, wsdl);
+        ctl->SetConfigValue(s, u"Baglanti timeout"_s, u"180000"_s);
+        ctl->SetConfigValue(s, TEFaturaEntegrasyon::erisimKoduKey(), kAccessCode);
+        ctl->SetConfigValue(s, TEFaturaEntegrasyon::hedefNamespaceKey(), kTargetNs);
+        return ctl->SetupIntegrator(true);
+    }
+};
+
+#define VP_ACCOUNTING_START(fx, engine, wsdl)                                                      \
+    Accounting fx;                                                                                 \
+    {                                                                                              \
+        QString whyNot;                                                                            \
+        bool started = false;                                                                      \
+        try {                                                                                      \
+            started = fx.start(engine, wsdl, &whyNot);                                             \
+        } catch (const vp::EfError &e) {                                                           \
+            whyNot = e.message();                                                                  \
+        } catch (const vp::sql::SqlError &e) {                                                     \
+            whyNot = e.message();                                                                  \
+        }                                                                                          \
+        if (!started) {                                                                            \
+            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
+                QSKIP(qPrintable(whyNot));                                                         \
+            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
+        }                                                                                          \
+    }
+
 /// Runs a command; the failure that reached the caller, empty when none.
 template <typename F> QString attempt(F &&f)
 {
@@ -310,6 +439,11 @@ public:
         TEFaturaEntegratorBase::GidenArsivDurum(f);
         return std::make_unique<TEFBelgeDurumResult>(answer);
     }
+    std::unique_ptr<TEFBelgeDurumResult> GelenFaturaDurum(TEFFatura &f) override
+    {
+        TEFaturaEntegratorBase::GelenFaturaDurum(f);
+        return std::make_unique<TEFBelgeDurumResult>(answer);
+    }
 };
 
 } // namespace
@@ -327,6 +461,8 @@ private slots:
     void emptyPostBoxStops();
     void accountingPath_data() { vp::test::engineRows("accounting"); }
     void accountingPath();
+    void incomingStatus_data();
+    void incomingStatus();
     void numberingIsAllOrNothing_data() { vp::test::engineRows("numbering"); }
     void numberingIsAllOrNothing();
     void numberRules_data();
@@ -471,99 +607,9 @@ void TestEfSending::emptyPostBoxStops()
 void TestEfSending::accountingPath()
 {
     QFETCH(QString, engine);
-    vp::test::EngineConnectionsReset reset;
-    QString whyNot;
-    auto db = vp::test::TestDatabase::create(engine, &whyNot);
-    if (!db) {
-        if (qEnvironmentVariable("CI") != u"true"_s)
-            QSKIP(qPrintable(whyNot));
-        QFAIL(qPrintable(whyNot));
-    }
-    auto c = db->connect();
-    vp::ensureTable(*c, vp::tables::config());
-    vp::ensureTable(*c, vp::tables::sayaclar());
-    vp::ensureTable(*c, vp::tables::subeler());
-    c->execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
-               u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), "
-               u"SUBEID INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, "
-               u"ACIKLAMA NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 "
-               u"NVARCHAR(250), UUID NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL "
-               u"DEFAULT 0, EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, "
-               u"GTOPLAM FLOAT, KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI "
-               u"NVARCHAR(200), ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), "
-               u"VD NVARCHAR(100), VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL "
-               u"NVARCHAR(50), WEB NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, "
-               u"EFATURA_LOG NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO "
-               u"NVARCHAR(100), DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, "
-               u"EFATURA_CEVAPACK NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO "
-               u"NVARCHAR(100), EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), "
-               u"KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), "
-               u"SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, "
-               u"EFATURA_PKUTUSU NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT "
-               u"NULL DEFAULT 0, ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), "
-               u"ONLINE_ODEME_TARIHI DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, "
-               u"ONLINE_GONDERIM_TASIYANTURU NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO "
-               u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
-    c->execute(u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
-               u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV "
-               u"FLOAT, KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN "
-               u"NVARCHAR(5), TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), "
-               u"TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
-    c->execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
-    c->execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
-               u"NVARCHAR(10))"_s);
-    c->execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50), ADI "
-               u"NVARCHAR(200))"_s);
-    c->execute(u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, ISNULL(F.SIND, 0) + "
-               u"ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV AS NTOPLAM, F.DOVIZKODU AS "
-               u"DOVIZ FROM FATURA F LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID = F.FISHESAPID"_s);
-    c->execute(u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS NTUTAR, "
-               u"L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S ON S.STOKID = "
-               u"L.STOKID"_s);
-    ScriptedUi ui;
-    vp::setEfInteraction(&ui);
-    TEFaturaEntegrator::setServer(serverOf(db->settings()));
-    std::unique_ptr<TEFaturaEntegrator> ctl(
-        CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, adoOf(db->settings(), db->companyDatabase()),
-            QString(), nullptr, nullptr, u"-1"_s, u"Stok"_s));
-    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
-    insertRow(*c, u"SUBELER"_s,
-        { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
-            { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
-            { u"SUBEVDNO"_s, u"1234567890"_s }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
-            { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s }, { u"EFATURA_PREFIKS"_s, u"KVS"_s },
-            { u"EFATURA_GONETIKET"_s, u"urn:mail:defaultgb@dalgapark.example"_s },
-            { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
-    insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 52 }, { u"ALANTIPI"_s, u"BORC"_s } });
-    insertRow(*c, u"MUH_HESAP"_s,
-        { { u"HESAPID"_s, 5 }, { u"KODU"_s, u"120.001"_s },
-            { u"ADI"_s, u"Ege Tur Seyahat Acentası Ltd. Şti."_s } });
-    const QDateTime day(QDate(2024, 3, 15), QTime(9, 30));
-    insertRow(*c, u"FATURA"_s,
-        { { u"FATID"_s, 10 }, { u"FATNO"_s, u"K10"_s }, { u"TARIH"_s, day }, { u"SAAT"_s, day },
-            { u"FISTURID"_s, 52 }, { u"TURADI"_s, u"SATIŞ"_s }, { u"SUBEID"_s, 3 },
-            { u"CARIID"_s, 5 }, { u"FISHESAPID"_s, 5 }, { u"MODUL"_s, 0 }, { u"FIPTAL"_s, 0 },
-            { u"FISDURUMID"_s, 0 }, { u"EFATURADURUM"_s, 1 }, { u"EDEVLETDURUM"_s, 1 },
-            { u"EFATTURU"_s, 1 }, { u"UUID"_s, u"7A2504E0-4F89-11D3-9A0C-0305E82C0010"_s },
-            { u"DOVIZKODU"_s, u"TL"_s }, { u"DOVIZKURU"_s, 0 }, { u"EFATURAINDYOK"_s, 0 },
-            { u"UNVANI"_s, u"Ege Tur Seyahat Acentası Ltd. Şti."_s },
-            { u"ADRES1"_s, u"Cumhuriyet Bulvarı No: 7"_s }, { u"ADRES2"_s, u"Kadıköy/İstanbul"_s },
-            { u"VD"_s, u"Kadıköy"_s }, { u"VDNO"_s, u"9876543210"_s },
-            { u"EMAIL"_s, u"muhasebe@egetur.example"_s },
-            { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@egetur.example"_s }, { u"TOPLAM"_s, 100 },
-            { u"KDV"_s, 20 }, { u"GTOPLAM"_s, 120 } });
-    insertRow(*c, u"FATISL"_s,
-        { { u"FATISLID"_s, 1 }, { u"FATID"_s, 10 }, { u"STOKID"_s, -1 },
-            { u"ACIKLAMA"_s, u"Dolap kiralama"_s }, { u"FBIRIM"_s, u"ADET"_s }, { u"FADET"_s, 1 },
-            { u"FBFIYAT"_s, 100 }, { u"ARATOPLAM"_s, 100 }, { u"KDV"_s, 20 }, { u"KDV2"_s, 0 } });
-    const QString s = TEFaturaEntegrator::section();
-    ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
-    ctl->SetConfigValue(s, u"Entegrator Firmasi"_s, u"entegrasyon"_s);
-    ctl->SetConfigValue(s, u"Entegrator Wsdl Adresi"_s, m_server->wsdlUrl());
-    ctl->SetConfigValue(s, u"Baglanti timeout"_s, u"180000"_s);
-    ctl->SetConfigValue(s, TEFaturaEntegrasyon::erisimKoduKey(), kAccessCode);
-    ctl->SetConfigValue(s, TEFaturaEntegrasyon::hedefNamespaceKey(), kTargetNs);
-    VP_VERIFY_SQL(QVERIFY(ctl->SetupIntegrator(true)));
+    VP_ACCOUNTING_START(fx, engine, m_server->wsdlUrl());
+    vp::sql::SqlConnection *c = fx.c.get();
+    TEFaturaEntegrator *ctl = fx.ctl.get();
     const int calls = int(m_server->received().size());
     QCOMPARE(attempt([&] { vp::efSendSelected(*ctl, { 10 }); }), QString());
     QCOMPARE(int(m_server->received().size()), calls + 1);
@@ -579,6 +625,65 @@ void TestEfSending::accountingPath()
         value(u"EFATURA_ENTREFNO"_s).toString(), m_server->received().last().instanceIdentifier);
     QCOMPARE(value(u"EFATURADURUM"_s).toInt(), 3);
     QCOMPARE(value(u"EFATURA_SONGONTAR"_s).toDate(), QDate::currentDate());
+}
+
+void TestEfSending::incomingStatus_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("log");
+    for (const QString &e : vp::test::testEngines()) {
+        auto row = [&](const char *name) { return &vp::test::newEngineRow(e, name); };
+        *row("basic") << int(TEFFaturaTur::TEMELFATURA) << QString() << QString() << 6
+                      << u"15.03.2024-Temel faturada yanıt gerekmiyor."_s;
+        *row("rejected-by-us") << int(TEFFaturaTur::TICARIFATURA) << QString() << u"RET"_s << 5
+                               << u"01.04.2024 10:00-fiyat hatalı"_s;
+        *row("accepted-by-us") << int(TEFFaturaTur::TICARIFATURA) << QString() << u"KABUL"_s << 6
+                               << u"01.04.2024 10:00-fiyat hatalı"_s;
+        *row("not-answered") << int(TEFFaturaTur::TICARIFATURA) << QString() << QString() << 1
+                             << u"kuyrukta"_s;
+        *row("error") << int(TEFFaturaTur::TEMELFATURA) << u"Servis yanıt vermedi"_s << QString()
+                      << 1 << u"Servis yanıt vermedi"_s;
+    }
+}
+
+// An incoming invoice: a basic one needs no answer; a commercial one waits for the user's own
+// answer, which the log keeps.
+void TestEfSending::incomingStatus()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, profile);
+    QFETCH(QString, error);
+    QFETCH(QString, logged);
+    QFETCH(int, state);
+    QFETCH(QString, log);
+    VP_ACCOUNTING_START(fx, engine, m_server->wsdlUrl());
+    auto owned = std::make_unique<AnsweringAdapter>();
+    owned->answer.HataMesaji = error;
+    owned->answer.YanitDurumu
+        = error.isEmpty() ? TEFaturaYanit::KendineSor : TEFaturaYanit::Bekleniyor;
+    owned->answer.Aciklama = u"kuyrukta"_s;
+    fx.ctl->setEntegrator(std::move(owned));
+    insertRow(*fx.c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 51 }, { u"ALANTIPI"_s, u"ALACAK"_s } });
+    fx.c->execute(u"UPDATE FATURA SET FISTURID = 51, TURADI = ?, EFATTURU = ?, "
+                  u"EFATURA_ENTREFNO = 'R9', EFATNO = 'TED2024000000004' WHERE FATID = 10"_s,
+        { u"ALIŞ"_s, profile });
+    const QString uuid = u"7A2504E0-4F89-11D3-9A0C-0305E82C0010"_s;
+    if (!logged.isEmpty())
+        insertRow(*fx.c, u"EFATURA_LOG"_s,
+            { { u"ISLEM"_s, u"FaturaCevap"_s }, { u"UUID"_s, uuid }, { u"DURUM"_s, logged },
+                { u"TARIH"_s, QDateTime(QDate(2024, 4, 1), QTime(10, 0)) },
+                { u"ACIKLAMA"_s, u"fiyat hatalı"_s } });
+    std::unique_ptr<TEFFatura> f = QMUH_EFATURAOku(*fx.ctl, 10, {}, true);
+    QCOMPARE(f->Yon, TEFaturaYon::GELEN);
+    QCOMPARE(attempt([&] { vp::QueryIncomingOne(*fx.ctl, *f, 10); }), QString());
+    QCOMPARE(
+        fx.c->scalar(u"SELECT EFATURADURUM FROM FATURA WHERE FATID = 10"_s, {}).toInt(), state);
+    QCOMPARE(
+        fx.c->scalar(u"SELECT EFATURA_LOG FROM FATURA WHERE FATID = 10"_s, {}).toString(), log);
 }
 
 // Each statement of the numbering fails in turn: the counter and the row stay as they were; a
