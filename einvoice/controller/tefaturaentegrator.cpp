@@ -586,7 +586,8 @@ bool TEFaturaEntegrator::isSecretSetting(const QString &key)
 {
     static const QStringList keys { u"Parola"_s, u"Parola Arsiv"_s,
         u"Test Entegrator Giden Parola"_s, u"Test Entegrator Arsiv Giden Parola"_s,
-        u"Test Entegrator Gelen Parola"_s, TEFaturaEntegrasyon::erisimKoduKey() };
+        u"Test Entegrator Gelen Parola"_s, TEFaturaEntegrasyon::erisimKoduKey(),
+        u"E-Arsiv Iptal Sifresi"_s };
     return keys.contains(key);
 }
 

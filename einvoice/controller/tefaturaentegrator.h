@@ -163,6 +163,9 @@ public:
     void CheckLargerNumber(
         const QString &view, const EfCondition &condition, const QString &eDevletDurum);
 
+    /// The invoice ids selected before a refresh, in selection order (efstatus.h).
+    QList<int> RememberedIds;
+
 private:
     friend TEFaturaEntegrator *CreateEntegrator(QObject *, QObject *, const QString &,
         const QString &, const QString &, QObject *, QObject *, const QString &, const QString &);

@@ -1,7 +1,9 @@
 #include "einvoice/gui/efscreens.h"
 
+#include "einvoice/controller/efstatus.h"
 #include "einvoice/gui/tdlgalinanbelgeler.h"
 #include "einvoice/gui/tfefaturadlgpreview.h"
+#include "einvoice/gui/tfkayitlifirma.h"
 #include "einvoice/model/teffatura.h"
 
 #include <QApplication>
@@ -408,6 +410,8 @@ void installEInvoiceScreens()
     setEfEngineUi(&screens);
     efInvoiceHooks().showLog = [](const QString &uuid) { ShowEInvoiceLog(uuid); };
     registerEInvoiceDialogs();
+    setEfRegisteredUsersForm(
+        [](TEFaturaEntegrator &ctl) { TFKayitliFirma::ShowRegisteredUsers(&ctl); });
 }
 
 EfScreens *eInvoiceScreens() { return installed(); }
