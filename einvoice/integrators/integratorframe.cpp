@@ -1,6 +1,7 @@
 #include "einvoice/integrators/integratorframe.h"
 
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/integrators/ingbank/tefaturaingbank.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -25,6 +26,8 @@ void registerIntegratorAdapters()
             u"TEFaturaIziBiz"_s, [] { return std::make_unique<TEFaturaIziBiz>(); });
         RegisterIntegratorClass(
             u"TEFaturaUyumSoft"_s, [] { return std::make_unique<TEFaturaUyumSoft>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaIngBank"_s, [] { return std::make_unique<TEFaturaIngBank>(); });
     });
 }
 

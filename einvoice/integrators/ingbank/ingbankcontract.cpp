@@ -173,8 +173,7 @@ namespace {
         if (d.Attachment->ExternalReference)
             add(add(a, u"ExternalReference"_s), u"URI"_s, d.Attachment->ExternalReference->URI);
         if (const auto &b = d.Attachment->EmbeddedDocumentBinaryObject) {
-            SoapElement &o
-                = add(a, u"EmbeddedDocumentBinaryObject"_s, soap::xsdBase64(b->Value));
+            SoapElement &o = add(a, u"EmbeddedDocumentBinaryObject"_s, soap::xsdBase64(b->Value));
             const auto attr = [&o](const QString &n, const std::optional<QString> &v) {
                 if (v)
                     o.setAttribute(QString(), n, *v);
@@ -261,8 +260,8 @@ namespace {
             st.TransactionCurrencyTaxAmount = optAmountOf(*s, u"TransactionCurrencyTaxAmount");
             st.Percent = optDecimalOf(*s, u"Percent");
             if (const SoapElement *m = s->child(u"BaseUnitMeasure"))
-                st.BaseUnitMeasure
-                    = MeasureType { decimal(m->text), m->attribute(u"unitCode").value_or(QString()) };
+                st.BaseUnitMeasure = MeasureType { decimal(m->text),
+                    m->attribute(u"unitCode").value_or(QString()) };
             st.PerUnitAmount = optAmountOf(*s, u"PerUnitAmount");
             if (const SoapElement *c = s->child(u"TaxCategory")) {
                 st.TaxCategory.TaxExemptionReason = text(*c, u"TaxExemptionReason");
@@ -404,9 +403,9 @@ ClientEInvoiceServicesPort::ClientEInvoiceServicesPort(const QString &targetName
     d.charset = u"UTF-8"_s;
     d.style = soap::SoapStyle::DocumentBare;
     d.soapActionPattern = u"%operationName%"_s;
-    for (const QString &op : { u"sendInvoiceList"_s, u"getInvoiceList"_s, u"sendAR"_s,
-             u"getInvoiceStatus"_s, u"getInvoiceView"_s, u"getUserList"_s, u"getUBL"_s,
-             u"storeUBL"_s }) {
+    for (const QString &op :
+        { u"sendInvoiceList"_s, u"getInvoiceList"_s, u"sendAR"_s, u"getInvoiceStatus"_s,
+            u"getInvoiceView"_s, u"getUserList"_s, u"getUBL"_s, u"storeUBL"_s }) {
         soap::OperationInfo info;
         info.name = op;
         info.requestElement = op + u"Request"_s;
@@ -421,10 +420,10 @@ ClientEInvoiceServicesPort::ClientEInvoiceServicesPort(const QString &targetName
     t.registerListItem(u"getInvoiceStatusResponse"_s, u"InvoiceStatusResponse"_s);
     t.registerListItem(u"getUserListResponse"_s, u"User"_s);
     t.registerListItem(u"InvoiceListType"_s, u"Invoice"_s);
-    for (const auto &[type, member] : { QPair { u"Item"_s, u"Name_"_s },
-             QPair { u"TaxSchemeType"_s, u"Name_"_s }, QPair { u"InvoiceStatusRequestType"_s,
-                 u"Type_"_s },
-             QPair { u"UserType"_s, u"Type_"_s } })
+    for (const auto &[type, member] :
+        { QPair { u"Item"_s, u"Name_"_s }, QPair { u"TaxSchemeType"_s, u"Name_"_s },
+            QPair { u"InvoiceStatusRequestType"_s, u"Type_"_s },
+            QPair { u"UserType"_s, u"Type_"_s } })
         t.registerMember(type, member, member.chopped(1));
 }
 
@@ -448,8 +447,8 @@ SoapElement ClientEInvoiceServicesPort::call(const QString &operation, const Soa
         const SoapElement *detail = fault.detail().child(u"ProcessingFault");
         if (!detail)
             throw;
-        throw IngBankFault(fault, detail->childText(u"Code").trimmed().toInt(),
-            detail->childText(u"Message"));
+        throw IngBankFault(
+            fault, detail->childText(u"Code").trimmed().toInt(), detail->childText(u"Message"));
     }
     return required(answer.result(), operation + u"Response"_s);
 }
@@ -607,8 +606,7 @@ InvoiceType ClientEInvoiceServicesPort::readInvoice(const SoapElement &e)
     return v;
 }
 
-sendInvoiceListResponse ClientEInvoiceServicesPort::sendInvoiceList(
-    const sendInvoiceListRequest &r)
+sendInvoiceListResponse ClientEInvoiceServicesPort::sendInvoiceList(const sendInvoiceListRequest &r)
 {
     SoapElement e(m_ns, u"sendInvoiceListRequest"_s);
     for (const Invoice &invoice : r.Invoice)

@@ -352,8 +352,8 @@ public:
 
     const soap::ServiceDescription &description() const { return m_description; }
     /// Takes the client and puts the Basic authorisation of the account on each of its requests.
-    void setClient(std::unique_ptr<soap::SoapClient> client, const QString &userName,
-        const QString &password);
+    void setClient(
+        std::unique_ptr<soap::SoapClient> client, const QString &userName, const QString &password);
     soap::SoapClient &client() const { return *m_client; }
 
     sendInvoiceListResponse sendInvoiceList(const sendInvoiceListRequest &request);
