@@ -39,8 +39,8 @@ namespace {
         while (!r.atEnd()) {
             r.readNext();
             if (r.isStartElement()) {
-                stack.append(Node { r.namespaceUri().toString(), r.name().toString(),
-                    r.attributes(), {}, {} });
+                stack.append(Node {
+                    r.namespaceUri().toString(), r.name().toString(), r.attributes(), {}, {} });
             } else if (r.isCharacters() && !stack.isEmpty()) {
                 stack.last().text += r.text();
             } else if (r.isEndElement()) {
@@ -189,8 +189,7 @@ namespace {
             const bool repeated = std::count_if(n.children.begin(), n.children.end(),
                                       [&c](const Node &o) { return o.name == c.name; })
                 > 1;
-            const bool list
-                = c.name == u"TaxSubTotal"_s || c.name == u"InvoiceLine"_s || repeated;
+            const bool list = c.name == u"TaxSubTotal"_s || c.name == u"InvoiceLine"_s || repeated;
             const QString p = (path.isEmpty() ? QString() : path + u'/') + c.name
                 + (list ? u"[%1]"_s.arg(index) : QString());
             if (c.children.isEmpty()) {
@@ -204,8 +203,8 @@ namespace {
 
     QByteArray envelope(const QByteArray &body)
     {
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope xmlns:s=\""
-            + kSoapNs.toUtf8() + "\"><s:Body>" + body + "</s:Body></s:Envelope>";
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope xmlns:s=\"" + kSoapNs.toUtf8()
+            + "\"><s:Body>" + body + "</s:Body></s:Envelope>";
     }
 
     QByteArray escaped(const QString &text) { return text.toHtmlEscaped().toUtf8(); }
@@ -333,8 +332,8 @@ HttpReply IngBankServer::answer(const HttpRequest &request)
     if (!known.contains(operation))
         return refuse(u"unknown SOAPAction %1"_s.arg(operation));
     if (op.ns != kTns || op.name != operation + u"Request"_s)
-        return refuse(u"the body element %1 {%2} does not belong to %3"_s.arg(op.name, op.ns,
-            operation));
+        return refuse(
+            u"the body element %1 {%2} does not belong to %3"_s.arg(op.name, op.ns, operation));
     if (const QString why = check(op, op.name); !why.isEmpty())
         return refuse(why);
 
@@ -382,8 +381,7 @@ HttpReply IngBankServer::answer(const HttpRequest &request)
             content += "<InvoiceListResponse>" + element(u"UUID"_s, uuid ? uuid->text : QString())
                 + element(u"EnvUUID"_s, u"0f5c7a51-7a3e-4b55-9a7c-3c6f1e2d9a%1"_s.arg(10 + n))
                 + element(u"ID"_s, u"ING2026%1"_s.arg(n, 9, 10, QChar(u'0')))
-                + element(u"CustInvID"_s, cust ? cust->text : QString())
-                + "</InvoiceListResponse>";
+                + element(u"CustInvID"_s, cust ? cust->text : QString()) + "</InvoiceListResponse>";
         }
     } else if (operation == u"getInvoiceList"_s) {
         content += "<InvoiceList>";
@@ -398,8 +396,8 @@ HttpReply IngBankServer::answer(const HttpRequest &request)
                 notes << c.text;
         }
         const Node *ar = op.child(u"AR"_s);
-        m_answers.append(op.child(u"UUID"_s)->text + u' ' + (ar ? ar->text : u"-"_s) + u' '
-            + notes.join(u'|'));
+        m_answers.append(
+            op.child(u"UUID"_s)->text + u' ' + (ar ? ar->text : u"-"_s) + u' ' + notes.join(u'|'));
         content += element(u"EnvUUID"_s, u"7d1f0e3c-2b9a-4c4e-8f61-5a2b3c4d5e6f"_s);
     } else if (operation == u"getInvoiceStatus"_s) {
         for (const Node &item : op.children) {
@@ -409,8 +407,8 @@ HttpReply IngBankServer::answer(const HttpRequest &request)
             const Status &s = m_status.value(uuid);
             content += "<InvoiceStatusResponse>" + element(u"UUID"_s, uuid)
                 + element(u"CustInvID"_s, QString()) + element(u"StatusCode"_s, s.code)
-                + element(u"StatusDescription"_s, s.description)
-                + element(u"StatusDate"_s, s.date) + "</InvoiceStatusResponse>";
+                + element(u"StatusDescription"_s, s.description) + element(u"StatusDate"_s, s.date)
+                + "</InvoiceStatusResponse>";
         }
     } else if (operation == u"getUserList"_s) {
         for (const User &u : m_users)

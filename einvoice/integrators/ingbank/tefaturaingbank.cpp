@@ -163,10 +163,6 @@ TFaturaAlParams::TFaturaAlParams(const QDate &today)
 
 } // namespace vp::ingbank
 
-QString TEFaturaIngBank::canliAdresKey() { return u"IngBank Canli Adresi"_s; }
-
-QString TEFaturaIngBank::canliAdresDefault() { return u"https://efatura.ingbank.com.tr"_s + kPath; }
-
 QString TEFaturaIngBank::testAdresDefault()
 {
     return u"https://efaturatest.ingbank.com.tr"_s + kPath;
@@ -221,8 +217,10 @@ QString TEFaturaIngBank::failureText(const std::exception &error) const
 
 std::unique_ptr<ClientEInvoiceServicesPort> TEFaturaIngBank::GetEFaturaService()
 {
-    const QString address = vp::efServiceAddress(*this, WsdlAdres, vp::EfEmptyAddress::BuiltIn,
-        ReadSetting(canliAdresKey(), canliAdresDefault()));
+    // An empty address reaches the test endpoint in test mode only; real invoices never go to
+    // an address nobody entered.
+    const QString address
+        = vp::efServiceAddress(*this, WsdlAdres, vp::EfEmptyAddress::TestOnly, TestGidenWsdl());
     const QUrl url(address);
     // The account travels in every request's header: only over TLS, or to this computer.
     if (url.scheme().compare(u"https"_s, Qt::CaseInsensitive) != 0 && url.host() != u"127.0.0.1"_s)

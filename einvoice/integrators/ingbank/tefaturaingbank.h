@@ -37,10 +37,8 @@ class TEFaturaIngBank : public TEFaturaEntegratorBase
 {
 public:
     // Settings of the adapter (section "EFaturaEnt").
-    /// The production endpoint, taken when `WsdlAdres` is empty.
-    static QString canliAdresKey();
-    static QString canliAdresDefault();
-    /// The test endpoint (the default of the engine's test address).
+    /// The test endpoint (the default of the engine's test address), taken in test mode when
+    /// `WsdlAdres` is empty.
     static QString testAdresDefault();
     /// The service's namespace URI.
     static QString namespaceKey();
@@ -73,7 +71,8 @@ public:
     bool KayitliKullaniciMi(const QString &VKN) override;
     QString EntegratorAdi() const override;
 
-    /// A client of the service at `WsdlAdres`, or the production endpoint when that is empty.
+    /// A client of the service at `WsdlAdres`; when that is empty, the test endpoint in test mode
+    /// and a refusal in production.
     /// Refused for an address that would carry the account in clear (anything but HTTPS, except
     /// this computer's 127.0.0.1).
     std::unique_ptr<vp::ingbank::ClientEInvoiceServicesPort> GetEFaturaService();

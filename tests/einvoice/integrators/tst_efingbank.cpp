@@ -247,9 +247,9 @@ void TestEfIngBank::send()
         QVERIFY(!text.contains(basic));
     }
 
-    QSqlQuery &q = c->query(
-        u"SELECT DURUM, ISLEM, HATAMESAJI, ACIKLAMA FROM EFATURA_LOG WHERE UUID = ?"_s,
-        { f->UUID() });
+    QSqlQuery &q
+        = c->query(u"SELECT DURUM, ISLEM, HATAMESAJI, ACIKLAMA FROM EFATURA_LOG WHERE UUID = ?"_s,
+            { f->UUID() });
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), u"Yüklendi"_s);
     QCOMPARE(q.value(1).toString(), u"FaturaGonder"_s);
@@ -293,6 +293,9 @@ void TestEfIngBank::sendFailures_data()
     QTest::newRow("account in clear")
         << int(A::Success) << u"http://efatura.example.com/ClientEInvoiceServicesPort.svc"_s
         << u"güvenli değil"_s;
+    QTest::newRow("no address in production")
+        << int(A::Success) << u"-"_s << u"servis adresi tanımlı değil"_s;
+    QTest::newRow("wrong account") << int(A::Success) << u"password"_s << u"HTTP 400"_s;
 }
 
 void TestEfIngBank::sendFailures()
@@ -302,7 +305,11 @@ void TestEfIngBank::sendFailures()
     QFETCH(QString, error);
     Adapter a;
     configure(a);
-    if (!address.isEmpty())
+    if (address == u"password"_s)
+        a.Password = u"yanlis-sifre"_s;
+    else if (address == u"-"_s)
+        a.WsdlAdres.clear();
+    else if (!address.isEmpty())
         a.WsdlAdres = address;
     if (IngBankServer::Answer(answer) == IngBankServer::Answer::Silence)
         a.Timeout = 1500;
@@ -319,6 +326,7 @@ void TestEfIngBank::sendFailures()
     QCOMPARE(logs.size(), 1);
     QCOMPARE(logs.first().Durum, u"Hata Olustu"_s);
     QCOMPARE(logs.first().HataMesaji, result->HataMesaji);
+    // The stand-in took no request: an address refused, or an account it does not know.
     if (!address.isEmpty())
         QCOMPARE(m_server->calls().size(), before);
 }
@@ -409,8 +417,8 @@ void TestEfIngBank::incomingStatus_data()
     QTest::newRow("refused") << u"RED"_s << ok << int(D::efdrmRedEdildi) << u"Reddettiniz - "_s;
     QTest::newRow("other") << u"40"_s << ok << int(D::efdrmBeklemede)
                            << u"Durum açıklaması - 20.12.2026 10:11"_s;
-    QTest::newRow("fault") << u"10"_s << int(IngBankServer::Answer::Refusal)
-                           << int(D::efdrmNormal) << u"Hata:Servis meşgul"_s;
+    QTest::newRow("fault") << u"10"_s << int(IngBankServer::Answer::Refusal) << int(D::efdrmNormal)
+                           << u"Hata:Servis meşgul"_s;
 }
 
 void TestEfIngBank::incomingStatus()
@@ -453,10 +461,9 @@ void TestEfIngBank::answer()
     auto result = a.FaturaCevap(*accepted);
     QVERIFY(result);
     QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
-    QCOMPARE(m_server->answers().last(),
-        accepted->UUID() + u" RED Lütfen yeni fatura kesiniz"_s);
-    QCOMPARE(accepted->UygulamaYaniti().UygulamaYanitiUUID,
-        u"7d1f0e3c-2b9a-4c4e-8f61-5a2b3c4d5e6f"_s);
+    QCOMPARE(m_server->answers().last(), accepted->UUID() + u" RED Lütfen yeni fatura kesiniz"_s);
+    QCOMPARE(
+        accepted->UygulamaYaniti().UygulamaYanitiUUID, u"7d1f0e3c-2b9a-4c4e-8f61-5a2b3c4d5e6f"_s);
 
     // An answer the service cannot carry is not sent.
     auto returned = vp::test::makeEfAnsweredSample(TEFUygulamaYaniti::IADE);
@@ -564,8 +571,8 @@ void TestEfIngBank::registeredUsers()
 {
     Adapter a;
     configure(a);
-    m_server->setUsers({ { u"1111111111"_s, u"urn:mail:pk@a.example"_s, u"Erken A.Ş."_s,
-                             u"ozel"_s, u"2026-01-01T09:59:59"_s },
+    m_server->setUsers({ { u"1111111111"_s, u"urn:mail:pk@a.example"_s, u"Erken A.Ş."_s, u"ozel"_s,
+                             u"2026-01-01T09:59:59"_s },
         { u"2222222222"_s, u"urn:mail:pk@b.example"_s, u"Tam Zamanında Ltd."_s, u"kamu"_s,
             u"2026-01-01T10:00:00"_s },
         { u"3333333333"_s, u"urn:mail:pk@c.example"_s, u"Geç A.Ş."_s, u"ozel"_s,
