@@ -4,12 +4,15 @@
 // rates and a discount equal its UBL-TR document's, the statuses mapped, the answers, the fetch and
 // the registered users, the masked copies, and every kind of failure reaching the invoice as its
 // error text, a progress line and a log row.
+#include "core/tabledefs.h"
 #include "efsamples.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/ingbank/tefaturaingbank.h"
 #include "einvoice/integrators/integratorframe.h"
 #include "einvoice/model/efdialogs.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/ingbankserver.h"
@@ -153,6 +156,8 @@ private slots:
     void fetch();
     void registeredUsers();
     void registeredByName();
+    void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
+    void fromTheControllerSettings();
 
 private:
     void configure(Adapter &a) const;
@@ -605,6 +610,56 @@ void TestEfIngBank::registeredByName()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).name, u"BaslangıçTarihi"_s);
     QCOMPARE(rows.at(1).name, u"BitişTarihi"_s);
+}
+
+void TestEfIngBank::fromTheControllerSettings()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    const vp::sql::DriverSettings s = db->settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
+        nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    const QString section = TEFaturaEntegrator::section();
+    ctl->SetConfigValue(section, u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl->SetConfigValue(section, u"Entegrator Firmasi"_s, u"INGBANK"_s);
+    ctl->SetConfigValue(section, u"Entegrator Wsdl Adresi"_s, m_server->url());
+    ctl->SetConfigValue(section, u"Kullanici Adi"_s, kUser);
+    ctl->SetConfigValue(section, u"Parola"_s, kPassword);
+    ctl->SetConfigValue(
+        section, TEFaturaIngBank::namespaceKey(), QString::fromLatin1(IngBankServer::Namespace));
+    QVERIFY(ctl->SetupIntegrator(true));
+    auto *a = dynamic_cast<TEFaturaIngBank *>(ctl->Entegrator());
+    QVERIFY(a);
+    auto f = moneySample();
+    auto result = a->FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ?"_s,
+                  { f->UUID(), u"Yüklendi"_s })
+                 .toInt(),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestEfIngBank)
