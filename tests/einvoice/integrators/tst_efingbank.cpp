@@ -144,6 +144,8 @@ private slots:
     void send_data() { vp::test::engineRows("send"); }
     void send();
     void testModeKeepsTheInvoiceParties();
+    void personPartyAndNotes();
+    void authorizationInTheAnsiCodePage();
     void sendFailures_data();
     void sendFailures();
     void outgoingStatus_data();
@@ -282,6 +284,49 @@ void TestEfIngBank::testModeKeepsTheInvoiceParties()
     QVERIFY(!body.contains(buyerNumber));
     QCOMPARE(f->AliciFirma.Unvani, buyer);
     QCOMPARE(f->AliciFirma.VergiNosu(), buyerNumber);
+}
+
+void TestEfIngBank::personPartyAndNotes()
+{
+    Adapter a;
+    configure(a);
+    auto f = vp::test::makeEfSample(u"earsiv-satis-kisi"_s);
+    f->Yon = TEFaturaYon::GIDEN;
+    f->Durum = TEFaturaDurum::efdrmBeklemede;
+    f->FaturaTipi = TEFFaturaTip::TEVKIFAT;
+    f->Aciklama = u"Grup girişi: 4 kişi\r\n  \r\nRezervasyon 2024/117"_s;
+    QCOMPARE(f->AliciFirma.VergiNosu().size(), 11);
+    const int before = int(m_server->requestBodies().size());
+    auto result = a.FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    const QString body = QString::fromUtf8(m_server->requestBodies().at(before));
+    const qsizetype customer = body.indexOf(u"<AccountingCustomerParty>"_s);
+    const QString party
+        = body.mid(customer, body.indexOf(u"</AccountingCustomerParty>"_s) - customer);
+    QVERIFY2(party.contains(u"<FirstName>Ayşe Nur</FirstName><FamilyName>Yılmaz</FamilyName>"_s),
+        qPrintable(party));
+    QVERIFY(party.contains(u"schemeID=\"TCKN\""_s));
+    QVERIFY(!party.contains(u"<PartyName>"_s));
+    QVERIFY(body.contains(u"<InvoiceTypeCode>SATIS</InvoiceTypeCode>"_s));
+    // The amount in words first, then the description's lines that are not blank (with the note
+    // the send adds to an e-archive invoice).
+    const qsizetype notes = body.indexOf(u"<Note>"_s);
+    QVERIFY2(body.contains(u"<Note>Yalnız : "_s + f->Yaziyla().toHtmlEscaped()
+                 + u"</Note><Note>Grup girişi: 4 kişi</Note><Note>Rezervasyon 2024/117</Note>"
+                   "<Note>Gönderim Şekli: ELEKTRONIK</Note><DocumentCurrencyCode>"_s),
+        qPrintable(body.mid(notes, body.indexOf(u"<DocumentCurrencyCode>"_s) - notes)));
+}
+
+void TestEfIngBank::authorizationInTheAnsiCodePage()
+{
+    // "ı" and "ş" are single bytes of the Turkish Windows code page.
+    QCOMPARE(vp::ingbank::basicAuthorization(u"kullanıcı"_s, u"şifre"_s),
+        "Basic "
+            + QByteArray("kullan\xFD"
+                         "c\xFD:\xFEifre")
+                  .toBase64());
+    QCOMPARE(vp::ingbank::basicAuthorization(u"user"_s, u"pass"_s), "Basic dXNlcjpwYXNz");
 }
 
 void TestEfIngBank::sendFailures_data()
