@@ -296,6 +296,10 @@ void TestEfIngBank::personPartyAndNotes()
     f->FaturaTipi = TEFFaturaTip::TEVKIFAT;
     f->Aciklama = u"Grup girişi: 4 kişi\r\n  \r\nRezervasyon 2024/117"_s;
     QCOMPARE(f->AliciFirma.VergiNosu().size(), 11);
+    // A surcharge of 10 % on the first line.
+    TEFFaturaDetay &first = f->FaturaDetaylari().first();
+    first.IndirimOran = -10;
+    first.AraToplam = first.Adet * first.BirimFiyat * 1.1;
     const int before = int(m_server->requestBodies().size());
     auto result = a.FaturaGonder(*f);
     QVERIFY(result);
@@ -309,6 +313,10 @@ void TestEfIngBank::personPartyAndNotes()
     QVERIFY(party.contains(u"schemeID=\"TCKN\""_s));
     QVERIFY(!party.contains(u"<PartyName>"_s));
     QVERIFY(body.contains(u"<InvoiceTypeCode>SATIS</InvoiceTypeCode>"_s));
+    QVERIFY2(body.contains(u"<AllowanceCharge><ChargeIndicator>true</ChargeIndicator>"
+                           "<MultiplierFactorNumeric>0.1</MultiplierFactorNumeric><Amount "
+                           "currencyID=\"TRY\">54</Amount></AllowanceCharge>"_s),
+        qPrintable(body));
     // The amount in words first, then the description's lines that are not blank (with the note
     // the send adds to an e-archive invoice).
     const qsizetype notes = body.indexOf(u"<Note>"_s);
