@@ -66,10 +66,10 @@ namespace {
         QString type;
     };
 
-    QList<Field> fields(const QString &spec)
+    QList<Field> fields(const QString &layout)
     {
         QList<Field> out;
-        for (QString f : spec.split(u' ', Qt::SkipEmptyParts)) {
+        for (QString f : layout.split(u' ', Qt::SkipEmptyParts)) {
             Field field;
             const qsizetype eq = f.indexOf(u'=');
             if (eq >= 0) {
