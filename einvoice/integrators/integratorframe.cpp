@@ -3,6 +3,7 @@
 #include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
 #include "einvoice/integrators/edoksis/tefaturaedoksis.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/integrators/ingbank/tefaturaingbank.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/integrators/link/tefaturalink.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
@@ -33,6 +34,8 @@ void registerIntegratorAdapters()
         RegisterIntegratorClass(
             u"TEFaturaCyberSoft"_s, [] { return std::make_unique<TEFaturaCyberSoft>(); });
         RegisterIntegratorClass(u"TEFaturaLink"_s, [] { return std::make_unique<TEFaturaLink>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaIngBank"_s, [] { return std::make_unique<TEFaturaIngBank>(); });
     });
 }
 
