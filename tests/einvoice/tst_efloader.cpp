@@ -47,26 +47,6 @@ public:
     }
 };
 
-QString adoFor(const vp::test::TestDatabase &db)
-{
-    const vp::sql::DriverSettings s = db.settings();
-    vp::sql::ServerConfig server;
-    server.engine = s.engine;
-    server.names = s.names;
-    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
-        + db.companyDatabase();
-    if (s.engine == vp::sql::Engine::SQLite) {
-        server.serverName = s.path;
-        ado += u";Data Source="_s + s.path;
-    } else {
-        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
-        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
-            + server.serverName;
-    }
-    TEFaturaEntegrator::setServer(server);
-    return ado;
-}
-
 void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
 {
     QStringList marks(values.size(), u"?"_s);
@@ -157,8 +137,8 @@ struct Fixture
                 { u"TSICILNO"_s, u"123456"_s }, { u"MERSISNO"_s, u"0123456789000015"_s },
                 { u"TEL"_s, u"0232 000 00 00"_s }, { u"EMAIL"_s, u"fatura@dalgapark.example"_s },
                 { u"WEB"_s, u"https://dalgapark.example"_s } });
-        ctl.reset(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s, QString(), adoFor(*db),
-            nullptr, nullptr, u"-1"_s, u"Stok"_s));
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s, QString(),
+            vp::test::efAdoFor(*db), nullptr, nullptr, u"-1"_s, u"Stok"_s));
         if (!ctl)
             return false;
         // The company's city and sender label, added by the upkeep.
@@ -193,8 +173,8 @@ struct Fixture
                        u"ARATOPLAM * KDV / 100.0 AS NSATISKDV, ARATOPLAM AS SATIRNTUTART FROM "
                        u"FATISL"_s);
         }
-        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, adoFor(*db), QString(), nullptr,
-            nullptr, u"-1"_s, u"Stok"_s));
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, vp::test::efAdoFor(*db), QString(),
+            nullptr, nullptr, u"-1"_s, u"Stok"_s));
         if (!ctl)
             return false;
         insertRow(*c, u"SUBELER"_s,
@@ -1139,8 +1119,8 @@ void TestEfLoader::controllerUpkeep()
               u"NVARCHAR(50), EARSIV_PAROLA NVARCHAR(50))"_s);
     insertRow(c, u"SUBELER"_s, { { u"SUBEID"_s, 3 } });
     insertRow(c, u"OTEL"_s, { { u"UNVAN"_s, u"Dalga"_s } });
-    fx.ctl.reset(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s, QString(), adoFor(*fx.db),
-        nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    fx.ctl.reset(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s, QString(),
+        vp::test::efAdoFor(*fx.db), nullptr, nullptr, u"-1"_s, u"Stok"_s));
     QVERIFY(fx.ctl);
     for (int run = 0; run < 2; ++run) {
         try {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "core/userinteraction.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
+#include "platform/sql/adoconnectionstring.h"
+#include "tests/support/testdatabase.h"
 
 #include <QStringList>
 
@@ -29,5 +32,29 @@ struct EngineConnectionsReset
         vp::setEfInteraction(nullptr);
     }
 };
+
+/// The company database of a test database as the ADO connection string the program keeps; the
+/// engine's server settings are handed to the e-invoice controller first, so that the string
+/// resolves to the test database.
+inline QString efAdoFor(const TestDatabase &db)
+{
+    using namespace Qt::StringLiterals;
+    const vp::sql::DriverSettings s = db.settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
+        + db.companyDatabase();
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    return ado;
+}
 
 } // namespace vp::test

@@ -50,26 +50,6 @@ const QString companyColumns = u"VDNO NVARCHAR(20), EFATURA_SUBEDENOKU BIT, "
 
 /// The configured server and an ADO connection string that reach a test database, as the
 /// program hands them to the factory.
-QString adoFor(const vp::test::TestDatabase &db)
-{
-    const vp::sql::DriverSettings s = db.settings();
-    vp::sql::ServerConfig server;
-    server.engine = s.engine;
-    server.names = s.names;
-    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
-        + db.companyDatabase();
-    if (s.engine == vp::sql::Engine::SQLite) {
-        server.serverName = s.path;
-        ado += u";Data Source="_s + s.path;
-    } else {
-        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
-        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
-            + server.serverName;
-    }
-    TEFaturaEntegrator::setServer(server);
-    return ado;
-}
-
 /// A park-host controller on a test database with CONFIG and SAYACLAR, its messages recorded and
 /// its password key in a folder of its own.
 struct Fixture
@@ -91,8 +71,8 @@ struct Fixture
         vp::ensureTable(*c, vp::tables::sayaclar());
         vp::setEfInteraction(&ui);
         vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
-        ctl.reset(CreateEntegrator(nullptr, nullptr, program, QString(), adoFor(*db), nullptr,
-            nullptr, u"-1"_s, u"Stok"_s));
+        ctl.reset(CreateEntegrator(nullptr, nullptr, program, QString(), vp::test::efAdoFor(*db),
+            nullptr, nullptr, u"-1"_s, u"Stok"_s));
         return ctl != nullptr;
     }
 

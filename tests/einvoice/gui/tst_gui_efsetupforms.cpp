@@ -114,26 +114,6 @@ QStringList tableRows(vp::sql::SqlConnection &c)
 
 // The configured server and an ADO connection string that reach a test database, as the program
 // hands them to the factory.
-QString adoFor(const vp::test::TestDatabase &db)
-{
-    const vp::sql::DriverSettings s = db.settings();
-    vp::sql::ServerConfig server;
-    server.engine = s.engine;
-    server.names = s.names;
-    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
-        + db.companyDatabase();
-    if (s.engine == vp::sql::Engine::SQLite) {
-        server.serverName = s.path;
-        ado += u";Data Source="_s + s.path;
-    } else {
-        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
-        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
-            + server.serverName;
-    }
-    TEFaturaEntegrator::setServer(server);
-    return ado;
-}
-
 void makeUserTable(vp::sql::SqlConnection &c)
 {
     vp::efEnsureTable(c, u"NEMRASETUP..EFATURA_FIRMA"_s, u"ID"_s,
@@ -500,7 +480,7 @@ void TestGuiEfSetupForms::throughTheController()
     QTemporaryDir keys;
     vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
     std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s,
-        QString(), adoFor(*db), nullptr, nullptr, u"-1"_s, u"Stok"_s));
+        QString(), vp::test::efAdoFor(*db), nullptr, nullptr, u"-1"_s, u"Stok"_s));
     QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
     ui.messages.clear(); // the schema upkeep's notices
 

@@ -346,20 +346,7 @@ void TestEfLink::fromTheControllerSettings()
     vp::setEfInteraction(&ui);
     QTemporaryDir keys;
     vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
-    const vp::sql::DriverSettings s = db->settings();
-    vp::sql::ServerConfig server;
-    server.engine = s.engine;
-    server.names = s.names;
-    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
-    if (s.engine == vp::sql::Engine::SQLite) {
-        server.serverName = s.path;
-        ado += u";Data Source="_s + s.path;
-    } else {
-        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
-        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
-            + server.serverName;
-    }
-    TEFaturaEntegrator::setServer(server);
+    const QString ado = vp::test::efAdoFor(*db);
     std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
         nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
     QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
