@@ -223,6 +223,10 @@ private slots:
     void importsTheChosen();
     void failureLeavesNothing_data() { vp::test::engineRows("failure"); }
     void failureLeavesNothing();
+    void lastNumberStopsBeforeAFailure_data() { vp::test::engineRows("batch"); }
+    void lastNumberStopsBeforeAFailure();
+    void rules_data();
+    void rules();
 
 private:
     /// Three incoming invoices from two suppliers: a purchase, one with withholding, a return.
@@ -437,6 +441,128 @@ void TestEfImport::failureLeavesNothing()
     QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL"_s), int(sent[0]->FaturaDetaylari().size()));
     QCOMPARE(fx.lastNumber(), u"41"_s);
     QCOMPARE(fx.takenUuids(), QStringList { sent[0]->UUID() });
+}
+
+// Three chosen invoices numbered 41 to 43, the second refused by the database: the first and the
+// third land and are marked taken, the last number received stops at 41 so that the second is
+// fetched again.
+void TestEfImport::lastNumberStopsBeforeAFailure()
+{
+    QFETCH(QString, engine);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, true, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    const auto sent = offer();
+    ChoosingUi ui;
+    ui.take = 3;
+    ui.numbers = { u"41"_s, u"42"_s, u"43"_s };
+    UiReset uiReset(&ui);
+    fx.chooserAnswers = { u"KD:320.01.005"_s };
+    vp::sql::SqlConnection *acc = TEFaturaEntegrator::accountingConnection();
+    int headers = 0;
+    acc->onWillExecute = [&](vp::sql::SqlConnection &, const QString &sql) {
+        if (sql.startsWith(u"INSERT INTO FATURA "_s) && ++headers == 2)
+            throw vp::sql::SqlError(u"Test: the second invoice fails"_s);
+    };
+    const QList<int> ids = vp::GelenFaturalariAl(*fx.ctl, fx.chooser());
+    acc->onWillExecute = nullptr;
+    QCOMPARE(ids.size(), 3);
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 2);
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL WHERE FATID = %1"_s.arg(ids[1])), 0);
+    QCOMPARE(fx.takenUuids(), (QStringList { sent[0]->UUID(), sent[2]->UUID() }));
+    QCOMPARE(fx.lastNumber(), u"41"_s);
+}
+
+void TestEfImport::rules_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("fisTur");
+    QTest::addColumn<bool>("iade");
+    QTest::addColumn<int>("kind");
+    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
+        vp::test::newEngineRow(e, "goods return") << u"Stok"_s << true << 53;
+        vp::test::newEngineRow(e, "services purchase") << u"Hizmet"_s << false << 61;
+    }
+}
+
+// One invoice imported directly: its kind, a zero due date, the note cut after its quotes are
+// removed, the line texts, the withholding ratio without a table row, and an existing account
+// chosen in the picker, whose address is kept.
+void TestEfImport::rules()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, fisTur);
+    QFETCH(bool, iade);
+    QFETCH(int, kind);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, true, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    fx.ctl->FisTurID = fisTur;
+    auto inv = vp::test::makeEfSample(u"temel-satis-tl"_s);
+    inv->setUUID(vp::NewGuidString());
+    std::swap(inv->GonderenFirma, inv->AliciFirma);
+    inv->GonderenFirma.setVergiNosu(u"2222222222"_s);
+    inv->GonderenFirma.Sehir = u"Manisa"_s;
+    inv->FaturaTipi = iade ? TEFFaturaTip::IADE : TEFFaturaTip::ALIS;
+    inv->Vade = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    inv->Aciklama = u"'"_s + QString(1300, u'a');
+    TEF_ArrayOfFaturaDetay &lines = inv->FaturaDetaylari();
+    QVERIFY(!lines.isEmpty());
+    TEFFaturaDetay coded = lines[0];
+    coded.UrunAdi = u"KOD-9"_s;
+    coded.SaticiKodu = u" KOD-9 "_s;
+    coded.Aciklama = u"  "_s;
+    coded.TevkifatOran = 70;
+    coded.TevkifatKodu = u"601"_s;
+    TEFFaturaDetay described = lines[0];
+    described.UrunAdi = u"Havlu"_s;
+    described.SaticiKodu.clear();
+    described.Aciklama = u"Beyaz"_s;
+    lines = { coded, described };
+    fx.chooserAnswers = { QString(), u"ID:'17"_s };
+
+    QCOMPARE(vp::GelenFaturaAktar(*fx.ctl, *inv, fx.chooser()), vp::EfImportOutcome::Imported);
+    // A cancelled picker asks again after its message.
+    QCOMPARE(fx.chooserCaptions.size(), 2);
+    QCOMPARE(fx.messages.messages.count(
+                 u"Lütfen "_s + inv->GonderenFirma.Unvani + u" için bir kod oluşturun."_s),
+        1);
+    const int id = fx.ctl->RememberedIds.value(0);
+    const QVariantMap h = row(*fx.c,
+        u"SELECT FISTURID, FISHESAPID, VADE, EFATURAACIKLAMA FROM FATURA WHERE FATID = ?"_s,
+        { id });
+    QCOMPARE(h.value(u"FISTURID"_s).toInt(), kind);
+    QCOMPARE(h.value(u"FISHESAPID"_s).toInt(), 17);
+    QVERIFY(h.value(u"VADE"_s).isNull());
+    QCOMPARE(h.value(u"EFATURAACIKLAMA"_s).toString(), QString(1200, u'a'));
+    const QVariantMap account = row(*fx.c, u"SELECT * FROM MUH_HESAP WHERE HESAPID = 17"_s);
+    QCOMPARE(account.value(u"VDNO"_s).toString(), u"2222222222"_s);
+    QCOMPARE(account.value(u"ADRES1"_s).toString(), u"Eski adres"_s);
+    QCOMPARE(account.value(u"SEHIR"_s).toString(), u"Manisa"_s);
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM MUH_HESAP"_s), 1);
+
+    QSqlQuery &q
+        = fx.c->query(u"SELECT ACIKLAMA, TEVORAN, TEVKANUNKODU, SATICIKODU FROM FATISL WHERE "
+                      u"FATID = ? ORDER BY FATISLID"_s,
+            { id });
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"KOD-9"_s);
+    QCOMPARE(q.value(1).toString(), u"7/10"_s);
+    QCOMPARE(q.value(2).toString(), u"601"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"Havlu Beyaz"_s);
+    QVERIFY(q.value(2).isNull());
+    QVERIFY(q.value(3).isNull());
+    q.finish();
+    QCOMPARE(fx.takenUuids(), QStringList { inv->UUID() });
 }
 
 QTEST_GUILESS_MAIN(TestEfImport)
