@@ -5,9 +5,13 @@
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
+#include "einvoice/util/effolders.h"
+#include "einvoice/xml/ublreaders.h"
 #include "platform/sql/sqlconnection.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -99,6 +103,75 @@ namespace {
         return line.UrunAdi;
     }
 
+    /// The first main warehouse of the branch (of any branch with -1); null when there is none.
+    QVariant mainWarehouse(TEFaturaEntegrator &ctl, SqlConnection &c, int subeId)
+    {
+        const QString found = subeId < 0
+            ? firstText(ctl.OpenQuery(u"SELECT TOP 1 DEPOID FROM DEPO WHERE ISNULL(ANADEPO, 0) = 1 "
+                                      u"ORDER BY DEPOID"_s,
+                &c))
+            : firstText(ctl.OpenQuery(u"SELECT TOP 1 DEPOID FROM DEPO WHERE ISNULL(ANADEPO, 0) = 1 "
+                                      u"AND SUBEID = ? ORDER BY DEPOID"_s,
+                &c, { subeId }));
+        return found.isEmpty() ? QVariant(QMetaType::fromType<int>()) : QVariant(found.toInt());
+    }
+
+    QString kindName(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFatura &f)
+    {
+        const QString pattern = f.FaturaTipi == TEFFaturaTip::IADE ? u"SATI_ _ADE"_s : u"ALI_"_s;
+        return firstText(ctl.OpenQuery(
+            u"SELECT TOP 1 TURADI FROM FATTUR WHERE TURADI LIKE ?"_s, &c, { pattern }));
+    }
+
+    /// The header of an invoice read from the local test file.
+    void insertTestHeader(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFatura &f, int fatId,
+        int subeId, int accountId)
+    {
+        const TEFFirmaBilgi &p = f.GonderenFirma;
+        const QString doviz = TEFaturaEntegratorBase::ProgramDovizKodu(f.DovizKodu(), &c);
+        const QString note = QString(f.Aciklama).remove(u'\'').left(1200);
+        const int efatTuru = static_cast<int>(f.FaturaTuru);
+        const int durum = static_cast<int>(f.Durum);
+        if (ctl.HasAccountingLedger()) {
+            const QVariant depo = mainWarehouse(ctl, c, subeId);
+            const QVariant vade = optionalDay(f.Vade).isNull() ? day(f.Tarih) : day(f.Vade);
+            ctl.ExecSql(
+                u"INSERT INTO FATURA (FATID, TARIH, VADE, SUBEID, DEPOID, TUR, FISTURID, "
+                u"FISDURUMID, FATNO, EFATNO, EFATURA_ENTREFNO, UUID, IRSALIYENO, IRSALIYETARIHI, "
+                u"SIPARISNO, SIPARISTARIHI, EDEVLETDURUM, EFATTURU, EFATURADURUM, FISHESAPID, "
+                u"UNVANI, ADRES1, ADRES3, VD, VDNO, ULKEKODU, DOVIZ, TOPLAM, KDV, GTOPLAM, "
+                u"DTOPLAM, "
+                u"KUR, FISIVAR, BABSHARIC, SIND, EFATURAACIKLAMA) VALUES (?, ?, ?, ?, ?, 1, ?, 0, "
+                u"?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, '052', ?, ?, ?, ?, ?, ?, 0, "
+                u"0, "
+                u"?, ?)"_s,
+                &c,
+                { fatId, day(f.Tarih), vade, subeId, depo, ledgerKind(ctl, f), f.EFaturaNo,
+                    f.EFaturaNo, f.EntRefNo, f.UUID(), f.IrsaliyeNo, optionalDay(f.IrsaliyeTarih),
+                    f.SiparisNo, optionalDay(f.SiparisTarih), efatTuru, durum, accountId, p.Unvani,
+                    p.AdresText(), p.SehirIlceText(), p.VergiDairesi, p.VergiNosu(), doviz,
+                    f.Toplam, f.KdvTutar, f.GenelToplam, f.GenelToplam, f.DovizKuru, f.Indirim,
+                    note });
+            return;
+        }
+        const QVariant depo = mainWarehouse(ctl, c, -1);
+        const QString kind = kindName(ctl, c, f);
+        ctl.ExecSql(
+            u"INSERT INTO FATURA (FATID, TARIH, VADE, SUBEID, FATNO, EFATNO, EFATURA_ENTREFNO, "
+            u"UUID, EFATURAZARF, IRSALIYENO, IRSALIYETARIHI, SIPARISNO, SIPARISTARIHI, TUR, "
+            u"TURADI, EDEVLETDURUM, EFATTURU, KAPALI, KURUMTIPI, CARIID, UNVANI, ADRES1, ADRES3, "
+            u"VD, VDNO, DOVIZKODU, TOPLAM, KDV, GTOPLAM, DTOPLAM, DOVIZKURU, EFATURAACIKLAMA, "
+            u"EFATURADURUM, SIND, DEPOID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 1, "
+            u"?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            &c,
+            { fatId, day(f.Tarih), optionalDay(f.Vade), subeId, f.EFaturaNo, f.EFaturaNo,
+                f.EntRefNo, f.UUID(), f.ZarfNo, f.IrsaliyeNo, optionalDay(f.IrsaliyeTarih),
+                f.SiparisNo, optionalDay(f.SiparisTarih), textOrNull(kind), efatTuru, accountId,
+                p.Unvani, p.AdresText(), p.SehirIlceText(), p.VergiDairesi, p.VergiNosu(), doviz,
+                f.Toplam, f.KdvTutar, f.GenelToplam, f.GenelToplam, f.DovizKuru, note, durum,
+                f.Indirim, depo });
+    }
+
     void insertHeader(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFatura &f, int fatId,
         int subeId, int accountId)
     {
@@ -124,9 +197,7 @@ namespace {
                     optionalDay(f.IrsaliyeTarih) });
             return;
         }
-        const QString pattern = f.FaturaTipi == TEFFaturaTip::IADE ? u"SATI_ _ADE"_s : u"ALI_"_s;
-        const QString kindName = firstText(ctl.OpenQuery(
-            u"SELECT TOP 1 TURADI FROM FATTUR WHERE TURADI LIKE ?"_s, &c, { pattern }));
+        const QString kind = kindName(ctl, c, f);
         ctl.ExecSql(
             u"INSERT INTO FATURA (FATID, KAPALI, TURADI, SUBEID, TUR, KURUMTIPI, CARIID, TARIH, "
             u"VADE, FATNO, UNVANI, ADRES1, ADRES3, VD, VDNO, DOVIZKODU, TOPLAM, KDV, GTOPLAM, "
@@ -135,7 +206,7 @@ namespace {
             u"VALUES (?, 0, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, "
             u"?, ?, ?, ?, ?, ?, ?)"_s,
             &c,
-            { fatId, textOrNull(kindName), subeId, accountId, day(f.Tarih), optionalDay(f.Vade),
+            { fatId, textOrNull(kind), subeId, accountId, day(f.Tarih), optionalDay(f.Vade),
                 f.EFaturaNo, p.Unvani, p.AdresText(), p.SehirIlceText(), p.VergiDairesi,
                 p.VergiNosu(), doviz, f.Toplam, f.KdvTutar, f.GenelToplam, f.GenelToplam,
                 f.DovizKuru, note, f.EFaturaNo, f.UUID(), efatTuru, f.EntRefNo, f.Indirim,
@@ -144,10 +215,21 @@ namespace {
     }
 
     void insertLine(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFaturaDetay &line,
-        int fatId, int accountId)
+        int fatId, int accountId, bool testFile)
     {
         const QString stokId = StokIdBul(ctl, QString::number(accountId), line);
         const QString unit = TEFaturaEntegratorBase::ProgramBirimKodu(line.BirimKodu(), &c);
+        if (testFile) {
+            ctl.ExecSql(u"INSERT INTO FATISL (FATID, STOKID, KDV, ACIKLAMA, ADET, FADET, FBIRIM, "
+                        u"BFIYAT, FBFIYAT, ARATOPLAM, SATIRIND, URETICIKODU, ALICIKODU, "
+                        u"SATICIKODU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                &c,
+                { fatId, stokId.toInt(), line.KdvOran, line.UrunAdi, line.Adet, line.Adet, unit,
+                    line.BirimFiyat, line.BirimFiyat, line.AraToplam, line.IndirimOran,
+                    textOrNull(line.UreticiKodu), textOrNull(line.AliciKodu),
+                    textOrNull(line.SaticiKodu) });
+            return;
+        }
         ctl.ExecSql(
             u"INSERT INTO FATISL (FATID, STOKID, KDV, TEVKANUNKODU, TEVKANUNACIKLAMA, "
             u"TEVORAN, ACIKLAMA, ADET, FADET, FBIRIM, BFIYAT, FBFIYAT, ARATOPLAM, SATIRIND, "
@@ -269,64 +351,91 @@ QString StokIdBul(TEFaturaEntegrator &ctl, const QString &accountId, const TEFFa
     return found.isEmpty() ? u"-1"_s : found;
 }
 
+namespace {
+
+    EfImportOutcome importOne(TEFaturaEntegrator &ctl, TEFFatura &invoice,
+        const EfAccountChoice &chooseAccount, bool testFile)
+    {
+        TEFaturaEntegratorBase &a = adapter(ctl);
+        SqlConnection &c = accounting();
+        a.ShowProgress(invoice.EFaturaNo + u" içeriye alınıyor..."_s);
+        const int fatId = static_cast<int>(ctl.NextCounterNumber(u"FATURA"_s, &c));
+        const int subeId = SubeBulVkn(ctl, invoice.AliciFirma.VergiNosu());
+        const int accountId = CariHesapBul(ctl, invoice.GonderenFirma, chooseAccount);
+        ctl.RememberedIds.append(fatId);
+        QSqlQuery &count = ctl.OpenQuery(
+            u"SELECT COUNT(*) FROM FATURA WHERE ISNULL(FISDURUMID, 0) >= -1 AND UUID = ?"_s, &c,
+            { invoice.UUID() });
+        const int already = count.next() ? count.value(0).toInt() : 0;
+        count.finish();
+        if (already > 0) {
+            a.ShowProgress(
+                u"Uyarı: "_s + invoice.EFaturaNo + u" nolu fatura sistemde zaten var."_s, true);
+            return EfImportOutcome::AlreadyThere;
+        }
+        try {
+            sql::ScopedTransaction t(c);
+            if (testFile)
+                insertTestHeader(ctl, c, invoice, fatId, subeId, accountId);
+            else
+                insertHeader(ctl, c, invoice, fatId, subeId, accountId);
+            for (const TEFFaturaDetay &line : invoice.FaturaDetaylari())
+                insertLine(ctl, c, line, fatId, accountId, testFile);
+            t.commit();
+        } catch (const sql::SqlError &e) {
+            a.ShowProgress(u"Hata: "_s + e.message(), true);
+            return EfImportOutcome::Failed;
+        } catch (const EfError &e) {
+            a.ShowProgress(u"Hata: "_s + e.message(), true);
+            return EfImportOutcome::Failed;
+        }
+        // The integrator hears of the invoice only once it is in the books.
+        a.FaturaAlindi(invoice);
+        return EfImportOutcome::Imported;
+    }
+
+} // namespace
+
 EfImportOutcome GelenFaturaAktar(
     TEFaturaEntegrator &ctl, TEFFatura &invoice, const EfAccountChoice &chooseAccount)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
-    SqlConnection &c = accounting();
-    a.ShowProgress(invoice.EFaturaNo + u" içeriye alınıyor..."_s);
-    const int fatId = static_cast<int>(ctl.NextCounterNumber(u"FATURA"_s, &c));
-    const int subeId = SubeBulVkn(ctl, invoice.AliciFirma.VergiNosu());
-    const int accountId = CariHesapBul(ctl, invoice.GonderenFirma, chooseAccount);
-    ctl.RememberedIds.append(fatId);
-    QSqlQuery &count = ctl.OpenQuery(
-        u"SELECT COUNT(*) FROM FATURA WHERE ISNULL(FISDURUMID, 0) >= -1 AND UUID = ?"_s, &c,
-        { invoice.UUID() });
-    const int already = count.next() ? count.value(0).toInt() : 0;
-    count.finish();
-    if (already > 0) {
-        a.ShowProgress(
-            u"Uyarı: "_s + invoice.EFaturaNo + u" nolu fatura sistemde zaten var."_s, true);
-        return EfImportOutcome::AlreadyThere;
-    }
-    try {
-        sql::ScopedTransaction t(c);
-        insertHeader(ctl, c, invoice, fatId, subeId, accountId);
-        for (const TEFFaturaDetay &line : invoice.FaturaDetaylari())
-            insertLine(ctl, c, line, fatId, accountId);
-        t.commit();
-    } catch (const sql::SqlError &e) {
-        a.ShowProgress(u"Hata: "_s + e.message(), true);
-        return EfImportOutcome::Failed;
-    } catch (const EfError &e) {
-        a.ShowProgress(u"Hata: "_s + e.message(), true);
-        return EfImportOutcome::Failed;
-    }
-    // The integrator hears of the invoice only once it is in the books.
-    a.FaturaAlindi(invoice);
-    return EfImportOutcome::Imported;
+    return importOne(ctl, invoice, chooseAccount, false);
 }
+
+namespace {
+
+    /// The start of both receive commands: the working branch, the incoming account in test
+    /// mode and an empty id list. False when the command ends silently.
+    bool startReceiving(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch)
+    {
+        if (chooseBranch) {
+            QString subeId = ctl.AktifSubeID();
+            if (!chooseBranch(subeId))
+                return false;
+            ctl.setAktifSubeID(subeId);
+        }
+        if (ctl.AktifSubeID() == u"0"_s)
+            return false;
+        if (ctl.AktifSubeID().isEmpty())
+            throw EfError(u"Şube seçmemişsiniz!"_s);
+        TEFaturaEntegratorBase &a = adapter(ctl);
+        if (ctl.IsTestMode()) {
+            a.WsdlAdres = ctl.GelenWsdl();
+            a.UserName = ctl.GelenKullaniciAdi();
+            a.Password = ctl.GelenParola();
+        }
+        ctl.RememberedIds.clear();
+        return true;
+    }
+
+} // namespace
 
 QList<int> GelenFaturalariAl(TEFaturaEntegrator &ctl, const EfAccountChoice &chooseAccount,
     const EfBranchChoice &chooseBranch)
 {
-    if (chooseBranch) {
-        QString subeId = ctl.AktifSubeID();
-        if (!chooseBranch(subeId))
-            return {};
-        ctl.setAktifSubeID(subeId);
-    }
-    if (ctl.AktifSubeID() == u"0"_s)
+    if (!startReceiving(ctl, chooseBranch))
         return {};
-    if (ctl.AktifSubeID().isEmpty())
-        throw EfError(u"Şube seçmemişsiniz!"_s);
     TEFaturaEntegratorBase &a = adapter(ctl);
-    if (ctl.IsTestMode()) {
-        a.WsdlAdres = ctl.GelenWsdl();
-        a.UserName = ctl.GelenKullaniciAdi();
-        a.Password = ctl.GelenParola();
-    }
-    ctl.RememberedIds.clear();
     const QString last = ctl.GetConfigValue(TEFaturaEntegrator::section(), kLastNumberKey);
 
     // The fetch reports its highest number; it is stored only for what the books took.
@@ -363,6 +472,28 @@ QList<int> GelenFaturalariAl(TEFaturaEntegrator &ctl, const EfAccountChoice &cho
         a.ShowProgress(u"Hiç gelen faturanız yok."_s);
     a.CloseProgress();
     return ctl.RememberedIds;
+}
+
+std::optional<EfImportOutcome> TestFaturaAktar(TEFaturaEntegrator &ctl,
+    const EfAccountChoice &chooseAccount, const EfBranchChoice &chooseBranch)
+{
+    if (!startReceiving(ctl, chooseBranch))
+        return std::nullopt;
+    const QString folder = efProgramFolder();
+    QFile file(folder + u"test.xml"_s);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        if (UserInteraction *ui = efInteraction())
+            ui->showMessage(
+                MessageKind::Warning, u"test.xml Dosyasi dll ile ayni klasörde değil"_s);
+        return std::nullopt;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(u'\r').remove(u'\n');
+    QDir actions(folder + u"Actions_EFatura"_s);
+    for (const QString &name : actions.entryList({ u"Fatura_*.xml"_s }, QDir::Files))
+        actions.remove(name);
+    std::unique_ptr<TEFFatura> invoice = ReadUblInvoice(text);
+    return importOne(ctl, *invoice, chooseAccount, true);
 }
 
 } // namespace vp

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TEFaturaEntegrator;
 class TEFFatura;
@@ -36,6 +37,13 @@ enum class EfImportOutcome { Imported, AlreadyThere, Failed };
 /// counter or account raises (EfError, SqlError) before the transaction.
 EfImportOutcome GelenFaturaAktar(
     TEFaturaEntegrator &ctl, TEFFatura &invoice, const EfAccountChoice &chooseAccount);
+
+/// "E-Fatura Test": imports the invoice of "test.xml" in the engine's folder with the test
+/// statements, after deleting the earlier copies Actions_EFatura/Fatura_*.xml there. None when
+/// the command ended before the import (no branch, no file: its message); a document that may
+/// not be read raises its EfError.
+std::optional<EfImportOutcome> TestFaturaAktar(TEFaturaEntegrator &ctl,
+    const EfAccountChoice &chooseAccount, const EfBranchChoice &chooseBranch = {});
 
 /// The branch whose tax number (blanks ignored) is the given one, the working branch first.
 int SubeBulVkn(TEFaturaEntegrator &ctl, const QString &taxNumber);

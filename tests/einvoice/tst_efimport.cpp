@@ -21,11 +21,15 @@
 #include "tests/support/testdatabase.h"
 #include "tests/support/uyumsoftserver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -144,7 +148,7 @@ struct Fixture
                    u"EFATURADURUM INT, EFATNO NVARCHAR(16), UUID NVARCHAR(38), EFATTURU INT, "
                    u"EFATURA_ENTREFNO NVARCHAR(100), SIND FLOAT, SIPARISNO NVARCHAR(255), "
                    u"SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, "
-                   u"EDEVLETDURUM INT)"_s);
+                   u"EDEVLETDURUM INT, DEPOID INT, EFATURAZARF NVARCHAR(38))"_s);
         c->execute(u"CREATE TABLE FATISL (FATISLID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, FATID "
                    u"INT, STOKID INT, KDV FLOAT, TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA "
                    u"NVARCHAR(200), TEVORAN NVARCHAR(10), ACIKLAMA NVARCHAR(400), ADET FLOAT, "
@@ -227,6 +231,8 @@ private slots:
     void lastNumberStopsBeforeAFailure();
     void rules_data();
     void rules();
+    void testFile_data();
+    void testFile();
 
 private:
     /// Three incoming invoices from two suppliers: a purchase, one with withholding, a return.
@@ -563,6 +569,84 @@ void TestEfImport::rules()
     QVERIFY(q.value(3).isNull());
     q.finish();
     QCOMPARE(fx.takenUuids(), QStringList { inv->UUID() });
+}
+
+void TestEfImport::testFile_data() { importsTheChosen_data(); }
+
+// The test command imports test.xml of the engine's folder after deleting the earlier copies of
+// read invoices there; without the file it says so, a hostile file is refused; neither writes.
+void TestEfImport::testFile()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, ledger);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    vp::ensureTable(*fx.c, vp::tables::depo());
+    for (const auto &[depo, main, sube] : { std::tuple { 5, 1, 9 }, { 6, 0, 3 }, { 7, 1, 3 } })
+        fx.c->execute(
+            u"INSERT INTO DEPO (DEPOID, ANADEPO, SUBEID) VALUES (?, ?, ?)"_s, { depo, main, sube });
+    QTemporaryDir folder;
+    vp::setEfProgramFolder(folder.path());
+    const QString file = folder.filePath(u"test.xml"_s);
+
+    QCOMPARE(vp::TestFaturaAktar(*fx.ctl, fx.chooser()), std::nullopt);
+    QVERIFY(fx.messages.messages.contains(u"test.xml Dosyasi dll ile ayni klasörde değil"_s));
+
+    QVERIFY(QDir(folder.path()).mkpath(u"Actions_EFatura"_s));
+    const QString stale = folder.filePath(u"Actions_EFatura/Fatura_ESKI_20240101.xml"_s);
+    const QString other = folder.filePath(u"Actions_EFatura/Baska.xml"_s);
+    for (const QString &path : { stale, other }) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const auto writeTest = [&](const QByteArray &text) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    writeTest("<?xml version=\"1.0\"?><!DOCTYPE Invoice [<!ENTITY x SYSTEM "
+              "\"file:///etc/passwd\">]><Invoice>&x;</Invoice>");
+    QVERIFY_THROWS_EXCEPTION(vp::EfError, vp::TestFaturaAktar(*fx.ctl, fx.chooser()));
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 0);
+
+    auto inv = vp::test::makeEfSample(u"temel-satis-tl"_s);
+    inv->setUUID(vp::NewGuidString());
+    std::swap(inv->GonderenFirma, inv->AliciFirma);
+    inv->Vade = QDateTime();
+    writeTest(inv->UblDocument().toUtf8().replace("><", ">\r\n<"));
+    fx.logged.clear();
+    QCOMPARE(vp::TestFaturaAktar(*fx.ctl, fx.chooser()), vp::EfImportOutcome::Imported);
+    vp::setEfProgramFolder(m_folder.path());
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(other));
+    QCOMPARE(fx.takenUuids(), QStringList { inv->UUID() });
+    const int id = fx.ctl->RememberedIds.value(0);
+    const QVariantMap h = row(*fx.c,
+        u"SELECT UUID, DEPOID, TARIH, VADE, EFATURADURUM, EFATNO, SUBEID FROM FATURA WHERE FATID "
+        u"= ?"_s,
+        { id });
+    QCOMPARE(h.value(u"UUID"_s).toString(), inv->UUID());
+    QCOMPARE(h.value(u"EFATNO"_s).toString(), inv->EFaturaNo);
+    QCOMPARE(h.value(u"SUBEID"_s).toInt(), 3);
+    QCOMPARE(h.value(u"DEPOID"_s).toInt(), ledger ? 7 : 5);
+    QCOMPARE(h.value(u"EFATURADURUM"_s).toInt(), 0);
+    if (ledger)
+        QCOMPARE(h.value(u"VADE"_s).toDateTime(), h.value(u"TARIH"_s).toDateTime());
+    else
+        QVERIFY(h.value(u"VADE"_s).isNull());
+    QSqlQuery &q
+        = fx.c->query(u"SELECT ACIKLAMA FROM FATISL WHERE FATID = ? ORDER BY FATISLID"_s, { id });
+    for (const TEFFaturaDetay &l : inv->FaturaDetaylari()) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), l.UrunAdi);
+    }
+    QVERIFY(!q.next());
+    q.finish();
 }
 
 QTEST_GUILESS_MAIN(TestEfImport)
