@@ -1,6 +1,7 @@
 #include "tests/support/turkkepserver.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QUuid>
 #include <QXmlStreamWriter>
 
@@ -75,6 +76,45 @@ namespace {
         if (!same(amount(u"TaxInclusiveAmount"_s) + rounding, amount(u"PayableAmount"_s)))
             return u"the payable amount is not the tax inclusive amount and the rounding"_s;
         return {};
+    }
+
+    // Why the money of an invoice object does not add up; empty when it does.
+    QString objectMoneyFault(const QMap<QString, QString> &m)
+    {
+        const auto v = [&m](const QString &k) { return m.value(k).toDouble(); };
+        double tax = 0;
+        for (int i = 1; m.contains(u"TaxSubtotals/TaxSubtotal[%1]/TaxAmount"_s.arg(i)); ++i) {
+            const QString at = u"TaxSubtotals/TaxSubtotal[%1]/"_s.arg(i);
+            tax += v(at + u"TaxAmount"_s);
+            if (!same(v(at + u"TaxableAmount"_s) * v(at + u"TaxPercent"_s) / 100,
+                    v(at + u"TaxAmount"_s)))
+                return u"tax subtotal %1 does not add up"_s.arg(i);
+        }
+        if (!same(tax, v(u"TotalTaxAmount"_s)))
+            return u"the tax subtotals are not the total tax"_s;
+        if (!same(v(u"TotalTaxExlusiveAmount"_s) + v(u"TotalTaxAmount"_s),
+                v(u"TotalTaxInclusiveAmount"_s)))
+            return u"tax exclusive amount and tax are not the tax inclusive amount"_s;
+        if (!same(v(u"TotalTaxInclusiveAmount"_s) + v(u"TotalPayableRoundingAmount"_s),
+                v(u"TotalPayableAmount"_s)))
+            return u"the payable amount is not the tax inclusive amount and the rounding"_s;
+        return {};
+    }
+
+    void readMembers(const QDomElement &e, const QString &prefix, QMap<QString, QString> &out)
+    {
+        QHash<QString, int> seen;
+        for (const QDomElement &c : childElements(e)) {
+            const int n = ++seen[c.localName()];
+            const bool item = c.localName() == u"InvoiceLine"_s || c.localName() == u"TaxSubtotal"_s
+                || c.localName() == u"string"_s || c.localName() == u"DespatchNote"_s
+                || c.localName() == u"Document"_s;
+            const QString path = prefix + c.localName() + (item ? u"[%1]"_s.arg(n) : QString());
+            if (c.firstChildElement().isNull())
+                out.insert(path, c.text());
+            else
+                readMembers(c, path + u'/', out);
+        }
     }
 
     void writeInvoice(
@@ -345,6 +385,29 @@ HttpReply TurkKepServer::answer(const HttpRequest &request)
                 s.reference = child(ubl.documentElement(), kCbcNs, u"ID"_s).text();
                 s.issueDate = QDateTime::currentDateTime();
                 s.xml = call.params.value(u"ublFatura"_s);
+                m_sent << s;
+            }
+            w.writeTextElement(m_ns, op + u"Result"_s, QString::number(id));
+        } else if (op == u"FaturaGonder"_s) {
+            if (order != QStringList { u"token"_s, u"invoice"_s, u"isDraft"_s })
+                return fault(u"soap:Client"_s, u"FaturaGonder parameters: "_s + order.join(u','));
+            const QDomElement object = child(content[0], m_ns, u"invoice"_s);
+            Stored s;
+            readMembers(object, QString(), s.members);
+            for (const QDomElement &c : childElements(object))
+                s.order << c.localName();
+            if (s.members.contains(u"TotalPayableAmount"_s)) {
+                const QString why = objectMoneyFault(s.members);
+                if (!why.isEmpty()) {
+                    m_refusals << why;
+                    return fault(u"soap:Client"_s, why);
+                }
+            }
+            qint64 id = 0;
+            if (mode == Mode::Accept) {
+                s.id = id = ++m_nextId;
+                s.uuid = s.members.value(u"UUID"_s);
+                s.reference = s.members.value(u"InvoiceReference"_s);
                 m_sent << s;
             }
             w.writeTextElement(m_ns, op + u"Result"_s, QString::number(id));

@@ -48,6 +48,11 @@ public:
         QString senderAlias;
         QString supplierTaxNo;
         QString xml;
+        /// For an invoice sent as the service's object: the text of each member by its path
+        /// ("Profile", "CustomerParty/PersonName", "Lines/InvoiceLine[1]/QuantityType", ...).
+        QMap<QString, QString> members;
+        /// The members' names in the order they arrived.
+        QStringList order;
     };
 
     /// One call that reached an operation: its name and parameters by name.

@@ -2,6 +2,8 @@
 
 #include "platform/soap/soapclient.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace vp::turkkep {
@@ -124,6 +126,24 @@ QList<EFaturaMukellef> EFaturaEntegrasyon2Soap::KayitliMukellefListele(const QSt
         list.append(m);
     }
     return list;
+}
+
+qint64 EFaturaEntegrasyon2Soap::FaturaGonder(
+    const QString &token, const soap::SoapElement &invoice, bool isDraft)
+{
+    soap::SoapAnswer answer;
+    soap::SoapElement object = invoice;
+    object.name = u"invoice"_s;
+    const std::function<void(soap::SoapElement &)> intoNs = [&](soap::SoapElement &e) {
+        e.ns = m_ns;
+        for (soap::SoapElement &c : e.children)
+            intoNs(c);
+    };
+    intoNs(object);
+    const soap::SoapElement *r = call(u"FaturaGonder"_s,
+        { param(u"token"_s, token), object, param(u"isDraft"_s, soap::xsdBoolean(isDraft)) },
+        answer, true);
+    return whole(r->text);
 }
 
 qint64 EFaturaEntegrasyon2Soap::UBLFaturaGonder(const QString &token, const QString &ublFatura,

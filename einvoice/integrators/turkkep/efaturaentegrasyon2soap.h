@@ -72,6 +72,9 @@ public:
     /// The session token; empty when the service gave none.
     QString OturumAc(const QString &kullaniciAdi, const QString &kullaniciSifresi);
     QList<EFaturaMukellef> KayitliMukellefListele(const QString &token);
+    /// Sends the service's own invoice object (an element "invoice" of `Invoice`'s members, as
+    /// `TEFaturaTurkKEP::BuildInvoice` writes it); the invoice id, 0 when the service took nothing.
+    qint64 FaturaGonder(const QString &token, const soap::SoapElement &invoice, bool isDraft);
     /// The invoice id; 0 when the service took nothing.
     qint64 UBLFaturaGonder(const QString &token, const QString &ublFatura,
         const QString &receiverAlias, bool isDraft, bool isEArchiveInvoice,

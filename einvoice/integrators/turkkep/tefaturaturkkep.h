@@ -95,6 +95,11 @@ public:
     /// 127.0.0.1) and when the login gives no token.
     std::unique_ptr<vp::turkkep::EFaturaEntegrasyon2Soap> GetEFaturaService();
 
+    /// The service's own invoice object of the engine's invoice: the members of `Invoice` in
+    /// their order, numbers with "." whatever the locale. A profile other than TEMELFATURA and
+    /// TICARIFATURA ends the object after the invoice type.
+    static vp::soap::SoapElement BuildInvoice(const TEFFatura &AFatura);
+
 protected:
     QStringList SecretElements() const override;
 

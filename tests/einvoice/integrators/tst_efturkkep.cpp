@@ -100,6 +100,7 @@ private slots:
     void sessionAndSend();
     void sendFailures_data();
     void sendFailures();
+    void objectFormat();
     void outgoingStatus_data();
     void outgoingStatus();
     void incoming_data() { vp::test::engineRows("incoming"); }
@@ -270,6 +271,71 @@ void TestEfTurkKep::sendFailures()
     QCOMPARE(m_server->sent().size(), count);
     if (mode < 0)
         QVERIFY(a.Token().isEmpty());
+}
+
+void TestEfTurkKep::objectFormat()
+{
+    Adapter a;
+    configure(a);
+    // The engine's setting asks for the service's own object.
+    a.XMLveUBL_TRCiftDestek = false;
+    auto f = waiting();
+    f->EDevletDurum = 2;
+    f->IletimYontemi = u"MAIL"_s;
+    f->DovizKuru = 32.5;
+    f->AliciFirma.setVergiNosu(u"123 456 789 01"_s);
+    f->AliciFirma.Unvani = u"Ayşe Nur Yılmaz"_s;
+    const int before = int(m_server->sent().size());
+    const auto r = a.FaturaGonder(*f);
+    QVERIFY2(r->HataMesaji.isEmpty(), qPrintable(r->HataMesaji));
+    QVERIFY2(m_server->refusals().isEmpty(), qPrintable(m_server->refusals().join(u'\n')));
+    QCOMPARE(m_server->sent().size(), before + 1);
+    const TurkKepServer::Stored got = m_server->sent().last();
+    QCOMPARE(r->ReferansNo, QString::number(got.id));
+    const QMap<QString, QString> &m = got.members;
+    QCOMPARE(got.order.mid(0, 3), (QStringList { u"InvoiceId"_s, u"NoteList"_s, u"Lines"_s }));
+    QVERIFY(got.order.indexOf(u"InvoiceType"_s) < got.order.indexOf(u"Profile"_s));
+    QVERIFY(got.order.indexOf(u"CustomerParty"_s) < got.order.indexOf(u"SupplierParty"_s));
+    QCOMPARE(m.value(u"UUID"_s), f->UUID());
+    QCOMPARE(m.value(u"Profile"_s), u"TICARIFATURA"_s);
+    QCOMPARE(m.value(u"InvoiceType"_s), u"SATIS"_s);
+    QCOMPARE(m.value(u"DocumentCurrency"_s), u"USDollar"_s);
+    QCOMPARE(m.value(u"PricingExchangeRate"_s).toDouble(), 32.5);
+    QCOMPARE(m.value(u"CustomerParty/IsPerson"_s), u"true"_s);
+    QCOMPARE(m.value(u"CustomerParty/PartyType"_s), u"Ozel"_s);
+    QCOMPARE(m.value(u"CustomerParty/TaxOrIdNo"_s), u"12345678901"_s);
+    QCOMPARE(m.value(u"CustomerParty/PersonName"_s), u"Ayşe Nur"_s);
+    QCOMPARE(m.value(u"CustomerParty/PersonSurname"_s), u"Yılmaz"_s);
+    QCOMPARE(m.value(u"CustomerParty/Name"_s), u"Ayşe Nur Yılmaz"_s);
+    QVERIFY(!m.contains(u"CustomerParty/CompanyName"_s));
+    QCOMPARE(m.value(u"Archived"_s), u"true"_s);
+    QCOMPARE(m.value(u"DeliveryType"_s), u"A"_s);
+    QCOMPARE(m.value(u"SendMethod"_s), u"ELEKTRONIK"_s);
+    QCOMPARE(m.value(u"NoteList/string[1]"_s), u"Yalnız : "_s + f->Yaziyla());
+    // The rounding is the rounding, not the grand total.
+    QCOMPARE(m.value(u"TotalPayableRoundingAmount"_s).toDouble(), 0.0);
+    QCOMPARE(m.value(u"TotalPayableAmount"_s).toDouble(), f->GenelToplam);
+    QCOMPARE(m.value(u"Lines/InvoiceLine[1]/QuantityType"_s),
+        f->FaturaDetaylari().first().BirimKodu() == u"NIU"_s ? u"Adet"_s : u"None"_s);
+    QCOMPARE(m.value(u"TaxSubtotals/TaxSubtotal[1]/TaxType"_s), u"KDVGercek"_s);
+
+    // Lira: no exchange rate; paper delivery; a profile the object has no room for ends the
+    // object after the invoice type.
+    auto lira = waiting();
+    lira->Doviz = TEFDovizCins::TRL;
+    lira->EDevletDurum = 2;
+    lira->IletimYontemi = u"KAGIT"_s;
+    QVERIFY2(
+        a.FaturaGonder(*lira)->HataMesaji.isEmpty(), qPrintable(m_server->refusals().join(u'\n')));
+    const QMap<QString, QString> l = m_server->sent().last().members;
+    QCOMPARE(l.value(u"DocumentCurrency"_s), u"TurkishLira"_s);
+    QVERIFY(!l.contains(u"PricingExchangeRate"_s));
+    QCOMPARE(l.value(u"SendMethod"_s), u"KAGIT"_s);
+    auto other = waiting();
+    other->FaturaTuru = TEFFaturaTur::EARSIVFATURA;
+    a.FaturaGonder(*other);
+    const QStringList order = m_server->sent().last().order;
+    QCOMPARE(order.last(), u"InvoiceType"_s);
 }
 
 void TestEfTurkKep::outgoingStatus_data()
