@@ -2,12 +2,14 @@
 // calls, a new login after the service dropped the session, no token or password in any copy,
 // the money of each sent invoice checked by the service, every kind of failure reaching the
 // invoice, the states of the status queries, the fetch, the answer, the cancel and the users.
+#include "core/tabledefs.h"
 #include "efsamples.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/turkkep/tefaturaturkkep.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/testdatabase.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +112,8 @@ private slots:
     void archiveCancel();
     void registeredUsers();
     void addresses();
+    void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
+    void fromTheControllerSettings();
 
 private:
     void configure(Adapter &a) const
@@ -208,7 +213,16 @@ void TestEfTurkKep::sessionAndSend()
     QCOMPARE(callsOf(u"UBLFaturaGonder"_s), sends + 1);
     QVERIFY(a.Token() != token && !a.Token().isEmpty());
 
-    // No copy shows a token or the password.
+    // No copy, progress line or log row shows a token or the password.
+    for (const QString &line : progress(a))
+        QVERIFY(!line.contains(token) && !line.contains(a.Token()) && !line.contains(kPassword));
+    QSqlQuery &all = c->query(u"SELECT * FROM EFATURA_LOG"_s, {});
+    while (all.next()) {
+        for (int i = 0; i < all.record().count(); ++i) {
+            const QString v = all.value(i).toString();
+            QVERIFY(!v.contains(token) && !v.contains(a.Token()) && !v.contains(kPassword));
+        }
+    }
     const QByteArrayList files = copies(m_folder.path());
     QVERIFY(!files.isEmpty());
     for (const QByteArray &text : files) {
@@ -570,6 +584,63 @@ void TestEfTurkKep::addresses()
     // The test service is only a default of the test address, over TLS.
     QVERIFY(a.TestGidenWsdl().startsWith(u"https://"_s));
     QVERIFY(a.TestGidenWsdl().endsWith(u"/EFaturaEntegrasyon2.asmx?wsdl"_s));
+}
+
+void TestEfTurkKep::fromTheControllerSettings()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    const vp::sql::DriverSettings s = db->settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
+        nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    const QString section = TEFaturaEntegrator::section();
+    ctl->SetConfigValue(section, u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl->SetConfigValue(section, u"Entegrator Firmasi"_s, u"TÜRKKEP"_s);
+    ctl->SetConfigValue(section, u"Entegrator Wsdl Adresi"_s, m_server->url());
+    ctl->SetConfigValue(section, u"Kullanici Adi"_s, kUser);
+    ctl->SetConfigValue(section, u"Parola"_s, kPassword);
+    ctl->SetConfigValue(section, TEFaturaTurkKEP::namespaceKey(), kNs);
+    QVERIFY(ctl->SetupIntegrator(true));
+    auto *a = dynamic_cast<TEFaturaTurkKEP *>(ctl->Entegrator());
+    QVERIFY(a);
+    QCOMPARE(ctl->EntegratorAdi(), u"TurkKEP"_s);
+    const int logins = m_server->logins();
+    auto f = waiting();
+    auto result = a->FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    f->EntRefNo = result->ReferansNo;
+    m_server->setStatus(result->ReferansNo.toLongLong(), 7, u"TICARIFATURA"_s);
+    const auto state = a->GidenFaturaDurum(*f);
+    QCOMPARE(state->Durum, TEFaturaDurum::efdrmKabulEdildi);
+    QCOMPARE(m_server->logins(), logins + 1);
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ? AND "
+                       u"ACIKLAMA = ?"_s,
+                  { f->UUID(), u"Yüklendi"_s, result->ReferansNo })
+                 .toInt(),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestEfTurkKep)
