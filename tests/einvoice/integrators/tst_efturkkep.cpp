@@ -636,6 +636,15 @@ void TestEfTurkKep::fromTheControllerSettings()
     const auto state = a->GidenFaturaDurum(*f);
     QCOMPARE(state->Durum, TEFaturaDurum::efdrmKabulEdildi);
     QCOMPARE(m_server->logins(), logins + 1);
+    // A status query that meets a dropped session reports it and is not repeated; the next one
+    // logs in again.
+    m_server->expireSessions();
+    const auto expired = a->GidenFaturaDurum(*f);
+    QVERIFY(expired->HataMesaji.contains(TurkKepServer::expiredText()));
+    QVERIFY(a->Token().isEmpty());
+    QCOMPARE(m_server->logins(), logins + 1);
+    QCOMPARE(a->GidenFaturaDurum(*f)->Durum, TEFaturaDurum::efdrmKabulEdildi);
+    QCOMPARE(m_server->logins(), logins + 2);
     QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ? AND "
                        u"ACIKLAMA = ?"_s,
                   { f->UUID(), u"Yüklendi"_s, result->ReferansNo })
