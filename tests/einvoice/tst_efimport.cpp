@@ -41,25 +41,6 @@ const QString kUser = u"dalgatest"_s;
 const QString kPassword = u"gelen-parola"_s;
 const QString kLastKey = u"FATURA Son Alinan Belge No"_s;
 
-QString adoFor(const vp::test::TestDatabase &db)
-{
-    const vp::sql::DriverSettings s = db.settings();
-    vp::sql::ServerConfig server;
-    server.engine = s.engine;
-    server.names = s.names;
-    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
-        + db.companyDatabase();
-    if (s.engine == vp::sql::Engine::SQLite) {
-        ado += u";Data Source="_s + s.path;
-    } else {
-        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
-        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
-            + server.serverName;
-    }
-    TEFaturaEntegrator::setServer(server);
-    return ado;
-}
-
 // The children of an invoice element as the service keeps them.
 QByteArray invoiceContent(const TEFFatura &inv)
 {
@@ -179,8 +160,8 @@ struct Fixture
         }
         c->execute(u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEVDNO) VALUES (3, 'SB3', "
                    u"'123 456 7890')"_s);
-        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, adoFor(*db), QString(), nullptr,
-            nullptr, u"3"_s, u"Stok"_s));
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, vp::test::efAdoFor(*db), QString(),
+            nullptr, nullptr, u"3"_s, u"Stok"_s));
         if (!ctl)
             return false;
         auto a = std::make_unique<TEFaturaUyumSoft>();
