@@ -2,8 +2,6 @@
 // the controller set up from its settings as a workstation would be: the answer written back into
 // the invoice row, the status query where the integrator answers one, and a refused send leaving
 // the invoice unsent with the service's text as its error.
-#include "core/programfolders.h"
-#include "core/tabledefs.h"
 #include "einvoice/controller/efsending.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
@@ -15,15 +13,12 @@
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
-#include "park/parktables.h"
-#include "platform/sql/adoconnectionstring.h"
-#include "tests/einvoice/engine/efenginesupport.h"
+#include "tests/einvoice/engine/efparkhost.h"
 #include "tests/support/cybersoftserver.h"
 #include "tests/support/edoksisserver.h"
 #include "tests/support/ingbankserver.h"
 #include "tests/support/izibizserver.h"
 #include "tests/support/linkentservserver.h"
-#include "tests/support/testdatabase.h"
 #include "tests/support/uyumsoftserver.h"
 
 #include <QFile>
@@ -52,6 +47,8 @@ public:
     virtual void refuseSend() = 0;
     /// Every operation answers again.
     virtual void reset() = 0;
+    /// Whether the integrator sends and cancels e-archive invoices.
+    virtual bool archives() const { return false; }
 };
 
 class UyumSoft : public StandIn
@@ -77,6 +74,7 @@ public:
         server.setAnswer(vp::test::UyumSoftServer::Answer::Success);
         server.setAnswerFor(u"SendInvoice"_s, vp::test::UyumSoftServer::Answer::Success);
     }
+    bool archives() const override { return true; }
 };
 
 class IziBiz : public StandIn
@@ -95,6 +93,7 @@ public:
         server.setMode(u"SendInvoice"_s, vp::test::IziBizServer::Mode::Fault, kRefusal);
     }
     void reset() override { server.resetModes(); }
+    bool archives() const override { return true; }
 };
 
 class CyberSoft : public StandIn
@@ -107,7 +106,9 @@ public:
     QMap<QString, QString> settings() const override
     {
         return { { u"Entegrator Firmasi"_s, u"CyberSoft"_s },
-            { u"Entegrator Wsdl Adresi"_s, server.connectorWsdlUrl() } };
+            { u"Entegrator Wsdl Adresi"_s, server.connectorWsdlUrl() },
+            { u"Entegrator Arsiv Wsdl Adresi"_s, server.earsivWsdlUrl() },
+            { u"Kullanici Adi Arsiv"_s, u"dalgaarsiv1"_s }, { u"Parola Arsiv"_s, u"Ars2024zq"_s } };
     }
     void refuseSend() override
     {
@@ -126,6 +127,7 @@ public:
         s.gonderimCevabiDetayi = u"Alıcıya ulaştı"_s;
         server.setOutgoingStatus(u"OID"_s, s);
     }
+    bool archives() const override { return true; }
 };
 
 class EdokSis : public StandIn
@@ -191,117 +193,6 @@ public:
     void reset() override { server.setMode(vp::test::LinkEntServServer::Mode::Accept); }
 };
 
-vp::sql::ServerConfig serverOf(const vp::sql::DriverSettings &s)
-{
-    vp::sql::ServerConfig server;
-    server.engine = s.engine;
-    server.names = s.names;
-    server.serverName = s.engine == vp::sql::Engine::SQLite
-        ? s.path
-        : u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
-    return server;
-}
-
-QString adoOf(const vp::sql::DriverSettings &s, const QString &database)
-{
-    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + database;
-    if (s.engine == vp::sql::Engine::SQLite)
-        return ado + u";Data Source="_s + s.path;
-    return ado + u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
-        + serverOf(s).serverName;
-}
-
-void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
-{
-    QStringList marks(values.size(), u"?"_s);
-    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
-        values.values());
-}
-
-void saveParkInvoice(vp::sql::SqlConnection &c, int fatId)
-{
-    const QDateTime day(QDate(2024, 3, 15), QTime(0, 0));
-    insertRow(c, u"OTEL_FATURA"_s,
-        { { u"FATID"_s, fatId }, { u"FATNO"_s, u"A%1"_s.arg(fatId) }, { u"FISDURUMID"_s, 0 },
-            { u"FISTURID"_s, 62 }, { u"CARIID"_s, 7 }, { u"TARIH"_s, day }, { u"SAAT"_s, day },
-            { u"VADE"_s, day }, { u"SUBEID"_s, 0 }, { u"EFATURADURUM"_s, 1 },
-            { u"EDEVLETDURUM"_s, 1 }, { u"EFATTURU"_s, 1 },
-            { u"UUID"_s, u"3F2504E0-4F89-11D3-9A0C-0305E82C%1"_s.arg(fatId, 4, 10, QChar(u'0')) },
-            { u"UNVANI"_s, u"Ege Tur Seyahat Acentası Ltd. Şti."_s },
-            { u"ADRES1"_s, u"Cumhuriyet Bulvarı No: 7"_s }, { u"ADRES3"_s, u"Konak/İzmir"_s },
-            { u"ULKEKODU"_s, u"Türkiye"_s }, { u"VD"_s, u"Karşıyaka"_s },
-            { u"VDNO"_s, u"9876543210"_s }, { u"EMAIL"_s, u"muhasebe@egetur.example"_s },
-            { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@egetur.example"_s },
-            { u"DOVIZ"_s, u"TL"_s }, { u"KUR"_s, 1 }, { u"TOPLAM"_s, 100 }, { u"KDV"_s, 20 },
-            { u"GTOPLAM"_s, 120 } });
-    insertRow(c, u"OTEL_FATISL"_s,
-        { { u"FATID"_s, fatId }, { u"ACIKLAMA"_s, u"Tam gün giriş"_s }, { u"TUTAR"_s, 100 },
-            { u"KDV"_s, 20 }, { u"DEPT"_s, u"GIR"_s } });
-}
-
-/// The park's database as the controller's host, the integrator set up from the settings.
-struct Park
-{
-    std::unique_ptr<vp::test::TestDatabase> db;
-    std::unique_ptr<vp::sql::SqlConnection> c;
-    std::unique_ptr<TEFaturaEntegrator> ctl;
-    vp::test::RecordingInteraction ui;
-    vp::test::EngineConnectionsReset reset;
-
-    bool start(const QString &engine, const StandIn &standIn, QString *whyNot)
-    {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
-            return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
-        vp::ensureTable(*c, vp::park::tables::otelFatura());
-        vp::ensureTable(*c, vp::park::tables::otelFatIsl());
-        vp::ensureTable(*c, vp::park::tables::depart());
-        c->execute(
-            u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50))"_s);
-        c->execute(u"CREATE TABLE OTEL (UNVAN NVARCHAR(100), ADRES NVARCHAR(200), VD "
-                   u"NVARCHAR(50), VDNO NVARCHAR(20), TSICILNO NVARCHAR(50), MERSISNO "
-                   u"NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL NVARCHAR(100), WEB "
-                   u"NVARCHAR(100), EARSIV_SUBEKODU NVARCHAR(50))"_s);
-        insertRow(*c, u"OTEL"_s,
-            { { u"UNVAN"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"ADRES"_s, u"Sahil Cad. 12"_s },
-                { u"VD"_s, u"Konak"_s }, { u"VDNO"_s, u"1234567890"_s },
-                { u"MERSISNO"_s, u"0123456789000015"_s }, { u"TEL"_s, u"0232 000 00 00"_s },
-                { u"EMAIL"_s, u"fatura@dalgapark.example"_s } });
-        vp::setEfInteraction(&ui);
-        TEFaturaEntegrator::setServer(serverOf(db->settings()));
-        ctl.reset(CreateEntegrator(nullptr, nullptr, u"CORVANAV4"_s, QString(),
-            adoOf(db->settings(), db->companyDatabase()), nullptr, nullptr, u"-1"_s, u"Stok"_s));
-        if (!ctl)
-            return false;
-        c->execute(u"UPDATE OTEL SET IL = ?, ILCE = ?, EFATURA_GONETIKET = ?, EFATURA_PKUTUSU = "
-                   u"?, EFATURA_PREFIKS = ?"_s,
-            { u"İzmir"_s, u"Konak"_s, u"urn:mail:defaultgb@dalgapark.example"_s,
-                u"urn:mail:defaultpk@dalgapark.example"_s, u"DLG"_s });
-        const QString s = TEFaturaEntegrator::section();
-        ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
-        ctl->SetConfigValue(s, u"Kullanici Adi"_s, kUser);
-        ctl->SetConfigValue(s, u"Parola"_s, kPassword);
-        ctl->SetConfigValue(s, u"Baglanti timeout"_s, u"30000"_s);
-        const QMap<QString, QString> own = standIn.settings();
-        for (auto it = own.cbegin(); it != own.cend(); ++it)
-            ctl->SetConfigValue(s, it.key(), it.value());
-        if (!ctl->SetupIntegrator(true))
-            return false;
-        ctl->ApplyBranch(u"-1"_s);
-        return true;
-    }
-
-    QVariant value(const QString &column, int fatId)
-    {
-        return c->scalar(u"SELECT "_s + column + u" FROM OTEL_FATURA WHERE FATID = ?"_s, { fatId });
-    }
-};
-
 /// Runs a command; the failure that reached the caller, empty when none.
 template <typename F> QString attempt(F &&f)
 {
@@ -328,6 +219,8 @@ private slots:
     void init();
     void sendAndRefusal_data();
     void sendAndRefusal();
+    void archiveSendAndCancel_data();
+    void archiveSendAndCancel();
 
 private:
     StandIn &standIn(const QString &name) { return *m_standIns.at(name); }
@@ -407,12 +300,16 @@ void TestEfCommands::sendAndRefusal()
     QFETCH(QString, reference);
     QFETCH(QString, log);
     StandIn &service = standIn(integrator);
-    Park fx;
+    vp::test::ParkHost fx;
     {
+        QMap<QString, QString> settings = service.settings();
+        settings.insert(u"Kullanici Adi"_s, kUser);
+        settings.insert(u"Parola"_s, kPassword);
+        settings.insert(u"Baglanti timeout"_s, u"30000"_s);
         QString whyNot;
         bool started = false;
         try {
-            started = fx.start(engine, service, &whyNot);
+            started = fx.start(engine, settings, &whyNot);
         } catch (const vp::EfError &e) {
             whyNot = e.message();
         }
@@ -422,8 +319,8 @@ void TestEfCommands::sendAndRefusal()
             QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));
         }
     }
-    saveParkInvoice(*fx.c, 1);
-    saveParkInvoice(*fx.c, 2);
+    vp::test::saveParkInvoice(*fx.c, 1);
+    vp::test::saveParkInvoice(*fx.c, 2);
 
     QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), QString());
     QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLG2024000000001"_s);
@@ -442,6 +339,79 @@ void TestEfCommands::sendAndRefusal()
     QVERIFY2(error.contains(kRefusal), qPrintable(error));
     QCOMPARE(fx.value(u"EFATURADURUM"_s, 2).toInt(), 1);
     QVERIFY(fx.value(u"EFATURA_ENTREFNO"_s, 2).toString().isEmpty());
+}
+
+void TestEfCommands::archiveSendAndCancel_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("integrator");
+    for (const auto &[name, s] : m_standIns) {
+        if (!s->archives())
+            continue;
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, name.toUtf8().constData()) << name;
+    }
+}
+
+// A park e-archive invoice sent from the command, written back, then cancelled from the cancel
+// command with the cancel code.
+void TestEfCommands::archiveSendAndCancel()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, integrator);
+    StandIn &service = standIn(integrator);
+    vp::test::ParkHost fx;
+    {
+        QMap<QString, QString> settings = service.settings();
+        settings.insert(u"Kullanici Adi"_s, kUser);
+        settings.insert(u"Parola"_s, kPassword);
+        settings.insert(u"Baglanti timeout"_s, u"30000"_s);
+        settings.insert(u"Arsiv prefiks 1234567890"_s, u"DLA"_s);
+        QString whyNot;
+        bool started = false;
+        try {
+            started = fx.start(engine, settings, &whyNot);
+        } catch (const vp::EfError &e) {
+            whyNot = e.message();
+        }
+        if (!started) {
+            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))
+                QSKIP(qPrintable(whyNot));
+            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));
+        }
+    }
+    vp::test::saveParkInvoice(*fx.c, 1, 2);
+    QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), QString());
+    QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 1).toInt(), int(vp::EfRowState::Accepted));
+    QVERIFY(!fx.value(u"EFATURA_ENTREFNO"_s, 1).toString().isEmpty());
+    QCOMPARE(fx.value(u"EFATURA_LOG"_s, 1).toString(), QString());
+    const auto sends = [&] {
+        return fx.c
+            ->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ?"_s,
+                { fx.value(u"UUID"_s, 1), u"FaturaGonder"_s })
+            .toInt();
+    };
+    QCOMPARE(sends(), 1);
+
+    // A wrong cancel code reaches no service and changes nothing.
+    const QVariant state = fx.value(u"EFATURADURUM"_s, 1);
+    fx.ui.password = u"1111"_s;
+    QCOMPARE(attempt([&] { vp::efCancelSelected(*fx.ctl, { 1 }); }), QString());
+    QCOMPARE(sends(), 1);
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 1), state);
+
+    // The cancel is logged like a send, without an error; the status pass after it writes what
+    // the service says of the invoice.
+    fx.ui.password = u"6394"_s;
+    QCOMPARE(attempt([&] { vp::efCancelSelected(*fx.ctl, { 1 }); }), QString());
+    QCOMPARE(sends(), 2);
+    QCOMPARE(fx.c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ? AND "
+                          u"ISNULL(HATAMESAJI, '') <> ''"_s,
+                     { fx.value(u"UUID"_s, 1), u"FaturaGonder"_s })
+                 .toInt(),
+        0);
+    QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
 }
 
 QTEST_GUILESS_MAIN(TestEfCommands)
