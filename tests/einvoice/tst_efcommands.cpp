@@ -34,6 +34,8 @@ namespace {
 const QString kUser = u"dalgapark"_s;
 const QString kPassword = u"Dlg!2024sifre"_s;
 const QString kRefusal = u"Kuyruk dolu"_s;
+/// The UUID of the park's first invoice.
+const QString kUuid = u"3F2504E0-4F89-11D3-9A0C-0305E82C0001"_s;
 
 /// One integrator's service stand-in and the settings that point the controller at it.
 class StandIn
@@ -49,6 +51,8 @@ public:
     virtual void reset() = 0;
     /// Whether the integrator sends and cancels e-archive invoices.
     virtual bool archives() const { return false; }
+    /// The service's status answers report the e-archive invoice of `kUuid` cancelled.
+    virtual void reportCancelled() { }
 };
 
 class UyumSoft : public StandIn
@@ -73,8 +77,10 @@ public:
     {
         server.setAnswer(vp::test::UyumSoftServer::Answer::Success);
         server.setAnswerFor(u"SendInvoice"_s, vp::test::UyumSoftServer::Answer::Success);
+        server.setStatus(kUuid, u"Approved"_s, 1300);
     }
     bool archives() const override { return true; }
+    void reportCancelled() override { server.setStatus(kUuid, u"EArchivedCanceled"_s, 1300); }
 };
 
 class IziBiz : public StandIn
@@ -94,6 +100,7 @@ public:
     }
     void reset() override { server.resetModes(); }
     bool archives() const override { return true; }
+    void reportCancelled() override { server.setArchiveStatus(u"201"_s, u"İptal edildi"_s, 0); }
 };
 
 class CyberSoft : public StandIn
@@ -122,12 +129,17 @@ public:
         s.durum = 1;
         s.gonderimDurumu = 3;
         s.belgeNo = u"DLG2024000000001"_s;
-        s.ettn = u"3F2504E0-4F89-11D3-9A0C-0305E82C0001"_s;
+        s.ettn = kUuid;
         s.gonderimTarihi = u"20240315100000000"_s;
         s.gonderimCevabiDetayi = u"Alıcıya ulaştı"_s;
         server.setOutgoingStatus(u"OID"_s, s);
     }
     bool archives() const override { return true; }
+    void reportCancelled() override
+    {
+        server.setArchiveResult(u"faturaSorgula"_s, u"AE00000"_s, u"Başarılı"_s,
+            { { u"iptalTarihi"_s, u"20240316"_s } });
+    }
 };
 
 class EdokSis : public StandIn
@@ -266,7 +278,6 @@ void TestEfCommands::sendAndRefusal_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("log");
-    const QString uuid = u"3F2504E0-4F89-11D3-9A0C-0305E82C0001"_s;
     // The send command queries the status of what it sent: the state and text of each
     // service's answer.
     const struct
@@ -277,11 +288,11 @@ void TestEfCommands::sendAndRefusal_data()
         QString log;
     } rows[] = {
         { "CyberSoft", vp::EfRowState::Answered, u"^OID-\\d+$"_s, u"Alıcıya ulaştı"_s },
-        { "EdokSis", vp::EfRowState::Answered, u"^"_s + uuid + u'$', QString() },
+        { "EdokSis", vp::EfRowState::Answered, u"^"_s + kUuid + u'$', QString() },
         { "IngBank", vp::EfRowState::Delivered, u"^ING\\d{13}$"_s, QString() },
         { "IziBiz", vp::EfRowState::Accepted, u"^\\d+$"_s, u"-"_s },
         { "Link", vp::EfRowState::Delivered, u"^LNK\\d{8}$"_s, QString() },
-        { "UyumSoft", vp::EfRowState::Accepted, u"^"_s + uuid + u'$', u"-"_s },
+        { "UyumSoft", vp::EfRowState::Accepted, u"^"_s + kUuid + u'$', u"-"_s },
     };
     for (const auto &row : rows) {
         for (const QString &e : vp::test::testEngines())
@@ -324,7 +335,7 @@ void TestEfCommands::sendAndRefusal()
 
     QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), QString());
     QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLG2024000000001"_s);
-    QCOMPARE(fx.value(u"UUID"_s, 1).toString(), u"3F2504E0-4F89-11D3-9A0C-0305E82C0001"_s);
+    QCOMPARE(fx.value(u"UUID"_s, 1).toString(), kUuid);
     QCOMPARE(fx.value(u"EFATURA_SONGONTAR"_s, 1).toDate(), QDate::currentDate());
     const QString ref = fx.value(u"EFATURA_ENTREFNO"_s, 1).toString();
     QVERIFY2(QRegularExpression(reference).match(ref).hasMatch(), qPrintable(ref));
@@ -401,8 +412,9 @@ void TestEfCommands::archiveSendAndCancel()
     QCOMPARE(sends(), 1);
     QCOMPARE(fx.value(u"EFATURADURUM"_s, 1), state);
 
-    // The cancel is logged like a send, without an error; the status pass after it writes what
-    // the service says of the invoice.
+    // The cancel is logged like a send, without an error; the status pass after it finds the
+    // invoice cancelled.
+    service.reportCancelled();
     fx.ui.password = u"6394"_s;
     QCOMPARE(attempt([&] { vp::efCancelSelected(*fx.ctl, { 1 }); }), QString());
     QCOMPARE(sends(), 2);
@@ -412,6 +424,7 @@ void TestEfCommands::archiveSendAndCancel()
                  .toInt(),
         0);
     QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 1).toInt(), int(vp::EfRowState::Cancelled));
 }
 
 QTEST_GUILESS_MAIN(TestEfCommands)
