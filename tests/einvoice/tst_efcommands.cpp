@@ -205,6 +205,33 @@ public:
     void reset() override { server.setMode(vp::test::LinkEntServServer::Mode::Accept); }
 };
 
+/// The park host with the integrator's settings, its account and the e-archive series "DLA";
+/// an empty text when it started, else why not.
+QString startPark(vp::test::ParkHost &fx, const QString &engine, const StandIn &service)
+{
+    QMap<QString, QString> settings = service.settings();
+    settings.insert(u"Kullanici Adi"_s, kUser);
+    settings.insert(u"Parola"_s, kPassword);
+    settings.insert(u"Baglanti timeout"_s, u"30000"_s);
+    settings.insert(u"Arsiv prefiks 1234567890"_s, u"DLA"_s);
+    QString whyNot;
+    try {
+        if (fx.start(engine, settings, &whyNot))
+            return {};
+    } catch (const vp::EfError &e) {
+        whyNot = e.message();
+    }
+    return whyNot.isEmpty() ? u"the controller did not start"_s : whyNot;
+}
+
+/// Starts the park host in a test function; skips when the engine is missing, except in CI.
+#define VP_START_PARK(fx, engine, service)                                                         \
+    if (const QString whyNot = startPark(fx, engine, service); !whyNot.isEmpty()) {                \
+        if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                         \
+            QSKIP(qPrintable(whyNot));                                                             \
+        QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                    \
+    }
+
 /// Runs a command; the failure that reached the caller, empty when none.
 template <typename F> QString attempt(F &&f)
 {
@@ -312,24 +339,7 @@ void TestEfCommands::sendAndRefusal()
     QFETCH(QString, log);
     StandIn &service = standIn(integrator);
     vp::test::ParkHost fx;
-    {
-        QMap<QString, QString> settings = service.settings();
-        settings.insert(u"Kullanici Adi"_s, kUser);
-        settings.insert(u"Parola"_s, kPassword);
-        settings.insert(u"Baglanti timeout"_s, u"30000"_s);
-        QString whyNot;
-        bool started = false;
-        try {
-            started = fx.start(engine, settings, &whyNot);
-        } catch (const vp::EfError &e) {
-            whyNot = e.message();
-        }
-        if (!started) {
-            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))
-                QSKIP(qPrintable(whyNot));
-            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));
-        }
-    }
+    VP_START_PARK(fx, engine, service);
     vp::test::saveParkInvoice(*fx.c, 1);
     vp::test::saveParkInvoice(*fx.c, 2);
 
@@ -372,25 +382,7 @@ void TestEfCommands::archiveSendAndCancel()
     QFETCH(QString, integrator);
     StandIn &service = standIn(integrator);
     vp::test::ParkHost fx;
-    {
-        QMap<QString, QString> settings = service.settings();
-        settings.insert(u"Kullanici Adi"_s, kUser);
-        settings.insert(u"Parola"_s, kPassword);
-        settings.insert(u"Baglanti timeout"_s, u"30000"_s);
-        settings.insert(u"Arsiv prefiks 1234567890"_s, u"DLA"_s);
-        QString whyNot;
-        bool started = false;
-        try {
-            started = fx.start(engine, settings, &whyNot);
-        } catch (const vp::EfError &e) {
-            whyNot = e.message();
-        }
-        if (!started) {
-            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))
-                QSKIP(qPrintable(whyNot));
-            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));
-        }
-    }
+    VP_START_PARK(fx, engine, service);
     vp::test::saveParkInvoice(*fx.c, 1, 2);
     QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), QString());
     QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
