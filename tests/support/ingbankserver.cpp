@@ -249,6 +249,15 @@ void IngBankServer::setAnswer(Answer answer, const QString &message)
     m_message = message;
 }
 
+void IngBankServer::setAnswerFor(const QString &operation, Answer answer, const QString &message)
+{
+    QMutexLocker lock(&m_mutex);
+    if (answer == Answer::Success)
+        m_answerFor.remove(operation);
+    else
+        m_answerFor.insert(operation, { answer, message });
+}
+
 void IngBankServer::setUsers(const QList<User> &users)
 {
     QMutexLocker lock(&m_mutex);
@@ -342,13 +351,15 @@ HttpReply IngBankServer::answer(const HttpRequest &request)
     const qsizetype end = request.body.lastIndexOf("</", request.body.lastIndexOf("Body"));
     m_bodies.append(request.body.mid(start, end - start));
 
-    switch (m_answer) {
+    const auto [answer, message]
+        = m_answerFor.value(operation, std::pair<Answer, QString> { m_answer, m_message });
+    switch (answer) {
     case Answer::Success:
         break;
     case Answer::Refusal:
-        return fault(m_message, true);
+        return fault(message, true);
     case Answer::Fault:
-        return fault(m_message, false);
+        return fault(message, false);
     case Answer::Http500: {
         HttpReply reply;
         reply.status = 500;

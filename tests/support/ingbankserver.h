@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace vp::test {
 
 class IngBankServer
@@ -59,6 +61,9 @@ public:
 
     void setAccount(const QString &userName, const QString &password);
     void setAnswer(Answer answer, const QString &message = QStringLiteral("İşlem reddedildi"));
+    /// The answer of one operation (its SOAPAction) over the common one; Success clears it.
+    void setAnswerFor(const QString &operation, Answer answer,
+        const QString &message = QStringLiteral("İşlem reddedildi"));
     void setUsers(const QList<User> &users);
     /// The status answered for an invoice's UUID; an unknown UUID is left out of the answer.
     void setStatus(const QString &uuid, const Status &status);
@@ -89,6 +94,7 @@ private:
     QString m_password;
     Answer m_answer = Answer::Success;
     QString m_message;
+    QHash<QString, std::pair<Answer, QString>> m_answerFor;
     QList<User> m_users;
     QHash<QString, Status> m_status;
     QList<QByteArray> m_incoming;

@@ -1,0 +1,423 @@
+// Park invoices sent from the engine's commands through each integrator's stand-in on 127.0.0.1,
+// the controller set up from its settings as a workstation would be: the answer written back into
+// the invoice row, the status query where the integrator answers one, and a refused send leaving
+// the invoice unsent with the service's text as its error.
+#include "einvoice/controller/efsending.h"
+#include "einvoice/controller/efstatus.h"
+#include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
+#include "einvoice/integrators/edoksis/tefaturaedoksis.h"
+#include "einvoice/integrators/ingbank/tefaturaingbank.h"
+#include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/integrators/link/tefaturalink.h"
+#include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
+#include "einvoice/util/eferror.h"
+#include "einvoice/util/effolders.h"
+#include "tests/einvoice/engine/efparkhost.h"
+#include "tests/support/cybersoftserver.h"
+#include "tests/support/edoksisserver.h"
+#include "tests/support/ingbankserver.h"
+#include "tests/support/izibizserver.h"
+#include "tests/support/linkentservserver.h"
+#include "tests/support/uyumsoftserver.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kUser = u"dalgapark"_s;
+const QString kPassword = u"Dlg!2024sifre"_s;
+const QString kRefusal = u"Kuyruk dolu"_s;
+/// The UUID of the park's first invoice.
+const QString kUuid = u"3F2504E0-4F89-11D3-9A0C-0305E82C0001"_s;
+
+/// One integrator's service stand-in and the settings that point the controller at it.
+class StandIn
+{
+public:
+    virtual ~StandIn() = default;
+    virtual bool start() = 0;
+    /// The settings of the integrator's section besides the common ones.
+    virtual QMap<QString, QString> settings() const = 0;
+    /// The next send is refused with `kRefusal` in the service's own way.
+    virtual void refuseSend() = 0;
+    /// Every operation answers again.
+    virtual void reset() = 0;
+    /// Whether the integrator sends and cancels e-archive invoices.
+    virtual bool archives() const { return false; }
+    /// The service's status answers report the e-archive invoice of `kUuid` cancelled.
+    virtual void reportCancelled() { }
+};
+
+class UyumSoft : public StandIn
+{
+public:
+    vp::test::UyumSoftServer server;
+    bool start() override
+    {
+        server.setAccount(kUser, kPassword);
+        return server.start();
+    }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"uyumsoft"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.url() } };
+    }
+    void refuseSend() override
+    {
+        server.setAnswerFor(u"SendInvoice"_s, vp::test::UyumSoftServer::Answer::Refusal, kRefusal);
+    }
+    void reset() override
+    {
+        server.setAnswer(vp::test::UyumSoftServer::Answer::Success);
+        server.setAnswerFor(u"SendInvoice"_s, vp::test::UyumSoftServer::Answer::Success);
+        server.setStatus(kUuid, u"Approved"_s, 1300);
+    }
+    bool archives() const override { return true; }
+    void reportCancelled() override { server.setStatus(kUuid, u"EArchivedCanceled"_s, 1300); }
+};
+
+class IziBiz : public StandIn
+{
+public:
+    vp::test::IziBizServer server { TEFaturaIziBiz::namespaceDefault(), kUser, kPassword };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"İZİBİZ"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.invoiceWsdlUrl() },
+            { u"Entegrator Arsiv Wsdl Adresi"_s, server.archiveWsdlUrl() } };
+    }
+    void refuseSend() override
+    {
+        server.setMode(u"SendInvoice"_s, vp::test::IziBizServer::Mode::Fault, kRefusal);
+    }
+    void reset() override { server.resetModes(); }
+    bool archives() const override { return true; }
+    void reportCancelled() override { server.setArchiveStatus(u"201"_s, u"İptal edildi"_s, 0); }
+};
+
+class CyberSoft : public StandIn
+{
+public:
+    vp::test::CyberSoftServer server { TEFaturaCyberSoft::connectorNamespaceDefault(),
+        TEFaturaCyberSoft::earsivNamespaceDefault(), kUser, kPassword, u"dalgaarsiv1"_s,
+        u"Ars2024zq"_s };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"CyberSoft"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.connectorWsdlUrl() },
+            { u"Entegrator Arsiv Wsdl Adresi"_s, server.earsivWsdlUrl() },
+            { u"Kullanici Adi Arsiv"_s, u"dalgaarsiv1"_s }, { u"Parola Arsiv"_s, u"Ars2024zq"_s } };
+    }
+    void refuseSend() override
+    {
+        server.setMode(u"belgeGonderExt"_s, vp::test::CyberSoftServer::Mode::Fault, kRefusal);
+    }
+    void reset() override
+    {
+        server.resetModes();
+        // Sent to the receiver, its answer awaited.
+        vp::test::CyberSoftServer::OutgoingStatus s;
+        s.durum = 1;
+        s.gonderimDurumu = 3;
+        s.belgeNo = u"DLG2024000000001"_s;
+        s.ettn = kUuid;
+        s.gonderimTarihi = u"20240315100000000"_s;
+        s.gonderimCevabiDetayi = u"Alıcıya ulaştı"_s;
+        server.setOutgoingStatus(u"OID"_s, s);
+    }
+    bool archives() const override { return true; }
+    void reportCancelled() override
+    {
+        server.setArchiveResult(u"faturaSorgula"_s, u"AE00000"_s, u"Başarılı"_s,
+            { { u"iptalTarihi"_s, u"20240316"_s } });
+    }
+};
+
+class EdokSis : public StandIn
+{
+public:
+    vp::test::EdokSisServer server { TEFaturaEdokSis::namespaceDefault(), kUser, kPassword };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"EDOKSİS"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.wsdlUrl() } };
+    }
+    void refuseSend() override
+    {
+        server.setMode(u"ZarfGonder"_s, vp::test::EdokSisServer::Mode::Refusal, kRefusal);
+    }
+    void reset() override { server.reset(); }
+};
+
+class IngBank : public StandIn
+{
+public:
+    vp::test::IngBankServer server;
+    bool start() override
+    {
+        server.setAccount(kUser, kPassword);
+        return server.start();
+    }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"INGBANK"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.url() },
+            { TEFaturaIngBank::namespaceKey(),
+                QString::fromLatin1(vp::test::IngBankServer::Namespace) } };
+    }
+    void refuseSend() override
+    {
+        server.setAnswerFor(
+            u"sendInvoiceList"_s, vp::test::IngBankServer::Answer::Refusal, kRefusal);
+    }
+    void reset() override
+    {
+        server.setAnswer(vp::test::IngBankServer::Answer::Success);
+        server.setAnswerFor(u"sendInvoiceList"_s, vp::test::IngBankServer::Answer::Success);
+    }
+};
+
+class Link : public StandIn
+{
+public:
+    vp::test::LinkEntServServer server { u"http://entegrasyon.link.example/"_s };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"link"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.url() },
+            { TEFaturaLink::hedefNamespaceKey(), u"http://entegrasyon.link.example/"_s } };
+    }
+    void refuseSend() override
+    {
+        server.setMode(vp::test::LinkEntServServer::Mode::Refuse, kRefusal);
+    }
+    void reset() override { server.setMode(vp::test::LinkEntServServer::Mode::Accept); }
+};
+
+/// The park host with the integrator's settings, its account and the e-archive series "DLA";
+/// an empty text when it started, else why not.
+QString startPark(vp::test::ParkHost &fx, const QString &engine, const StandIn &service)
+{
+    QMap<QString, QString> settings = service.settings();
+    settings.insert(u"Kullanici Adi"_s, kUser);
+    settings.insert(u"Parola"_s, kPassword);
+    settings.insert(u"Baglanti timeout"_s, u"30000"_s);
+    settings.insert(u"Arsiv prefiks 1234567890"_s, u"DLA"_s);
+    QString whyNot;
+    try {
+        if (fx.start(engine, settings, &whyNot))
+            return {};
+    } catch (const vp::EfError &e) {
+        whyNot = e.message();
+    }
+    return whyNot.isEmpty() ? u"the controller did not start"_s : whyNot;
+}
+
+/// Starts the park host in a test function; skips when the engine is missing, except in CI.
+#define VP_START_PARK(fx, engine, service)                                                         \
+    if (const QString whyNot = startPark(fx, engine, service); !whyNot.isEmpty()) {                \
+        if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                         \
+            QSKIP(qPrintable(whyNot));                                                             \
+        QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                    \
+    }
+
+/// Runs a command; the failure that reached the caller, empty when none.
+template <typename F> QString attempt(F &&f)
+{
+    try {
+        f();
+    } catch (const vp::EfError &e) {
+        return e.message();
+    } catch (const vp::sql::SqlError &e) {
+        return e.message();
+    } catch (const vp::SilentAbort &) {
+        return u"(silent)"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestEfCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void sendAndRefusal_data();
+    void sendAndRefusal();
+    void archiveSendAndCancel_data();
+    void archiveSendAndCancel();
+
+private:
+    StandIn &standIn(const QString &name) { return *m_standIns.at(name); }
+
+    QTemporaryDir m_folder;
+    QTemporaryDir m_keys;
+    std::map<QString, std::unique_ptr<StandIn>> m_standIns;
+};
+
+void TestEfCommands::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    vp::setEfProgramFolder(m_folder.path());
+    vp::setEfSecretKeyFile(m_keys.filePath(u"efatura.key"_s));
+    // The program's default style sheets, which go with every document sent.
+    for (const QString &name : { u"default.xslt"_s, u"defaultarsiv.xslt"_s }) {
+        QFile sheet(m_folder.filePath(name));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("<xsl:stylesheet version=\"1.0\" "
+                    "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:template match=\"/\"><html/></xsl:template></xsl:stylesheet>");
+    }
+    m_standIns[u"UyumSoft"_s] = std::make_unique<UyumSoft>();
+    m_standIns[u"IziBiz"_s] = std::make_unique<IziBiz>();
+    m_standIns[u"CyberSoft"_s] = std::make_unique<CyberSoft>();
+    m_standIns[u"EdokSis"_s] = std::make_unique<EdokSis>();
+    m_standIns[u"IngBank"_s] = std::make_unique<IngBank>();
+    m_standIns[u"Link"_s] = std::make_unique<Link>();
+    for (auto &[name, s] : m_standIns)
+        QVERIFY2(s->start(), qPrintable(name));
+}
+
+void TestEfCommands::init()
+{
+    for (auto &[name, s] : m_standIns)
+        s->reset();
+}
+
+void TestEfCommands::sendAndRefusal_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("integrator");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("log");
+    // The send command queries the status of what it sent: the state and text of each
+    // service's answer.
+    const struct
+    {
+        const char *name;
+        vp::EfRowState state;
+        QString reference;
+        QString log;
+    } rows[] = {
+        { "CyberSoft", vp::EfRowState::Answered, u"^OID-\\d+$"_s, u"Alıcıya ulaştı"_s },
+        { "EdokSis", vp::EfRowState::Answered, u"^"_s + kUuid + u'$', QString() },
+        { "IngBank", vp::EfRowState::Delivered, u"^ING\\d{13}$"_s, QString() },
+        { "IziBiz", vp::EfRowState::Accepted, u"^\\d+$"_s, u"-"_s },
+        { "Link", vp::EfRowState::Delivered, u"^LNK\\d{8}$"_s, QString() },
+        { "UyumSoft", vp::EfRowState::Accepted, u"^"_s + kUuid + u'$', u"-"_s },
+    };
+    for (const auto &row : rows) {
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, row.name)
+                << QString::fromLatin1(row.name) << int(row.state) << row.reference << row.log;
+    }
+}
+
+// A park e-invoice sent from the command and its answer written back; the next one refused by the
+// service stays unsent with the service's text, under the number it got.
+void TestEfCommands::sendAndRefusal()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, integrator);
+    QFETCH(int, state);
+    QFETCH(QString, reference);
+    QFETCH(QString, log);
+    StandIn &service = standIn(integrator);
+    vp::test::ParkHost fx;
+    VP_START_PARK(fx, engine, service);
+    vp::test::saveParkInvoice(*fx.c, 1);
+    vp::test::saveParkInvoice(*fx.c, 2);
+
+    QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), QString());
+    QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLG2024000000001"_s);
+    QCOMPARE(fx.value(u"UUID"_s, 1).toString(), kUuid);
+    QCOMPARE(fx.value(u"EFATURA_SONGONTAR"_s, 1).toDate(), QDate::currentDate());
+    const QString ref = fx.value(u"EFATURA_ENTREFNO"_s, 1).toString();
+    QVERIFY2(QRegularExpression(reference).match(ref).hasMatch(), qPrintable(ref));
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 1).toInt(), state);
+    QCOMPARE(fx.value(u"EFATURA_LOG"_s, 1).toString(), log);
+    QCOMPARE(fx.value(u"FATNO"_s, 1).toString(), u"A1"_s);
+
+    service.refuseSend();
+    QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 2 }); }), QString());
+    QCOMPARE(fx.value(u"EFATNO"_s, 2).toString(), u"DLG2024000000002"_s);
+    const QString error = fx.value(u"EFATURA_LOG"_s, 2).toString();
+    QVERIFY2(error.contains(kRefusal), qPrintable(error));
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 2).toInt(), 1);
+    QVERIFY(fx.value(u"EFATURA_ENTREFNO"_s, 2).toString().isEmpty());
+}
+
+void TestEfCommands::archiveSendAndCancel_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("integrator");
+    for (const auto &[name, s] : m_standIns) {
+        if (!s->archives())
+            continue;
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, name.toUtf8().constData()) << name;
+    }
+}
+
+// A park e-archive invoice sent from the command, written back, then cancelled from the cancel
+// command with the cancel code.
+void TestEfCommands::archiveSendAndCancel()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, integrator);
+    StandIn &service = standIn(integrator);
+    vp::test::ParkHost fx;
+    VP_START_PARK(fx, engine, service);
+    vp::test::saveParkInvoice(*fx.c, 1, 2);
+    QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), QString());
+    QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 1).toInt(), int(vp::EfRowState::Accepted));
+    QVERIFY(!fx.value(u"EFATURA_ENTREFNO"_s, 1).toString().isEmpty());
+    QCOMPARE(fx.value(u"EFATURA_LOG"_s, 1).toString(), QString());
+    const auto sends = [&] {
+        return fx.c
+            ->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ?"_s,
+                { fx.value(u"UUID"_s, 1), u"FaturaGonder"_s })
+            .toInt();
+    };
+    QCOMPARE(sends(), 1);
+
+    // A wrong cancel code reaches no service and changes nothing.
+    const QVariant state = fx.value(u"EFATURADURUM"_s, 1);
+    fx.ui.password = u"1111"_s;
+    QCOMPARE(attempt([&] { vp::efCancelSelected(*fx.ctl, { 1 }); }), QString());
+    QCOMPARE(sends(), 1);
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 1), state);
+
+    // The cancel is logged like a send, without an error; the status pass after it finds the
+    // invoice cancelled.
+    service.reportCancelled();
+    fx.ui.password = u"6394"_s;
+    QCOMPARE(attempt([&] { vp::efCancelSelected(*fx.ctl, { 1 }); }), QString());
+    QCOMPARE(sends(), 2);
+    QCOMPARE(fx.c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ? AND "
+                          u"ISNULL(HATAMESAJI, '') <> ''"_s,
+                     { fx.value(u"UUID"_s, 1), u"FaturaGonder"_s })
+                 .toInt(),
+        0);
+    QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 1).toInt(), int(vp::EfRowState::Cancelled));
+}
+
+QTEST_GUILESS_MAIN(TestEfCommands)
+#include "tst_efcommands.moc"
