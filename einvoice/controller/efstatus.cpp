@@ -6,6 +6,7 @@
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
+#include "platform/soap/soapclient.h"
 #include "platform/sql/sqlconnection.h"
 
 #include <QDate>
@@ -157,10 +158,15 @@ void FaturaSorgula(TEFaturaEntegrator &ctl, const QList<int> &fatIds)
                         + u"\r\n\r\nNORMAL faturayı EFaturada sorgulayamazsınız"_s);
             continue;
         }
-        if (f->Yon == TEFaturaYon::GIDEN || f->EDevletDurum != 1)
-            QueryOutgoingOne(ctl, *f, id);
-        else
-            QueryIncomingOne(ctl, *f, id);
+        // A service that fails one query is a line of the progress; the rest are still asked.
+        try {
+            if (f->Yon == TEFaturaYon::GIDEN || f->EDevletDurum != 1)
+                QueryOutgoingOne(ctl, *f, id);
+            else
+                QueryIncomingOne(ctl, *f, id);
+        } catch (const vp::soap::SoapError &e) {
+            a.ShowProgress(f->EFaturaNo + u" Hata : "_s + e.message());
+        }
     }
     // The list is reloaded by the host, which takes the selection back through Reselect.
     RememberSelection(ctl, fatIds);

@@ -260,6 +260,8 @@ private slots:
     void sendAndRefusal();
     void archiveSendAndCancel_data();
     void archiveSendAndCancel();
+    void statusFaultKeepsTheBatchGoing_data() { vp::test::engineRows("status fault"); }
+    void statusFaultKeepsTheBatchGoing();
 
 private:
     StandIn &standIn(const QString &name) { return *m_standIns.at(name); }
@@ -417,6 +419,25 @@ void TestEfCommands::archiveSendAndCancel()
         0);
     QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
     QCOMPARE(fx.value(u"EFATURADURUM"_s, 1).toInt(), int(vp::EfRowState::Cancelled));
+}
+
+// A status query the service answers with a fault is a line of the progress: every invoice of
+// the batch is still sent and asked, and the command goes on.
+void TestEfCommands::statusFaultKeepsTheBatchGoing()
+{
+    QFETCH(QString, engine);
+    auto &service = static_cast<IngBank &>(standIn(u"IngBank"_s));
+    vp::test::ParkHost fx;
+    VP_START_PARK(fx, engine, service);
+    vp::test::saveParkInvoice(*fx.c, 1);
+    vp::test::saveParkInvoice(*fx.c, 2);
+    service.server.setAnswerFor(
+        u"getInvoiceStatus"_s, vp::test::IngBankServer::Answer::Refusal, kRefusal);
+    const QString failure = attempt([&] { vp::efSendSelected(*fx.ctl, { 1, 2 }); });
+    service.server.setAnswerFor(u"getInvoiceStatus"_s, vp::test::IngBankServer::Answer::Success);
+    QCOMPARE(failure, QString());
+    for (const int id : { 1, 2 })
+        QVERIFY(!fx.value(u"EFATURA_ENTREFNO"_s, id).toString().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEfCommands)
