@@ -5,6 +5,7 @@
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/ingbank/tefaturaingbank.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/integrators/kocsistem/tefaturakocsistem.h"
 #include "einvoice/integrators/link/tefaturalink.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -36,6 +37,8 @@ void registerIntegratorAdapters()
         RegisterIntegratorClass(u"TEFaturaLink"_s, [] { return std::make_unique<TEFaturaLink>(); });
         RegisterIntegratorClass(
             u"TEFaturaIngBank"_s, [] { return std::make_unique<TEFaturaIngBank>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaKocSistem"_s, [] { return std::make_unique<TEFaturaKocSistem>(); });
     });
 }
 
