@@ -3,13 +3,16 @@
 // stand-in; every kind of failure reaching the invoice, a progress line and a log row; the state
 // of outgoing and incoming invoices from envelope codes and application responses; the fetch, the
 // answer, the cancel and the registered users.
+#include "core/tabledefs.h"
 #include "efsamples.h"
+#include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/integratorframe.h"
 #include "einvoice/integrators/kocsistem/tefaturakocsistem.h"
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
 #include "einvoice/xml/envelope.h"
+#include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/kocsistemserver.h"
@@ -89,6 +92,8 @@ private slots:
     void fetchKeepsTheArchiveInsideTheActionsFolder();
     void registeredUsers();
     void emptyAddressAndPlainHttp();
+    void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
+    void fromTheControllerSettings();
 
 private:
     void configure(Adapter &a);
@@ -577,6 +582,15 @@ void TestEfKocSistem::fetchKeepsTheArchiveInsideTheActionsFolder()
     QCOMPARE(list.at(0)->UUID(), sent.at(0)->UUID());
     QCOMPARE(list.at(1)->UUID(), sent.at(1)->UUID());
 
+    // Marking one taken hands its UUID to the service and keeps the service's answer.
+    m_server->setDocumentResponseText(u"ALINDI-1"_s);
+    const int before = int(m_server->calls().size());
+    auto taken = a.FaturaAlindi(*list.at(0));
+    QVERIFY(taken);
+    QCOMPARE(taken->ReferansNo, u"ALINDI-1"_s);
+    QCOMPARE(since(before).first().operation, u"setDocumentResponse"_s);
+    QCOMPARE(since(before).first().fields.value(u"invoiceUUID"_s), list.at(0)->UUID());
+
     // A failure of the question reaches the caller.
     m_server->setMode(M::Fault, u"getDocument"_s, u"Bakımda"_s);
     TEFFaturaListesi none;
@@ -646,6 +660,73 @@ void TestEfKocSistem::emptyAddressAndPlainHttp()
     QVERIFY(t.YanittaBilgiDoldur);
     vp::registerIntegratorAdapters();
     QVERIFY(dynamic_cast<TEFaturaKocSistem *>(CreateIntegratorByName(u"KOCSISTEM"_s).get()));
+}
+
+// The engine's command path: the adapter chosen by the integrator's name and fed by the stored
+// settings; a send and a status query leave their rows in EFATURA_LOG.
+void TestEfKocSistem::fromTheControllerSettings()
+{
+    QFETCH(QString, engine);
+    VP_TEST_DATABASE(db, engine);
+    auto c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::test::EngineConnectionsReset reset;
+    vp::test::RecordingInteraction ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir keys;
+    vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+    const vp::sql::DriverSettings s = db->settings();
+    vp::sql::ServerConfig server;
+    server.engine = s.engine;
+    server.names = s.names;
+    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + s.database;
+    if (s.engine == vp::sql::Engine::SQLite) {
+        server.serverName = s.path;
+        ado += u";Data Source="_s + s.path;
+    } else {
+        server.serverName = u"%1:%2/%3"_s.arg(s.host).arg(s.port).arg(s.serverDatabase);
+        ado += u";User ID="_s + s.user + u";Password="_s + s.password + u";Data Source="_s
+            + server.serverName;
+    }
+    TEFaturaEntegrator::setServer(server);
+    std::unique_ptr<TEFaturaEntegrator> ctl(CreateEntegrator(
+        nullptr, nullptr, u"CORVANAV4"_s, QString(), ado, nullptr, nullptr, u"-1"_s, u"Stok"_s));
+    QVERIFY2(ctl, qPrintable(ui.messages.join(u'\n')));
+    const QString section = TEFaturaEntegrator::section();
+    ctl->SetConfigValue(section, u"Entegrator Kullaniliyor"_s, u"1"_s);
+    ctl->SetConfigValue(section, u"Entegrator Firmasi"_s, u"kocsistem"_s);
+    ctl->SetConfigValue(section, u"Entegrator Wsdl Adresi"_s, m_server->connectorUrl());
+    ctl->SetConfigValue(section, u"Entegrator Giden Wsdl Adresi"_s, m_server->connectorUrl());
+    ctl->SetConfigValue(section, u"Entegrator Arsiv Wsdl Adresi"_s, m_server->processUrl());
+    ctl->SetConfigValue(section, u"Kullanici Adi"_s, kUser);
+    ctl->SetConfigValue(section, u"Parola"_s, kPassword);
+    ctl->SetConfigValue(section, u"Kullanici Adi Arsiv"_s, kArsivUser);
+    ctl->SetConfigValue(section, u"Parola Arsiv"_s, kArsivPassword);
+    QVERIFY(ctl->SetupIntegrator(true));
+    auto *a = dynamic_cast<TEFaturaKocSistem *>(ctl->Entegrator());
+    QVERIFY(a);
+    QCOMPARE(ctl->EntegratorAdi(), u"Koç Sistem"_s);
+
+    auto f = outgoing(u"temel-satis-tl"_s, 1);
+    f->EntRefNo = u"ENT-"_s + f->UUID();
+    auto result = a->FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    QCOMPARE(m_server->calls().last().userName, kUser);
+    m_server->setStatusCode(f->UUID(), u"1300"_s);
+    m_server->setApplicationResponse(f->UUID(), responseEnvelope(*f, u"KABUL"_s));
+    auto status = a->GidenFaturaDurum(*f);
+    QVERIFY(status);
+    QCOMPARE(status->Durum, TEFaturaDurum::efdrmKabulEdildi);
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ?"_s,
+                  { f->UUID(), u"FaturaGonder"_s })
+                 .toInt(),
+        1);
+    QCOMPARE(c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND DURUM = ?"_s,
+                  { f->UUID(), vp::enumName(TEFaturaDurum::efdrmKabulEdildi) })
+                 .toInt(),
+        1);
 }
 
 QTEST_GUILESS_MAIN(TestEfKocSistem)
