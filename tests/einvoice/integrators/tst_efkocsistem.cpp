@@ -461,6 +461,7 @@ void TestEfKocSistem::incomingStatus()
     QCOMPARE(int(r->YanitDurumu), yanit);
     QCOMPARE(r->ReferansNo, f->EntRefNo);
     const QString lines = progress(a).join(u'\n');
+    QCOMPARE(r->Aciklama, vp::EnvelopeStatusText(code.toInt()));
     if (answerText.isEmpty())
         QCOMPARE(progress(a).size(), 2); // the query and the document number
     else
@@ -590,6 +591,13 @@ void TestEfKocSistem::fetchKeepsTheArchiveInsideTheActionsFolder()
     QCOMPARE(taken->ReferansNo, u"ALINDI-1"_s);
     QCOMPARE(since(before).first().operation, u"setDocumentResponse"_s);
     QCOMPARE(since(before).first().fields.value(u"invoiceUUID"_s), list.at(0)->UUID());
+
+    // An answer that is no archive: a line with the reason, the caller's list not filled.
+    m_server->setIncoming(u"bozuk.zip"_s, "bu bir zip değil");
+    TEFFaturaListesi broken;
+    a.FaturaAl(QString(), QString(), broken, false);
+    QVERIFY(broken.isEmpty());
+    QVERIFY2(progress(a).last().contains(u"Zip"_s), qPrintable(progress(a).last()));
 
     // A failure of the question reaches the caller.
     m_server->setMode(M::Fault, u"getDocument"_s, u"Bakımda"_s);
