@@ -315,7 +315,6 @@ HttpReply KocSistemServer::connector(Call &call, const QString &mode)
     };
     QMutexLocker lock(&m_mutex);
     if (op == u"sendDocument"_s) {
-        QDomDocument doc;
         readPackage(call.fields.value(u"binaryData"_s).toLatin1(), call);
         if (call.fieldNs.value(u"contentType"_s) == kXmlMimeNs)
             call.contentType = call.fields.value(u"contentType"_s);
@@ -328,6 +327,14 @@ HttpReply KocSistemServer::connector(Call &call, const QString &mode)
             call.refusal = u"Zarf reddedildi: alıcı etiketi kayıtlı değil."_s;
         if (!call.refusal.isEmpty())
             return result(u"<msg>"_s + esc(call.refusal) + u"</msg>"_s);
+        // A package taken is known to the status query by its invoice's UUID, first as loaded.
+        QDomDocument invoice;
+        if (invoice.setContent(call.invoice, true)) {
+            const QString uuid
+                = child(invoice.documentElement(), kCbcNs, u"UUID"_s).text().trimmed();
+            if (!uuid.isEmpty() && !m_codes.contains(uuid))
+                m_codes.insert(uuid, u"1000"_s);
+        }
         return result(u"<msg>Zarf alındı.</msg><hash>"_s + call.computedHash + u"</hash>"_s);
     }
     if (op == u"getDocument"_s)

@@ -90,6 +90,8 @@ public:
     void setMode(Mode mode, const QString &operation = {}, const QString &faultText = {},
         const QString &faultDetail = {});
     void reset();
+    /// The envelope status code of an id; an invoice taken by `sendDocument` starts as 1000
+    /// (loaded) unless one was set.
     void setStatusCode(const QString &instanceIdentifier, const QString &code);
     /// The application-response answer for an id: its text, or a fault with that detail.
     void setApplicationResponse(const QString &instanceIdentifier, const QString &text);
