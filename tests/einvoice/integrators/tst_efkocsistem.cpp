@@ -92,6 +92,7 @@ private slots:
     void fetchKeepsTheArchiveInsideTheActionsFolder();
     void registeredUsers();
     void emptyAddressAndPlainHttp();
+    void testModeSendsTheTestParties();
     void fromTheControllerSettings_data() { vp::test::engineRows("controller"); }
     void fromTheControllerSettings();
 
@@ -668,6 +669,27 @@ void TestEfKocSistem::emptyAddressAndPlainHttp()
     QVERIFY(t.YanittaBilgiDoldur);
     vp::registerIntegratorAdapters();
     QVERIFY(dynamic_cast<TEFaturaKocSistem *>(CreateIntegratorByName(u"KOCSISTEM"_s).get()));
+}
+
+void TestEfKocSistem::testModeSendsTheTestParties()
+{
+    Adapter a;
+    configure(a);
+    a.TestMode = true;
+    a.settings.insert(TEFaturaKocSistem::testDomainKey(), u"ks.example"_s);
+    auto f = outgoing(u"temel-satis-tl"_s, 1);
+    const int before = int(m_server->calls().size());
+    auto result = a.FaturaGonder(*f);
+    QVERIFY(result);
+    QVERIFY2(result->HataMesaji.isEmpty(), qPrintable(result->HataMesaji));
+    const QList<KocSistemServer::Call> calls = since(before);
+    QCOMPARE(calls.size(), 1);
+    const KocSistemServer::Call &s = calls.first();
+    QVERIFY(s.envelope.contains("urn:mail:gb_sr@ks.example"));
+    QVERIFY(s.envelope.contains("urn:mail:pk_sr2@ks.example"));
+    QVERIFY(s.invoice.contains(TEFaturaKocSistem::testKullanici1Default().toUtf8()));
+    QVERIFY(s.invoice.contains(TEFaturaKocSistem::testKullanici2Default().toUtf8()));
+    QCOMPARE(f->AliciFirma.VergiNosu(), TEFaturaKocSistem::testVknDefault());
 }
 
 // The engine's command path: the adapter chosen by the integrator's name and fed by the stored
