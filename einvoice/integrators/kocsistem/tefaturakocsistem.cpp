@@ -14,7 +14,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -339,7 +338,8 @@ void TEFaturaKocSistem::FaturaAl(const QString &VKN, const QString &SonAlinanBel
     auto service = GetEFaturaService();
     const documentType answer = service->getDocument();
     try {
-        // The answer names its archive; only the base name is used, inside the actions folder.
+        // The answer names its archive, which stays with the fetched files; only its base name is
+        // used, inside the actions folder.
         QString name = QFileInfo(value(answer.fileName).replace(u'\\', u'/')).fileName();
         if (name.isEmpty() || name == u"."_s || name == u".."_s)
             name = QFileInfo(vp::TempFileNameWithExt(u".zip"_s)).fileName();
@@ -347,7 +347,6 @@ void TEFaturaKocSistem::FaturaAl(const QString &VKN, const QString &SonAlinanBel
         const QString archive = actions + name;
         vp::SaveBase64BytesToFile(
             answer.binaryData ? answer.binaryData->Value : QByteArray(), archive);
-        const auto remover = qScopeGuard([archive] { QFile::remove(archive); });
         std::vector<std::unique_ptr<TEFFatura>> invoices;
         for (const QByteArray &entry : vp::UnzipAllToStreams(archive)) {
             auto read = vp::ReadEnvelopeInvoices(vp::EfXmlDocument(QString::fromUtf8(entry)));

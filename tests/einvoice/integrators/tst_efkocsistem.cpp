@@ -580,6 +580,7 @@ void TestEfKocSistem::fetchKeepsTheArchiveInsideTheActionsFolder()
     TEFFaturaListesi list;
     a.FaturaAl(QString(), QString(), list, false);
     QVERIFY(!QFile::exists(outside));
+    QVERIFY(QFile::exists(m_folder.path() + u"/Actions_EFatura/disarida.zip"_s));
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(0)->UUID(), sent.at(0)->UUID());
     QCOMPARE(list.at(1)->UUID(), sent.at(1)->UUID());
