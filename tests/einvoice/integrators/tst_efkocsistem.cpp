@@ -324,6 +324,7 @@ void TestEfKocSistem::outgoingStatus_data()
     QTest::addColumn<int>("yanit");
     QTest::addColumn<QString>("answerText");
     QTest::addColumn<int>("appCalls");
+    QTest::addColumn<QString>("error");
     using D = TEFaturaDurum;
     using Y = TEFaturaYanit;
     const int temel = int(TEFFaturaTur::TEMELFATURA);
@@ -331,21 +332,30 @@ void TestEfKocSistem::outgoingStatus_data()
     QTest::newRow("basic invoice accepted, not commercial")
         << temel << u"10073"_s << QString()
         << u"<Error><ErrorMessage>10124:FATURA_TICARI_FATURA_DEGIL</ErrorMessage></Error>"_s
-        << int(D::efdrmKabulEdildi) << int(Y::Kabul) << u"Fatura ticari değil"_s << 1;
+        << int(D::efdrmKabulEdildi) << int(Y::Kabul) << u"Fatura ticari değil"_s << 1 << QString();
     QTest::newRow("commercial invoice refused")
         << ticari << u"1300"_s << u"RET"_s << QString() << int(D::efdrmRedEdildi) << int(Y::Red)
-        << u"Alıcı Reddetti"_s << 2;
+        << u"Alıcı Reddetti"_s << 2 << QString();
     QTest::newRow("commercial invoice accepted")
         << ticari << u"1300"_s << u"KABUL"_s << QString() << int(D::efdrmKabulEdildi)
-        << int(Y::Kabul) << u"Alıcı Kabul Etti"_s << 2;
+        << int(Y::Kabul) << u"Alıcı Kabul Etti"_s << 2 << QString();
     QTest::newRow("commercial invoice without an answer yet")
         << ticari << u"1300"_s << QString() << QString() << int(D::efdrmGönderildi)
-        << int(Y::Bekleniyor) << u"Alıcıdan Cevap Bekleniyor"_s << 2;
+        << int(Y::Bekleniyor) << u"Alıcıdan Cevap Bekleniyor"_s << 2 << QString();
     QTest::newRow("waiting envelope")
         << ticari << u"1110"_s << QString() << QString() << int(D::efdrmBeklemede)
-        << int(Y::Bekleniyor) << QString() << 0;
+        << int(Y::Bekleniyor) << QString() << 0 << QString();
     QTest::newRow("unknown code") << temel << u"99999"_s << QString() << QString()
-                                  << int(D::efdrmNormal) << int(Y::Bekleniyor) << QString() << 0;
+                                  << int(D::efdrmNormal) << int(Y::Bekleniyor) << QString() << 0
+                                  << QString();
+    // A commercial invoice whose answer question fails: the fault's number gives the state and
+    // its message stays the error.
+    QTest::newRow("commercial invoice, answer question refused")
+        << ticari << u"1300"_s << QString()
+        << u"<Error><ErrorMessage>Yanit sorgulanamadi</ErrorMessage><ErrorNumber>10085"
+           "</ErrorNumber></Error>"_s
+        << int(D::efdrmRedEdildi) << int(Y::Red) << u"Alıcı Reddetti"_s << 2
+        << u"Yanit sorgulanamadi"_s;
 }
 
 // An application response in an envelope, for the status answer.
@@ -388,6 +398,7 @@ void TestEfKocSistem::outgoingStatus()
     QFETCH(int, yanit);
     QFETCH(QString, answerText);
     QFETCH(int, appCalls);
+    QFETCH(QString, error);
     Adapter a;
     configure(a);
     QList<TEFLogInfo> logged;
@@ -424,7 +435,7 @@ void TestEfKocSistem::outgoingStatus()
     if (durum == int(TEFaturaDurum::efdrmKabulEdildi)
         || durum == int(TEFaturaDurum::efdrmRedEdildi))
         QCOMPARE(r->ReferansNo, f->EntRefNo);
-    QVERIFY2(r->HataMesaji.isEmpty(), qPrintable(r->HataMesaji));
+    QCOMPARE(r->HataMesaji, error);
     QCOMPARE(logged.size(), 1);
 }
 
