@@ -5,6 +5,7 @@
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
 #include "einvoice/integrators/ingbank/tefaturaingbank.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/integrators/kocsistem/tefaturakocsistem.h"
 #include "einvoice/integrators/link/tefaturalink.h"
 #include "einvoice/integrators/turkkep/tefaturaturkkep.h"
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
@@ -39,6 +40,8 @@ void registerIntegratorAdapters()
             u"TEFaturaIngBank"_s, [] { return std::make_unique<TEFaturaIngBank>(); });
         RegisterIntegratorClass(
             u"TEFaturaTurkKEP"_s, [] { return std::make_unique<TEFaturaTurkKEP>(); });
+        RegisterIntegratorClass(
+            u"TEFaturaKocSistem"_s, [] { return std::make_unique<TEFaturaKocSistem>(); });
     });
 }
 

@@ -450,6 +450,40 @@ QList<QByteArray> UnzipToStreams(const QString &archiveFileName)
     return {};
 }
 
+QList<QByteArray> UnzipAllToStreams(const QString &archiveFileName)
+{
+    int error = 0;
+    ZipHandle archive(zip_open(QFile::encodeName(archiveFileName).constData(), ZIP_RDONLY, &error));
+    if (!archive)
+        throw EfError(
+            u"Zip dosyası açılamadı: "_s + archiveFileName + u" ("_s + zipErrorText(error) + u')');
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    QList<QByteArray> contents;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        const QByteArray name(st.name);
+        if (name.endsWith('/'))
+            continue;
+        zip_file_t *file = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
+        if (!file)
+            throw EfError(u"Zip dosyası okunamadı: "_s + archiveFileName + u" ("_s
+                + QString::fromUtf8(zip_strerror(archive.get())) + u')');
+        QByteArray content;
+        char buffer[16384];
+        zip_int64_t n;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+            content.append(buffer, qsizetype(n));
+        const bool failed = n < 0;
+        zip_fclose(file);
+        if (failed)
+            throw EfError(u"Zip dosyası okunamadı: "_s + archiveFileName);
+        contents.append(content);
+    }
+    return contents;
+}
+
 QString UnzipInvoiceXmlText(const QByteArray &zipBytes)
 {
     DeleteFilesByMask(efProgramFolder() + u"Actions_EFatura/"_s, u"Fatura_*.xml"_s);

@@ -38,6 +38,8 @@ void DeleteFilesByMask(const QString &folder, const QString &mask);
 void ZipStreamToFile(const QString &archiveFileName, const QString &entryName, QIODevice &stream);
 /// The content of the archive's first file entry; an empty list when it has none.
 QList<QByteArray> UnzipToStreams(const QString &archiveFileName);
+/// The contents of all the archive's file entries, in entry order.
+QList<QByteArray> UnzipAllToStreams(const QString &archiveFileName);
 /// The XML texts of a zipped document, each followed by CR LF. Clears the old "Fatura_*.xml"
 /// files of Actions_EFatura first.
 QString UnzipInvoiceXmlText(const QByteArray &zipBytes);

@@ -12,12 +12,14 @@
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/integrators/kocsistem/tefaturakocsistem.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
 #include "park/parktables.h"
 #include "platform/sql/adoconnectionstring.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/gibentegrasyonserver.h"
+#include "tests/support/kocsistemserver.h"
 #include "tests/support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -475,6 +477,8 @@ private slots:
     void cancel();
     void counterCorrection_data() { vp::test::engineRows("counter"); }
     void counterCorrection();
+    void kocSistemRefusalReachesTheInvoice_data() { vp::test::engineRows("kocsistem"); }
+    void kocSistemRefusalReachesTheInvoice();
 
 private:
     QString check(const QByteArray &envelope);
@@ -1017,6 +1021,56 @@ int main(int argc, char **argv)
     TestEfSending test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+// Through the KocSistem adapter: a sent park invoice keeps the envelope id as its reference; one
+// the connector refuses stays unsent with the refusal as its error text.
+void TestEfSending::kocSistemRefusalReachesTheInvoice()
+{
+    QFETCH(QString, engine);
+    vp::test::KocSistemServer ks(TEFaturaKocSistem::connectorNamespaceDefault(),
+        TEFaturaKocSistem::processNamespaceDefault(),
+        TEFaturaKocSistem::dataContractNamespaceDefault(), u"dalgapark"_s, u"Gizli-7421"_s,
+        u"dalgapark-arsiv"_s, u"Arsiv-9135"_s);
+    QVERIFY(ks.start());
+    VP_PARK_START(fx, engine, ks.connectorUrl());
+    const QString s = TEFaturaEntegrator::section();
+    fx.ctl->SetConfigValue(s, u"Entegrator Firmasi"_s, u"kocsistem"_s);
+    fx.ctl->SetConfigValue(s, u"Kullanici Adi"_s, u"dalgapark"_s);
+    fx.ctl->SetConfigValue(s, u"Parola"_s, u"Gizli-7421"_s);
+    QVERIFY(fx.ctl->SetupIntegrator(true));
+    QVERIFY(dynamic_cast<TEFaturaKocSistem *>(fx.ctl->Entegrator()));
+    saveParkInvoice(*fx.c, 1);
+    saveParkInvoice(*fx.c, 2);
+
+    QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 1 }); }), QString());
+    // The send, then the status query the command makes after it.
+    const QList<vp::test::KocSistemServer::Call> calls = ks.calls();
+    QVERIFY(!calls.isEmpty());
+    const vp::test::KocSistemServer::Call &sent = calls.first();
+    QCOMPARE(sent.operation, u"sendDocument"_s);
+    QVERIFY2(sent.refusal.isEmpty(), qPrintable(sent.refusal));
+    QVERIFY2(sent.moneyMismatches.isEmpty(), qPrintable(sent.moneyMismatches.join(u"; "_s)));
+    QCOMPARE(sent.amounts.value(u"LegalMonetaryTotal/PayableAmount"_s), 120.0);
+    QCOMPARE(fx.value(u"EFATURA_ENTREFNO"_s, 1).toString() + u".zip"_s,
+        sent.fields.value(u"fileName"_s));
+    QStringList operations;
+    for (const auto &c : calls)
+        operations << c.operation;
+    QCOMPARE(operations.mid(0, 2), (QStringList { u"sendDocument"_s, u"getDocumentStatus"_s }));
+    QVERIFY2(fx.value(u"EFATURADURUM"_s, 1).toInt() != 1,
+        qPrintable(fx.value(u"EFATURADURUM"_s, 1).toString() + u" "_s + operations.join(u", "_s)));
+
+    ks.setMode(vp::test::KocSistemServer::Mode::Refuse, u"sendDocument"_s);
+    QCOMPARE(attempt([&] { vp::efSendSelected(*fx.ctl, { 2 }); }), QString());
+    // The refusal is the send's log row; the invoice stays unsent without a reference.
+    QCOMPARE(fx.c->scalar(u"SELECT HATAMESAJI FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ?"_s,
+                     { u"3F2504E0-4F89-11D3-9A0C-0305E82C0002"_s, u"FaturaGonder"_s })
+                 .toString(),
+        u"Zarf reddedildi: alıcı etiketi kayıtlı değil."_s);
+    QVERIFY(!fx.value(u"EFATURA_LOG"_s, 2).toString().isEmpty());
+    QVERIFY(fx.value(u"EFATURA_ENTREFNO"_s, 2).toString().isEmpty());
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 2).toInt(), 1);
 }
 
 #include "tst_efsending.moc"

@@ -80,4 +80,47 @@ QByteArray zipOneEntry(const QString &name, const QByteArray &data)
     return bytes;
 }
 
+QByteArray zipEntries(const QList<ZipEntry> &entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!target)
+        return {};
+    zip_source_keep(target);
+    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(target);
+        return {};
+    }
+    for (const ZipEntry &entry : entries) {
+        zip_source_t *content = zip_source_buffer(
+            archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        if (!content
+            || zip_file_add(archive, entry.name.toUtf8().constData(), content, ZIP_FL_OVERWRITE)
+                < 0) {
+            zip_source_free(content);
+            zip_discard(archive);
+            zip_source_free(target);
+            return {};
+        }
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        zip_source_free(target);
+        return {};
+    }
+    QByteArray bytes;
+    zip_stat_t st;
+    if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
+        bytes.resize(qsizetype(st.size));
+        const zip_int64_t n = zip_source_read(target, bytes.data(), st.size);
+        zip_source_close(target);
+        if (n < 0)
+            bytes.clear();
+    }
+    zip_source_free(target);
+    return bytes;
+}
+
 } // namespace vp::test

@@ -21,4 +21,7 @@ std::optional<QList<ZipEntry>> unzipEntries(const QByteArray &bytes);
 /// A zip archive with one entry.
 QByteArray zipOneEntry(const QString &name, const QByteArray &data);
 
+/// A zip archive with the entries in their order.
+QByteArray zipEntries(const QList<ZipEntry> &entries);
+
 } // namespace vp::test
