@@ -2,9 +2,11 @@
 
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
+#include "einvoice/controller/efloader.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 
+#include <QDate>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -204,6 +206,28 @@ void efRefreshLists(TEFaturaEntegrator &ctl)
     RememberSelection(ctl, efSelectedIds(list));
     efRefreshList(list);
     efSelectIds(list, Reselect(ctl));
+}
+
+QString ResponseNumber(TEFaturaEntegrator &ctl)
+{
+    const QString series = ctl.GetConfigValue(
+        TEFaturaEntegrator::section(), u"Uygulama yaniti prefiks"_s, {}, u"GIB"_s);
+    const QString year = QString::number(QDate::currentDate().year());
+    qint64 n = ctl.NextCounterNumber(u"EFATURAYANIT_"_s + series + year);
+    if (n == 0)
+        n = 1;
+    return series + year + u"%1"_s.arg(n, 9, 10, QChar(u'0'));
+}
+
+void PrintSelected(TEFaturaEntegrator &ctl)
+{
+    const bool asReceived = ctl.GetConfigValue(TEFaturaEntegrator::section(),
+                                u"Gelen Faturalarda Aslini Goster"_s, {}, u"0"_s)
+        == u"1"_s;
+    for (int id : efSelectedIds(ctl.SatisGrid)) {
+        const std::unique_ptr<TEFFatura> invoice = LoadInvoice(ctl, id, {}, true);
+        ShowInvoiceView(ctl, invoice.get(), asReceived);
+    }
 }
 
 void efWatchSelection(QObject *list, QObject *receiver, const std::function<void()> &changed)

@@ -67,6 +67,15 @@ void efWatchSelection(QObject *list, QObject *receiver, const std::function<void
 /// again and the same invoices selected.
 void efRefreshLists(TEFaturaEntegrator &ctl);
 
+/// The number of an application response: the series of "Uygulama yaniti prefiks" (default
+/// "GIB"), the current year and the next number of its counter in nine digits.
+QString ResponseNumber(TEFaturaEntegrator &ctl);
+
+/// Shows each selected sales invoice as the integrator or its style sheet draws it; an
+/// incoming one as it came when "Gelen Faturalarda Aslini Goster" is "1". Raises for an id
+/// without an invoice and without an adapter.
+void PrintSelected(TEFaturaEntegrator &ctl);
+
 /// Makes the action objects on the host form (set by the screens: actions a toolbar can show);
 /// `execute` runs when the action is triggered. Without screens a plain object carries the
 /// action's name and caption.

@@ -254,6 +254,8 @@ void EfPublishedController::runAction(const QString &name)
         TEFaturaEntegratorBase::SetConnections(
             TEFaturaEntegrator::accountingConnection(), TEFaturaEntegrator::hostConnection());
         adapter->CloseProgress();
+    } else if (is(u"AYazdır"_s)) {
+        vp::PrintSelected(ctl);
     } else {
         vp::notYet(u"Bu işlem ("_s + name + u")"_s);
     }
