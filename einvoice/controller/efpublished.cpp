@@ -1,7 +1,10 @@
 #include "einvoice/controller/efpublished.h"
 
 #include "core/userinteraction.h"
+#include "einvoice/controller/efactions.h"
 #include "einvoice/controller/efloader.h"
+#include "einvoice/controller/efsending.h"
+#include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/util/eferror.h"
 
@@ -39,7 +42,8 @@ EfPublishedController::EfPublishedController(std::unique_ptr<TEFaturaEntegrator>
     setObjectName(u"EFaturaEntegrator"_s);
 }
 
-EfPublishedController::~EfPublishedController() = default;
+// The actions call back into this controller: they go with it.
+EfPublishedController::~EfPublishedController() { qDeleteAll(actions()); }
 
 template <typename Body> void EfPublishedController::command(Body &&body)
 {
@@ -136,15 +140,9 @@ void EfPublishedController::setFindOtelFatura(const QString &uuid)
 
 QString EfPublishedController::EntegratorAdi() const { return m_controller->EntegratorAdi(); }
 
-void EfPublishedController::setFaturaGonder(const QString &)
-{
-    command([] { vp::notYet(u"E-Fatura gönderimi"_s); });
-}
+void EfPublishedController::setFaturaGonder(const QString &) { DispatchAction(u"AGonder"_s); }
 
-void EfPublishedController::setSorgula(const QString &)
-{
-    command([] { vp::notYet(u"E-Fatura durum sorgulaması"_s); });
-}
+void EfPublishedController::setSorgula(const QString &) { DispatchAction(u"ASorgula"_s); }
 
 void EfPublishedController::setAksiyonHazirla(const QString &)
 {
@@ -153,7 +151,114 @@ void EfPublishedController::setAksiyonHazirla(const QString &)
 
 void EfPublishedController::buildActions()
 {
-    vp::notYet(u"E-Fatura işlem düğmelerinin hazırlanması"_s);
+    QObject *form = m_controller->hostForm();
+    const QList<vp::EfActionDef> defs = vp::efActionDefs(*m_controller);
+    for (int siraNo = 0; siraNo < defs.size(); ++siraNo) {
+        const vp::EfActionDef &d = defs.at(siraNo);
+        // An action the form already holds (made by an earlier run or placed by the host) stays
+        // as it is, and the host is not told of it again.
+        if (form && form->findChild<QObject *>(d.name))
+            continue;
+        QObject *act = vp::efCreateAction(
+            form ? form : this, d.name, d.caption, [self = QPointer(this), name = d.name] {
+                if (self)
+                    self->DispatchAction(name);
+            });
+        m_actions.append(act);
+        if (m_onAksiyonOlustur) {
+            // No picture resource is held by this program: the host gives its own.
+            QMetaObject::invokeMethod(m_onAksiyonOlustur, "AksiyonOlustur", Qt::DirectConnection,
+                Q_ARG(QObject *, act), Q_ARG(int, siraNo), Q_ARG(bool, d.grup),
+                Q_ARG(bool, d.onlyImg), Q_ARG(QVariant, QVariant()));
+        }
+    }
+    for (QObject *list : { m_controller->SatisGrid, m_controller->AlisGrid }) {
+        if (!list || m_watched.contains(list))
+            continue;
+        m_watched.append(list);
+        vp::efWatchSelection(list, this, [this] { UpdateActions(); });
+    }
+    UpdateActions();
+}
+
+QList<QObject *> EfPublishedController::actions() const
+{
+    QList<QObject *> list;
+    for (const QPointer<QObject> &a : m_actions)
+        if (a)
+            list.append(a);
+    return list;
+}
+
+void EfPublishedController::UpdateActions()
+{
+    const vp::EfActionState state = vp::efActionState(*m_controller);
+    for (QObject *act : actions())
+        if (const std::optional<bool> on = vp::efActionEnabled(act->objectName(), state))
+            act->setProperty("enabled", *on);
+}
+
+std::function<bool(QString &)> EfPublishedController::branchChoice()
+{
+    if (!m_onSubeSectir)
+        return {};
+    return [this](QString &subeId) {
+        subeId = askBranch(subeId);
+        return true;
+    };
+}
+
+void EfPublishedController::DispatchAction(const QString &name)
+{
+    command([&] { runAction(name); });
+    UpdateActions();
+}
+
+void EfPublishedController::runAction(const QString &name)
+{
+    TEFaturaEntegrator &ctl = *m_controller;
+    const auto is = [&name](const QString &n) { return name.compare(n, Qt::CaseInsensitive) == 0; };
+    const QList<int> sales = vp::efSelectedIds(ctl.SatisGrid);
+    const bool parkPath
+        = TEFaturaEntegrator::hostKind() == 1 || TEFaturaEntegrator::hostKind() == 3;
+    // The commands that change rows leave the list read again with the same invoices selected.
+    const auto refreshing = [&ctl](auto &&body) {
+        try {
+            body();
+        } catch (...) {
+            vp::efRefreshLists(ctl);
+            throw;
+        }
+        vp::efRefreshLists(ctl);
+    };
+    if (is(u"AGonder"_s)) {
+        if (sales.isEmpty())
+            throw vp::EfError(u"Gönderilecek fatura seçilmemiş."_s);
+        refreshing([&] { vp::efSendSelected(ctl, sales); });
+    } else if (is(u"ASorgula"_s)) {
+        const QList<int> ids = vp::efSelectedIds(vp::efActiveList(ctl));
+        if (ids.isEmpty())
+            throw vp::EfError(u"Sorgulanacak fatura seçilmemiş."_s);
+        refreshing([&] { vp::FaturaSorgula(ctl, ids); });
+    } else if (is(u"AEFatNoVer"_s)) {
+        refreshing([&] { vp::efNumberSelected(ctl, sales, parkPath); });
+    } else if (is(u"AEArsivIptal"_s)) {
+        refreshing([&] { vp::efCancelSelected(ctl, sales); });
+    } else if (is(u"AEFirma"_s)) {
+        vp::OpenRegisteredUsers(ctl, branchChoice());
+    } else if (is(u"AEFBakim"_s)) {
+        TEFaturaEntegratorBase *adapter = ctl.Entegrator();
+        if (!adapter)
+            throw vp::EfError(u"Entegratör ayarlarınızı kontrol ediniz!"_s);
+        adapter->ShowProgress(u"Bakım yapılıyor..."_s);
+        TEFaturaEntegratorBase::SetConnections(
+            TEFaturaEntegrator::accountingConnection(), TEFaturaEntegrator::hostConnection());
+        adapter->CloseProgress();
+    } else if (is(u"AYazdır"_s)) {
+        vp::PrintSelected(ctl);
+    } else {
+        vp::notYet(u"Bu işlem ("_s + name + u")"_s);
+    }
 }
 
 QString EfPublishedController::askBranch(const QString &subeId)

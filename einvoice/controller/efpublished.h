@@ -5,10 +5,12 @@
 
 #include "platform/sql/adoconnectionstring.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TEFaturaEntegrator;
@@ -104,10 +106,21 @@ public:
     /// running command silently (vp::SilentAbort).
     QString askBranch(const QString &subeId = QStringLiteral("-999"));
 
+    /// Runs the command of an action by its name (compared without regard to case), then sets
+    /// the actions' enabled states again.
+    void DispatchAction(const QString &name);
+    /// Sets each action's enabled state from the adapter and the lists' selection.
+    void UpdateActions();
+    /// The actions made on the host form so far.
+    QList<QObject *> actions() const;
+
 private:
     /// Runs a command as the controller's own: its failure is shown, never raised to the host.
     template <typename Body> void command(Body &&body);
     void buildActions();
+    void runAction(const QString &name);
+    /// The host's branch chooser as the commands take it (empty when the host set none).
+    std::function<bool(QString &)> branchChoice();
 
     std::unique_ptr<TEFaturaEntegrator> m_controller;
     QString m_showFaturaLog;
@@ -115,6 +128,9 @@ private:
     QString m_kayitliKullaniciMi = QStringLiteral("False");
     QPointer<QObject> m_onSubeSectir;
     QPointer<QObject> m_onAksiyonOlustur;
+    QList<QPointer<QObject>> m_actions;
+    /// The lists whose selection changes are watched.
+    QList<QPointer<QObject>> m_watched;
 };
 
 /// The factory as a host calls it (in the program and exported by the plug-in library): the

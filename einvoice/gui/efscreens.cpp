@@ -1,11 +1,13 @@
 #include "einvoice/gui/efscreens.h"
 
+#include "einvoice/controller/efactions.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/gui/tdlgalinanbelgeler.h"
 #include "einvoice/gui/tfefaturadlgpreview.h"
 #include "einvoice/gui/tfkayitlifirma.h"
 #include "einvoice/model/teffatura.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -412,6 +414,13 @@ void installEInvoiceScreens()
     registerEInvoiceDialogs();
     setEfRegisteredUsersForm(
         [](TEFaturaEntegrator &ctl) { TFKayitliFirma::ShowRegisteredUsers(&ctl); });
+    // The controller's actions are actions a toolbar shows.
+    setEfActionFactory([](QObject *owner, const QString &, const QString &caption,
+                           std::function<void()> execute) -> QObject * {
+        auto *act = new QAction(caption, owner);
+        QObject::connect(act, &QAction::triggered, act, [execute] { execute(); });
+        return act;
+    });
 }
 
 EfScreens *eInvoiceScreens() { return installed(); }

@@ -179,8 +179,17 @@ void TEFaturaHandle::AksiyonOlustur(
     if (!bar)
         return;
     act->setToolTip(act->text());
+    // The position counts the bar's items; a group's separator stays in front of its item.
     const QList<QAction *> present = bar->actions();
-    QAction *before = siraNo >= 0 && siraNo < present.size() ? present.at(siraNo) : nullptr;
+    QAction *before = nullptr;
+    for (int i = 0, item = 0; siraNo >= 0 && i < present.size(); ++i) {
+        if (present.at(i)->isSeparator())
+            continue;
+        if (item++ == siraNo) {
+            before = i > 0 && present.at(i - 1)->isSeparator() ? present.at(i - 1) : present.at(i);
+            break;
+        }
+    }
     if (grup)
         bar->insertSeparator(before);
     bar->insertAction(before, act);

@@ -7,6 +7,7 @@
 #include "core/tfsdm.h"
 #include "core/userinteraction.h"
 #include "efvalidation.h"
+#include "einvoice/controller/efactions.h"
 #include "einvoice/controller/efloader.h"
 #include "einvoice/controller/efsending.h"
 #include "einvoice/controller/efstatus.h"
@@ -479,6 +480,8 @@ private slots:
     void counterCorrection();
     void kocSistemRefusalReachesTheInvoice_data() { vp::test::engineRows("kocsistem"); }
     void kocSistemRefusalReachesTheInvoice();
+    void responseNumber_data() { vp::test::engineRows("response number"); }
+    void responseNumber();
 
 private:
     QString check(const QByteArray &envelope);
@@ -1011,6 +1014,20 @@ void TestEfSending::counterCorrection()
     fx.ui.texts = { u"2024"_s, u"kırk"_s };
     QVERIFY(attempt([&] { vp::efCorrectCounter(*fx.ctl, sdm, 1); }).startsWith(u"Geçerli"_s));
     QCOMPARE(fx.counter().toInt(), 42);
+}
+
+// The numbers of application responses: the series and year with a counter of their own, the
+// first number 1; another series counts from 1 again.
+void TestEfSending::responseNumber()
+{
+    QFETCH(QString, engine);
+    VP_PARK_START(fx, engine, m_server->wsdlUrl());
+    const QString year = QString::number(QDate::currentDate().year());
+    QCOMPARE(vp::ResponseNumber(*fx.ctl), u"GIB"_s + year + u"000000001"_s);
+    QCOMPARE(vp::ResponseNumber(*fx.ctl), u"GIB"_s + year + u"000000002"_s);
+    QCOMPARE(fx.counter(u"EFATURAYANIT_GIB"_s + year).toInt(), 3);
+    fx.ctl->SetConfigValue(TEFaturaEntegrator::section(), u"Uygulama yaniti prefiks"_s, u"DLY"_s);
+    QCOMPARE(vp::ResponseNumber(*fx.ctl), u"DLY"_s + year + u"000000001"_s);
 }
 
 int main(int argc, char **argv)

@@ -4,12 +4,17 @@
 // toolbar handler given to it; the preview of an e-invoice.
 #include "core/formrights.h"
 #include "core/loginstate.h"
+#include "einvoice/controller/efactions.h"
 #include "einvoice/controller/efpublished.h"
+#include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/util/effolders.h"
 #include "forms/gui/listgrid.h"
 #include "park/gui/efaturamodulu.h"
 #include "park/gui/faturascreens.h"
 #include "tests/park/modalsupport.h"
 #include "tests/park/parkfixture.h"
+#include "tests/support/gibentegrasyonserver.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,8 +28,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString methodKey = u"EFatura Calisma Yontemi (0=Yok,1=Entegrator,2=Portal,3=DirekEnt)"_s;
-const QString notYetActions
-    = u"E-Fatura işlem düğmelerinin hazırlanması bu sürümde henüz yapılamıyor."_s;
+const QString kTargetNs = u"http://efatura.dalgapark.example/"_s;
+const QString kAccessCode = u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_s;
+
+/// The names of the actions on the e-invoice bar, in their order.
+QStringList barActions(QToolBar *bar)
+{
+    QStringList names;
+    for (QAction *a : bar->actions())
+        if (!a->isSeparator() && !a->objectName().isEmpty())
+            names << a->objectName();
+    return names;
+}
 
 /// The invoice screen of a logged-in user with every right, on the park tables, with the
 /// company row and two branches.
@@ -118,9 +133,17 @@ private slots:
         s.setMethod(u"3"_s);
         QPointer<QObject> c = s.attach();
         QVERIFY2(c, qPrintable(px.messages().join(u'\n')));
-        // After the e-invoice tables' notice of their first upkeep.
-        QCOMPARE(px.messages().last(), notYetActions);
         QVERIFY(s.bar()->isVisibleTo(s.form.get()));
+        // The actions the default settings enable, on the bar in their order; without an
+        // adapter the ones that need it are disabled.
+        QCOMPARE(barActions(s.bar()),
+            (QStringList { u"AGonder"_s, u"ASorgula"_s, u"AEFatNoVer"_s, u"AEFirma"_s,
+                u"AEFBakim"_s, u"AEFSayacBakim"_s, u"AEFSayacBakimArsiv"_s }));
+        auto *send = s.form->findChild<QAction *>(u"AGonder"_s);
+        QVERIFY(send && !send->isEnabled());
+        QCOMPARE(send->text(), u"E-Fatura Gönder"_s);
+        QVERIFY(!s.form->findChild<QAction *>(u"AEFBakim"_s)->isEnabled());
+        QCOMPARE(s.form->findChild<QAction *>(u"AEFatNoVer"_s)->property("ImageIndex").toInt(), 97);
         // The plug-in's controller is its own build of the class: only the names reach it.
         QCOMPARE(qobject_cast<EfPublishedController *>(c.data()) == nullptr, fromLibrary);
         QCOMPARE(c->property("AktifUserID").toString(), u"12"_s);
@@ -135,9 +158,10 @@ private slots:
         px.messages().clear();
         QVERIFY(c->setProperty("FaturaGonder", u"1"_s));
         QVERIFY(c->setProperty("Sorgula", u"1"_s));
+        // Nothing is selected: each says so and nothing is sent.
         QCOMPARE(px.messages(),
-            (QStringList { u"E-Fatura gönderimi bu sürümde henüz yapılamıyor."_s,
-                u"E-Fatura durum sorgulaması bu sürümde henüz yapılamıyor."_s }));
+            (QStringList {
+                u"Gönderilecek fatura seçilmemiş."_s, u"Sorgulanacak fatura seçilmemiş."_s }));
 
         // The print of an e-invoice asks the attached controller for its preview.
         vp::park::Fatura f = s.form->faturalar().yeniFatura();
@@ -302,12 +326,107 @@ private slots:
         QCOMPARE(send->property("ImageIndex").toInt(), 95);
         QCOMPARE(send->toolTip(), u"Gönder"_s);
 
-        auto *query = new QAction(u"Sorgula"_s, s.form.get());
-        query->setObjectName(u"ASorgula"_s);
-        h->AksiyonOlustur(query, 0, false, false, {});
+        // The controller's query action took the pre-placed button's caption and place.
+        auto *query = s.form->findChild<QAction *>(u"ASorgula"_s);
+        QVERIFY(query);
         QCOMPARE(query->text(), u"Durumları Sor"_s);
-        QCOMPARE(bar->actions().indexOf(query), 0);
+        QCOMPARE(bar->actions().indexOf(query), 3);
         QVERIFY(!bar->actions().contains(placed));
+    }
+
+    // A park invoice sent from the screen's e-invoice bar through the GİB integration service's
+    // stand-in: the send action waits for a selection, numbers and sends the selected invoice,
+    // writes its row back and leaves the list read again with the invoice still selected.
+    void sendFromBar_data() { vp::test::engineRows("send from bar"); }
+    void sendFromBar()
+    {
+        QFETCH(QString, engine);
+        VP_PARK_FIXTURE(px, engine);
+        QTemporaryDir folder;
+        vp::setEfProgramFolder(folder.path());
+        vp::setEfSecretKeyFile(folder.filePath(u"efatura.key"_s));
+        const auto resetFolder = qScopeGuard([] { vp::setEfProgramFolder(QString()); });
+        vp::test::GibEntegrasyonServer server(
+            kTargetNs, TEFaturaEntegrasyon::gibNamespaceDefault(), kAccessCode);
+        QVERIFY(server.start());
+        Screen s(px, false);
+        s.setMethod(u"1"_s);
+        auto *c = qobject_cast<EfPublishedController *>(s.attach());
+        QVERIFY2(c, qPrintable(px.messages().join(u'\n')));
+        TEFaturaEntegrator &ctl = c->controller();
+        const QString sec = TEFaturaEntegrator::section();
+        ctl.SetConfigValue(sec, u"Entegrator Kullaniliyor"_s, u"1"_s);
+        ctl.SetConfigValue(sec, u"Entegrator Firmasi"_s, u"entegrasyon"_s);
+        ctl.SetConfigValue(sec, u"Entegrator Wsdl Adresi"_s, server.wsdlUrl());
+        ctl.SetConfigValue(sec, u"Baglanti timeout"_s, u"180000"_s);
+        ctl.SetConfigValue(sec, TEFaturaEntegrasyon::erisimKoduKey(), kAccessCode);
+        ctl.SetConfigValue(sec, TEFaturaEntegrasyon::hedefNamespaceKey(), kTargetNs);
+        px.exec(u"UPDATE OTEL SET UNVAN = 'Dalga Su Parkı Turizm A.Ş.', ADRES = 'Sahil Cad. 12', "
+                u"VD = 'Konak', IL = 'İzmir', ILCE = 'Konak', EFATURA_GONETIKET = "
+                u"'urn:mail:defaultgb@dalgapark.example', EFATURA_PKUTUSU = "
+                u"'urn:mail:defaultpk@dalgapark.example', EFATURA_PREFIKS = 'DLG'"_s);
+        QVERIFY2(ctl.SetupIntegrator(true), qPrintable(px.messages().join(u'\n')));
+        ctl.ApplyBranch(u"-1"_s);
+        // The progress lines stay in the adapter, no dialog shows them.
+        ctl.Entegrator()->ShowProgressDialog = false;
+
+        vp::park::Fatura f = s.form->faturalar().yeniFatura();
+        f.UNVANI = u"Ege Tur Seyahat Acentası Ltd. Şti."_s;
+        vp::park::FaturaSatiri l;
+        l.ACIKLAMA = u"Tam gün giriş"_s;
+        l.TUTAR = 100;
+        l.KDV = 20;
+        f.satirlar << l;
+        QVERIFY(s.form->faturalar().kaydet(f));
+        const int fatId = px.count(u"SELECT MAX(FATID) FROM OTEL_FATURA"_s);
+        px.exec(
+            u"UPDATE OTEL_FATURA SET EFATURADURUM = 1, EDEVLETDURUM = 1, EFATTURU = 1, SUBEID = 0, "
+            u"VDNO = '9876543210', VD = 'Karşıyaka', ADRES1 = 'Cumhuriyet Bulvarı No: 7', "
+            u"ADRES3 = 'Konak/İzmir', EMAIL = 'muhasebe@egetur.example', "
+            u"EFATURA_PKUTUSU = 'urn:mail:defaultpk@egetur.example'"_s);
+        VP_VERIFY_SQL(s.form->OpenList());
+
+        // No invoice selected: the send and the query are disabled; the others keep theirs.
+        auto *send = s.form->findChild<QAction *>(u"AGonder"_s);
+        auto *query = s.form->findChild<QAction *>(u"ASorgula"_s);
+        QVERIFY(send && query);
+        s.form->DBG->clearSelectedRows();
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!query->isEnabled());
+        QVERIFY(!c->property("AksiyonHazirla").isNull());
+        QVERIFY(c->setProperty("AksiyonHazirla", u"1"_s));
+        QVERIFY(s.form->findChild<QAction *>(u"AEFBakim"_s)->isEnabled());
+        QCOMPARE(s.form->findChildren<QAction *>(u"AGonder"_s).size(), 1);
+
+        // The query wants a list that can take the focus: the screen is shown.
+        s.form->show();
+        s.form->DBG->selectAllRows();
+        QCOMPARE(vp::efSelectedIds(s.form->DBG), QList<int> { fatId });
+        QVERIFY(send->isEnabled());
+        QVERIFY(query->isEnabled());
+        px.messages().clear();
+        send->trigger();
+        QVERIFY2(px.messages().isEmpty(), qPrintable(px.messages().join(u'\n')));
+        const QList<vp::test::GibEntegrasyonServer::Received> got = server.received();
+        QCOMPARE(got.size(), 1);
+        QVERIFY2(got.last().refusal.isEmpty(), qPrintable(got.last().refusal));
+        const QString year = QString::number(QDate::currentDate().year());
+        const auto column = [&](const QString &name) {
+            return px.sdm().DB.scalar(
+                u"SELECT "_s + name + u" FROM OTEL_FATURA WHERE FATID = ?"_s, { fatId });
+        };
+        QCOMPARE(column(u"EFATNO"_s).toString(), u"DLG"_s + year + u"000000001"_s);
+        QCOMPARE(column(u"EFATURA_ENTREFNO"_s).toString(), got.last().instanceIdentifier);
+        // The list shows the row as written, still selected.
+        QCOMPARE(vp::efSelectedIds(s.form->DBG), QList<int> { fatId });
+        QCOMPARE(s.form->tDBG.fieldByName(u"EFATNO"_s).AsString(), column(u"EFATNO"_s).toString());
+
+        // The published command sends the selection the same way, under the number it has.
+        const QString number = column(u"EFATNO"_s).toString();
+        QVERIFY(c->setProperty("FaturaGonder", u"1"_s));
+        QVERIFY2(px.messages().isEmpty(), qPrintable(px.messages().join(u'\n')));
+        QCOMPARE(server.received().size(), 2);
+        QCOMPARE(column(u"EFATNO"_s).toString(), number);
     }
 };
 
