@@ -123,10 +123,9 @@ void finish(benchmark::State &state, double peakBefore, int rows)
 
 QVariant day(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
 
-void bareInserts(vp::sql::SqlConnection &c, const QList<EFaturaFirmaRecord> &records)
+/// The records inserted on a prepared statement; in the caller's transaction.
+void insertRecords(QSqlDatabase &db, const QList<EFaturaFirmaRecord> &records)
 {
-    QSqlDatabase db = c.database();
-    db.transaction();
     QSqlQuery q(db);
     q.prepare(
         u"INSERT INTO EFATURA_FIRMA (VDNO,KODU,UNVANI,TIPI,KAYITTARIHI) VALUES (?,?,?,?,?)"_s);
@@ -138,6 +137,13 @@ void bareInserts(vp::sql::SqlConnection &c, const QList<EFaturaFirmaRecord> &rec
         q.addBindValue(day(r.kayitTarihi));
         q.exec();
     }
+}
+
+void bareInserts(vp::sql::SqlConnection &c, const QList<EFaturaFirmaRecord> &records)
+{
+    QSqlDatabase db = c.database();
+    db.transaction();
+    insertRecords(db, records);
     db.commit();
 }
 
@@ -276,8 +282,8 @@ void BM_FirmaReplaceBareSql(benchmark::State &state)
         QSqlDatabase db = c->database();
         db.transaction();
         QSqlQuery(u"DELETE FROM EFATURA_FIRMA"_s, db);
+        insertRecords(db, records);
         db.commit();
-        bareInserts(*c, records);
     }
     if (count(*c) != list.rows)
         state.SkipWithError("the table does not hold the list");
