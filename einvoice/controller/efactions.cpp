@@ -5,6 +5,7 @@
 #include "einvoice/controller/efloader.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/util/eferror.h"
 
 #include <QDate>
 #include <QItemSelectionModel>
@@ -251,6 +252,21 @@ QObject *efCreateAction(
     act->setObjectName(name);
     act->setProperty("toolTip", caption);
     return act;
+}
+
+void SaveSelectedAsXml(TEFaturaEntegrator &)
+{
+    throw EfError(u"XML olarak saklama bu sürümde henüz yapılamıyor."_s);
+}
+
+void OpenQuickSetup(TEFaturaEntegrator &)
+{
+    throw EfError(u"Kolay kurulum bu sürümde henüz yapılamıyor."_s);
+}
+
+void CorrectCounterCommand(TEFaturaEntegrator &, int, const std::function<bool(QString &)> &)
+{
+    throw EfError(u"Sayaç bakımı bu sürümde henüz yapılamıyor."_s);
 }
 
 } // namespace vp

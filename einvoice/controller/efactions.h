@@ -76,6 +76,15 @@ QString ResponseNumber(TEFaturaEntegrator &ctl);
 /// without an invoice and without an adapter.
 void PrintSelected(TEFaturaEntegrator &ctl);
 
+/// Saves the UBL-TR text of each selected sales invoice to a file the user chooses; a cancelled
+/// dialog ends the command, files saved before stay.
+void SaveSelectedAsXml(TEFaturaEntegrator &ctl);
+/// The quick set-up form over the connections, the branch, the company and the settings.
+void OpenQuickSetup(TEFaturaEntegrator &ctl);
+/// The counter correction command of e-Fatura (kind 1) or e-Arşiv (kind 2) numbers from the bar.
+void CorrectCounterCommand(
+    TEFaturaEntegrator &ctl, int kind, const std::function<bool(QString &)> &chooseBranch);
+
 /// Makes the action objects on the host form (set by the screens: actions a toolbar can show);
 /// `execute` runs when the action is triggered. Without screens a plain object carries the
 /// action's name and caption.

@@ -496,4 +496,14 @@ std::optional<EfImportOutcome> TestFaturaAktar(TEFaturaEntegrator &ctl,
     return importOne(ctl, *invoice, chooseAccount, true);
 }
 
+void FetchIncomingCommand(TEFaturaEntegrator &, const EfBranchChoice &)
+{
+    throw EfError(u"Gelen faturaların alınması bu sürümde henüz yapılamıyor."_s);
+}
+
+void TestImportCommand(TEFaturaEntegrator &, const EfBranchChoice &)
+{
+    throw EfError(u"Test faturasının aktarılması bu sürümde henüz yapılamıyor."_s);
+}
+
 } // namespace vp

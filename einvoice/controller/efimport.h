@@ -54,4 +54,9 @@ int CariHesapBul(
 /// name; "-1" when there is none.
 QString StokIdBul(TEFaturaEntegrator &ctl, const QString &accountId, const TEFFaturaDetay &line);
 
+/// The bar's "E-Fatura Al" and "E-Fatura Test" commands: the account picker the screens set, the
+/// host's branch choice; the purchase list is read again afterwards.
+void FetchIncomingCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch);
+void TestImportCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch);
+
 } // namespace vp

@@ -2,6 +2,8 @@
 
 #include "core/userinteraction.h"
 #include "einvoice/controller/efactions.h"
+#include "einvoice/controller/efanswers.h"
+#include "einvoice/controller/efimport.h"
 #include "einvoice/controller/efloader.h"
 #include "einvoice/controller/efsending.h"
 #include "einvoice/controller/efstatus.h"
@@ -256,6 +258,24 @@ void EfPublishedController::runAction(const QString &name)
         adapter->CloseProgress();
     } else if (is(u"AYazdır"_s)) {
         vp::PrintSelected(ctl);
+    } else if (is(u"AKabulEt"_s) || is(u"AReddet"_s)) {
+        const vp::EfAnswer answer = is(u"AKabulEt"_s) ? vp::EfAnswer::Kabul : vp::EfAnswer::Ret;
+        refreshing([&] {
+            vp::AnswerSelected(ctl, vp::efSelectedIds(ctl.AlisGrid), answer);
+            vp::FaturaSorgula(ctl, vp::efSelectedIds(vp::efActiveList(ctl)));
+        });
+    } else if (is(u"AUygulamaYaniti"_s)) {
+        refreshing([&] { vp::FetchResponses(ctl); });
+    } else if (is(u"AFatAl"_s)) {
+        refreshing([&] { vp::FetchIncomingCommand(ctl, branchChoice()); });
+    } else if (is(u"AEFatAlTest"_s)) {
+        refreshing([&] { vp::TestImportCommand(ctl, branchChoice()); });
+    } else if (is(u"AESaveXml"_s)) {
+        vp::SaveSelectedAsXml(ctl);
+    } else if (is(u"AEFKolayKurulum"_s)) {
+        vp::OpenQuickSetup(ctl);
+    } else if (is(u"AEFSayacBakim"_s) || is(u"AEFSayacBakimArsiv"_s)) {
+        vp::CorrectCounterCommand(ctl, is(u"AEFSayacBakim"_s) ? 1 : 2, branchChoice());
     } else {
         vp::notYet(u"Bu işlem ("_s + name + u")"_s);
     }
