@@ -181,7 +181,7 @@ void FetchResponses(TEFaturaEntegrator &ctl)
         }
         const std::unique_ptr<TEFBelgeResult> taken = a.UygulamaYanitiAlindi(*r);
         if (taken && !taken->HataMesaji.isEmpty())
-            a.ShowProgress(u"Hata:"_s + taken->HataMesaji, true);
+            a.ShowProgress(r->FaturaUUID + u" Hata : "_s + taken->HataMesaji);
     }
     a.CloseProgress();
 }
