@@ -73,14 +73,15 @@ void AnswerSelected(TEFaturaEntegrator &ctl, const QList<int> &fatIds, EfAnswer 
 {
     TEFaturaEntegratorBase &a = adapter(ctl);
     try {
-        if (ctl.IsTestMode()) {
-            a.WsdlAdres = ctl.GelenWsdl();
-            a.UserName = ctl.GelenKullaniciAdi();
-            a.Password = ctl.GelenParola();
-        }
         for (int id : fatIds) {
             std::unique_ptr<TEFFatura> f = QMUH_EFATURAOku(ctl, id, {}, true);
             ctl.setAktifSubeID(QString::number(f->SubeId));
+            // After the branch: a changed branch puts its outgoing account into the adapter.
+            if (ctl.IsTestMode()) {
+                a.WsdlAdres = ctl.GelenWsdl();
+                a.UserName = ctl.GelenKullaniciAdi();
+                a.Password = ctl.GelenParola();
+            }
             AnswerOne(ctl, *f, answer);
         }
     } catch (const SilentAbort &) {

@@ -438,6 +438,8 @@ private slots:
     void answers();
     void refusalKeepsTheInvoiceUnanswered_data() { vp::test::engineRows("refusal"); }
     void refusalKeepsTheInvoiceUnanswered();
+    void testModeAnswersWithTheIncomingAccount_data() { vp::test::engineRows("test mode"); }
+    void testModeAnswersWithTheIncomingAccount();
     void acceptFromTheBar_data() { vp::test::engineRows("bar"); }
     void acceptFromTheBar();
     void responsesWriteBothDatabases_data() { vp::test::engineRows("responses"); }
@@ -626,6 +628,31 @@ void TestEfAnswers::refusalKeepsTheInvoiceUnanswered()
     QCOMPARE(attempt([&] { vp::AnswerSelected(*fx.ctl, { 99 }, vp::EfAnswer::Kabul); }), QString());
     QVERIFY2(progress.lines.contains(u"Hata:99 kayıt nolu fatura bulunamadı!"_s),
         qPrintable(progress.lines.join(u'\n')));
+}
+
+// In test mode the answer goes with the incoming test account, also when the invoice's branch
+// puts that branch's (outgoing) test account into the adapter first.
+void TestEfAnswers::testModeAnswersWithTheIncomingAccount()
+{
+    QFETCH(QString, engine);
+    VP_ACCOUNTING_START(fx, engine, m_gib->wsdlUrl());
+    ProgressUi progress;
+    UiReset uiReset(&progress);
+    const QString nowhere = u"http://127.0.0.1:9/EFatura.asmx?WSDL"_s;
+    fx.ctl->SetConfigValue(TEFaturaEntegrator::section(), u"Entegrator Wsdl Adresi"_s, nowhere);
+    const QString t = TEFaturaEntegrator::testSection();
+    fx.ctl->SetConfigValue(t, u"Test Devrede"_s, u"1"_s);
+    fx.ctl->SetConfigValue(t, u"Test Entegrator Giden Wsdl Adresi"_s, nowhere);
+    fx.ctl->SetConfigValue(t, u"Test Entegrator Gelen Wsdl Adresi"_s, m_gib->wsdlUrl());
+    saveInvoice(*fx.c, 11, 51, 1);
+    const int before = int(m_gib->received().size());
+
+    QCOMPARE(attempt([&] { vp::AnswerSelected(*fx.ctl, { 11 }, vp::EfAnswer::Kabul); }), QString());
+    QCOMPARE(int(m_gib->received().size()), before + 1);
+    QVERIFY2(fx.value(u"EFATURA_LOG"_s, 11).isNull(),
+        qPrintable(fx.value(u"EFATURA_LOG"_s, 11).toString()));
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 11).toInt(), 6);
+    QCOMPARE(fx.ctl->Entegrator()->WsdlAdres, m_gib->wsdlUrl());
 }
 
 // The accept button of the bar over a purchase list: the selected invoice is accepted, the list
