@@ -161,23 +161,22 @@ void FetchResponses(TEFaturaEntegrator &ctl)
         a.ShowProgress(u"Hiç gelen uygulama yanıtı yok."_s);
     SqlConnection *host = TEFaturaEntegrator::hostConnection();
     SqlConnection *acc = TEFaturaEntegrator::accountingConnection();
+    const QString hostTable = host ? efHostInvoiceTable() : QString();
+    const QString accTable = acc ? efAccountingInvoiceTable() : QString();
     for (TEFUygulamaYanıtı *r : std::as_const(responses)) {
         const int state = rowState(r->FaturaDurum);
         // The rows of both databases first, each in one transaction; the integrator hears that
         // the response was taken only once they hold it, so a failed write gets it again.
         if (host) {
             sql::ScopedTransaction t(*host);
-            writeResponseState(
-                ctl, *host, efHostInvoiceTable(), u"VW_EFATURA"_s, state, r->FaturaUUID);
+            writeResponseState(ctl, *host, hostTable, u"VW_EFATURA"_s, state, r->FaturaUUID);
             if (acc == host)
-                writeResponseState(ctl, *host, efAccountingInvoiceTable(), u"QMUH_EFATURA"_s, state,
-                    r->FaturaUUID);
+                writeResponseState(ctl, *host, accTable, u"QMUH_EFATURA"_s, state, r->FaturaUUID);
             t.commit();
         }
         if (acc && acc != host) {
             sql::ScopedTransaction t(*acc);
-            writeResponseState(
-                ctl, *acc, efAccountingInvoiceTable(), u"QMUH_EFATURA"_s, state, r->FaturaUUID);
+            writeResponseState(ctl, *acc, accTable, u"QMUH_EFATURA"_s, state, r->FaturaUUID);
             t.commit();
         }
         const std::unique_ptr<TEFBelgeResult> taken = a.UygulamaYanitiAlindi(*r);
