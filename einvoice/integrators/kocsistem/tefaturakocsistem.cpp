@@ -377,6 +377,9 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenFaturaDurum(TEFFatu
     auto r = TEFaturaEntegratorBase::GidenFaturaDurum(F);
     if (!r)
         return r;
+    // The invoice's history takes the result whether the query succeeds or fails.
+    r->UUID = F.UUID();
+    r->ReferansNo = F.EntRefNo;
     QString answerText;
     try {
         auto service = GetEFaturaService();
@@ -452,8 +455,6 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenFaturaDurum(TEFFatu
                 }
             }
         }
-        r->UUID = F.UUID();
-        r->ReferansNo = F.EntRefNo;
     } catch (const std::exception &e) {
         r->HataMesaji = failureText(e);
     }
