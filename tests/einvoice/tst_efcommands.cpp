@@ -535,6 +535,11 @@ void TestEfCommands::archiveSendAndCancel()
             .toInt();
     };
     QCOMPARE(sends(), 1);
+    // The status pass after the send is in the invoice's history.
+    QVERIFY(fx.c->scalar(u"SELECT COUNT(*) FROM EFATURA_LOG WHERE UUID = ? AND ISLEM = ?"_s,
+                    { fx.value(u"UUID"_s, 1), u"FaturaDurum"_s })
+                .toInt()
+        > 0);
 
     // A wrong cancel code reaches no service and changes nothing.
     const QVariant state = fx.value(u"EFATURADURUM"_s, 1);

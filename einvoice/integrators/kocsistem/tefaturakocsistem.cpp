@@ -482,6 +482,8 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenArsivDurum(TEFFatur
     auto r = TEFaturaEntegratorBase::GidenArsivDurum(F);
     if (!r)
         return r;
+    r->UUID = F.UUID();
+    r->ReferansNo = F.EntRefNo;
     QString answerText;
     try {
         auto service = GetEArsivService();
