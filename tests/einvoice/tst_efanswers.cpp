@@ -1,0 +1,437 @@
+// Answers to received invoices of the accounting database through the GİB integration service's
+// stand-in (the answer travels as an application response in its envelope, checked by the
+// official schemas and schematron), on both engines: accept and reject write their state and the
+// answer into the invoice's row, an own or an already answered invoice is skipped, a refusal of
+// the integrator is kept in the row's log only.
+#include "core/tabledefs.h"
+#include "core/userinteraction.h"
+#include "efvalidation.h"
+#include "einvoice/controller/efanswers.h"
+#include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/integrators/gib/tefaturaentegrasyon.h"
+#include "einvoice/util/eferror.h"
+#include "einvoice/util/effolders.h"
+#include "platform/sql/sqlconnection.h"
+#include "tests/einvoice/engine/efenginesupport.h"
+#include "tests/support/gibentegrasyonserver.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using vp::test::GibEntegrasyonServer;
+
+namespace {
+
+const QString kTargetNs = u"http://efatura.dalgapark.example/"_s;
+const QString kAccessCode = u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_s;
+
+void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
+{
+    QStringList marks(values.size(), u"?"_s);
+    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
+        values.values());
+}
+
+/// Keeps every progress line the engine shows, also after the dialog was closed.
+class ProgressUi : public vp::EfEngineUi
+{
+public:
+    QStringList lines;
+    void showProgress(const EfProgress &progress) override { lines = progress.flattened(); }
+};
+
+struct UiReset
+{
+    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
+    ~UiReset() { vp::setEfEngineUi(nullptr); }
+};
+
+/// The accounting program's invoice table with the e-invoice columns.
+void createInvoiceTables(vp::sql::SqlConnection &c)
+{
+    c.execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
+              u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), "
+              u"SUBEID INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, "
+              u"ACIKLAMA NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 "
+              u"NVARCHAR(250), UUID NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL "
+              u"DEFAULT 0, EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, "
+              u"GTOPLAM FLOAT, KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI "
+              u"NVARCHAR(200), ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), "
+              u"VD NVARCHAR(100), VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL "
+              u"NVARCHAR(50), WEB NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, "
+              u"EFATURA_LOG NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO "
+              u"NVARCHAR(100), DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, "
+              u"EFATURA_CEVAPACK NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO "
+              u"NVARCHAR(100), EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), "
+              u"KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), "
+              u"SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, "
+              u"EFATURA_PKUTUSU NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT "
+              u"NULL DEFAULT 0, ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), "
+              u"ONLINE_ODEME_TARIHI DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, "
+              u"ONLINE_GONDERIM_TASIYANTURU NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO "
+              u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
+    c.execute(u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
+              u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV "
+              u"FLOAT, KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN "
+              u"NVARCHAR(5), TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), "
+              u"TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
+    c.execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
+    c.execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
+              u"NVARCHAR(10))"_s);
+    c.execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50), ADI "
+              u"NVARCHAR(200))"_s);
+    c.execute(u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, ISNULL(F.SIND, 0) + "
+              u"ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV AS NTOPLAM, F.DOVIZKODU AS "
+              u"DOVIZ FROM FATURA F LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID = F.FISHESAPID"_s);
+    c.execute(u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS NTUTAR, "
+              u"L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S ON S.STOKID = "
+              u"L.STOKID"_s);
+}
+
+/// An invoice of branch 3 with one line: a sale (52) to a customer or a purchase (51) from a
+/// supplier, with its e-invoice state.
+void saveInvoice(
+    vp::sql::SqlConnection &c, int fatId, int fisTurId, int state, const QVariantMap &extra = {})
+{
+    const QDateTime day(QDate(2024, 3, 15), QTime(9, 30));
+    const bool purchase = fisTurId == 51;
+    QVariantMap row { { u"FATID"_s, fatId }, { u"FATNO"_s, u"K%1"_s.arg(fatId) },
+        { u"TARIH"_s, day }, { u"SAAT"_s, day }, { u"FISTURID"_s, fisTurId },
+        { u"TURADI"_s, purchase ? u"ALIŞ"_s : u"SATIŞ"_s }, { u"SUBEID"_s, 3 }, { u"CARIID"_s, 5 },
+        { u"FISHESAPID"_s, 5 }, { u"MODUL"_s, 0 }, { u"FIPTAL"_s, 0 }, { u"FISDURUMID"_s, 0 },
+        { u"EFATURADURUM"_s, state }, { u"EDEVLETDURUM"_s, 1 }, { u"EFATTURU"_s, 1 },
+        { u"EFATNO"_s,
+            (purchase ? u"TPH2024"_s : u"KVS2024"_s) + u"%1"_s.arg(fatId, 9, 10, QChar(u'0')) },
+        { u"UUID"_s, u"7A2504E0-4F89-11D3-9A0C-0305E82C%1"_s.arg(fatId, 4, 10, QChar(u'0')) },
+        { u"DOVIZKODU"_s, u"TL"_s }, { u"DOVIZKURU"_s, 0 }, { u"EFATURAINDYOK"_s, 0 },
+        { u"UNVANI"_s,
+            purchase ? u"Toptan Havlu Tekstil Ltd. Şti."_s
+                     : u"Ege Tur Seyahat Acentası Ltd. Şti."_s },
+        { u"ADRES1"_s, u"Cumhuriyet Bulvarı No: 7"_s }, { u"ADRES2"_s, u"Kadıköy/İstanbul"_s },
+        { u"VD"_s, u"Kadıköy"_s }, { u"VDNO"_s, purchase ? u"1111111111"_s : u"9876543210"_s },
+        { u"EFATURA_PKUTUSU"_s,
+            purchase ? u"urn:mail:defaultgb@toptanhavlu.example"_s
+                     : u"urn:mail:defaultpk@egetur.example"_s },
+        { u"TOPLAM"_s, 100 }, { u"KDV"_s, 20 }, { u"GTOPLAM"_s, 120 } };
+    row.insert(extra);
+    insertRow(c, u"FATURA"_s, row);
+    insertRow(c, u"FATISL"_s,
+        { { u"FATISLID"_s, fatId }, { u"FATID"_s, fatId }, { u"STOKID"_s, -1 },
+            { u"ACIKLAMA"_s, u"Havlu balya"_s }, { u"FBIRIM"_s, u"ADET"_s }, { u"FADET"_s, 1 },
+            { u"FBFIYAT"_s, 100 }, { u"ARATOPLAM"_s, 100 }, { u"KDV"_s, 20 }, { u"KDV2"_s, 0 } });
+}
+
+/// The accounting program's database as the controller's, branch 3 receiving, the GİB
+/// integration adapter set up from the settings against the service's stand-in.
+struct Accounting
+{
+    std::unique_ptr<vp::test::TestDatabase> db;
+    std::unique_ptr<vp::sql::SqlConnection> c;
+    std::unique_ptr<TEFaturaEntegrator> ctl;
+    vp::test::RecordingInteraction ui;
+    vp::test::EngineConnectionsReset reset;
+
+    bool start(const QString &engine, const QString &wsdl, QString *whyNot)
+    {
+        db = vp::test::TestDatabase::create(engine, whyNot);
+        if (!db)
+            return false;
+        c = db->connect();
+        vp::ensureTable(*c, vp::tables::config());
+        vp::ensureTable(*c, vp::tables::sayaclar());
+        vp::ensureTable(*c, vp::tables::subeler());
+        createInvoiceTables(*c);
+        vp::setEfInteraction(&ui);
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, vp::test::efAdoFor(*db), QString(),
+            nullptr, nullptr, u"-1"_s, u"Stok"_s));
+        if (!ctl)
+            return false;
+        insertRow(*c, u"SUBELER"_s,
+            { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
+                { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
+                { u"SUBEVDNO"_s, u"1234567890"_s }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
+                { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s },
+                { u"EFATURA_PREFIKS"_s, u"KVS"_s },
+                { u"EFATURA_GONETIKET"_s, u"urn:mail:defaultgb@dalgapark.example"_s },
+                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
+        insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 51 }, { u"ALANTIPI"_s, u"ALACAK"_s } });
+        insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 52 }, { u"ALANTIPI"_s, u"BORC"_s } });
+        insertRow(*c, u"MUH_HESAP"_s,
+            { { u"HESAPID"_s, 5 }, { u"KODU"_s, u"320.001"_s },
+                { u"ADI"_s, u"Toptan Havlu Tekstil Ltd. Şti."_s } });
+        const QString s = TEFaturaEntegrator::section();
+        ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
+        ctl->SetConfigValue(s, u"Entegrator Firmasi"_s, u"entegrasyon"_s);
+        ctl->SetConfigValue(s, u"Entegrator Wsdl Adresi"_s, wsdl);
+        // The service's checks run the official schematron, which takes seconds when loaded.
+        ctl->SetConfigValue(s, u"Baglanti timeout"_s, u"180000"_s);
+        ctl->SetConfigValue(s, TEFaturaEntegrasyon::erisimKoduKey(), kAccessCode);
+        ctl->SetConfigValue(s, TEFaturaEntegrasyon::hedefNamespaceKey(), kTargetNs);
+        return ctl->SetupIntegrator(true);
+    }
+
+    /// The answer's columns of an invoice row, as texts.
+    QStringList answerRow(int fatId)
+    {
+        QSqlQuery &q = c->query(u"SELECT EFATURADURUM, EFATURA_LOG, EFATURA_CEVAPREFNO, "
+                                u"EFATURA_CEVAPNO, EFATURA_CEVAP_UUID, EFATURA_CEVAPTARIHI, "
+                                u"EFATURA_KABULREDNOTU, EFATURA_CEVAPACK FROM FATURA WHERE FATID "
+                                u"= ?"_s,
+            { fatId });
+        QStringList row;
+        if (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.isNull(i) ? u"<null>"_s : q.value(i).toString());
+        }
+        q.finish();
+        return row;
+    }
+    QVariant value(const QString &column, int fatId)
+    {
+        return c->scalar(u"SELECT "_s + column + u" FROM FATURA WHERE FATID = ?"_s, { fatId });
+    }
+};
+
+#define VP_ACCOUNTING_START(fx, engine, wsdl)                                                      \
+    Accounting fx;                                                                                 \
+    {                                                                                              \
+        QString whyNot;                                                                            \
+        bool started = false;                                                                      \
+        try {                                                                                      \
+            started = fx.start(engine, wsdl, &whyNot);                                             \
+        } catch (const vp::EfError &e) {                                                           \
+            whyNot = e.message();                                                                  \
+        } catch (const vp::sql::SqlError &e) {                                                     \
+            whyNot = e.message();                                                                  \
+        }                                                                                          \
+        if (!started) {                                                                            \
+            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
+                QSKIP(qPrintable(whyNot));                                                         \
+            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
+        }                                                                                          \
+    }
+
+/// Runs a command; the failure that reached the caller, empty when none.
+template <typename F> QString attempt(F &&f)
+{
+    try {
+        f();
+    } catch (const vp::EfError &e) {
+        return e.message();
+    } catch (const vp::sql::SqlError &e) {
+        return e.message();
+    } catch (const vp::SilentAbort &) {
+        return u"(silent)"_s;
+    }
+    return {};
+}
+
+QByteArray signedStandIn(QByteArray document)
+{
+    const QByteArray standIn = "<ext:ExtensionContent><sig:Signature "
+                               "xmlns:sig=\"urn:test:signature\"/></ext:ExtensionContent>";
+    document.replace("<ext:ExtensionContent/>", standIn);
+    document.replace("<ext:ExtensionContent></ext:ExtensionContent>", standIn);
+    return document;
+}
+
+} // namespace
+
+class TestEfAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void answers_data();
+    void answers();
+    void refusalKeepsTheInvoiceUnanswered_data() { vp::test::engineRows("refusal"); }
+    void refusalKeepsTheInvoiceUnanswered();
+
+private:
+    /// The service's check of an envelope: the envelope and package schemas with the documents'
+    /// UBL-TR schemas, then the schematron.
+    QString check(const QByteArray &envelope);
+
+    vp::test::EfPackages m_packages;
+    bool m_checks = false;
+    QString m_noChecks;
+    QTemporaryDir m_folder;
+    QTemporaryDir m_keys;
+    std::unique_ptr<GibEntegrasyonServer> m_gib;
+    int m_checked = 0;
+};
+
+void TestEfAnswers::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    vp::setEfProgramFolder(m_folder.path());
+    vp::setEfSecretKeyFile(m_keys.filePath(u"efatura.key"_s));
+    m_checks = m_packages.prepare(&m_noChecks);
+    if (!m_checks && qEnvironmentVariable("CI") == u"true")
+        QFAIL(qPrintable(m_noChecks));
+    m_gib = std::make_unique<GibEntegrasyonServer>(
+        kTargetNs, TEFaturaEntegrasyon::gibNamespaceDefault(), kAccessCode);
+    QVERIFY(m_gib->start());
+}
+
+void TestEfAnswers::init()
+{
+    m_gib->setMode(GibEntegrasyonServer::Mode::Check);
+    m_gib->setChecker({});
+}
+
+QString TestEfAnswers::check(const QByteArray &envelope)
+{
+    if (!m_checks)
+        return {};
+    const QString file = m_packages.workFolder() + u"/received-%1.xml"_s.arg(++m_checked);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(signedStandIn(envelope)) < 0)
+        return u"cannot keep "_s + file;
+    out.close();
+    const vp::test::CheckResult xsd
+        = m_packages.checkXsd(file, m_packages.schemaFile(u"PackageProxy_1_2.xsd"_s));
+    if (!xsd.passed)
+        return u"Şema hatası: "_s + xsd.output.trimmed();
+    const vp::test::CheckResult sch = m_packages.checkSchematron(file);
+    if (!sch.ran || !sch.passed)
+        return u"Şematron hatası: "_s + sch.output.trimmed();
+    return {};
+}
+
+void TestEfAnswers::answers_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<int>("state");
+    for (const QString &e : vp::test::testEngines()) {
+        vp::test::newEngineRow(e, "accept filled")
+            << int(vp::EfAnswer::Kabul) << true << false << 6;
+        vp::test::newEngineRow(e, "reject numbered before")
+            << int(vp::EfAnswer::Ret) << true << true << 5;
+        vp::test::newEngineRow(e, "accept unfilled")
+            << int(vp::EfAnswer::Kabul) << false << false << 6;
+    }
+}
+
+// Of a sale, an unanswered and an answered purchase only the unanswered one is answered: its
+// application response reaches the service, its row gets the state and the answer; the others
+// keep their rows and say why in the progress.
+void TestEfAnswers::answers()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, answer);
+    QFETCH(bool, fill);
+    QFETCH(bool, numbered);
+    QFETCH(int, state);
+    VP_ACCOUNTING_START(fx, engine, m_gib->wsdlUrl());
+    ProgressUi progress;
+    UiReset uiReset(&progress);
+    // Without a number of its own the answer cannot pass the revenue administration's rules.
+    if (fill)
+        m_gib->setChecker([this](const QByteArray &envelope) { return check(envelope); });
+    fx.ctl->Entegrator()->YanittaBilgiDoldur = fill;
+    const QString keptUuid = u"5B0C9D2E-6A4F-4E0B-8C7D-1F2E3A4B5C6D"_s;
+    saveInvoice(*fx.c, 10, 52, 3);
+    saveInvoice(*fx.c, 11, 51, 1,
+        numbered ? QVariantMap { { u"EFATURA_CEVAPNO"_s, u"GIB2024000000007"_s },
+            { u"EFATURA_CEVAP_UUID"_s, keptUuid } }
+                 : QVariantMap {});
+    saveInvoice(*fx.c, 12, 51, 6,
+        { { u"EFATURA_CEVAPNO"_s, u"GIB2024000000003"_s },
+            { u"EFATURA_CEVAPREFNO"_s, u"eski"_s } });
+    fx.c->execute(
+        u"UPDATE FATURA SET EFATURA_KABULREDNOTU = ? WHERE FATID = 11"_s, { u"Teslimat eksik"_s });
+    const QStringList sale = fx.answerRow(10);
+    const QStringList answered = fx.answerRow(12);
+    const int before = int(m_gib->received().size());
+    const int checked = m_checked;
+
+    QCOMPARE(attempt([&] {
+        vp::AnswerSelected(*fx.ctl, { 10, 11, 12 }, vp::EfAnswer(answer));
+    }),
+        QString());
+    QVERIFY2(progress.lines.contains(u"KVS2024000000010 kendi faturanız cevaplanmaz."_s),
+        qPrintable(progress.lines.join(u'\n')));
+    QVERIFY2(progress.lines.contains(u"TPH2024000000012 numaralı fatura zaten cevaplanmış."_s),
+        qPrintable(progress.lines.join(u'\n')));
+    QVERIFY(!progress.lines.join(u'\n').contains(u"Hata:"_s));
+    QCOMPARE(fx.answerRow(10), sale);
+    QCOMPARE(fx.answerRow(12), answered);
+
+    const QList<GibEntegrasyonServer::Received> got = m_gib->received();
+    QCOMPARE(got.size(), before + 1);
+    const GibEntegrasyonServer::Received &r = got.last();
+    QVERIFY2(r.refusal.isEmpty(), qPrintable(r.refusal));
+    QCOMPARE(r.elementType, u"APPLICATIONRESPONSE"_s);
+    QCOMPARE(r.elementCount, 1);
+    QCOMPARE(m_checked, checked + (fill && m_checks ? 1 : 0));
+
+    QCOMPARE(fx.value(u"EFATURADURUM"_s, 11).toInt(), state);
+    QVERIFY(fx.value(u"EFATURA_LOG"_s, 11).isNull());
+    QCOMPARE(fx.value(u"EFATURA_CEVAPREFNO"_s, 11).toString(), r.instanceIdentifier);
+    QCOMPARE(fx.value(u"EFATURA_CEVAPTARIHI"_s, 11).toDateTime().date(), QDate::currentDate());
+    QCOMPARE(fx.value(u"EFATURA_KABULREDNOTU"_s, 11).toString(), u"Teslimat eksik"_s);
+    const QVariant number = fx.value(u"EFATURA_CEVAPNO"_s, 11);
+    const QVariant uuid = fx.value(u"EFATURA_CEVAP_UUID"_s, 11);
+    if (numbered) {
+        QCOMPARE(number.toString(), u"GIB2024000000007"_s);
+        QCOMPARE(uuid.toString(), keptUuid);
+    } else if (fill) {
+        QCOMPARE(number.toString(),
+            u"GIB"_s + QString::number(QDate::currentDate().year()) + u"000000001"_s);
+        QVERIFY(QRegularExpression(u"^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"_s,
+            QRegularExpression::CaseInsensitiveOption)
+                    .match(uuid.toString())
+                    .hasMatch());
+    } else {
+        QVERIFY(number.isNull());
+        QVERIFY(uuid.isNull());
+    }
+    // The response that went out is the one the row keeps.
+    if (!uuid.isNull())
+        QCOMPARE(r.documentUuids, QStringList { uuid.toString() });
+}
+
+// The service refuses the answer: its reason, cut to the column, is the row's log; the state and
+// the answer columns stay as they were.
+void TestEfAnswers::refusalKeepsTheInvoiceUnanswered()
+{
+    QFETCH(QString, engine);
+    VP_ACCOUNTING_START(fx, engine, m_gib->wsdlUrl());
+    ProgressUi progress;
+    UiReset uiReset(&progress);
+    fx.ctl->Entegrator()->YanittaBilgiDoldur = true;
+    saveInvoice(*fx.c, 11, 51, 1);
+    QStringList expected = fx.answerRow(11);
+    const QString longFault = u"Sunucu meşgul "_s + QString(300, u'x');
+    m_gib->setMode(GibEntegrasyonServer::Mode::Fault, longFault);
+
+    QCOMPARE(attempt([&] { vp::AnswerSelected(*fx.ctl, { 11 }, vp::EfAnswer::Ret); }), QString());
+    const QString log = fx.value(u"EFATURA_LOG"_s, 11).toString();
+    QCOMPARE(log.size(), 255);
+    QVERIFY2(log.contains(u"Sunucu meşgul"_s), qPrintable(log));
+    expected[1] = log;
+    QCOMPARE(fx.answerRow(11), expected);
+
+    // A missing invoice ends the command as a line of its progress.
+    m_gib->setMode(GibEntegrasyonServer::Mode::Check);
+    QCOMPARE(attempt([&] { vp::AnswerSelected(*fx.ctl, { 99 }, vp::EfAnswer::Kabul); }), QString());
+    QVERIFY2(progress.lines.contains(u"Hata:99 kayıt nolu fatura bulunamadı!"_s),
+        qPrintable(progress.lines.join(u'\n')));
+}
+
+QTEST_GUILESS_MAIN(TestEfAnswers)
+#include "tst_efanswers.moc"
