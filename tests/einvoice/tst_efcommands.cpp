@@ -86,9 +86,9 @@ public:
     }
     /// The next answers are refused with `kRefusal`.
     virtual void refuseAnswer() { }
-    /// The service's status answers report the e-archive invoice last sent as cancelled;
-    /// false when its status answer has no such state.
-    virtual bool reportCancelled() { return true; }
+    /// The service's status answers report the e-archive invoice last sent as cancelled, where
+    /// they have such a state.
+    virtual void reportCancelled() { }
 };
 
 class UyumSoft : public StandIn
@@ -117,11 +117,7 @@ public:
         server.setStatus(kUuid, u"Approved"_s, 1300);
     }
     bool archives() const override { return true; }
-    bool reportCancelled() override
-    {
-        server.setStatus(kUuid, u"EArchivedCanceled"_s, 1300);
-        return true;
-    }
+    void reportCancelled() override { server.setStatus(kUuid, u"EArchivedCanceled"_s, 1300); }
     bool answers() const override { return true; }
     std::pair<QString, QString> answerCodes() const override
     {
@@ -161,11 +157,7 @@ public:
     }
     void reset() override { server.resetModes(); }
     bool archives() const override { return true; }
-    bool reportCancelled() override
-    {
-        server.setArchiveStatus(u"201"_s, u"İptal edildi"_s, 0);
-        return true;
-    }
+    void reportCancelled() override { server.setArchiveStatus(u"201"_s, u"İptal edildi"_s, 0); }
     bool answers() const override { return true; }
     QString answerTaken(const QString &uuid) const override
     {
@@ -215,11 +207,10 @@ public:
         server.setOutgoingStatus(u"OID"_s, s);
     }
     bool archives() const override { return true; }
-    bool reportCancelled() override
+    void reportCancelled() override
     {
         server.setArchiveResult(u"faturaSorgula"_s, u"AE00000"_s, u"Başarılı"_s,
             { { u"iptalTarihi"_s, u"20240316"_s } });
-        return true;
     }
     bool answers() const override { return true; }
     QString answerTaken(const QString &uuid) const override
@@ -228,8 +219,7 @@ public:
         for (const vp::test::CyberSoftServer::Call &call : server.calls()) {
             const QByteArray document = call.documents.value(u"parametreler/veri"_s);
             if (call.operation == u"belgeGonderExt"_s && call.refusal.isEmpty()
-                && call.values.value(u"parametreler/belgeTuru"_s).value(0)
-                    == u"UYGULAMA_YANITI"_s
+                && call.values.value(u"parametreler/belgeTuru"_s).value(0) == u"UYGULAMA_YANITI"_s
                 && document.contains(uuid.toUtf8()))
                 code = responseCode(document);
         }
@@ -372,8 +362,6 @@ public:
         return true;
     }
     bool archives() const override { return true; }
-    /// The e-archive status is read from the invoice's view, which tells nothing of a cancel.
-    bool reportCancelled() override { return false; }
     bool answers() const override { return true; }
     QString answerTaken(const QString &uuid) const override
     {
@@ -425,13 +413,11 @@ public:
         return true;
     }
     bool archives() const override { return true; }
-    bool reportCancelled() override
+    void reportCancelled() override
     {
         const QList<vp::test::TurkKepServer::Stored> sent = server.sent();
-        if (sent.isEmpty())
-            return false;
-        server.setStatus(sent.last().id, 15, u"EARSIVFATURA"_s);
-        return true;
+        if (!sent.isEmpty())
+            server.setStatus(sent.last().id, 15, u"EARSIVFATURA"_s);
     }
     bool answers() const override { return true; }
     /// The service knows a received invoice by its id, which the row keeps as its reference.
@@ -439,15 +425,13 @@ public:
     {
         QString code;
         for (const vp::test::TurkKepServer::Call &call : server.calls())
-            if (call.operation == u"GelenFaturaYanitla"_s
-                && call.params.value(u"faturaNo"_s) == id)
+            if (call.operation == u"GelenFaturaYanitla"_s && call.params.value(u"faturaNo"_s) == id)
                 code = call.params.value(u"faturaYaniti"_s);
         return code;
     }
     void refuseAnswer() override
     {
-        server.setModeFor(
-            u"GelenFaturaYanitla"_s, vp::test::TurkKepServer::Mode::Fault, kRefusal);
+        server.setModeFor(u"GelenFaturaYanitla"_s, vp::test::TurkKepServer::Mode::Fault, kRefusal);
     }
 };
 
@@ -585,9 +569,9 @@ struct AccountingHost
                 { u"KDV"_s, 20 }, { u"GTOPLAM"_s, 120 } });
         vp::test::insertRow(*c, u"FATISL"_s,
             { { u"FATISLID"_s, fatId }, { u"FATID"_s, fatId }, { u"STOKID"_s, -1 },
-                { u"ACIKLAMA"_s, u"Havlu balya"_s }, { u"FBIRIM"_s, u"ADET"_s },
-                { u"FADET"_s, 1 }, { u"FBFIYAT"_s, 100 }, { u"ARATOPLAM"_s, 100 },
-                { u"KDV"_s, 20 }, { u"KDV2"_s, 0 } });
+                { u"ACIKLAMA"_s, u"Havlu balya"_s }, { u"FBIRIM"_s, u"ADET"_s }, { u"FADET"_s, 1 },
+                { u"FBFIYAT"_s, 100 }, { u"ARATOPLAM"_s, 100 }, { u"KDV"_s, 20 },
+                { u"KDV2"_s, 0 } });
     }
 
     static QString uuidOf(int fatId)
@@ -827,7 +811,7 @@ void TestEfCommands::archiveSendAndCancel()
 
     // The cancel is logged like a send, without an error; the status pass after it finds the
     // invoice cancelled.
-    const bool reportsCancel = service.reportCancelled();
+    service.reportCancelled();
     fx.ui.password = u"6394"_s;
     QCOMPARE(attempt([&] { vp::efCancelSelected(*fx.ctl, { 1 }); }), QString());
     QCOMPARE(sends(), 2);
@@ -837,11 +821,6 @@ void TestEfCommands::archiveSendAndCancel()
                  .toInt(),
         0);
     QCOMPARE(fx.value(u"EFATNO"_s, 1).toString(), u"DLA2024000000001"_s);
-    if (!reportsCancel)
-        QEXPECT_FAIL("",
-            "the status pass after the cancel writes the service's plain answer over "
-            "the cancel mark",
-            Continue);
     QCOMPARE(fx.value(u"EFATURADURUM"_s, 1).toInt(), int(vp::EfRowState::Cancelled));
 }
 
@@ -956,14 +935,15 @@ void TestEfCommands::answers()
 
     QCOMPARE(attempt([&] { vp::AnswerSelected(*fx.ctl, { 11 }, vp::EfAnswer::Kabul); }), QString());
     QCOMPARE(attempt([&] { vp::AnswerSelected(*fx.ctl, { 12 }, vp::EfAnswer::Ret); }), QString());
-    QVERIFY2(!progress.lines.join(u'\n').contains(u"Hata"_s), qPrintable(progress.lines.join(u'\n')));
+    QVERIFY2(
+        !progress.lines.join(u'\n').contains(u"Hata"_s), qPrintable(progress.lines.join(u'\n')));
     QCOMPARE(service.answerTaken(key(11)), accept);
     QCOMPARE(service.answerTaken(key(12)), reject);
     for (const auto &[fatId, state] : { std::pair { 11, 6 }, std::pair { 12, 5 } }) {
         QCOMPARE(fx.value(u"EFATURADURUM"_s, fatId).toInt(), state);
         QVERIFY(fx.value(u"EFATURA_LOG"_s, fatId).isNull());
-        QCOMPARE(fx.value(u"EFATURA_CEVAPTARIHI"_s, fatId).toDateTime().date(),
-            QDate::currentDate());
+        QCOMPARE(
+            fx.value(u"EFATURA_CEVAPTARIHI"_s, fatId).toDateTime().date(), QDate::currentDate());
         QCOMPARE(fx.value(u"EFATURA_KABULREDNOTU"_s, fatId).toString(), u"Teslimat eksik"_s);
     }
 

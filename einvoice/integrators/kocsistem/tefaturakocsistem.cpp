@@ -495,7 +495,12 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenArsivDurum(TEFFatur
         const std::optional<Result> answer = service->GetDocumentHtml(info);
         if (!answer)
             r->HataMesaji = u"İletişim Sağlanamıyor"_s;
-        else if (answer->Status.value_or(false)) {
+        else if (answer->Status.value_or(false) && F.Durum == TEFaturaDurum::IptalEdildi) {
+            // The service still shows an invoice it has cancelled; the cancel stands.
+            answerText = u"İptal Edildi"_s;
+            r->Durum = TEFaturaDurum::IptalEdildi;
+            r->YanitDurumu = TEFaturaYanit::Iptal;
+        } else if (answer->Status.value_or(false)) {
             answerText = u"Yanıt Gerekmiyor"_s;
             r->YanitDurumu = TEFaturaYanit::Kabul;
         } else {
