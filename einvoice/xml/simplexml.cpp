@@ -8,6 +8,7 @@
 #include "einvoice/xml/receivedxml.h"
 #include "einvoice/xml/xmlpath.h"
 
+#include <QDir>
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
@@ -352,6 +353,8 @@ EfXmlDocument BuildSimpleResponseXml(const TEFFatura &inv)
     if (w.xml().hasError())
         throw EfError(
             u"Yanıt belgesi oluşturulamadı: metinlerde XML'de yer alamayan karakterler var."_s);
+    // The copies folder may not exist yet when an answer is the workstation's first action.
+    QDir().mkpath(efProgramFolder() + u"Actions_EFatura"_s);
     SaveBytesToFile(out.toUtf8(), efProgramFolder() + u"Actions_EFatura/yanit.xml"_s);
     return EfXmlDocument(std::move(out));
 }

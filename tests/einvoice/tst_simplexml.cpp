@@ -66,7 +66,7 @@ private slots:
     void refused();
     void response_data();
     void response();
-    void responseNeedsTheFolder();
+    void responseCopy();
 
 private:
     QTemporaryDir m_folder;
@@ -333,11 +333,20 @@ void TestSimpleXml::response()
     QCOMPARE(QString::fromUtf8(file.readAll()), doc.text());
 }
 
-void TestSimpleXml::responseNeedsTheFolder()
+// The answer's copy creates its folder when there is none yet; a copy that cannot be written
+// fails the answer.
+void TestSimpleXml::responseCopy()
 {
     QTemporaryDir other;
     setEfProgramFolder(other.path() + u'/');
     auto inv = makeEfSample(u"ticari-satis-usd"_s);
+    BuildSimpleResponseXml(*inv);
+    QVERIFY(QFile::exists(other.path() + u"/Actions_EFatura/yanit.xml"_s));
+    QTemporaryDir blocked;
+    QFile file(blocked.path() + u"/Actions_EFatura"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    setEfProgramFolder(blocked.path() + u'/');
     QVERIFY_THROWS_EXCEPTION(EfError, BuildSimpleResponseXml(*inv));
     setEfProgramFolder(m_folder.path() + u'/');
 }

@@ -6,6 +6,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -166,6 +167,15 @@ void TurkKepServer::setMode(Mode mode, const QString &text)
     m_text = text;
 }
 
+void TurkKepServer::setModeFor(const QString &operation, Mode mode, const QString &text)
+{
+    QMutexLocker lock(&m_mutex);
+    if (mode == Mode::Accept)
+        m_operationModes.remove(operation);
+    else
+        m_operationModes.insert(operation, { mode, text });
+}
+
 void TurkKepServer::setEmptyLogin(bool empty)
 {
     QMutexLocker lock(&m_mutex);
@@ -300,6 +310,9 @@ HttpReply TurkKepServer::answer(const HttpRequest &request)
         m_calls << call;
         mode = m_mode;
         text = m_text;
+        if (const auto it = m_operationModes.constFind(call.operation);
+            it != m_operationModes.cend())
+            std::tie(mode, text) = *it;
     }
     const QString op = call.operation;
     QByteArray result;

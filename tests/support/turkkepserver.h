@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace vp::test {
 
 class TurkKepServer
@@ -74,6 +76,8 @@ public:
     QString url() const { return m_http.url(QString::fromLatin1(Path)) + QStringLiteral("?wsdl"); }
 
     void setMode(Mode mode, const QString &text = {});
+    /// How one operation answers, before the mode of all; Accept gives it back to that mode.
+    void setModeFor(const QString &operation, Mode mode, const QString &text = {});
     /// The login answers an empty token.
     void setEmptyLogin(bool empty);
     /// The tokens given so far stop being valid.
@@ -101,6 +105,7 @@ private:
     mutable QMutex m_mutex;
     Mode m_mode = Mode::Accept;
     QString m_text;
+    QMap<QString, std::pair<Mode, QString>> m_operationModes;
     bool m_emptyLogin = false;
     int m_logins = 0;
     QStringList m_tokens;

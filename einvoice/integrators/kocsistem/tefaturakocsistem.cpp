@@ -377,6 +377,9 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenFaturaDurum(TEFFatu
     auto r = TEFaturaEntegratorBase::GidenFaturaDurum(F);
     if (!r)
         return r;
+    // The invoice's history takes the result whether the query succeeds or fails.
+    r->UUID = F.UUID();
+    r->ReferansNo = F.EntRefNo;
     QString answerText;
     try {
         auto service = GetEFaturaService();
@@ -452,8 +455,6 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenFaturaDurum(TEFFatu
                 }
             }
         }
-        r->UUID = F.UUID();
-        r->ReferansNo = F.EntRefNo;
     } catch (const std::exception &e) {
         r->HataMesaji = failureText(e);
     }
@@ -481,6 +482,8 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenArsivDurum(TEFFatur
     auto r = TEFaturaEntegratorBase::GidenArsivDurum(F);
     if (!r)
         return r;
+    r->UUID = F.UUID();
+    r->ReferansNo = F.EntRefNo;
     QString answerText;
     try {
         auto service = GetEArsivService();
@@ -492,7 +495,12 @@ std::unique_ptr<TEFBelgeDurumResult> TEFaturaKocSistem::GidenArsivDurum(TEFFatur
         const std::optional<Result> answer = service->GetDocumentHtml(info);
         if (!answer)
             r->HataMesaji = u"İletişim Sağlanamıyor"_s;
-        else if (answer->Status.value_or(false)) {
+        else if (answer->Status.value_or(false) && F.Durum == TEFaturaDurum::IptalEdildi) {
+            // The service still shows an invoice it has cancelled; the cancel stands.
+            answerText = u"İptal Edildi"_s;
+            r->Durum = TEFaturaDurum::IptalEdildi;
+            r->YanitDurumu = TEFaturaYanit::Iptal;
+        } else if (answer->Status.value_or(false)) {
             answerText = u"Yanıt Gerekmiyor"_s;
             r->YanitDurumu = TEFaturaYanit::Kabul;
         } else {
