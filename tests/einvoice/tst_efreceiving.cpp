@@ -1,0 +1,460 @@
+// Incoming e-invoices received from the engine's commands through each integrator's stand-in on
+// 127.0.0.1, the controller set up from its settings on the accounting program's database: the
+// chosen invoices imported into FATURA and FATISL with their supplier accounts, the taken mark
+// told to the integrator only after the import and nothing offered again; the status query of an
+// imported invoice written into its row; the registered users refilled from the integrator and
+// the question about one tax number.
+#include "core/tabledefs.h"
+#include "efsamples.h"
+#include "einvoice/controller/efimport.h"
+#include "einvoice/controller/efsetupforms.h"
+#include "einvoice/controller/efstatus.h"
+#include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/model/efschema.h"
+#include "einvoice/util/eferror.h"
+#include "einvoice/util/effolders.h"
+#include "einvoice/util/efutils.h"
+#include "platform/sql/sqlconnection.h"
+#include "tests/einvoice/engine/efparkhost.h"
+#include "tests/support/izibizserver.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kUser = u"dalgagelen"_s;
+const QString kPassword = u"Glf!2024sifre"_s;
+/// The park's tax number as its branch 3 keeps it.
+const QString kParkVkn = u"1234567890"_s;
+/// The supplier the books know (account 17) and the one they do not.
+const QString kKnownVkn = u"9876543210"_s;
+const QString kNewVkn = u"5550001112"_s;
+const QString kNewTitle = u"Kıyı Tedarik A.Ş."_s;
+const QString kNewCode = u"320.01.005"_s;
+
+/// The registered users every service lists: a company and a public body.
+struct RegisteredUser
+{
+    QString vkn, alias, title;
+    bool kamu = false;
+    QDateTime registered;
+};
+const QList<RegisteredUser> &registeredUsers()
+{
+    static const QList<RegisteredUser> users {
+        { u"1111111111"_s, u"urn:mail:defaultpk@kumsal.example"_s, u"Kumsal Otelcilik A.Ş."_s,
+            false, QDateTime(QDate(2024, 2, 1), QTime(9, 0)) },
+        { u"2222222222"_s, u"urn:mail:pk@belediye.example"_s, u"Kumsal Belediyesi"_s, true,
+            QDateTime(QDate(2024, 3, 1), QTime(10, 30)) },
+    };
+    return users;
+}
+const QString kUnlisted = u"3333333333"_s;
+
+/// What the status query writes for the commercial invoice that the service reports rejected.
+struct Expected
+{
+    int state = 0;
+    QString log;
+};
+
+/// One integrator's service stand-in as the receiving commands meet it.
+class StandIn
+{
+public:
+    virtual ~StandIn() = default;
+    virtual bool start() = 0;
+    /// The settings of the integrator's section besides the account.
+    virtual QMap<QString, QString> settings() const = 0;
+    /// The service holds these incoming invoices for the park, numbered from 1 in its own way.
+    virtual void offer(const std::vector<std::unique_ptr<TEFFatura>> &invoices) = 0;
+    /// The UUIDs the service was told were taken, in order; none when the adapter tells the
+    /// service nothing and the engine's log is the only mark.
+    virtual std::optional<QStringList> taken() const { return std::nullopt; }
+    /// The service reports the incoming invoice as rejected by the park; what the row then gets.
+    virtual Expected reportRejected(const TEFFatura &invoice) = 0;
+    /// The service lists `registeredUsers()`.
+    virtual void listUsers() = 0;
+    /// Whether the adapter asks the service whether one tax number is registered.
+    virtual bool asksForOne() const { return true; }
+};
+
+class IziBiz : public StandIn
+{
+public:
+    vp::test::IziBizServer server { TEFaturaIziBiz::namespaceDefault(), kUser, kPassword };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"İZİBİZ"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.invoiceWsdlUrl() },
+            { u"Entegrator Arsiv Wsdl Adresi"_s, server.archiveWsdlUrl() } };
+    }
+    void offer(const std::vector<std::unique_ptr<TEFFatura>> &invoices) override
+    {
+        QList<vp::test::IziBizServer::Incoming> in;
+        for (const auto &f : invoices)
+            in.append({ f->EFaturaNo, f->UUID(), f->UblDocument().toUtf8() });
+        server.setIncoming(in);
+    }
+    Expected reportRejected(const TEFFatura &) override
+    {
+        server.setInvoiceStatus(u"REJECT - SUCCEED"_s, u"Reddedildi"_s);
+        return { int(vp::EfRowState::Rejected), u"-"_s };
+    }
+    void listUsers() override
+    {
+        QList<vp::test::IziBizServer::User> users;
+        for (const RegisteredUser &u : registeredUsers())
+            users.append({ u.vkn, u.alias, u.title, u.kamu ? u"Kamu"_s : u"Özel"_s,
+                u.registered.toString(Qt::ISODate), u"PK"_s });
+        server.setUsers(users);
+    }
+};
+
+/// Chooses every invoice offered and remembers what was offered; the query dialogs keep their
+/// defaults.
+class ChoosingUi : public vp::EfEngineUi
+{
+public:
+    QList<int> offered;
+    bool editQueryParams(QObject &) override { return true; }
+    TEFFaturaListesi chooseInvoices(
+        TEFaturaEntegratorBase *, const TEFFaturaListesi &list, const TEFFaturaListesi &) override
+    {
+        offered.append(int(list.size()));
+        return list;
+    }
+};
+
+struct UiReset
+{
+    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
+    ~UiReset() { vp::setEfEngineUi(nullptr); }
+};
+
+QVariantMap row(vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery &q = c.query(sql, values);
+    QVariantMap out;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            out.insert(r.fieldName(i).toUpper(), r.value(i));
+    }
+    q.finish();
+    return out;
+}
+
+/// The accounting program's database as the controller's host (with a general ledger), its
+/// receiving branch 3 with the park's tax number, the supplier account 17, and the integrator
+/// set up from the settings.
+struct Accounting
+{
+    std::unique_ptr<vp::test::TestDatabase> db;
+    std::unique_ptr<vp::sql::SqlConnection> c;
+    std::unique_ptr<TEFaturaEntegrator> ctl;
+    vp::test::ParkInteraction ui;
+    QTemporaryDir keys;
+    vp::test::EngineConnectionsReset reset;
+
+    bool start(const QString &engine, const StandIn &service, QString *whyNot)
+    {
+        db = vp::test::TestDatabase::create(engine, whyNot);
+        if (!db)
+            return false;
+        c = db->connect();
+        vp::ensureTable(*c, vp::tables::config());
+        vp::ensureTable(*c, vp::tables::sayaclar());
+        vp::ensureTable(*c, vp::tables::subeler());
+        c->execute(
+            u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
+            u"DATETIME, SAAT DATETIME, VADE DATETIME, TUR INT, FISTURID INT, TURADI "
+            u"NVARCHAR(20), SUBEID INT, DEPOID INT, CARIID INT, FISHESAPID INT, MODUL INT, "
+            u"FIPTAL INT, FISDURUMID INT, KAPALI INT, KURUMTIPI INT, ACIKLAMA NVARCHAR(100), "
+            u"EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 NVARCHAR(250), UUID "
+            u"NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL DEFAULT 0, "
+            u"EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, GTOPLAM FLOAT, "
+            u"DTOPLAM FLOAT, KDV FLOAT, TEVKIFATTOPLAM FLOAT, SIND FLOAT, IND1 FLOAT, IND2 "
+            u"FLOAT, IND3 FLOAT, FISIVAR INT, BABSHARIC INT, UNVANI NVARCHAR(200), ADRES1 "
+            u"NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(100), VD NVARCHAR(100), VDNO "
+            u"NVARCHAR(50), ULKEKODU NVARCHAR(5), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL "
+            u"NVARCHAR(50), WEB NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, "
+            u"EFATURA_LOG NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO "
+            u"NVARCHAR(100), DOVIZ NVARCHAR(5), DOVIZKODU NVARCHAR(5), KUR FLOAT, DOVIZKURU "
+            u"FLOAT, EFATTURU INT, EFATURA_CEVAPACK NVARCHAR(150), EFATURA_CEVAPTARIHI "
+            u"DATETIME, EFATURA_CEVAPREFNO NVARCHAR(100), EFATURA_CEVAP_UUID NVARCHAR(38), "
+            u"EFATURA_CEVAPNO NVARCHAR(20), KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU "
+            u"NVARCHAR(20), SIPARISNO NVARCHAR(255), SIPARISTARIHI DATETIME, IRSALIYENO "
+            u"NVARCHAR(100), IRSALIYETARIHI DATETIME, EFATURA_PKUTUSU NVARCHAR(250), "
+            u"EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT NULL DEFAULT 0, ONLINE_WEBADRES "
+            u"NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), ONLINE_ODEME_TARIHI DATETIME, "
+            u"ONLINE_GONDERIM_TARIHI DATETIME, ONLINE_GONDERIM_TASIYANTURU NVARCHAR(50), "
+            u"ONLINE_GONDERIM_TASIYANKIMLIKNO NVARCHAR(50), ONLINE_GONDERIM_TASIYANADI "
+            u"NVARCHAR(100))"_s);
+        c->execute(u"CREATE TABLE FATISL (FATISLID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, FATID "
+                   u"INT, STOKID INT, ACIKLAMA NVARCHAR(400), FBIRIM NVARCHAR(50), ADET FLOAT, "
+                   u"FADET FLOAT, BFIYAT FLOAT, FBFIYAT FLOAT, KDV FLOAT, KDV2 FLOAT, SATIRIND "
+                   u"FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN NVARCHAR(10), TEVKDV FLOAT, "
+                   u"KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), TEVKANUNKODU "
+                   u"NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200), URETICIKODU NVARCHAR(50), "
+                   u"ALICIKODU NVARCHAR(50), SATICIKODU NVARCHAR(50))"_s);
+        c->execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
+        c->execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
+                   u"NVARCHAR(10))"_s);
+        c->execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, UCHESAP INT, "
+                   u"FAALIYETICI INT, HESAPTIPID NVARCHAR(10), ACIKLAMA NVARCHAR(200), KODU "
+                   u"NVARCHAR(50), ADI NVARCHAR(200), UNVANI NVARCHAR(200), VD NVARCHAR(100), "
+                   u"VDNO NVARCHAR(50), ADRES1 NVARCHAR(200), SEHIR NVARCHAR(50), ULKE "
+                   u"NVARCHAR(50), EMAIL NVARCHAR(100), WEB NVARCHAR(100))"_s);
+        c->execute(u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, ISNULL(F.SIND, 0) "
+                   u"+ ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV AS NTOPLAM FROM FATURA "
+                   u"F LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID = F.FISHESAPID"_s);
+        c->execute(u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS "
+                   u"NTUTAR, L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S ON "
+                   u"S.STOKID = L.STOKID"_s);
+        vp::efEnsureTable(*c, u"NEMRASETUP..EFATURA_FIRMA"_s, u"ID"_s,
+            { { u"ID"_s, u"int IDENTITY(1,1) NOT NULL"_s }, { u"VDNO"_s, u"nvarchar(50) NULL"_s },
+                { u"KODU"_s, u"nvarchar(250) NULL"_s }, { u"UNVANI"_s, u"nvarchar(500) NULL"_s },
+                { u"TIPI"_s, u"nvarchar(10) NULL"_s }, { u"KAYITTARIHI"_s, u"datetime NULL"_s } });
+        // Purchases are the ledger's credit kinds.
+        for (const int kind : { 51, 53 })
+            vp::test::insertRow(
+                *c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, kind }, { u"ALANTIPI"_s, u"ALACAK"_s } });
+        vp::test::insertRow(*c, u"SUBELER"_s,
+            { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
+                { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
+                { u"SUBEVDNO"_s, kParkVkn }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
+                { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s },
+                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
+        vp::test::insertRow(*c, u"MUH_HESAP"_s,
+            { { u"HESAPID"_s, 17 }, { u"UCHESAP"_s, 1 }, { u"KODU"_s, u"320.01.001"_s },
+                { u"ADI"_s, u"Ege Tur"_s }, { u"UNVANI"_s, u"Ege Tur"_s },
+                { u"VDNO"_s, u"987 654 3210"_s } });
+        vp::setEfInteraction(&ui);
+        vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
+        TEFaturaEntegrator::setServer(vp::test::serverOf(db->settings()));
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s,
+            vp::test::adoOf(db->settings(), db->companyDatabase()), QString(), nullptr, nullptr,
+            u"3"_s, u"Stok"_s));
+        if (!ctl)
+            return false;
+        const QString s = TEFaturaEntegrator::section();
+        ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
+        QMap<QString, QString> settings = service.settings();
+        settings.insert(u"Kullanici Adi"_s, kUser);
+        settings.insert(u"Parola"_s, kPassword);
+        settings.insert(u"Baglanti timeout"_s, u"30000"_s);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            ctl->SetConfigValue(s, it.key(), it.value());
+        return ctl->SetupIntegrator(true);
+    }
+
+    /// The new supplier's account is made on the code typed in the picker.
+    vp::EfAccountChoice chooser()
+    {
+        return [](const QString &, const QString &) { return u"KD:"_s + kNewCode; };
+    }
+
+    int count(const QString &sql, const QVariantList &values = {})
+    {
+        return c->scalar(sql, values).toInt();
+    }
+    QStringList loggedTaken()
+    {
+        QStringList out;
+        QSqlQuery &q = c->query(
+            u"SELECT UUID FROM EFATURA_LOG WHERE ISLEM = 'FaturaAlindi' ORDER BY ID"_s, {});
+        while (q.next())
+            out << q.value(0).toString();
+        q.finish();
+        return out;
+    }
+};
+
+/// Starts the fixture in a test function; skips when the engine is missing, except in CI.
+#define VP_START_ACCOUNTING(fx, engine, service)                                                   \
+    Accounting fx;                                                                                 \
+    {                                                                                              \
+        QString whyNot;                                                                            \
+        bool started = false;                                                                      \
+        try {                                                                                      \
+            started = fx.start(engine, service, &whyNot);                                          \
+        } catch (const vp::EfError &e) {                                                           \
+            whyNot = e.message();                                                                  \
+        } catch (const vp::sql::SqlError &e) {                                                     \
+            whyNot = e.message();                                                                  \
+        }                                                                                          \
+        if (!started) {                                                                            \
+            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
+                QSKIP(qPrintable(whyNot));                                                         \
+            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
+        }                                                                                          \
+    }
+
+/// Two invoices suppliers sent to the park: a basic one from the supplier the books know, a
+/// commercial one with withholding from a supplier they do not.
+std::vector<std::unique_ptr<TEFFatura>> incoming()
+{
+    std::vector<std::unique_ptr<TEFFatura>> out;
+    int n = 0;
+    for (const QString &name : { u"temel-satis-tl"_s, u"ticari-tevkifat"_s }) {
+        auto inv = vp::test::makeEfSample(name);
+        inv->setUUID(vp::NewGuidString().toUpper());
+        inv->EFaturaNo = u"TED2024%1"_s.arg(++n, 9, 10, QChar(u'0'));
+        // Sent to the park by a supplier: the sample's parties the other way round.
+        std::swap(inv->GonderenFirma, inv->AliciFirma);
+        if (n == 2) {
+            inv->GonderenFirma.Unvani = kNewTitle;
+            inv->GonderenFirma.setVergiNosu(kNewVkn);
+        }
+        out.push_back(std::move(inv));
+    }
+    return out;
+}
+
+std::unique_ptr<StandIn> makeStandIn(const QString &name)
+{
+    std::unique_ptr<StandIn> s;
+    if (name == u"IziBiz"_s)
+        s = std::make_unique<IziBiz>();
+    return s && s->start() ? std::move(s) : nullptr;
+}
+
+void addRows(const QStringList &integrators)
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("integrator");
+    for (const QString &name : integrators) {
+        for (const QString &e : vp::test::testEngines())
+            vp::test::newEngineRow(e, name.toUtf8().constData()) << name;
+    }
+}
+
+const QStringList kReceiving { u"IziBiz"_s };
+
+} // namespace
+
+class TestEfReceiving : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fetchImportAndMark_data() { addRows(kReceiving); }
+    void fetchImportAndMark();
+
+private:
+    /// Fetches the two invoices from the service and imports them; their ids.
+    QList<int> receive(
+        Accounting &fx, StandIn &service, const std::vector<std::unique_ptr<TEFFatura>> &sent);
+
+    QTemporaryDir m_folder;
+};
+
+void TestEfReceiving::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    vp::setEfProgramFolder(m_folder.path());
+}
+
+QList<int> TestEfReceiving::receive(
+    Accounting &fx, StandIn &service, const std::vector<std::unique_ptr<TEFFatura>> &sent)
+{
+    service.offer(sent);
+    return vp::GelenFaturalariAl(*fx.ctl, fx.chooser());
+}
+
+// Two invoices fetched and both chosen: each lands with its header, its lines and its supplier's
+// account; the integrator hears of each only once it is in the books; a second fetch offers
+// nothing and imports nothing.
+void TestEfReceiving::fetchImportAndMark()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, integrator);
+    std::unique_ptr<StandIn> service = makeStandIn(integrator);
+    QVERIFY(service);
+    VP_START_ACCOUNTING(fx, engine, *service);
+    ChoosingUi ui;
+    UiReset uiReset(&ui);
+    const auto sent = incoming();
+
+    // The mark must not reach the service before the invoice's header is written.
+    vp::sql::SqlConnection *acc = TEFaturaEntegrator::accountingConnection();
+    QVERIFY(acc);
+    QStringList markedBeforeInsert;
+    acc->onWillExecute = [&](vp::sql::SqlConnection &, const QString &sql) {
+        if (sql.startsWith(u"INSERT INTO FATURA "_s))
+            markedBeforeInsert << service->taken().value_or(QStringList()).join(u',');
+    };
+    const QList<int> ids = receive(fx, *service, sent);
+    acc->onWillExecute = nullptr;
+    QCOMPARE(ui.offered, QList<int> { 2 });
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 2);
+    const QStringList uuids { sent[0]->UUID(), sent[1]->UUID() };
+    QCOMPARE(fx.loggedTaken(), uuids);
+    if (const std::optional<QStringList> told = service->taken()) {
+        QCOMPARE(*told, uuids);
+        QCOMPARE(markedBeforeInsert, (QStringList { QString(), sent[0]->UUID() }));
+    }
+
+    // The new supplier's account, made on the typed code.
+    const QVariantMap account
+        = row(*fx.c, u"SELECT * FROM MUH_HESAP WHERE VDNO = ?"_s, { kNewVkn });
+    QCOMPARE(account.value(u"UNVANI"_s).toString(), kNewTitle);
+    QCOMPARE(account.value(u"KODU"_s).toString(), kNewCode);
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM MUH_HESAP"_s), 2);
+
+    for (int i = 0; i < 2; ++i) {
+        const TEFFatura &f = *sent[i];
+        const QVariantMap h = row(*fx.c, u"SELECT * FROM FATURA WHERE FATID = ?"_s, { ids[i] });
+        QCOMPARE(h.value(u"UUID"_s).toString(), f.UUID());
+        QCOMPARE(h.value(u"EFATNO"_s).toString(), f.EFaturaNo);
+        QCOMPARE(h.value(u"SUBEID"_s).toInt(), 3);
+        QCOMPARE(h.value(u"FISTURID"_s).toInt(), 51);
+        QCOMPARE(h.value(u"EFATURADURUM"_s).toInt(), 1);
+        QCOMPARE(h.value(u"EFATTURU"_s).toInt(), int(f.FaturaTuru));
+        QCOMPARE(h.value(u"TARIH"_s).toDateTime().date(), f.Tarih.date());
+        QCOMPARE(h.value(u"VDNO"_s).toString(), f.GonderenFirma.VergiNosu());
+        QCOMPARE(
+            h.value(u"FISHESAPID"_s).toInt(), i == 0 ? 17 : account.value(u"HESAPID"_s).toInt());
+        QCOMPARE(h.value(u"GTOPLAM"_s).toDouble(), f.GenelToplam);
+        QCOMPARE(h.value(u"KDV"_s).toDouble(), f.KdvTutar);
+        QCOMPARE(h.value(u"TEVKIFATTOPLAM"_s).toDouble(), f.TevkifatTutar);
+        QVERIFY(!h.value(u"EFATURA_ENTREFNO"_s).toString().isEmpty());
+        QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL WHERE FATID = ?"_s, { ids[i] }),
+            int(f.FaturaDetaylari().size()));
+        const QVariantMap line
+            = row(*fx.c, u"SELECT * FROM FATISL WHERE FATID = ? ORDER BY FATISLID"_s, { ids[i] });
+        const TEFFaturaDetay &l = f.FaturaDetaylari().first();
+        QVERIFY2(line.value(u"ACIKLAMA"_s).toString().startsWith(l.UrunAdi),
+            qPrintable(line.value(u"ACIKLAMA"_s).toString()));
+        QCOMPARE(line.value(u"FADET"_s).toDouble(), l.Adet);
+        QCOMPARE(line.value(u"ARATOPLAM"_s).toDouble(), l.AraToplam);
+        QCOMPARE(line.value(u"KDV"_s).toDouble(), l.KdvOran);
+    }
+
+    // Fetched again: nothing new is offered, imported or marked.
+    const QList<int> again = receive(fx, *service, sent);
+    QCOMPARE(ui.offered.value(1, 0), 0);
+    QVERIFY(again.isEmpty());
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 2);
+    QCOMPARE(fx.loggedTaken(), uuids);
+    if (const std::optional<QStringList> told = service->taken())
+        QCOMPARE(*told, uuids);
+}
+
+QTEST_GUILESS_MAIN(TestEfReceiving)
+#include "tst_efreceiving.moc"
