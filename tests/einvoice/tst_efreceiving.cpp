@@ -10,6 +10,7 @@
 #include "einvoice/controller/efsetupforms.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/model/efschema.h"
 #include "einvoice/util/eferror.h"
@@ -354,6 +355,10 @@ private slots:
     void initTestCase();
     void fetchImportAndMark_data() { addRows(kReceiving); }
     void fetchImportAndMark();
+    void incomingStatus_data() { addRows(kReceiving); }
+    void incomingStatus();
+    void registeredUsersRefill_data() { addRows(kReceiving); }
+    void registeredUsersRefill();
 
 private:
     /// Fetches the two invoices from the service and imports them; their ids.
@@ -454,6 +459,72 @@ void TestEfReceiving::fetchImportAndMark()
     QCOMPARE(fx.loggedTaken(), uuids);
     if (const std::optional<QStringList> told = service->taken())
         QCOMPARE(*told, uuids);
+}
+
+// The status query of the imported invoices on the purchase list: the basic one needs no answer,
+// the commercial one gets the state the service reports, with its text.
+void TestEfReceiving::incomingStatus()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, integrator);
+    std::unique_ptr<StandIn> service = makeStandIn(integrator);
+    QVERIFY(service);
+    VP_START_ACCOUNTING(fx, engine, *service);
+    ChoosingUi ui;
+    UiReset uiReset(&ui);
+    const auto sent = incoming();
+    const QList<int> ids = receive(fx, *service, sent);
+    QCOMPARE(ids.size(), 2);
+    const Expected expected = service->reportRejected(*sent[1]);
+
+    vp::FaturaSorgula(*fx.ctl, ids);
+    const auto progress = [&] {
+        const EfProgress *p = fx.ctl->Entegrator()->ProgressDialog();
+        return p ? p->flattened().join(u'\n') : QString();
+    };
+    const QVariantMap basic = row(*fx.c,
+        u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[0] });
+    QCOMPARE(basic.value(u"EFATURADURUM"_s).toInt(), int(vp::EfRowState::Accepted));
+    QCOMPARE(basic.value(u"EFATURA_LOG"_s).toString(),
+        sent[0]->Tarih.toString(u"dd.MM.yyyy"_s) + u"-Temel faturada yanıt gerekmiyor."_s);
+    const QVariantMap commercial = row(*fx.c,
+        u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[1] });
+    QVERIFY2(commercial.value(u"EFATURADURUM"_s).toInt() == expected.state,
+        qPrintable(commercial.value(u"EFATURADURUM"_s).toString() + u" / "_s
+            + commercial.value(u"EFATURA_LOG"_s).toString() + u"\n"_s + progress()));
+    QCOMPARE(commercial.value(u"EFATURA_LOG"_s).toString(), expected.log);
+    QCOMPARE(fx.ctl->RememberedIds, ids);
+}
+
+// The registered users refilled from the integrator replace the table's rows; the question about
+// one tax number is answered for that number.
+void TestEfReceiving::registeredUsersRefill()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, integrator);
+    std::unique_ptr<StandIn> service = makeStandIn(integrator);
+    QVERIFY(service);
+    VP_START_ACCOUNTING(fx, engine, *service);
+    fx.c->execute(u"INSERT INTO NEMRASETUP..EFATURA_FIRMA (VDNO, KODU, UNVANI, TIPI) VALUES "
+                  u"('9999999999', 'urn:mail:eski@eski.example', 'Eski Kayıt', 'ozel')"_s);
+    service->listUsers();
+
+    const int written = vp::efRefreshRegisteredUsers(*fx.ctl, *fx.c);
+    const QList<vp::EfRegisteredUser> rows = vp::efReadRegisteredUsers(*fx.c);
+    QCOMPARE(written, int(registeredUsers().size()));
+    QCOMPARE(rows.size(), registeredUsers().size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const RegisteredUser &u = registeredUsers().at(i);
+        QCOMPARE(rows[i].VDNO, u.vkn);
+        QCOMPARE(rows[i].KODU, u.alias);
+        QCOMPARE(rows[i].UNVANI, u.title);
+        QCOMPARE(rows[i].TIPI, u.kamu ? u"kamu"_s : u"ozel"_s);
+        QCOMPARE(rows[i].KAYITTARIHI.date(), u.registered.date());
+    }
+
+    TEFaturaEntegratorBase &a = *fx.ctl->Entegrator();
+    QCOMPARE(a.KayitliKullaniciMi(registeredUsers().first().vkn), service->asksForOne());
+    QVERIFY(!a.KayitliKullaniciMi(kUnlisted));
 }
 
 QTEST_GUILESS_MAIN(TestEfReceiving)
