@@ -10,14 +10,17 @@
 #include "einvoice/controller/efsetupforms.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
-#include "einvoice/model/tefaturaentegratorbase.h"
+#include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/model/efschema.h"
+#include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
+#include "einvoice/xml/envelope.h"
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efparkhost.h"
+#include "tests/support/cybersoftserver.h"
 #include "tests/support/izibizserver.h"
 
 #include <QMap>
@@ -121,6 +124,70 @@ public:
             users.append({ u.vkn, u.alias, u.title, u.kamu ? u"Kamu"_s : u"Özel"_s,
                 u.registered.toString(Qt::ISODate), u"PK"_s });
         server.setUsers(users);
+    }
+};
+
+class CyberSoft : public StandIn
+{
+public:
+    vp::test::CyberSoftServer server { TEFaturaCyberSoft::connectorNamespaceDefault(),
+        TEFaturaCyberSoft::earsivNamespaceDefault(), kUser, kPassword, u"dalgaarsiv1"_s,
+        u"Ars2024zq"_s };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"CyberSoft"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.connectorWsdlUrl() },
+            { u"Entegrator Arsiv Wsdl Adresi"_s, server.earsivWsdlUrl() },
+            { u"Kullanici Adi Arsiv"_s, u"dalgaarsiv1"_s }, { u"Parola Arsiv"_s, u"Ars2024zq"_s } };
+    }
+    void offer(const std::vector<std::unique_ptr<TEFFatura>> &invoices) override
+    {
+        QList<vp::test::CyberSoftServer::Document> documents;
+        int n = 0;
+        for (const auto &f : invoices) {
+            const QByteArray envelope
+                = vp::BuildPackageEnvelope(vp::test::efEnvelopeParty(f->GonderenFirma),
+                    vp::test::efEnvelopeParty(f->AliciFirma), u"INVOICE"_s, f->UblDocument(),
+                    vp::NewGuidString(), u"SENDERENVELOPE"_s)
+                      .toUtf8();
+            ++n;
+            documents.append({ f->EFaturaNo, QString::number(n), f->Tarih.toString(u"yyyyMMdd"_s),
+                f->UUID(), f->GonderenFirma.VergiNosu(), u"Z-%1"_s.arg(n), envelope });
+        }
+        server.setDocuments(documents);
+    }
+    std::optional<QStringList> taken() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"belgelerAlindi"_s)
+                out << call.values.value(u"ettn"_s);
+        return out;
+    }
+    Expected reportRejected(const TEFFatura &f) override
+    {
+        vp::test::CyberSoftServer::IncomingStatus s;
+        s.yanitDurumu = 1;
+        s.belgeNo = f.EFaturaNo;
+        s.ettn = f.UUID();
+        s.alimTarihi = u"20240301080000000"_s;
+        s.yanitGonderimTarihi = u"20240302"_s;
+        s.yanitDetayi = u"Tutar hatalı"_s;
+        server.setIncomingStatus(s);
+        return { int(vp::EfRowState::Rejected), u"20240302-Tutar hatalı"_s };
+    }
+    void listUsers() override
+    {
+        QList<vp::test::CyberSoftServer::User> users;
+        QStringList numbers;
+        for (const RegisteredUser &u : registeredUsers()) {
+            users.append(
+                { u.alias, u.registered.toString(u"yyyyMMddHHmmss"_s), u.title, u.vkn, u.kamu });
+            numbers << u.vkn;
+        }
+        server.setUsers(users);
+        server.setRegisteredNumbers(numbers);
     }
 };
 
@@ -330,6 +397,8 @@ std::unique_ptr<StandIn> makeStandIn(const QString &name)
     std::unique_ptr<StandIn> s;
     if (name == u"IziBiz"_s)
         s = std::make_unique<IziBiz>();
+    else if (name == u"CyberSoft"_s)
+        s = std::make_unique<CyberSoft>();
     return s && s->start() ? std::move(s) : nullptr;
 }
 
@@ -343,7 +412,7 @@ void addRows(const QStringList &integrators)
     }
 }
 
-const QStringList kReceiving { u"IziBiz"_s };
+const QStringList kReceiving { u"IziBiz"_s, u"CyberSoft"_s };
 
 } // namespace
 
@@ -482,13 +551,13 @@ void TestEfReceiving::incomingStatus()
         const EfProgress *p = fx.ctl->Entegrator()->ProgressDialog();
         return p ? p->flattened().join(u'\n') : QString();
     };
-    const QVariantMap basic = row(*fx.c,
-        u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[0] });
+    const QVariantMap basic
+        = row(*fx.c, u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[0] });
     QCOMPARE(basic.value(u"EFATURADURUM"_s).toInt(), int(vp::EfRowState::Accepted));
     QCOMPARE(basic.value(u"EFATURA_LOG"_s).toString(),
         sent[0]->Tarih.toString(u"dd.MM.yyyy"_s) + u"-Temel faturada yanıt gerekmiyor."_s);
-    const QVariantMap commercial = row(*fx.c,
-        u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[1] });
+    const QVariantMap commercial
+        = row(*fx.c, u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[1] });
     QVERIFY2(commercial.value(u"EFATURADURUM"_s).toInt() == expected.state,
         qPrintable(commercial.value(u"EFATURADURUM"_s).toString() + u" / "_s
             + commercial.value(u"EFATURA_LOG"_s).toString() + u"\n"_s + progress()));
