@@ -12,6 +12,8 @@
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
+#include "einvoice/integrators/kocsistem/tefaturakocsistem.h"
+#include "einvoice/integrators/turkkep/tefaturaturkkep.h"
 #include "einvoice/model/efschema.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
 #include "einvoice/util/eferror.h"
@@ -22,6 +24,9 @@
 #include "tests/einvoice/engine/efparkhost.h"
 #include "tests/support/cybersoftserver.h"
 #include "tests/support/izibizserver.h"
+#include "tests/support/kocsistemserver.h"
+#include "tests/support/turkkepserver.h"
+#include "tests/support/zipentries.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -86,8 +91,11 @@ public:
     /// The UUIDs the service was told were taken, in order; none when the adapter tells the
     /// service nothing and the engine's log is the only mark.
     virtual std::optional<QStringList> taken() const { return std::nullopt; }
-    /// The service reports the incoming invoice as rejected by the park; what the row then gets.
-    virtual Expected reportRejected(const TEFFatura &invoice) = 0;
+    /// The service reports the state of the received invoices, kept under the integrator's
+    /// references; what the row of the commercial one (the last) then gets.
+    virtual Expected reportStatus(
+        const std::vector<std::unique_ptr<TEFFatura>> &sent, const QStringList &references)
+        = 0;
     /// The service lists `registeredUsers()`.
     virtual void listUsers() = 0;
     /// Whether the adapter asks the service whether one tax number is registered.
@@ -112,7 +120,8 @@ public:
             in.append({ f->EFaturaNo, f->UUID(), f->UblDocument().toUtf8() });
         server.setIncoming(in);
     }
-    Expected reportRejected(const TEFFatura &) override
+    Expected reportStatus(
+        const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &) override
     {
         server.setInvoiceStatus(u"REJECT - SUCCEED"_s, u"Reddedildi"_s);
         return { int(vp::EfRowState::Rejected), u"-"_s };
@@ -165,8 +174,10 @@ public:
                 out << call.values.value(u"ettn"_s);
         return out;
     }
-    Expected reportRejected(const TEFFatura &f) override
+    Expected reportStatus(
+        const std::vector<std::unique_ptr<TEFFatura>> &sent, const QStringList &) override
     {
+        const TEFFatura &f = *sent.back();
         vp::test::CyberSoftServer::IncomingStatus s;
         s.yanitDurumu = 1;
         s.belgeNo = f.EFaturaNo;
@@ -189,6 +200,116 @@ public:
         server.setUsers(users);
         server.setRegisteredNumbers(numbers);
     }
+};
+
+class KocSistem : public StandIn
+{
+public:
+    vp::test::KocSistemServer server { TEFaturaKocSistem::connectorNamespaceDefault(),
+        TEFaturaKocSistem::processNamespaceDefault(),
+        TEFaturaKocSistem::dataContractNamespaceDefault(), kUser, kPassword, u"dalgaarsiv1"_s,
+        u"Ars2024zq"_s };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"kocsistem"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.connectorUrl() },
+            { u"Entegrator Arsiv Wsdl Adresi"_s, server.processUrl() },
+            { u"Kullanici Adi Arsiv"_s, u"dalgaarsiv1"_s }, { u"Parola Arsiv"_s, u"Ars2024zq"_s } };
+    }
+    void offer(const std::vector<std::unique_ptr<TEFFatura>> &invoices) override
+    {
+        QList<vp::test::ZipEntry> entries;
+        for (const auto &f : invoices)
+            entries.append({ u"zarf-%1.xml"_s.arg(entries.size() + 1),
+                vp::BuildPackageEnvelope(vp::test::efEnvelopeParty(f->GonderenFirma),
+                    vp::test::efEnvelopeParty(f->AliciFirma), u"INVOICE"_s, f->UblDocument(),
+                    vp::NewGuidString(), u"SENDERENVELOPE"_s)
+                    .toUtf8() });
+        server.setIncoming(u"gelen.zip"_s, vp::test::zipEntries(entries));
+    }
+    std::optional<QStringList> taken() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"setDocumentResponse"_s)
+                out << call.fields.value(u"invoiceUUID"_s);
+        return out;
+    }
+    Expected reportStatus(
+        const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &references) override
+    {
+        // Delivered to the park and awaiting its answer.
+        for (const QString &reference : references)
+            server.setStatusCode(reference, u"10038"_s);
+        return { int(vp::EfRowState::Waiting), u"FATURA_KULLANICI_ONAYI_BEKLIYOR"_s };
+    }
+    void listUsers() override
+    {
+        QList<vp::test::KocSistemServer::User> users;
+        for (const RegisteredUser &u : registeredUsers())
+            users.append({ u.vkn, u.alias, u.title, u.kamu ? u"kamu"_s : u"ozel"_s,
+                u.registered.toString(Qt::ISODate) });
+        server.setUsers(users);
+    }
+};
+
+class TurkKep : public StandIn
+{
+public:
+    vp::test::TurkKepServer server { TEFaturaTurkKEP::namespaceDefault(), kUser, kPassword };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"TURKKEP"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.url() } };
+    }
+    void offer(const std::vector<std::unique_ptr<TEFFatura>> &invoices) override
+    {
+        if (m_offered)
+            return;
+        m_offered = true;
+        qint64 id = 700;
+        for (const auto &f : invoices) {
+            vp::test::TurkKepServer::Stored in;
+            in.id = ++id;
+            in.uuid = f->UUID();
+            in.reference = f->EFaturaNo;
+            in.profile
+                = f->FaturaTuru == TEFFaturaTur::TEMELFATURA ? u"TEMELFATURA"_s : u"TICARIFATURA"_s;
+            in.status = 0;
+            in.issueDate = f->Tarih;
+            in.receiptDate = QDateTime(QDate(2024, 3, 16), QTime(8, 0));
+            in.supplierTaxNo = f->GonderenFirma.VergiNosu();
+            in.xml = f->UblDocument(true, false).text();
+            server.addIncoming(in);
+        }
+    }
+    std::optional<QStringList> taken() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"YeniGelenFaturaAlindiByUUID"_s)
+                out << call.params.value(u"uuid"_s);
+        return out;
+    }
+    Expected reportStatus(
+        const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &references) override
+    {
+        // Rejected by the park with its note.
+        server.setIncomingStatus(references.last().toLongLong(), 4, u"Tutar hatalı"_s);
+        return { int(vp::EfRowState::Rejected), u"-Tutar hatalı"_s };
+    }
+    void listUsers() override
+    {
+        QList<vp::test::TurkKepServer::User> users;
+        for (const RegisteredUser &u : registeredUsers())
+            users.append({ u.vkn, u.alias, u.title, u.kamu ? u"KAMU"_s : u"OZEL"_s, u.registered });
+        server.setUsers(users);
+    }
+
+private:
+    bool m_offered = false;
 };
 
 /// Chooses every invoice offered and remembers what was offered; the query dialogs keep their
@@ -399,6 +520,10 @@ std::unique_ptr<StandIn> makeStandIn(const QString &name)
         s = std::make_unique<IziBiz>();
     else if (name == u"CyberSoft"_s)
         s = std::make_unique<CyberSoft>();
+    else if (name == u"KocSistem"_s)
+        s = std::make_unique<KocSistem>();
+    else if (name == u"TurkKEP"_s)
+        s = std::make_unique<TurkKep>();
     return s && s->start() ? std::move(s) : nullptr;
 }
 
@@ -412,7 +537,7 @@ void addRows(const QStringList &integrators)
     }
 }
 
-const QStringList kReceiving { u"IziBiz"_s, u"CyberSoft"_s };
+const QStringList kReceiving { u"IziBiz"_s, u"CyberSoft"_s, u"KocSistem"_s, u"TurkKEP"_s };
 
 } // namespace
 
@@ -544,7 +669,11 @@ void TestEfReceiving::incomingStatus()
     const auto sent = incoming();
     const QList<int> ids = receive(fx, *service, sent);
     QCOMPARE(ids.size(), 2);
-    const Expected expected = service->reportRejected(*sent[1]);
+    QStringList references;
+    for (const int id : ids)
+        references << fx.c->scalar(u"SELECT EFATURA_ENTREFNO FROM FATURA WHERE FATID = ?"_s, { id })
+                          .toString();
+    const Expected expected = service->reportStatus(sent, references);
 
     vp::FaturaSorgula(*fx.ctl, ids);
     const auto progress = [&] {
