@@ -11,6 +11,8 @@
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/integrators/cybersoft/tefaturacybersoft.h"
+#include "einvoice/integrators/edoksis/tefaturaedoksis.h"
+#include "einvoice/integrators/ingbank/tefaturaingbank.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/integrators/kocsistem/tefaturakocsistem.h"
 #include "einvoice/integrators/turkkep/tefaturaturkkep.h"
@@ -23,6 +25,8 @@
 #include "platform/sql/sqlconnection.h"
 #include "tests/einvoice/engine/efparkhost.h"
 #include "tests/support/cybersoftserver.h"
+#include "tests/support/edoksisserver.h"
+#include "tests/support/ingbankserver.h"
 #include "tests/support/izibizserver.h"
 #include "tests/support/kocsistemserver.h"
 #include "tests/support/turkkepserver.h"
@@ -33,6 +37,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+#include <QXmlStreamWriter>
 
 #include <memory>
 #include <optional>
@@ -71,6 +77,9 @@ const QList<RegisteredUser> &registeredUsers()
 }
 const QString kUnlisted = u"3333333333"_s;
 
+/// A tax number without its blanks, as the services that type it keep it.
+QString digits(QString number) { return number.remove(u' '); }
+
 /// What the status query writes for the commercial invoice that the service reports rejected.
 struct Expected
 {
@@ -98,6 +107,8 @@ public:
         = 0;
     /// The service lists `registeredUsers()`.
     virtual void listUsers() = 0;
+    /// Whether the service's invoice records carry the withheld VAT (the UBL document does).
+    virtual bool carriesWithholding() const { return true; }
     /// Whether the adapter asks the service whether one tax number is registered.
     virtual bool asksForOne() const { return true; }
 };
@@ -312,12 +323,216 @@ private:
     bool m_offered = false;
 };
 
+class EdokSis : public StandIn
+{
+public:
+    vp::test::EdokSisServer server { TEFaturaEdokSis::namespaceDefault(), kUser, kPassword };
+    bool start() override { return server.start(); }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"EDOKSİS"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.wsdlUrl() } };
+    }
+    void offer(const std::vector<std::unique_ptr<TEFFatura>> &invoices) override
+    {
+        QList<vp::test::EdokSisServer::Incoming> list;
+        for (const auto &f : invoices) {
+            vp::test::EdokSisServer::Incoming in;
+            in.faturaNo = f->EFaturaNo;
+            in.ettn = f->UUID();
+            in.zarfEttn = vp::NewGuidString().toUpper();
+            in.senaryo
+                = f->FaturaTuru == TEFFaturaTur::TEMELFATURA ? u"TEMELFATURA"_s : u"TICARIFATURA"_s;
+            in.issued = QDateTime(f->Tarih.date(), QTime(9, 30), QTimeZone::utc());
+            in.seller = { digits(f->GonderenFirma.VergiNosu()), u"TUZEL"_s, f->GonderenFirma.Unvani,
+                QString(), f->GonderenFirma.VergiDairesi, f->GonderenFirma.Sehir };
+            in.buyer = { digits(f->AliciFirma.VergiNosu()), u"TUZEL"_s, f->AliciFirma.Unvani,
+                QString(), f->AliciFirma.VergiDairesi, f->AliciFirma.Sehir };
+            for (const TEFFaturaDetay &l : f->FaturaDetaylari())
+                in.lines.append({ l.UrunAdi, l.Adet, l.BirimKodu(), l.BirimFiyat, l.AraToplam,
+                    l.KdvTutar, { l.KdvOran }, std::nullopt, l.Aciklama });
+            in.total = f->Toplam;
+            in.vat = f->KdvTutar;
+            in.withVat = f->GenelToplam;
+            list.append(in);
+        }
+        server.setIncoming(list);
+    }
+    std::optional<QStringList> taken() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"FaturaAlindi"_s)
+                out << call.value(u"FaturaETTN"_s);
+        return out;
+    }
+    Expected reportStatus(
+        const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &) override
+    {
+        // The envelope delivered to the park; the answer is still the park's to give.
+        server.setStatus(u"1300"_s, u"Fatura alındı"_s);
+        return { int(vp::EfRowState::Answered), QString() };
+    }
+    void listUsers() override
+    {
+        QList<vp::test::EdokSisServer::Firm> firms;
+        for (const RegisteredUser &u : registeredUsers())
+            firms.append({ u.vkn, u.alias, u.title, u.kamu ? u"kamu"_s : u"Ozel"_s,
+                QDateTime(u.registered.date(), u.registered.time(), QTimeZone::utc()) });
+        server.setFirms(firms);
+    }
+    bool carriesWithholding() const override { return false; }
+    // The service has no question about one number.
+    bool asksForOne() const override { return false; }
+};
+
+class IngBank : public StandIn
+{
+public:
+    vp::test::IngBankServer server;
+    bool start() override
+    {
+        server.setAccount(kUser, kPassword);
+        return server.start();
+    }
+    QMap<QString, QString> settings() const override
+    {
+        return { { u"Entegrator Firmasi"_s, u"INGBANK"_s },
+            { u"Entegrator Wsdl Adresi"_s, server.url() },
+            { TEFaturaIngBank::namespaceKey(),
+                QString::fromLatin1(vp::test::IngBankServer::Namespace) } };
+    }
+    bool carriesWithholding() const override { return false; }
+    /// The service's reduced invoice object of an invoice.
+    static QByteArray reduced(const TEFFatura &f)
+    {
+        QByteArray out;
+        QXmlStreamWriter w(&out);
+        const QString currency = u"TRY"_s;
+        const auto amount = [&](const QString &name, double value) {
+            w.writeStartElement(name);
+            w.writeAttribute(u"currencyID"_s, currency);
+            w.writeCharacters(QString::number(value, 'f', 2));
+            w.writeEndElement();
+        };
+        const auto party = [&](const QString &name, const TEFFirmaBilgi &p) {
+            w.writeStartElement(name);
+            w.writeStartElement(u"PartyIdentification"_s);
+            w.writeStartElement(u"ID"_s);
+            w.writeAttribute(u"schemeID"_s, u"VKN"_s);
+            w.writeCharacters(digits(p.VergiNosu()));
+            w.writeEndElement();
+            w.writeEndElement();
+            w.writeTextElement(u"PartyName"_s, p.Unvani);
+            w.writeStartElement(u"PostalAddress"_s);
+            w.writeTextElement(u"CitySubdivisionName"_s, p.Ilce);
+            w.writeTextElement(u"CityName"_s, p.Sehir);
+            w.writeTextElement(u"Country"_s, u"Türkiye"_s);
+            w.writeEndElement();
+            w.writeEndElement();
+        };
+        w.writeTextElement(u"UUID"_s, f.UUID());
+        w.writeTextElement(u"ID"_s, f.EFaturaNo);
+        w.writeTextElement(u"ProfileID"_s,
+            f.FaturaTuru == TEFFaturaTur::TEMELFATURA ? u"temelfatura"_s : u"ticarifatura"_s);
+        w.writeTextElement(u"CopyIndicator"_s, u"false"_s);
+        w.writeTextElement(u"IssueDate"_s, f.Tarih.date().toString(Qt::ISODate));
+        w.writeTextElement(u"InvoiceTypeCode"_s, u"SATIS"_s);
+        w.writeTextElement(u"DocumentCurrencyCode"_s, currency);
+        w.writeTextElement(u"LineCountNumeric"_s, QString::number(f.FaturaDetaylari().size()));
+        party(u"AccountingSupplierParty"_s, f.GonderenFirma);
+        party(u"AccountingCustomerParty"_s, f.AliciFirma);
+        w.writeStartElement(u"TaxTotal"_s);
+        amount(u"TaxAmount"_s, f.KdvTutar);
+        w.writeEndElement();
+        w.writeStartElement(u"LegalMonetaryTotal"_s);
+        amount(u"LineExtensionAmount"_s, f.Toplam);
+        amount(u"TaxExclusiveAmount"_s, f.NetToplam);
+        amount(u"TaxInclusiveAmount"_s, f.NetToplam + f.KdvTutar);
+        amount(u"AllowanceTotalAmount"_s, f.Indirim);
+        amount(u"PayableAmount"_s, f.GenelToplam);
+        w.writeEndElement();
+        int n = 0;
+        for (const TEFFaturaDetay &l : f.FaturaDetaylari()) {
+            w.writeStartElement(u"InvoiceLine"_s);
+            w.writeTextElement(u"ID"_s, QString::number(++n));
+            w.writeStartElement(u"InvoicedQuantity"_s);
+            w.writeAttribute(u"unitCode"_s, l.BirimKodu());
+            w.writeCharacters(QString::number(l.Adet));
+            w.writeEndElement();
+            amount(u"LineExtensionAmount"_s, l.AraToplam);
+            w.writeStartElement(u"TaxTotal"_s);
+            amount(u"TaxAmount"_s, l.KdvTutar);
+            w.writeStartElement(u"TaxSubTotal"_s);
+            amount(u"TaxableAmount"_s, l.AraToplam);
+            amount(u"TaxAmount"_s, l.KdvTutar);
+            w.writeTextElement(u"Percent"_s, QString::number(l.KdvOran));
+            w.writeStartElement(u"TaxCategory"_s);
+            w.writeStartElement(u"TaxScheme"_s);
+            w.writeTextElement(u"Name"_s, u"KDV"_s);
+            w.writeTextElement(u"TaxTypeCode"_s, u"0015"_s);
+            w.writeEndElement();
+            w.writeEndElement();
+            w.writeEndElement();
+            w.writeEndElement();
+            w.writeStartElement(u"Item"_s);
+            w.writeTextElement(u"Name"_s, l.UrunAdi);
+            w.writeEndElement();
+            w.writeStartElement(u"Price"_s);
+            amount(u"PriceAmount"_s, l.BirimFiyat);
+            w.writeEndElement();
+            w.writeEndElement();
+        }
+        return out;
+    }
+    void offer(const std::vector<std::unique_ptr<TEFFatura>> &invoices) override
+    {
+        QList<QByteArray> list;
+        for (const auto &f : invoices)
+            list.append(reduced(*f));
+        server.setIncoming(list);
+    }
+    Expected reportStatus(
+        const std::vector<std::unique_ptr<TEFFatura>> &sent, const QStringList &) override
+    {
+        for (const auto &f : sent)
+            server.setStatus(f->UUID(), { u"RED"_s, u"Reddedildi"_s, u"2024-03-20T10:11:12"_s });
+        return { int(vp::EfRowState::Rejected), u"-"_s };
+    }
+    void listUsers() override
+    {
+        QList<vp::test::IngBankServer::User> users;
+        for (const RegisteredUser &u : registeredUsers())
+            users.append({ u.vkn, u.alias, u.title, u.kamu ? u"kamu"_s : u"ozel"_s,
+                u.registered.toString(Qt::ISODate) });
+        server.setUsers(users);
+    }
+};
+
+/// Runs a command; the failure that reached the caller, empty when none.
+template <typename F> QString attempt(F &&f)
+{
+    try {
+        f();
+    } catch (const vp::EfError &e) {
+        return e.message();
+    } catch (const vp::sql::SqlError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 /// Chooses every invoice offered and remembers what was offered; the query dialogs keep their
 /// defaults.
 class ChoosingUi : public vp::EfEngineUi
 {
 public:
     QList<int> offered;
+    /// The progress lines as last shown.
+    QStringList lines;
+    void showProgress(const EfProgress &progress) override { lines = progress.flattened(); }
     bool editQueryParams(QObject &) override { return true; }
     TEFFaturaListesi chooseInvoices(
         TEFaturaEntegratorBase *, const TEFFaturaListesi &list, const TEFFaturaListesi &) override
@@ -520,6 +735,10 @@ std::unique_ptr<StandIn> makeStandIn(const QString &name)
         s = std::make_unique<IziBiz>();
     else if (name == u"CyberSoft"_s)
         s = std::make_unique<CyberSoft>();
+    else if (name == u"EdokSis"_s)
+        s = std::make_unique<EdokSis>();
+    else if (name == u"IngBank"_s)
+        s = std::make_unique<IngBank>();
     else if (name == u"KocSistem"_s)
         s = std::make_unique<KocSistem>();
     else if (name == u"TurkKEP"_s)
@@ -537,7 +756,8 @@ void addRows(const QStringList &integrators)
     }
 }
 
-const QStringList kReceiving { u"IziBiz"_s, u"CyberSoft"_s, u"KocSistem"_s, u"TurkKEP"_s };
+const QStringList kReceiving { u"IziBiz"_s, u"CyberSoft"_s, u"EdokSis"_s, u"IngBank"_s,
+    u"KocSistem"_s, u"TurkKEP"_s };
 
 } // namespace
 
@@ -555,9 +775,10 @@ private slots:
     void registeredUsersRefill();
 
 private:
-    /// Fetches the two invoices from the service and imports them; their ids.
-    QList<int> receive(
-        Accounting &fx, StandIn &service, const std::vector<std::unique_ptr<TEFFatura>> &sent);
+    /// Fetches the two invoices from the service and imports them into `ids`; the failure that
+    /// reached the caller, empty when none.
+    QString receive(Accounting &fx, StandIn &service,
+        const std::vector<std::unique_ptr<TEFFatura>> &sent, QList<int> &ids);
 
     QTemporaryDir m_folder;
 };
@@ -568,11 +789,11 @@ void TestEfReceiving::initTestCase()
     vp::setEfProgramFolder(m_folder.path());
 }
 
-QList<int> TestEfReceiving::receive(
-    Accounting &fx, StandIn &service, const std::vector<std::unique_ptr<TEFFatura>> &sent)
+QString TestEfReceiving::receive(Accounting &fx, StandIn &service,
+    const std::vector<std::unique_ptr<TEFFatura>> &sent, QList<int> &ids)
 {
     service.offer(sent);
-    return vp::GelenFaturalariAl(*fx.ctl, fx.chooser());
+    return attempt([&] { ids = vp::GelenFaturalariAl(*fx.ctl, fx.chooser()); });
 }
 
 // Two invoices fetched and both chosen: each lands with its header, its lines and its supplier's
@@ -597,11 +818,12 @@ void TestEfReceiving::fetchImportAndMark()
         if (sql.startsWith(u"INSERT INTO FATURA "_s))
             markedBeforeInsert << service->taken().value_or(QStringList()).join(u',');
     };
-    const QList<int> ids = receive(fx, *service, sent);
+    QList<int> ids;
+    QCOMPARE(receive(fx, *service, sent, ids), QString());
     acc->onWillExecute = nullptr;
     QCOMPARE(ui.offered, QList<int> { 2 });
     QCOMPARE(ids.size(), 2);
-    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 2);
+    QVERIFY2(fx.count(u"SELECT COUNT(*) FROM FATURA"_s) == 2, qPrintable(ui.lines.join(u'\n')));
     const QStringList uuids { sent[0]->UUID(), sent[1]->UUID() };
     QCOMPARE(fx.loggedTaken(), uuids);
     if (const std::optional<QStringList> told = service->taken()) {
@@ -630,8 +852,10 @@ void TestEfReceiving::fetchImportAndMark()
         QCOMPARE(
             h.value(u"FISHESAPID"_s).toInt(), i == 0 ? 17 : account.value(u"HESAPID"_s).toInt());
         QCOMPARE(h.value(u"GTOPLAM"_s).toDouble(), f.GenelToplam);
-        QCOMPARE(h.value(u"KDV"_s).toDouble(), f.KdvTutar);
-        QCOMPARE(h.value(u"TEVKIFATTOPLAM"_s).toDouble(), f.TevkifatTutar);
+        if (service->carriesWithholding() || f.TevkifatTutar == 0) {
+            QCOMPARE(h.value(u"KDV"_s).toDouble(), f.KdvTutar);
+            QCOMPARE(h.value(u"TEVKIFATTOPLAM"_s).toDouble(), f.TevkifatTutar);
+        }
         QVERIFY(!h.value(u"EFATURA_ENTREFNO"_s).toString().isEmpty());
         QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL WHERE FATID = ?"_s, { ids[i] }),
             int(f.FaturaDetaylari().size()));
@@ -646,7 +870,8 @@ void TestEfReceiving::fetchImportAndMark()
     }
 
     // Fetched again: nothing new is offered, imported or marked.
-    const QList<int> again = receive(fx, *service, sent);
+    QList<int> again;
+    QCOMPARE(receive(fx, *service, sent, again), QString());
     QCOMPARE(ui.offered.value(1, 0), 0);
     QVERIFY(again.isEmpty());
     QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 2);
@@ -667,7 +892,8 @@ void TestEfReceiving::incomingStatus()
     ChoosingUi ui;
     UiReset uiReset(&ui);
     const auto sent = incoming();
-    const QList<int> ids = receive(fx, *service, sent);
+    QList<int> ids;
+    QCOMPARE(receive(fx, *service, sent, ids), QString());
     QCOMPARE(ids.size(), 2);
     QStringList references;
     for (const int id : ids)
@@ -675,11 +901,7 @@ void TestEfReceiving::incomingStatus()
                           .toString();
     const Expected expected = service->reportStatus(sent, references);
 
-    vp::FaturaSorgula(*fx.ctl, ids);
-    const auto progress = [&] {
-        const EfProgress *p = fx.ctl->Entegrator()->ProgressDialog();
-        return p ? p->flattened().join(u'\n') : QString();
-    };
+    QCOMPARE(attempt([&] { vp::FaturaSorgula(*fx.ctl, ids); }), QString());
     const QVariantMap basic
         = row(*fx.c, u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[0] });
     QCOMPARE(basic.value(u"EFATURADURUM"_s).toInt(), int(vp::EfRowState::Accepted));
@@ -689,7 +911,7 @@ void TestEfReceiving::incomingStatus()
         = row(*fx.c, u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[1] });
     QVERIFY2(commercial.value(u"EFATURADURUM"_s).toInt() == expected.state,
         qPrintable(commercial.value(u"EFATURADURUM"_s).toString() + u" / "_s
-            + commercial.value(u"EFATURA_LOG"_s).toString() + u"\n"_s + progress()));
+            + commercial.value(u"EFATURA_LOG"_s).toString() + u"\n"_s + ui.lines.join(u'\n')));
     QCOMPARE(commercial.value(u"EFATURA_LOG"_s).toString(), expected.log);
     QCOMPARE(fx.ctl->RememberedIds, ids);
 }
