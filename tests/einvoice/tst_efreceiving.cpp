@@ -15,6 +15,7 @@
 #include "einvoice/integrators/ingbank/tefaturaingbank.h"
 #include "einvoice/integrators/izibiz/tefaturaizibiz.h"
 #include "einvoice/integrators/kocsistem/tefaturakocsistem.h"
+#include "einvoice/integrators/link/tefaturalink.h"
 #include "einvoice/integrators/turkkep/tefaturaturkkep.h"
 #include "einvoice/model/efschema.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -29,6 +30,7 @@
 #include "tests/support/ingbankserver.h"
 #include "tests/support/izibizserver.h"
 #include "tests/support/kocsistemserver.h"
+#include "tests/support/linkentservserver.h"
 #include "tests/support/turkkepserver.h"
 #include "tests/support/zipentries.h"
 
@@ -773,6 +775,8 @@ private slots:
     void incomingStatus();
     void registeredUsersRefill_data() { addRows(kReceiving); }
     void registeredUsersRefill();
+    void linkReceivesNothing_data() { vp::test::engineRows("link"); }
+    void linkReceivesNothing();
 
 private:
     /// Fetches the two invoices from the service and imports them into `ids`; the failure that
@@ -945,6 +949,57 @@ void TestEfReceiving::registeredUsersRefill()
     TEFaturaEntegratorBase &a = *fx.ctl->Entegrator();
     QCOMPARE(a.KayitliKullaniciMi(registeredUsers().first().vkn), service->asksForOne());
     QVERIFY(!a.KayitliKullaniciMi(kUnlisted));
+}
+
+// The Link integrator only sends: the receive command says there is nothing and writes nothing, the
+// refill of the registered users keeps the table as it was, and no number is registered.
+void TestEfReceiving::linkReceivesNothing()
+{
+    QFETCH(QString, engine);
+    vp::test::LinkEntServServer server { u"http://entegrasyon.link.example/"_s };
+    QVERIFY(server.start());
+    struct Link : StandIn
+    {
+        vp::test::LinkEntServServer &server;
+        explicit Link(vp::test::LinkEntServServer &s)
+            : server(s)
+        {
+        }
+        bool start() override { return true; }
+        QMap<QString, QString> settings() const override
+        {
+            return { { u"Entegrator Firmasi"_s, u"link"_s },
+                { u"Entegrator Wsdl Adresi"_s, server.url() },
+                { TEFaturaLink::hedefNamespaceKey(), u"http://entegrasyon.link.example/"_s } };
+        }
+        void offer(const std::vector<std::unique_ptr<TEFFatura>> &) override { }
+        Expected reportStatus(
+            const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &) override
+        {
+            return {};
+        }
+        void listUsers() override { }
+    } service(server);
+    VP_START_ACCOUNTING(fx, engine, service);
+    QVERIFY(dynamic_cast<TEFaturaLink *>(fx.ctl->Entegrator()));
+    ChoosingUi ui;
+    UiReset uiReset(&ui);
+    const auto sent = incoming();
+    QList<int> ids;
+    QCOMPARE(receive(fx, service, sent, ids), QString());
+    QVERIFY(ids.isEmpty());
+    QVERIFY(ui.offered.isEmpty());
+    QVERIFY2(ui.lines.contains(u"Hiç gelen faturanız yok."_s), qPrintable(ui.lines.join(u'\n')));
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 0);
+    QVERIFY(fx.loggedTaken().isEmpty());
+
+    fx.c->execute(u"INSERT INTO NEMRASETUP..EFATURA_FIRMA (VDNO, KODU, UNVANI, TIPI) VALUES "
+                  u"('9999999999', 'urn:mail:eski@eski.example', 'Eski Kayıt', 'ozel')"_s);
+    QCOMPARE(vp::efRefreshRegisteredUsers(*fx.ctl, *fx.c), 0);
+    const QList<vp::EfRegisteredUser> rows = vp::efReadRegisteredUsers(*fx.c);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().VDNO, u"9999999999"_s);
+    QVERIFY(!fx.ctl->Entegrator()->KayitliKullaniciMi(registeredUsers().first().vkn));
 }
 
 QTEST_GUILESS_MAIN(TestEfReceiving)
