@@ -800,9 +800,10 @@ QString TestEfReceiving::receive(Accounting &fx, StandIn &service,
     return attempt([&] { ids = vp::GelenFaturalariAl(*fx.ctl, fx.chooser()); });
 }
 
-// Two invoices fetched and both chosen: each lands with its header, its lines and its supplier's
-// account; the integrator hears of each only once it is in the books; a second fetch offers
-// nothing and imports nothing.
+// Two invoices fetched and both chosen, the second refused by the database: the integrator hears
+// only of the first, and only once it is in the books; fetched again, the second is offered and
+// lands. Each has its header, its lines and its supplier's account; a third fetch offers nothing
+// and imports nothing.
 void TestEfReceiving::fetchImportAndMark()
 {
     QFETCH(QString, engine);
@@ -814,26 +815,39 @@ void TestEfReceiving::fetchImportAndMark()
     UiReset uiReset(&ui);
     const auto sent = incoming();
 
-    // The mark must not reach the service before the invoice's header is written.
+    // The mark never reaches the service before the invoice's header is written; the second
+    // invoice's header is refused by the database.
     vp::sql::SqlConnection *acc = TEFaturaEntegrator::accountingConnection();
     QVERIFY(acc);
     QStringList markedBeforeInsert;
     acc->onWillExecute = [&](vp::sql::SqlConnection &, const QString &sql) {
-        if (sql.startsWith(u"INSERT INTO FATURA "_s))
-            markedBeforeInsert << service->taken().value_or(QStringList()).join(u',');
+        if (!sql.startsWith(u"INSERT INTO FATURA "_s))
+            return;
+        markedBeforeInsert << service->taken().value_or(QStringList()).join(u',');
+        if (markedBeforeInsert.size() == 2)
+            throw vp::sql::SqlError(u"Test: the second header fails"_s);
     };
     QList<int> ids;
     QCOMPARE(receive(fx, *service, sent, ids), QString());
     acc->onWillExecute = nullptr;
     QCOMPARE(ui.offered, QList<int> { 2 });
     QCOMPARE(ids.size(), 2);
+    QVERIFY2(fx.count(u"SELECT COUNT(*) FROM FATURA"_s) == 1, qPrintable(ui.lines.join(u'\n')));
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL WHERE FATID = ?"_s, { ids[1] }), 0);
+    QCOMPARE(fx.loggedTaken(), QStringList { sent[0]->UUID() });
+    if (const std::optional<QStringList> told = service->taken()) {
+        QCOMPARE(*told, QStringList { sent[0]->UUID() });
+        QCOMPARE(markedBeforeInsert, (QStringList { QString(), sent[0]->UUID() }));
+    }
+
+    // Fetched again, only the one that failed is offered; it lands and is marked.
+    QCOMPARE(receive(fx, *service, sent, ids), QString());
+    QCOMPARE(ui.offered, (QList<int> { 2, 1 }));
     QVERIFY2(fx.count(u"SELECT COUNT(*) FROM FATURA"_s) == 2, qPrintable(ui.lines.join(u'\n')));
     const QStringList uuids { sent[0]->UUID(), sent[1]->UUID() };
     QCOMPARE(fx.loggedTaken(), uuids);
-    if (const std::optional<QStringList> told = service->taken()) {
+    if (const std::optional<QStringList> told = service->taken())
         QCOMPARE(*told, uuids);
-        QCOMPARE(markedBeforeInsert, (QStringList { QString(), sent[0]->UUID() }));
-    }
 
     // The new supplier's account, made on the typed code.
     const QVariantMap account
@@ -844,7 +858,8 @@ void TestEfReceiving::fetchImportAndMark()
 
     for (int i = 0; i < 2; ++i) {
         const TEFFatura &f = *sent[i];
-        const QVariantMap h = row(*fx.c, u"SELECT * FROM FATURA WHERE FATID = ?"_s, { ids[i] });
+        const QVariantMap h = row(*fx.c, u"SELECT * FROM FATURA WHERE UUID = ?"_s, { f.UUID() });
+        const int fatId = h.value(u"FATID"_s).toInt();
         QCOMPARE(h.value(u"UUID"_s).toString(), f.UUID());
         QCOMPARE(h.value(u"EFATNO"_s).toString(), f.EFaturaNo);
         QCOMPARE(h.value(u"SUBEID"_s).toInt(), 3);
@@ -861,10 +876,10 @@ void TestEfReceiving::fetchImportAndMark()
             QCOMPARE(h.value(u"TEVKIFATTOPLAM"_s).toDouble(), f.TevkifatTutar);
         }
         QVERIFY(!h.value(u"EFATURA_ENTREFNO"_s).toString().isEmpty());
-        QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL WHERE FATID = ?"_s, { ids[i] }),
+        QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL WHERE FATID = ?"_s, { fatId }),
             int(f.FaturaDetaylari().size()));
         const QVariantMap line
-            = row(*fx.c, u"SELECT * FROM FATISL WHERE FATID = ? ORDER BY FATISLID"_s, { ids[i] });
+            = row(*fx.c, u"SELECT * FROM FATISL WHERE FATID = ? ORDER BY FATISLID"_s, { fatId });
         const TEFFaturaDetay &l = f.FaturaDetaylari().first();
         QVERIFY2(line.value(u"ACIKLAMA"_s).toString().startsWith(l.UrunAdi),
             qPrintable(line.value(u"ACIKLAMA"_s).toString()));
@@ -873,10 +888,10 @@ void TestEfReceiving::fetchImportAndMark()
         QCOMPARE(line.value(u"KDV"_s).toDouble(), l.KdvOran);
     }
 
-    // Fetched again: nothing new is offered, imported or marked.
+    // Fetched once more: nothing new is offered, imported or marked.
     QList<int> again;
     QCOMPARE(receive(fx, *service, sent, again), QString());
-    QCOMPARE(ui.offered.value(1, 0), 0);
+    QCOMPARE(ui.offered.value(2, 0), 0);
     QVERIFY(again.isEmpty());
     QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 2);
     QCOMPARE(fx.loggedTaken(), uuids);
