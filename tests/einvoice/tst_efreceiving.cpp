@@ -35,6 +35,7 @@
 #include "tests/support/zipentries.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -82,11 +83,21 @@ const QString kUnlisted = u"3333333333"_s;
 /// A tax number without its blanks, as the services that type it keep it.
 QString digits(QString number) { return number.remove(u' '); }
 
+QStringList uuids(const std::vector<std::unique_ptr<TEFFatura>> &invoices)
+{
+    QStringList out;
+    for (const auto &f : invoices)
+        out << f->UUID();
+    return out;
+}
+
 /// What the status query writes for the commercial invoice that the service reports rejected.
 struct Expected
 {
     int state = 0;
     QString log;
+    /// What the service is asked about, for each invoice of the query in turn.
+    QStringList keys;
 };
 
 /// One integrator's service stand-in as the receiving commands meet it.
@@ -107,6 +118,9 @@ public:
     virtual Expected reportStatus(
         const std::vector<std::unique_ptr<TEFFatura>> &sent, const QStringList &references)
         = 0;
+    /// The invoices the service was asked about by their incoming status questions (or reads), in
+    /// order.
+    virtual QStringList statusQuestions() const = 0;
     /// The service lists `registeredUsers()`.
     virtual void listUsers() = 0;
     /// Whether the service's invoice records carry the withheld VAT (the UBL document does).
@@ -134,10 +148,18 @@ public:
         server.setIncoming(in);
     }
     Expected reportStatus(
-        const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &) override
+        const std::vector<std::unique_ptr<TEFFatura>> &sent, const QStringList &) override
     {
         server.setInvoiceStatus(u"REJECT - SUCCEED"_s, u"Reddedildi"_s);
-        return { int(vp::EfRowState::Rejected), u"-"_s };
+        return { int(vp::EfRowState::Rejected), u"-"_s, uuids(sent) };
+    }
+    QStringList statusQuestions() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.element == u"GetInvoiceStatusRequest"_s)
+                out << call.value(u"INVOICE/@UUID"_s);
+        return out;
     }
     void listUsers() override
     {
@@ -199,7 +221,15 @@ public:
         s.yanitGonderimTarihi = u"20240302"_s;
         s.yanitDetayi = u"Tutar hatalı"_s;
         server.setIncomingStatus(s);
-        return { int(vp::EfRowState::Rejected), u"20240302-Tutar hatalı"_s };
+        return { int(vp::EfRowState::Rejected), u"20240302-Tutar hatalı"_s, uuids(sent) };
+    }
+    QStringList statusQuestions() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"gelenBelgeDurumSorgula"_s)
+                out << call.value(u"ettn"_s);
+        return out;
     }
     void listUsers() override
     {
@@ -255,7 +285,15 @@ public:
         // Delivered to the park and awaiting its answer.
         for (const QString &reference : references)
             server.setStatusCode(reference, u"10038"_s);
-        return { int(vp::EfRowState::Waiting), u"FATURA_KULLANICI_ONAYI_BEKLIYOR"_s };
+        return { int(vp::EfRowState::Waiting), u"FATURA_KULLANICI_ONAYI_BEKLIYOR"_s, references };
+    }
+    QStringList statusQuestions() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"getDocumentStatus"_s)
+                out << call.fields.value(u"instanceIdentifier"_s);
+        return out;
     }
     void listUsers() override
     {
@@ -311,7 +349,15 @@ public:
     {
         // Rejected by the park with its note.
         server.setIncomingStatus(references.last().toLongLong(), 4, u"Tutar hatalı"_s);
-        return { int(vp::EfRowState::Rejected), u"-Tutar hatalı"_s };
+        return { int(vp::EfRowState::Rejected), u"-Tutar hatalı"_s, references };
+    }
+    QStringList statusQuestions() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"GelenFaturaOku"_s)
+                out << call.params.value(u"faturaNo"_s);
+        return out;
     }
     void listUsers() override
     {
@@ -369,11 +415,19 @@ public:
         return out;
     }
     Expected reportStatus(
-        const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &) override
+        const std::vector<std::unique_ptr<TEFFatura>> &, const QStringList &references) override
     {
         // The envelope delivered to the park; the answer is still the park's to give.
         server.setStatus(u"1300"_s, u"Fatura alındı"_s);
-        return { int(vp::EfRowState::Answered), QString() };
+        return { int(vp::EfRowState::Answered), QString(), references };
+    }
+    QStringList statusQuestions() const override
+    {
+        QStringList out;
+        for (const auto &call : server.calls())
+            if (call.operation == u"FaturaSorgulama"_s)
+                out << call.value(u"ZarfETTN"_s).toUpper();
+        return out;
     }
     void listUsers() override
     {
@@ -499,7 +553,22 @@ public:
     {
         for (const auto &f : sent)
             server.setStatus(f->UUID(), { u"RED"_s, u"Reddedildi"_s, u"2024-03-20T10:11:12"_s });
-        return { int(vp::EfRowState::Rejected), u"-"_s };
+        return { int(vp::EfRowState::Rejected), u"-"_s, uuids(sent) };
+    }
+    QStringList statusQuestions() const override
+    {
+        static const QRegularExpression uuid(u"<(?:\\w+:)?UUID>([^<]*)</"_s);
+        QStringList out;
+        const QStringList calls = server.calls();
+        const QList<QByteArray> bodies = server.requestBodies();
+        for (qsizetype i = 0; i < calls.size() && i < bodies.size(); ++i) {
+            if (calls[i] != u"getInvoiceStatus"_s)
+                continue;
+            auto it = uuid.globalMatch(QString::fromUtf8(bodies[i]));
+            while (it.hasNext())
+                out << it.next().captured(1);
+        }
+        return out;
     }
     void listUsers() override
     {
@@ -920,7 +989,9 @@ void TestEfReceiving::incomingStatus()
                           .toString();
     const Expected expected = service->reportStatus(sent, references);
 
+    const qsizetype asked = service->statusQuestions().size();
     QCOMPARE(attempt([&] { vp::FaturaSorgula(*fx.ctl, ids); }), QString());
+    QCOMPARE(service->statusQuestions().mid(asked), expected.keys);
     const QVariantMap basic
         = row(*fx.c, u"SELECT EFATURADURUM, EFATURA_LOG FROM FATURA WHERE FATID = ?"_s, { ids[0] });
     QCOMPARE(basic.value(u"EFATURADURUM"_s).toInt(), int(vp::EfRowState::Accepted));
@@ -993,6 +1064,7 @@ void TestEfReceiving::linkReceivesNothing()
         {
             return {};
         }
+        QStringList statusQuestions() const override { return {}; }
         void listUsers() override { }
     } service(server);
     VP_START_ACCOUNTING(fx, engine, service);
