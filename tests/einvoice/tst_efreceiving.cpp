@@ -55,8 +55,7 @@ const QString kUser = u"dalgagelen"_s;
 const QString kPassword = u"Glf!2024sifre"_s;
 /// The park's tax number as its branch 3 keeps it.
 const QString kParkVkn = u"1234567890"_s;
-/// The supplier the books know (account 17) and the one they do not.
-const QString kKnownVkn = u"9876543210"_s;
+/// The supplier the books do not know yet (account 17 is the samples' buyer, who sends the first).
 const QString kNewVkn = u"5550001112"_s;
 const QString kNewTitle = u"Kıyı Tedarik A.Ş."_s;
 const QString kNewCode = u"320.01.005"_s;
