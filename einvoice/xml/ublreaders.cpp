@@ -352,6 +352,9 @@ std::unique_ptr<TEFFatura> ReadUblInvoice(const QString &xml)
     numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:LineExtensionAmount", inv->Toplam);
     numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:AllowanceTotalAmount", inv->DipIskonto);
     inv->setKdvDetay(subtotals(root));
+    // The invoice's VAT and withheld VAT, which an imported purchase invoice keeps.
+    numberIfNotEmpty(root, u"cac:TaxTotal/cbc:TaxAmount", inv->KdvTutar);
+    numberIfNotEmpty(root, u"cac:WithholdingTaxTotal/cbc:TaxAmount", inv->TevkifatTutar);
     numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:PayableAmount", inv->GenelToplam);
     numberIfNotEmpty(root, u"cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount", inv->NetToplam);
     inv->Indirim = inv->Toplam - inv->NetToplam;

@@ -240,6 +240,13 @@ void CyberSoftServer::resetModes()
     m_documents.clear();
     m_users.clear();
     m_registered = true;
+    m_registeredNumbers.reset();
+}
+
+void CyberSoftServer::setRegisteredNumbers(const QStringList &numbers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_registeredNumbers = numbers;
 }
 
 void CyberSoftServer::setOutgoingStatus(const QString &belgeNoTipi, const OutgoingStatus &status)
@@ -621,7 +628,10 @@ HttpReply CyberSoftServer::answer(const HttpRequest &request)
                 w.writeEndElement();
             }
         } else if (call.operation == u"efaturaKullanicisi"_s) {
-            writeLeaf(w, u"return"_s, m_registered ? u"true"_s : u"false"_s);
+            const bool registered = m_registeredNumbers
+                ? m_registeredNumbers->contains(call.value(u"vergiTcKimlikNo"_s))
+                : m_registered;
+            writeLeaf(w, u"return"_s, registered ? u"true"_s : u"false"_s);
         }
     }
     w.writeEndDocument();

@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vp::test {
 
 class CyberSoftServer
@@ -130,6 +132,9 @@ public:
     void setDocuments(const QList<Document> &documents);
     void setUsers(const QList<User> &users);
     void setRegistered(bool registered) { m_registered = registered; }
+    /// The question about one number answers whether it is one of these, whatever
+    /// `setRegistered` said; until the next reset.
+    void setRegisteredNumbers(const QStringList &numbers);
 
     QList<Call> calls() const;
 
@@ -148,6 +153,7 @@ private:
     QList<Document> m_documents;
     QList<User> m_users;
     bool m_registered = true;
+    std::optional<QStringList> m_registeredNumbers;
     int m_oid = 5000;
     QList<Call> m_calls;
 };

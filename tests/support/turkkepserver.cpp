@@ -238,6 +238,17 @@ void TurkKepServer::addIncoming(const Stored &invoice)
     m_incoming.append(invoice);
 }
 
+void TurkKepServer::setIncomingStatus(qint64 id, qint64 status, const QString &note)
+{
+    QMutexLocker lock(&m_mutex);
+    for (Stored &s : m_incoming) {
+        if (s.id == id) {
+            s.status = status;
+            s.applicationResponseDescription = note;
+        }
+    }
+}
+
 void TurkKepServer::setUsers(const QList<User> &users)
 {
     QMutexLocker lock(&m_mutex);

@@ -90,6 +90,8 @@ public:
     void setStatus(qint64 id, qint64 status, const QString &profile = {},
         const QString &description = {}, const QString &note = {});
     void addIncoming(const Stored &invoice);
+    /// The state and the answer's note of an incoming invoice, as the park's answer left them.
+    void setIncomingStatus(qint64 id, qint64 status, const QString &note = {});
     void setUsers(const QList<User> &users);
     QStringList cancelled() const;
 

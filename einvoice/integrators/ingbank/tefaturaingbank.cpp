@@ -385,7 +385,12 @@ std::unique_ptr<TEFFatura> TEFaturaIngBank::ReadInvoice(const InvoiceType &v)
     for (const QString &note : v.Note)
         notes << note;
     F->Aciklama = notes.join(u"\r\n"_s);
-    const int currency = TEFFatura::DovizFromText(v.DocumentCurrencyCode);
+    // "TRY", the lira's code in every document, is the enumeration's TRL, as the UBL reader
+    // takes it; left unset, the import could not map the invoice's currency.
+    const int currency
+        = v.DocumentCurrencyCode.trimmed().compare(u"TRY"_s, Qt::CaseInsensitive) == 0
+        ? static_cast<int>(TEFDovizCins::TRL)
+        : TEFFatura::DovizFromText(v.DocumentCurrencyCode);
     if (currency >= 0)
         F->Doviz = static_cast<TEFDovizCins>(currency);
     readParty(v.AccountingSupplierParty, F->GonderenFirma);
