@@ -2,6 +2,7 @@
 #include "einvoice/controller/efimport.h"
 
 #include "core/userinteraction.h"
+#include "einvoice/controller/efactions.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
@@ -496,14 +497,44 @@ std::optional<EfImportOutcome> TestFaturaAktar(TEFaturaEntegrator &ctl,
     return importOne(ctl, *invoice, chooseAccount, true);
 }
 
-void FetchIncomingCommand(TEFaturaEntegrator &, const EfBranchChoice &)
+namespace {
+
+    EfAccountPicker &accountPicker()
+    {
+        static EfAccountPicker picker;
+        return picker;
+    }
+
+    /// The screens' picker on the accounting connection; refused when no screen set one.
+    EfAccountChoice boundAccountChoice(TEFaturaEntegrator &ctl)
+    {
+        if (!accountPicker())
+            throw EfError(u"Hesap seçme ekranı bu programda açılamıyor; gelen faturalar "
+                          u"alınamaz."_s);
+        return [&ctl](const QString &caption, const QString &startCode) {
+            return accountPicker()(ctl, accounting(), caption, QString(), startCode);
+        };
+    }
+
+} // namespace
+
+void setEfAccountPicker(EfAccountPicker picker) { accountPicker() = std::move(picker); }
+
+void FetchIncomingCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch)
 {
-    throw EfError(u"Gelen faturaların alınması bu sürümde henüz yapılamıyor."_s);
+    const EfAccountChoice choose = boundAccountChoice(ctl);
+    const QList<int> ids = GelenFaturalariAl(ctl, choose, chooseBranch);
+    if (ids.isEmpty() || !ctl.AlisGrid)
+        return;
+    // The bar's refresh afterwards keeps what is selected, so the imported invoices stay so.
+    efRefreshList(ctl.AlisGrid);
+    efSelectIds(ctl.AlisGrid, ids);
 }
 
-void TestImportCommand(TEFaturaEntegrator &, const EfBranchChoice &)
+void TestImportCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch)
 {
-    throw EfError(u"Test faturasının aktarılması bu sürümde henüz yapılamıyor."_s);
+    const EfAccountChoice choose = boundAccountChoice(ctl);
+    TestFaturaAktar(ctl, choose, chooseBranch);
 }
 
 } // namespace vp
