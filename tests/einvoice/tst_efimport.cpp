@@ -54,6 +54,8 @@ private slots:
     void rules();
     void testFile_data();
     void testFile();
+    void overLongTextsAreCut_data() { importsTheChosen_data(); }
+    void overLongTextsAreCut();
     void barNeedsThePicker_data() { vp::test::engineRows("no screens"); }
     void barNeedsThePicker();
 
@@ -449,6 +451,57 @@ void TestEfImport::testFile()
     }
     QVERIFY(!q.next());
     q.finish();
+}
+
+// A supplier title, an address and a line name longer than their columns land cut to the
+// columns' widths in the invoice, its line and the new account, on both schemas; PostgreSQL
+// refused such values before.
+void TestEfImport::overLongTextsAreCut()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, ledger);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    auto inv = vp::test::makeEfSample(u"temel-satis-tl"_s);
+    inv->setUUID(vp::NewGuidString());
+    std::swap(inv->GonderenFirma, inv->AliciFirma);
+    inv->GonderenFirma.setVergiNosu(u"4444444444"_s);
+    inv->GonderenFirma.Unvani = u"Şile Su Ürünleri "_s.repeated(20);
+    inv->GonderenFirma.Cadde = u"Çağlayan Caddesi "_s.repeated(20);
+    TEF_ArrayOfFaturaDetay &lines = inv->FaturaDetaylari();
+    QVERIFY(!lines.isEmpty());
+    lines.resize(1);
+    lines[0].UrunAdi = u"Güneş kremi "_s.repeated(50);
+    lines[0].Aciklama = lines[0].UrunAdi;
+    lines[0].SaticiKodu.clear();
+    fx.chooserAnswers = { u"KD:320.01.009"_s };
+
+    QCOMPARE(vp::GelenFaturaAktar(*fx.ctl, *inv, fx.chooser()), vp::EfImportOutcome::Imported);
+    const TEFFirmaBilgi &p = inv->GonderenFirma;
+    QVERIFY(p.Unvani.size() > 200 && p.AdresText().size() > 200);
+    // PostgreSQL's columns have the declared widths; SQLite's text columns have none and keep
+    // the whole text.
+    const bool widths = engine == u"postgres"_s;
+    const auto cut
+        = [widths](const QString &text, int width) { return widths ? text.left(width) : text; };
+    const QVariantMap h
+        = row(*fx.c, u"SELECT UNVANI, ADRES1 FROM FATURA WHERE UUID = ?"_s, { inv->UUID() });
+    QCOMPARE(h.value(u"UNVANI"_s).toString(), cut(p.Unvani, 200));
+    QCOMPARE(h.value(u"ADRES1"_s).toString(), cut(p.AdresText(), 200));
+    QCOMPARE(fx.c->scalar(u"SELECT ACIKLAMA FROM FATISL"_s).toString(), cut(lines[0].UrunAdi, 400));
+    const QVariantMap account = row(*fx.c,
+        u"SELECT * FROM %1 WHERE VDNO = '4444444444'"_s.arg(
+            ledger ? u"MUH_HESAP"_s : u"KVS_CARI"_s));
+    QCOMPARE(account.value(u"UNVANI"_s).toString(), cut(p.Unvani, 200));
+    QCOMPARE(account.value(u"ADRES1"_s).toString(), cut(p.AdresText(), 200));
+    if (ledger)
+        QCOMPARE(account.value(u"ACIKLAMA"_s).toString(), cut(p.Unvani, 200));
+    QCOMPARE(fx.takenUuids(), QStringList { inv->UUID() });
 }
 
 // Without screens no picker is set: both bar commands refuse before anything is fetched or read.
