@@ -425,12 +425,29 @@ QString StokIdBul(TEFaturaEntegrator &ctl, const QString &accountId, const TEFFa
 
 namespace {
 
+    /// Why the invoice's number or UUID cannot be taken: an integrator sends only letters, digits,
+    /// "-" and "_" there, and the files named after them must stay in their folder.
+    QString nameProblem(const TEFFatura &f)
+    {
+        const QString plain = u" harf, rakam, \"-\" ve \"_\" dışında karakterler içeriyor; "
+                              u"fatura alınmadı."_s;
+        if (efSafeFileNamePart(f.EFaturaNo) != f.EFaturaNo)
+            return u"\""_s + f.EFaturaNo + u"\" nolu faturanın numarası"_s + plain;
+        if (efSafeFileNamePart(f.UUID()) != f.UUID())
+            return f.EFaturaNo + u" nolu faturanın UUID'si"_s + plain;
+        return {};
+    }
+
     EfImportOutcome importOne(TEFaturaEntegrator &ctl, TEFFatura &invoice,
         const EfAccountChoice &chooseAccount, bool testFile)
     {
         TEFaturaEntegratorBase &a = adapter(ctl);
         SqlConnection &c = accounting();
         a.ShowProgress(invoice.EFaturaNo + u" içeriye alınıyor..."_s);
+        if (const QString problem = nameProblem(invoice); !problem.isEmpty()) {
+            a.ShowProgress(u"Hata: "_s + problem, true);
+            return EfImportOutcome::Failed;
+        }
         const int fatId = static_cast<int>(ctl.NextCounterNumber(u"FATURA"_s, &c));
         const int subeId = SubeBulVkn(ctl, invoice.AliciFirma.VergiNosu());
         // The catalog is read before the invoice's transaction, which then only writes.

@@ -37,8 +37,10 @@ QList<int> GelenFaturalariAl(TEFaturaEntegrator &ctl, const EfAccountChoice &cho
 enum class EfImportOutcome { Imported, AlreadyThere, Failed };
 
 /// Imports one invoice in one transaction and then marks it taken at the integrator. A database
-/// error inside the transaction is a progress line and Failed; a missing branch or a failing
-/// counter or account raises (EfError, SqlError) before the transaction.
+/// error inside the transaction is a progress line and Failed, and so, before anything is
+/// written, is a number or UUID with other characters than letters, digits, "-" and "_"; a
+/// missing branch or a failing counter or account raises (EfError, SqlError) before the
+/// transaction.
 EfImportOutcome GelenFaturaAktar(
     TEFaturaEntegrator &ctl, TEFFatura &invoice, const EfAccountChoice &chooseAccount);
 

@@ -23,7 +23,10 @@
 #include "tests/support/uyumsoftserver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -56,6 +59,8 @@ private slots:
     void testFile();
     void overLongTextsAreCut_data() { importsTheChosen_data(); }
     void overLongTextsAreCut();
+    void hostileDocuments_data();
+    void hostileDocuments();
     void barNeedsThePicker_data() { vp::test::engineRows("no screens"); }
     void barNeedsThePicker();
 
@@ -502,6 +507,106 @@ void TestEfImport::overLongTextsAreCut()
     if (ledger)
         QCOMPARE(account.value(u"ACIKLAMA"_s).toString(), cut(p.Unvani, 200));
     QCOMPARE(fx.takenUuids(), QStringList { inv->UUID() });
+}
+
+void TestEfImport::hostileDocuments_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
+        vp::test::newEngineRow(e, "outside file") << u"outside file"_s << u"DOCTYPE"_s;
+        vp::test::newEngineRow(e, "entity expansion") << u"entity expansion"_s << u"DOCTYPE"_s;
+        vp::test::newEngineRow(e, "deep nesting") << u"deep nesting"_s << u"derin iç içe"_s;
+        vp::test::newEngineRow(e, "path in number") << u"path in number"_s << u"numarası"_s;
+        vp::test::newEngineRow(e, "path in uuid") << u"path in uuid"_s << u"UUID"_s;
+    }
+}
+
+// A received document with a document type (an outside file or entities that expand without
+// end), nesting without end, or a number or UUID that would lead a file name out of its folder:
+// refused with a progress line; the database is as it was, nothing is marked taken and every
+// file written is in Actions_EFatura with a plain name.
+void TestEfImport::hostileDocuments()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, true, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"a/b/c"_s);
+    QVERIFY(QDir().mkpath(folder));
+    vp::setEfProgramFolder(folder);
+    const auto folderBack = qScopeGuard([this] { vp::setEfProgramFolder(m_folder.path()); });
+
+    auto inv = vp::test::makeEfSample(u"temel-satis-tl"_s);
+    inv->setUUID(vp::NewGuidString());
+    std::swap(inv->GonderenFirma, inv->AliciFirma);
+    inv->GonderenFirma.setVergiNosu(u"5555555555"_s);
+    inv->GonderenFirma.Unvani = u"Kıyı Ticaret"_s;
+    if (kind == u"path in number"_s)
+        inv->EFaturaNo = u"../../../KTC2024/000000001"_s;
+    if (kind == u"path in uuid"_s)
+        inv->setUUID(u"..\\..\\..\\x/../../y"_s);
+    UyumSoftServer::Incoming incoming { u"L-1"_s, invoiceContent(*inv) };
+    if (kind == u"outside file"_s || kind == u"entity expansion"_s) {
+        incoming.raw = true;
+        incoming.invoiceXml.replace("Kıyı Ticaret", "&ad;");
+        QVERIFY(incoming.invoiceXml.contains("&ad;"));
+        m_server.setIncomingDoctype(kind == u"outside file"_s
+                ? "<!DOCTYPE s:Envelope [<!ENTITY ad SYSTEM \"file:///etc/hostname\">]>"
+                : "<!DOCTYPE s:Envelope [<!ENTITY a \"aaaaaaaaaaaaaaaa\"><!ENTITY b "
+                  "\"&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY "
+                  "ad \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>");
+    } else if (kind == u"deep nesting"_s) {
+        incoming.raw = true;
+        const int levels = 100000;
+        incoming.invoiceXml += QByteArray("<cbc:Note>").repeated(levels)
+            + QByteArray("</cbc:Note>").repeated(levels);
+    }
+    m_server.setIncoming({ incoming });
+    const auto serverBack = qScopeGuard([this] { m_server.setIncomingDoctype({}); });
+    ChoosingUi ui;
+    UiReset uiReset(&ui);
+    fx.chooserAnswers = { u"KD:320.01.077"_s };
+
+    const auto state = [&fx] {
+        QStringList out;
+        for (const QString &table : { u"FATURA"_s, u"FATISL"_s, u"MUH_HESAP"_s })
+            out << table + u' ' + QString::number(fx.count(u"SELECT COUNT(*) FROM "_s + table));
+        QSqlQuery q = fx.c->query(u"SELECT TABLENAME, SIRANO FROM SAYACLAR ORDER BY TABLENAME"_s);
+        while (q.next())
+            out << q.value(0).toString() + u'=' + q.value(1).toString();
+        return out;
+    };
+    const QStringList before = state();
+    // A refused answer ends the command with its error; a refused invoice is a progress line.
+    QString refusal;
+    try {
+        QVERIFY(vp::GelenFaturalariAl(*fx.ctl, fx.chooser()).isEmpty());
+    } catch (const std::exception &e) {
+        refusal = vp::sql::errorMessage(e);
+    }
+    QCOMPARE(state(), before);
+    QVERIFY(fx.takenUuids().isEmpty());
+    QVERIFY(fx.chooserCaptions.isEmpty());
+    const QString lines = ui.progress.join(u'\n') + u'\n' + refusal;
+    QVERIFY2(lines.contains(message), qPrintable(lines));
+
+    const QString actions = QDir(folder).absoluteFilePath(u"Actions_EFatura"_s) + u'/';
+    QDirIterator files(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        QVERIFY2(file.absoluteFilePath().startsWith(actions), qPrintable(file.absoluteFilePath()));
+        static const QRegularExpression plain(u"^[A-Za-z0-9_-]+$"_s);
+        QVERIFY2(plain.match(file.completeBaseName()).hasMatch(), qPrintable(file.fileName()));
+    }
 }
 
 // Without screens no picker is set: both bar commands refuse before anything is fetched or read.
