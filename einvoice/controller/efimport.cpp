@@ -438,6 +438,17 @@ namespace {
         return {};
     }
 
+    /// Whether an invoice of that UUID that is not deleted is in FATURA.
+    bool alreadyImported(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFatura &f)
+    {
+        QSqlQuery &count = ctl.OpenQuery(
+            u"SELECT COUNT(*) FROM FATURA WHERE ISNULL(FISDURUMID, 0) >= -1 AND UUID = ?"_s, &c,
+            { f.UUID() });
+        const int found = count.next() ? count.value(0).toInt() : 0;
+        count.finish();
+        return found > 0;
+    }
+
     EfImportOutcome importOne(TEFaturaEntegrator &ctl, TEFFatura &invoice,
         const EfAccountChoice &chooseAccount, bool testFile)
     {
@@ -457,18 +468,20 @@ namespace {
         const int accountId
             = findOrCreateAccount(ctl, widths, invoice.GonderenFirma, chooseAccount);
         ctl.RememberedIds.append(fatId);
-        QSqlQuery &count = ctl.OpenQuery(
-            u"SELECT COUNT(*) FROM FATURA WHERE ISNULL(FISDURUMID, 0) >= -1 AND UUID = ?"_s, &c,
-            { invoice.UUID() });
-        const int already = count.next() ? count.value(0).toInt() : 0;
-        count.finish();
-        if (already > 0) {
+        const auto alreadyThere = [&] {
             a.ShowProgress(
                 u"Uyarı: "_s + invoice.EFaturaNo + u" nolu fatura sistemde zaten var."_s, true);
             return EfImportOutcome::AlreadyThere;
-        }
+        };
+        if (alreadyImported(ctl, c, invoice))
+            return alreadyThere();
         try {
             sql::ScopedTransaction t(c);
+            // Desks importing the same invoice at once take it one after the other; the second
+            // finds the first one's invoice and writes nothing.
+            c.lockUntilTransactionEnds(u"FATURA.UUID."_s + invoice.UUID());
+            if (alreadyImported(ctl, c, invoice))
+                return alreadyThere();
             if (testFile)
                 insertTestHeader(ctl, c, widths, invoice, fatId, subeId, accountId);
             else

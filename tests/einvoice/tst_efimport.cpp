@@ -250,8 +250,9 @@ void TestEfImport::failureLeavesNothing()
         QCOMPARE(fx.lastNumber(), u"40"_s);
         QVERIFY(fx.takenUuids().isEmpty());
     }
-    // The header and, for each line, its stock lookup and its insert.
-    QCOMPARE(failAt, 1 + 2 * int(sent[0]->FaturaDetaylari().size()));
+    // The check that the invoice is not there yet, the header and, for each line, its stock
+    // lookup and its insert.
+    QCOMPARE(failAt, 2 + 2 * int(sent[0]->FaturaDetaylari().size()));
     QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 1);
     QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL"_s), int(sent[0]->FaturaDetaylari().size()));
     QCOMPARE(fx.lastNumber(), u"41"_s);
