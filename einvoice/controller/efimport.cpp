@@ -126,8 +126,8 @@ namespace {
     }
 
     /// The widths of the text columns an import writes, read from the catalog once per table: a
-    /// text longer than its column is cut to it, as the server does with its warnings off
-    /// (PostgreSQL refuses such a value, SQLite would keep it whole).
+    /// text longer than its column is cut to it, as SQL Server does with its warnings off, where
+    /// PostgreSQL would refuse it. SQLite's text columns have no width and keep the whole text.
     class ColumnWidths
     {
     public:
