@@ -2,6 +2,7 @@
 #include "einvoice/controller/efimport.h"
 
 #include "core/userinteraction.h"
+#include "einvoice/controller/efactions.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -123,124 +125,182 @@ namespace {
             u"SELECT TOP 1 TURADI FROM FATTUR WHERE TURADI LIKE ?"_s, &c, { pattern }));
     }
 
-    /// The header of an invoice read from the local test file.
-    void insertTestHeader(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFatura &f, int fatId,
-        int subeId, int accountId)
+    /// The widths of the text columns an import writes, read from the catalog once per table: a
+    /// text longer than its column is cut to it, as SQL Server does with its warnings off, where
+    /// PostgreSQL would refuse it. SQLite's text columns have no width and keep the whole text.
+    class ColumnWidths
     {
-        const TEFFirmaBilgi &p = f.GonderenFirma;
+    public:
+        explicit ColumnWidths(SqlConnection &c)
+            : m_c(c)
+        {
+        }
+
+        void read(const QString &table)
+        {
+            const QString key = table.toUpper();
+            if (m_widths.contains(key))
+                return;
+            QHash<QString, int> &widths = m_widths[key];
+            for (const sql::ColumnInfo &info : m_c.columnInfo(table))
+                if (info.length > 0)
+                    widths.insert(info.name.toUpper(), info.length);
+        }
+
+        QVariant fit(const QString &table, const QString &column, const QVariant &value)
+        {
+            if (value.typeId() != QMetaType::QString || value.isNull())
+                return value;
+            read(table);
+            const int width = m_widths.value(table.toUpper()).value(column.toUpper(), -1);
+            QString text = value.toString();
+            if (width <= 0 || text.size() <= width)
+                return value;
+            text.truncate(width);
+            // Never half a character.
+            if (text.back().isHighSurrogate())
+                text.chop(1);
+            return text;
+        }
+
+    private:
+        SqlConnection &m_c;
+        QHash<QString, QHash<QString, int>> m_widths;
+    };
+
+    /// One INSERT as its columns and values; the texts are fitted to their columns when it runs.
+    struct Insert
+    {
+        QString table;
+        QStringList columns;
+        QVariantList values;
+
+        Insert &operator()(const QString &column, const QVariant &value)
+        {
+            columns << column;
+            values << value;
+            return *this;
+        }
+
+        void run(TEFaturaEntegrator &ctl, SqlConnection &c, ColumnWidths &widths) const
+        {
+            QVariantList fitted;
+            QStringList marks;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                fitted << widths.fit(table, columns[i], values[i]);
+                marks << u"?"_s;
+            }
+            ctl.ExecSql(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                            table, columns.join(u", "_s), marks.join(u", "_s)),
+                &c, fitted);
+        }
+    };
+
+    /// The columns of the party that both header statements write.
+    void addParty(Insert &ins, const TEFFirmaBilgi &p)
+    {
+        ins(u"UNVANI"_s, p.Unvani)(u"ADRES1"_s, p.AdresText())(u"ADRES3"_s, p.SehirIlceText())(
+            u"VD"_s, p.VergiDairesi)(u"VDNO"_s, p.VergiNosu());
+    }
+
+    QString invoiceNote(const TEFFatura &f) { return QString(f.Aciklama).remove(u'\'').left(1200); }
+
+    /// The header of an invoice read from the local test file.
+    void insertTestHeader(TEFaturaEntegrator &ctl, SqlConnection &c, ColumnWidths &widths,
+        const TEFFatura &f, int fatId, int subeId, int accountId)
+    {
         const QString doviz = TEFaturaEntegratorBase::ProgramDovizKodu(f.DovizKodu(), &c);
-        const QString note = QString(f.Aciklama).remove(u'\'').left(1200);
         const int efatTuru = static_cast<int>(f.FaturaTuru);
         const int durum = static_cast<int>(f.Durum);
+        Insert ins { u"FATURA"_s, {}, {} };
         if (ctl.HasAccountingLedger()) {
             const QVariant depo = mainWarehouse(ctl, c, subeId);
             const QVariant vade = optionalDay(f.Vade).isNull() ? day(f.Tarih) : day(f.Vade);
-            ctl.ExecSql(
-                u"INSERT INTO FATURA (FATID, TARIH, VADE, SUBEID, DEPOID, TUR, FISTURID, "
-                u"FISDURUMID, FATNO, EFATNO, EFATURA_ENTREFNO, UUID, IRSALIYENO, IRSALIYETARIHI, "
-                u"SIPARISNO, SIPARISTARIHI, EDEVLETDURUM, EFATTURU, EFATURADURUM, FISHESAPID, "
-                u"UNVANI, ADRES1, ADRES3, VD, VDNO, ULKEKODU, DOVIZ, TOPLAM, KDV, GTOPLAM, "
-                u"DTOPLAM, "
-                u"KUR, FISIVAR, BABSHARIC, SIND, EFATURAACIKLAMA) VALUES (?, ?, ?, ?, ?, 1, ?, 0, "
-                u"?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, '052', ?, ?, ?, ?, ?, ?, 0, "
-                u"0, "
-                u"?, ?)"_s,
-                &c,
-                { fatId, day(f.Tarih), vade, subeId, depo, ledgerKind(ctl, f), f.EFaturaNo,
-                    f.EFaturaNo, f.EntRefNo, f.UUID(), f.IrsaliyeNo, optionalDay(f.IrsaliyeTarih),
-                    f.SiparisNo, optionalDay(f.SiparisTarih), efatTuru, durum, accountId, p.Unvani,
-                    p.AdresText(), p.SehirIlceText(), p.VergiDairesi, p.VergiNosu(), doviz,
-                    f.Toplam, f.KdvTutar, f.GenelToplam, f.GenelToplam, f.DovizKuru, f.Indirim,
-                    note });
+            ins(u"FATID"_s, fatId)(u"TARIH"_s, day(f.Tarih))(u"VADE"_s, vade)(u"SUBEID"_s, subeId)(
+                u"DEPOID"_s, depo)(u"TUR"_s, 1)(u"FISTURID"_s, ledgerKind(ctl, f))(u"FISDURUMID"_s,
+                0)(u"FATNO"_s, f.EFaturaNo)(u"EFATNO"_s, f.EFaturaNo)(u"EFATURA_ENTREFNO"_s,
+                f.EntRefNo)(u"UUID"_s, f.UUID())(u"IRSALIYENO"_s, f.IrsaliyeNo)(
+                u"IRSALIYETARIHI"_s, optionalDay(f.IrsaliyeTarih))(u"SIPARISNO"_s, f.SiparisNo)(
+                u"SIPARISTARIHI"_s, optionalDay(f.SiparisTarih))(u"EDEVLETDURUM"_s, 1)(
+                u"EFATTURU"_s, efatTuru)(u"EFATURADURUM"_s, durum)(u"FISHESAPID"_s, accountId);
+            addParty(ins, f.GonderenFirma);
+            ins(u"ULKEKODU"_s, u"052"_s)(u"DOVIZ"_s, doviz)(u"TOPLAM"_s, f.Toplam)(
+                u"KDV"_s, f.KdvTutar)(u"GTOPLAM"_s, f.GenelToplam)(u"DTOPLAM"_s, f.GenelToplam)(
+                u"KUR"_s, f.DovizKuru)(u"FISIVAR"_s, 0)(u"BABSHARIC"_s, 0)(u"SIND"_s, f.Indirim)(
+                u"EFATURAACIKLAMA"_s, invoiceNote(f));
+            ins.run(ctl, c, widths);
             return;
         }
         const QVariant depo = mainWarehouse(ctl, c, -1);
         const QString kind = kindName(ctl, c, f);
-        ctl.ExecSql(
-            u"INSERT INTO FATURA (FATID, TARIH, VADE, SUBEID, FATNO, EFATNO, EFATURA_ENTREFNO, "
-            u"UUID, EFATURAZARF, IRSALIYENO, IRSALIYETARIHI, SIPARISNO, SIPARISTARIHI, TUR, "
-            u"TURADI, EDEVLETDURUM, EFATTURU, KAPALI, KURUMTIPI, CARIID, UNVANI, ADRES1, ADRES3, "
-            u"VD, VDNO, DOVIZKODU, TOPLAM, KDV, GTOPLAM, DTOPLAM, DOVIZKURU, EFATURAACIKLAMA, "
-            u"EFATURADURUM, SIND, DEPOID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 1, "
-            u"?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            &c,
-            { fatId, day(f.Tarih), optionalDay(f.Vade), subeId, f.EFaturaNo, f.EFaturaNo,
-                f.EntRefNo, f.UUID(), f.ZarfNo, f.IrsaliyeNo, optionalDay(f.IrsaliyeTarih),
-                f.SiparisNo, optionalDay(f.SiparisTarih), textOrNull(kind), efatTuru, accountId,
-                p.Unvani, p.AdresText(), p.SehirIlceText(), p.VergiDairesi, p.VergiNosu(), doviz,
-                f.Toplam, f.KdvTutar, f.GenelToplam, f.GenelToplam, f.DovizKuru, note, durum,
-                f.Indirim, depo });
+        ins(u"FATID"_s, fatId)(u"TARIH"_s, day(f.Tarih))(u"VADE"_s, optionalDay(f.Vade))(
+            u"SUBEID"_s, subeId)(u"FATNO"_s, f.EFaturaNo)(u"EFATNO"_s, f.EFaturaNo)(
+            u"EFATURA_ENTREFNO"_s, f.EntRefNo)(u"UUID"_s, f.UUID())(u"EFATURAZARF"_s, f.ZarfNo)(
+            u"IRSALIYENO"_s, f.IrsaliyeNo)(u"IRSALIYETARIHI"_s, optionalDay(f.IrsaliyeTarih))(
+            u"SIPARISNO"_s, f.SiparisNo)(u"SIPARISTARIHI"_s, optionalDay(f.SiparisTarih))(
+            u"TUR"_s, 1)(u"TURADI"_s, textOrNull(kind))(u"EDEVLETDURUM"_s, 1)(
+            u"EFATTURU"_s, efatTuru)(u"KAPALI"_s, 0)(u"KURUMTIPI"_s, 0)(u"CARIID"_s, accountId);
+        addParty(ins, f.GonderenFirma);
+        ins(u"DOVIZKODU"_s, doviz)(u"TOPLAM"_s, f.Toplam)(u"KDV"_s, f.KdvTutar)(
+            u"GTOPLAM"_s, f.GenelToplam)(u"DTOPLAM"_s, f.GenelToplam)(u"DOVIZKURU"_s, f.DovizKuru)(
+            u"EFATURAACIKLAMA"_s, invoiceNote(f))(u"EFATURADURUM"_s, durum)(u"SIND"_s, f.Indirim)(
+            u"DEPOID"_s, depo);
+        ins.run(ctl, c, widths);
     }
 
-    void insertHeader(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFatura &f, int fatId,
-        int subeId, int accountId)
+    void insertHeader(TEFaturaEntegrator &ctl, SqlConnection &c, ColumnWidths &widths,
+        const TEFFatura &f, int fatId, int subeId, int accountId)
     {
-        const TEFFirmaBilgi &p = f.GonderenFirma;
         const QString doviz = TEFaturaEntegratorBase::ProgramDovizKodu(f.DovizKodu(), &c);
-        const QString note = QString(f.Aciklama).remove(u'\'').left(1200);
         const int efatTuru = static_cast<int>(f.FaturaTuru);
-        if (ctl.HasAccountingLedger()) {
-            ctl.ExecSql(
-                u"INSERT INTO FATURA (FATID, SUBEID, TUR, FISTURID, FISDURUMID, FISHESAPID, TARIH, "
-                u"VADE, FATNO, UNVANI, ADRES1, ADRES3, VD, VDNO, ULKEKODU, DOVIZ, TOPLAM, KDV, "
-                u"TEVKIFATTOPLAM, GTOPLAM, DTOPLAM, KUR, FISIVAR, BABSHARIC, EFATURAACIKLAMA, "
-                u"EFATURADURUM, EFATNO, UUID, EFATTURU, EFATURA_ENTREFNO, SIND, SIPARISNO, "
-                u"SIPARISTARIHI, IRSALIYENO, IRSALIYETARIHI, EDEVLETDURUM) VALUES (?, ?, 1, ?, 0, "
-                u"?, ?, ?, ?, ?, ?, ?, ?, ?, '052', ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 1, ?, ?, ?, ?, "
-                u"?, ?, ?, ?, ?, 1)"_s,
-                &c,
-                { fatId, subeId, ledgerKind(ctl, f), accountId, day(f.Tarih), optionalDay(f.Vade),
-                    f.EFaturaNo, p.Unvani, p.AdresText(), p.SehirIlceText(), p.VergiDairesi,
-                    p.VergiNosu(), doviz, f.Toplam, f.KdvTutar, f.TevkifatTutar, f.GenelToplam,
-                    f.GenelToplam, f.DovizKuru, note, f.EFaturaNo, f.UUID(), efatTuru, f.EntRefNo,
-                    f.Indirim, f.SiparisNo, optionalDay(f.SiparisTarih), f.IrsaliyeNo,
-                    optionalDay(f.IrsaliyeTarih) });
-            return;
-        }
-        const QString kind = kindName(ctl, c, f);
-        ctl.ExecSql(
-            u"INSERT INTO FATURA (FATID, KAPALI, TURADI, SUBEID, TUR, KURUMTIPI, CARIID, TARIH, "
-            u"VADE, FATNO, UNVANI, ADRES1, ADRES3, VD, VDNO, DOVIZKODU, TOPLAM, KDV, GTOPLAM, "
-            u"DTOPLAM, DOVIZKURU, EFATURAACIKLAMA, EFATURADURUM, EFATNO, UUID, EFATTURU, "
-            u"EFATURA_ENTREFNO, SIND, SIPARISNO, SIPARISTARIHI, IRSALIYENO, IRSALIYETARIHI) "
-            u"VALUES (?, 0, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, "
-            u"?, ?, ?, ?, ?, ?, ?)"_s,
-            &c,
-            { fatId, textOrNull(kind), subeId, accountId, day(f.Tarih), optionalDay(f.Vade),
-                f.EFaturaNo, p.Unvani, p.AdresText(), p.SehirIlceText(), p.VergiDairesi,
-                p.VergiNosu(), doviz, f.Toplam, f.KdvTutar, f.GenelToplam, f.GenelToplam,
-                f.DovizKuru, note, f.EFaturaNo, f.UUID(), efatTuru, f.EntRefNo, f.Indirim,
-                f.SiparisNo, optionalDay(f.SiparisTarih), f.IrsaliyeNo,
-                optionalDay(f.IrsaliyeTarih) });
+        const bool ledger = ctl.HasAccountingLedger();
+        Insert ins { u"FATURA"_s, {}, {} };
+        ins(u"FATID"_s, fatId);
+        if (ledger)
+            ins(u"SUBEID"_s, subeId)(u"TUR"_s, 1)(u"FISTURID"_s, ledgerKind(ctl, f))(
+                u"FISDURUMID"_s, 0)(u"FISHESAPID"_s, accountId);
+        else
+            ins(u"KAPALI"_s, 0)(u"TURADI"_s, textOrNull(kindName(ctl, c, f)))(u"SUBEID"_s, subeId)(
+                u"TUR"_s, 1)(u"KURUMTIPI"_s, 0)(u"CARIID"_s, accountId);
+        ins(u"TARIH"_s, day(f.Tarih))(u"VADE"_s, optionalDay(f.Vade))(u"FATNO"_s, f.EFaturaNo);
+        addParty(ins, f.GonderenFirma);
+        if (ledger)
+            ins(u"ULKEKODU"_s, u"052"_s)(u"DOVIZ"_s, doviz)(u"TOPLAM"_s, f.Toplam)(
+                u"KDV"_s, f.KdvTutar)(u"TEVKIFATTOPLAM"_s, f.TevkifatTutar)(
+                u"GTOPLAM"_s, f.GenelToplam)(u"DTOPLAM"_s, f.GenelToplam)(u"KUR"_s, f.DovizKuru)(
+                u"FISIVAR"_s, 0)(u"BABSHARIC"_s, 0);
+        else
+            ins(u"DOVIZKODU"_s, doviz)(u"TOPLAM"_s, f.Toplam)(u"KDV"_s, f.KdvTutar)(u"GTOPLAM"_s,
+                f.GenelToplam)(u"DTOPLAM"_s, f.GenelToplam)(u"DOVIZKURU"_s, f.DovizKuru);
+        ins(u"EFATURAACIKLAMA"_s, invoiceNote(f))(u"EFATURADURUM"_s, 1)(u"EFATNO"_s, f.EFaturaNo)(
+            u"UUID"_s, f.UUID())(u"EFATTURU"_s, efatTuru)(u"EFATURA_ENTREFNO"_s, f.EntRefNo)(
+            u"SIND"_s, f.Indirim)(u"SIPARISNO"_s, f.SiparisNo)(
+            u"SIPARISTARIHI"_s, optionalDay(f.SiparisTarih))(u"IRSALIYENO"_s, f.IrsaliyeNo)(
+            u"IRSALIYETARIHI"_s, optionalDay(f.IrsaliyeTarih));
+        if (ledger)
+            ins(u"EDEVLETDURUM"_s, 1);
+        ins.run(ctl, c, widths);
     }
 
-    void insertLine(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFaturaDetay &line,
-        int fatId, int accountId, bool testFile)
+    void insertLine(TEFaturaEntegrator &ctl, SqlConnection &c, ColumnWidths &widths,
+        const TEFFaturaDetay &line, int fatId, int accountId, bool testFile)
     {
         const QString stokId = StokIdBul(ctl, QString::number(accountId), line);
         const QString unit = TEFaturaEntegratorBase::ProgramBirimKodu(line.BirimKodu(), &c);
-        if (testFile) {
-            ctl.ExecSql(u"INSERT INTO FATISL (FATID, STOKID, KDV, ACIKLAMA, ADET, FADET, FBIRIM, "
-                        u"BFIYAT, FBFIYAT, ARATOPLAM, SATIRIND, URETICIKODU, ALICIKODU, "
-                        u"SATICIKODU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                &c,
-                { fatId, stokId.toInt(), line.KdvOran, line.UrunAdi, line.Adet, line.Adet, unit,
-                    line.BirimFiyat, line.BirimFiyat, line.AraToplam, line.IndirimOran,
-                    textOrNull(line.UreticiKodu), textOrNull(line.AliciKodu),
-                    textOrNull(line.SaticiKodu) });
-            return;
-        }
-        ctl.ExecSql(
-            u"INSERT INTO FATISL (FATID, STOKID, KDV, TEVKANUNKODU, TEVKANUNACIKLAMA, "
-            u"TEVORAN, ACIKLAMA, ADET, FADET, FBIRIM, BFIYAT, FBFIYAT, ARATOPLAM, SATIRIND, "
-            u"URETICIKODU, ALICIKODU, SATICIKODU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            u"?, ?, ?, ?, ?, ?)"_s,
-            &c,
-            { fatId, stokId.toInt(), line.KdvOran, textOrNull(line.TevkifatKodu),
-                line.TevkifatAciklama, withholdingRatio(ctl, line.TevkifatOran), lineText(line),
-                line.Adet, line.Adet, unit, line.BirimFiyat, line.BirimFiyat, line.AraToplam,
-                line.IndirimOran, textOrNull(line.UreticiKodu), textOrNull(line.AliciKodu),
-                textOrNull(line.SaticiKodu) });
+        Insert ins { u"FATISL"_s, {}, {} };
+        ins(u"FATID"_s, fatId)(u"STOKID"_s, stokId.toInt())(u"KDV"_s, line.KdvOran);
+        if (testFile)
+            ins(u"ACIKLAMA"_s, line.UrunAdi);
+        else
+            ins(u"TEVKANUNKODU"_s, textOrNull(line.TevkifatKodu))(u"TEVKANUNACIKLAMA"_s,
+                line.TevkifatAciklama)(u"TEVORAN"_s, withholdingRatio(ctl, line.TevkifatOran))(
+                u"ACIKLAMA"_s, lineText(line));
+        ins(u"ADET"_s, line.Adet)(u"FADET"_s, line.Adet)(u"FBIRIM"_s, unit)(u"BFIYAT"_s,
+            line.BirimFiyat)(u"FBFIYAT"_s, line.BirimFiyat)(u"ARATOPLAM"_s, line.AraToplam)(
+            u"SATIRIND"_s, line.IndirimOran)(u"URETICIKODU"_s, textOrNull(line.UreticiKodu))(
+            u"ALICIKODU"_s, textOrNull(line.AliciKodu))(
+            u"SATICIKODU"_s, textOrNull(line.SaticiKodu));
+        ins.run(ctl, c, widths);
     }
 
     qint64 documentNumber(const TEFFatura &f)
@@ -282,60 +342,72 @@ int SubeBulVkn(TEFaturaEntegrator &ctl, const QString &taxNumber)
     return found.toInt();
 }
 
+namespace {
+
+    int findOrCreateAccount(TEFaturaEntegrator &ctl, ColumnWidths &widths,
+        const TEFFirmaBilgi &party, const EfAccountChoice &chooseAccount)
+    {
+        SqlConnection &c = accounting();
+        const bool ledger = ctl.HasAccountingLedger();
+        const QString table = ledger ? u"MUH_HESAP"_s : u"KVS_CARI"_s;
+        const QString idColumn = ledger ? u"HESAPID"_s : u"CARIID"_s;
+        const QString found = firstText(ctl.OpenQuery(
+            u"SELECT TOP 1 %1 FROM %2 WHERE REPLACE(VDNO, ' ', '') = ?"_s.arg(idColumn, table), &c,
+            { withoutBlanks(party.VergiNosu()) }));
+        if (!found.isEmpty())
+            return found.toInt();
+
+        QString code = u"0"_s;
+        if (ledger) {
+            const QString caption = u"Lütfen "_s + party.Unvani + u" için bir kod oluşturun."_s;
+            if (!chooseAccount)
+                throw EfError(caption);
+            QString answer = chooseAccount(caption, u"320"_s).remove(u'\'');
+            while (answer.isEmpty()) {
+                if (UserInteraction *ui = efInteraction())
+                    ui->showMessage(MessageKind::Information, caption);
+                answer = chooseAccount(caption, u"320"_s).remove(u'\'');
+            }
+            if (answer.startsWith(u"ID:"_s)) {
+                const int id = answer.mid(3).toInt();
+                const auto fit = [&](const QString &column, const QString &value) {
+                    return widths.fit(table, column, value);
+                };
+                ctl.ExecSql(u"UPDATE MUH_HESAP SET VD = ?, VDNO = ?, ADRES1 = COALESCE(ADRES1, "
+                            u"?), SEHIR = COALESCE(SEHIR, ?), ULKE = COALESCE(ULKE, ?), EMAIL = "
+                            u"COALESCE(EMAIL, ?), WEB = COALESCE(WEB, ?) WHERE HESAPID = ?"_s,
+                    &c,
+                    { fit(u"VD"_s, party.VergiDairesi), fit(u"VDNO"_s, party.VergiNosu()),
+                        fit(u"ADRES1"_s, party.AdresText()), fit(u"SEHIR"_s, party.Sehir),
+                        fit(u"ULKE"_s, party.Ulke), fit(u"EMAIL"_s, party.EMail),
+                        fit(u"WEB"_s, party.WebAdres), id });
+                return id;
+            }
+            if (!answer.startsWith(u"KD:"_s) || answer.size() < 4)
+                throw EfError(caption);
+            code = answer.mid(3);
+        }
+        const int id = static_cast<int>(ctl.NextCounterNumber(table, &c));
+        Insert ins { table, {}, {} };
+        if (ledger)
+            ins(u"UCHESAP"_s, 1)(u"FAALIYETICI"_s, 1)(u"HESAPID"_s, id)(
+                u"HESAPTIPID"_s, code.left(3))(u"ACIKLAMA"_s, party.Unvani)(u"KODU"_s, code);
+        else
+            ins(u"CARIID"_s, id)(u"TIP"_s, u"CARI"_s)(u"KODU"_s, u"0"_s);
+        ins(u"UNVANI"_s, party.Unvani)(u"VD"_s, party.VergiDairesi)(u"VDNO"_s, party.VergiNosu())(
+            u"ADRES1"_s, party.AdresText())(u"SEHIR"_s, party.Sehir)(u"ULKE"_s, u"Türkiye"_s)(
+            u"EMAIL"_s, party.EMail)(u"WEB"_s, party.WebAdres);
+        ins.run(ctl, c, widths);
+        return id;
+    }
+
+} // namespace
+
 int CariHesapBul(
     TEFaturaEntegrator &ctl, const TEFFirmaBilgi &party, const EfAccountChoice &chooseAccount)
 {
-    SqlConnection &c = accounting();
-    const bool ledger = ctl.HasAccountingLedger();
-    const QString table = ledger ? u"MUH_HESAP"_s : u"KVS_CARI"_s;
-    const QString idColumn = ledger ? u"HESAPID"_s : u"CARIID"_s;
-    const QString found = firstText(ctl.OpenQuery(
-        u"SELECT TOP 1 %1 FROM %2 WHERE REPLACE(VDNO, ' ', '') = ?"_s.arg(idColumn, table), &c,
-        { withoutBlanks(party.VergiNosu()) }));
-    if (!found.isEmpty())
-        return found.toInt();
-
-    QString code = u"0"_s;
-    if (ledger) {
-        const QString caption = u"Lütfen "_s + party.Unvani + u" için bir kod oluşturun."_s;
-        if (!chooseAccount)
-            throw EfError(caption);
-        QString answer = chooseAccount(caption, u"320"_s).remove(u'\'');
-        while (answer.isEmpty()) {
-            if (UserInteraction *ui = efInteraction())
-                ui->showMessage(MessageKind::Information, caption);
-            answer = chooseAccount(caption, u"320"_s).remove(u'\'');
-        }
-        if (answer.startsWith(u"ID:"_s)) {
-            const int id = answer.mid(3).toInt();
-            ctl.ExecSql(u"UPDATE MUH_HESAP SET VD = ?, VDNO = ?, ADRES1 = COALESCE(ADRES1, ?), "
-                        u"SEHIR = COALESCE(SEHIR, ?), ULKE = COALESCE(ULKE, ?), EMAIL = "
-                        u"COALESCE(EMAIL, ?), WEB = COALESCE(WEB, ?) WHERE HESAPID = ?"_s,
-                &c,
-                { party.VergiDairesi, party.VergiNosu(), party.AdresText(), party.Sehir, party.Ulke,
-                    party.EMail, party.WebAdres, id });
-            return id;
-        }
-        if (!answer.startsWith(u"KD:"_s) || answer.size() < 4)
-            throw EfError(caption);
-        code = answer.mid(3);
-    }
-    const int id = static_cast<int>(ctl.NextCounterNumber(table, &c));
-    if (ledger) {
-        ctl.ExecSql(u"INSERT INTO MUH_HESAP (UCHESAP, FAALIYETICI, HESAPID, HESAPTIPID, ACIKLAMA, "
-                    u"KODU, UNVANI, VD, VDNO, ADRES1, SEHIR, ULKE, EMAIL, WEB) VALUES (1, 1, ?, ?, "
-                    u"?, ?, ?, ?, ?, ?, ?, 'Türkiye', ?, ?)"_s,
-            &c,
-            { id, code.left(3), party.Unvani, code, party.Unvani, party.VergiDairesi,
-                party.VergiNosu(), party.AdresText(), party.Sehir, party.EMail, party.WebAdres });
-    } else {
-        ctl.ExecSql(u"INSERT INTO KVS_CARI (CARIID, TIP, KODU, UNVANI, VD, VDNO, ADRES1, SEHIR, "
-                    u"ULKE, EMAIL, WEB) VALUES (?, 'CARI', '0', ?, ?, ?, ?, ?, 'Türkiye', ?, ?)"_s,
-            &c,
-            { id, party.Unvani, party.VergiDairesi, party.VergiNosu(), party.AdresText(),
-                party.Sehir, party.EMail, party.WebAdres });
-    }
-    return id;
+    ColumnWidths widths(accounting());
+    return findOrCreateAccount(ctl, widths, party, chooseAccount);
 }
 
 QString StokIdBul(TEFaturaEntegrator &ctl, const QString &accountId, const TEFFaturaDetay &line)
@@ -353,34 +425,69 @@ QString StokIdBul(TEFaturaEntegrator &ctl, const QString &accountId, const TEFFa
 
 namespace {
 
+    /// Why the invoice's number or UUID cannot be taken: an integrator sends only letters, digits,
+    /// "-" and "_" there, and the files named after them must stay in their folder.
+    QString nameProblem(const TEFFatura &f)
+    {
+        const QString plain = u" harf, rakam, \"-\" ve \"_\" dışında karakterler içeriyor; "
+                              u"fatura alınmadı."_s;
+        if (efSafeFileNamePart(f.EFaturaNo) != f.EFaturaNo)
+            return u"\""_s + f.EFaturaNo + u"\" nolu faturanın numarası"_s + plain;
+        if (efSafeFileNamePart(f.UUID()) != f.UUID())
+            return f.EFaturaNo + u" nolu faturanın UUID'si"_s + plain;
+        return {};
+    }
+
+    /// Whether an invoice of that UUID that is not deleted is in FATURA.
+    bool alreadyImported(TEFaturaEntegrator &ctl, SqlConnection &c, const TEFFatura &f)
+    {
+        QSqlQuery &count = ctl.OpenQuery(
+            u"SELECT COUNT(*) FROM FATURA WHERE ISNULL(FISDURUMID, 0) >= -1 AND UUID = ?"_s, &c,
+            { f.UUID() });
+        const int found = count.next() ? count.value(0).toInt() : 0;
+        count.finish();
+        return found > 0;
+    }
+
     EfImportOutcome importOne(TEFaturaEntegrator &ctl, TEFFatura &invoice,
         const EfAccountChoice &chooseAccount, bool testFile)
     {
         TEFaturaEntegratorBase &a = adapter(ctl);
         SqlConnection &c = accounting();
         a.ShowProgress(invoice.EFaturaNo + u" içeriye alınıyor..."_s);
+        if (const QString problem = nameProblem(invoice); !problem.isEmpty()) {
+            a.ShowProgress(u"Hata: "_s + problem, true);
+            return EfImportOutcome::Failed;
+        }
         const int fatId = static_cast<int>(ctl.NextCounterNumber(u"FATURA"_s, &c));
         const int subeId = SubeBulVkn(ctl, invoice.AliciFirma.VergiNosu());
-        const int accountId = CariHesapBul(ctl, invoice.GonderenFirma, chooseAccount);
+        // The catalog is read before the invoice's transaction, which then only writes.
+        ColumnWidths widths(c);
+        widths.read(u"FATURA"_s);
+        widths.read(u"FATISL"_s);
+        const int accountId
+            = findOrCreateAccount(ctl, widths, invoice.GonderenFirma, chooseAccount);
         ctl.RememberedIds.append(fatId);
-        QSqlQuery &count = ctl.OpenQuery(
-            u"SELECT COUNT(*) FROM FATURA WHERE ISNULL(FISDURUMID, 0) >= -1 AND UUID = ?"_s, &c,
-            { invoice.UUID() });
-        const int already = count.next() ? count.value(0).toInt() : 0;
-        count.finish();
-        if (already > 0) {
+        const auto alreadyThere = [&] {
             a.ShowProgress(
                 u"Uyarı: "_s + invoice.EFaturaNo + u" nolu fatura sistemde zaten var."_s, true);
             return EfImportOutcome::AlreadyThere;
-        }
+        };
+        if (alreadyImported(ctl, c, invoice))
+            return alreadyThere();
         try {
             sql::ScopedTransaction t(c);
+            // Desks importing the same invoice at once take it one after the other; the second
+            // finds the first one's invoice and writes nothing.
+            c.lockUntilTransactionEnds(u"FATURA.UUID."_s + invoice.UUID());
+            if (alreadyImported(ctl, c, invoice))
+                return alreadyThere();
             if (testFile)
-                insertTestHeader(ctl, c, invoice, fatId, subeId, accountId);
+                insertTestHeader(ctl, c, widths, invoice, fatId, subeId, accountId);
             else
-                insertHeader(ctl, c, invoice, fatId, subeId, accountId);
+                insertHeader(ctl, c, widths, invoice, fatId, subeId, accountId);
             for (const TEFFaturaDetay &line : invoice.FaturaDetaylari())
-                insertLine(ctl, c, line, fatId, accountId, testFile);
+                insertLine(ctl, c, widths, line, fatId, accountId, testFile);
             t.commit();
         } catch (const sql::SqlError &e) {
             a.ShowProgress(u"Hata: "_s + e.message(), true);
@@ -496,14 +603,44 @@ std::optional<EfImportOutcome> TestFaturaAktar(TEFaturaEntegrator &ctl,
     return importOne(ctl, *invoice, chooseAccount, true);
 }
 
-void FetchIncomingCommand(TEFaturaEntegrator &, const EfBranchChoice &)
+namespace {
+
+    EfAccountPicker &accountPicker()
+    {
+        static EfAccountPicker picker;
+        return picker;
+    }
+
+    /// The screens' picker on the accounting connection; refused when no screen set one.
+    EfAccountChoice boundAccountChoice(TEFaturaEntegrator &ctl)
+    {
+        if (!accountPicker())
+            throw EfError(u"Hesap seçme ekranı bu programda açılamıyor; gelen faturalar "
+                          u"alınamaz."_s);
+        return [&ctl](const QString &caption, const QString &startCode) {
+            return accountPicker()(ctl, accounting(), caption, QString(), startCode);
+        };
+    }
+
+} // namespace
+
+void setEfAccountPicker(EfAccountPicker picker) { accountPicker() = std::move(picker); }
+
+void FetchIncomingCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch)
 {
-    throw EfError(u"Gelen faturaların alınması bu sürümde henüz yapılamıyor."_s);
+    const EfAccountChoice choose = boundAccountChoice(ctl);
+    const QList<int> ids = GelenFaturalariAl(ctl, choose, chooseBranch);
+    if (ids.isEmpty() || !ctl.AlisGrid)
+        return;
+    // The bar's refresh afterwards keeps what is selected, so the imported invoices stay so.
+    efRefreshList(ctl.AlisGrid);
+    efSelectIds(ctl.AlisGrid, ids);
 }
 
-void TestImportCommand(TEFaturaEntegrator &, const EfBranchChoice &)
+void TestImportCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch)
 {
-    throw EfError(u"Test faturasının aktarılması bu sürümde henüz yapılamıyor."_s);
+    const EfAccountChoice choose = boundAccountChoice(ctl);
+    TestFaturaAktar(ctl, choose, chooseBranch);
 }
 
 } // namespace vp

@@ -16,6 +16,10 @@ class TEFFatura;
 class TEFFaturaDetay;
 class TEFFirmaBilgi;
 
+namespace vp::sql {
+class SqlConnection;
+}
+
 namespace vp {
 
 /// The account picker over MUH_HESAP (caption, start code): "ID:" + the id of an existing account,
@@ -33,8 +37,10 @@ QList<int> GelenFaturalariAl(TEFaturaEntegrator &ctl, const EfAccountChoice &cho
 enum class EfImportOutcome { Imported, AlreadyThere, Failed };
 
 /// Imports one invoice in one transaction and then marks it taken at the integrator. A database
-/// error inside the transaction is a progress line and Failed; a missing branch or a failing
-/// counter or account raises (EfError, SqlError) before the transaction.
+/// error inside the transaction is a progress line and Failed, and so, before anything is
+/// written, is a number or UUID with other characters than letters, digits, "-" and "_"; a
+/// missing branch or a failing counter or account raises (EfError, SqlError) before the
+/// transaction.
 EfImportOutcome GelenFaturaAktar(
     TEFaturaEntegrator &ctl, TEFFatura &invoice, const EfAccountChoice &chooseAccount);
 
@@ -54,8 +60,16 @@ int CariHesapBul(
 /// name; "-1" when there is none.
 QString StokIdBul(TEFaturaEntegrator &ctl, const QString &accountId, const TEFFaturaDetay &line);
 
+/// The account picker of the screens over MUH_HESAP of the connection (caption, fallback code,
+/// start code); it answers as EfAccountChoice does.
+using EfAccountPicker = std::function<QString(TEFaturaEntegrator &ctl, sql::SqlConnection &c,
+    const QString &caption, const QString &fallbackCode, const QString &startCode)>;
+/// Set by the screens; the bar's receive commands choose accounts with it.
+void setEfAccountPicker(EfAccountPicker picker);
+
 /// The bar's "E-Fatura Al" and "E-Fatura Test" commands: the account picker the screens set, the
-/// host's branch choice; the purchase list is read again afterwards.
+/// host's branch choice. Without a picker they refuse before anything is fetched. After a fetch
+/// the purchase list is read again with the imported invoices selected.
 void FetchIncomingCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch);
 void TestImportCommand(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch);
 

@@ -1,9 +1,11 @@
 #include "einvoice/gui/efscreens.h"
 
 #include "einvoice/controller/efactions.h"
+#include "einvoice/controller/efimport.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/gui/tdlgalinanbelgeler.h"
 #include "einvoice/gui/tfefaturadlgpreview.h"
+#include "einvoice/gui/tfhesapsec.h"
 #include "einvoice/gui/tfkayitlifirma.h"
 #include "einvoice/model/teffatura.h"
 
@@ -414,6 +416,11 @@ void installEInvoiceScreens()
     registerEInvoiceDialogs();
     setEfRegisteredUsersForm(
         [](TEFaturaEntegrator &ctl) { TFKayitliFirma::ShowRegisteredUsers(&ctl); });
+    // The receive commands choose or create a supplier's account in the picker.
+    setEfAccountPicker([](TEFaturaEntegrator &ctl, sql::SqlConnection &c, const QString &caption,
+                           const QString &fallbackCode, const QString &startCode) {
+        return TFHesapSec::ChooseAccount(&ctl, c, caption, fallbackCode, startCode);
+    });
     // The controller's actions are actions a toolbar shows.
     setEfActionFactory([](QObject *owner, const QString &, const QString &caption,
                            std::function<void()> execute) -> QObject * {

@@ -159,9 +159,18 @@ std::optional<SoapElement> parseElement(const QByteArray &xml, QString *error)
     QXmlStreamReader r(xml);
     QList<SoapElement> stack;
     std::optional<SoapElement> root;
+    const auto refuse = [error](const QString &why) -> std::optional<SoapElement> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
     while (!r.atEnd()) {
         switch (r.readNext()) {
+        case QXmlStreamReader::DTD:
+            return refuse(u"belge tipi tanımı (DOCTYPE) kabul edilmiyor."_s);
         case QXmlStreamReader::StartElement: {
+            if (stack.size() >= kMaxElementDepth)
+                return refuse(u"öğeler %1 düzeyden derin iç içe."_s.arg(kMaxElementDepth));
             SoapElement e(r.namespaceUri().toString(), r.name().toString());
             for (const QXmlStreamAttribute &a : r.attributes())
                 e.attributes.append(
@@ -429,18 +438,22 @@ QByteArray maskElementTexts(const QByteArray &xml, const QStringList &names)
     QList<Range> ranges;
     // One open element per level: the offset where its content starts, when its name matched.
     QList<qint64> open;
+    // How many of the open elements are hidden (at most one: nothing is hidden inside another).
+    int hiddenOpen = 0;
     while (!r.atEnd()) {
         const auto token = r.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const bool match = isSecretName(r.qualifiedName(), names);
             // Inside an element already hidden there is nothing more to hide.
-            const bool inside
-                = std::any_of(open.cbegin(), open.cend(), [](qint64 o) { return o >= 0; });
-            open.append(match && !inside ? r.characterOffset() : -1);
+            const bool hide = match && hiddenOpen == 0;
+            open.append(hide ? r.characterOffset() : -1);
+            if (hide)
+                ++hiddenOpen;
         } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
             const qint64 from = open.takeLast();
             if (from < 0)
                 continue;
+            --hiddenOpen;
             const qint64 end = r.characterOffset();
             const qint64 to = text.lastIndexOf(u"</"_s, end - 1);
             // An empty element written as <x/> has no content to hide.

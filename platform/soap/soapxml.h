@@ -69,7 +69,13 @@ void setXsiType(SoapElement &element, const QString &typeNs, const QString &type
 /// namespaces where they change.
 QString writeElement(const SoapElement &element);
 
-/// Parses XML text into an element tree; none with the parser's message in `error`.
+/// How deep elements may nest in a parsed text; the tree's routines go down it one call a level.
+inline constexpr int kMaxElementDepth = 256;
+
+/// Parses XML text into an element tree; none with the parser's message in `error`. A document
+/// type declaration is refused (SOAP messages never carry one, and refusing it keeps entity
+/// definitions and references to outside files out), and so is nesting deeper than
+/// kMaxElementDepth.
 std::optional<SoapElement> parseElement(const QByteArray &xml, QString *error = nullptr);
 
 /// XML Schema value forms, independent of the regional settings.

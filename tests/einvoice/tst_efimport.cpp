@@ -17,12 +17,16 @@
 #include "platform/soap/soapclient.h"
 #include "platform/sql/adoconnectionstring.h"
 #include "platform/sql/sqlconnection.h"
+#include "tests/einvoice/efimportsupport.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/uyumsoftserver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -34,168 +38,7 @@
 
 using namespace Qt::StringLiterals;
 using vp::test::UyumSoftServer;
-
-namespace {
-
-const QString kUser = u"dalgatest"_s;
-const QString kPassword = u"gelen-parola"_s;
-const QString kLastKey = u"FATURA Son Alinan Belge No"_s;
-
-// The children of an invoice element as the service keeps them.
-QByteArray invoiceContent(const TEFFatura &inv)
-{
-    using namespace vp::uyumsoft;
-    const vp::soap::SoapElement e = writeInvoice(
-        IntegrationBinding().types, *BuildUyumSoftInvoice(inv), u"Invoice"_s, kServiceNamespace);
-    QByteArray out;
-    for (const vp::soap::SoapElement &c : e.children)
-        out += vp::soap::writeElement(c).toUtf8();
-    return out;
-}
-
-// The query dialog takes its defaults; the received-documents dialog takes the first `take`
-// invoices offered (numbered when asked) and remembers what it was offered.
-class ChoosingUi : public vp::EfEngineUi
-{
-public:
-    int take = 2;
-    QStringList numbers;
-    int offered = 0;
-    QList<TEFFatura *> chosen;
-    bool editQueryParams(QObject &) override { return true; }
-    TEFFaturaListesi chooseInvoices(
-        TEFaturaEntegratorBase *, const TEFFaturaListesi &list, const TEFFaturaListesi &) override
-    {
-        offered = int(list.size());
-        chosen = list.mid(0, take);
-        for (int i = 0; i < chosen.size() && i < numbers.size(); ++i)
-            chosen[i]->EntBelgeSiraNo = numbers[i];
-        return chosen;
-    }
-};
-
-struct UiReset
-{
-    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
-    ~UiReset() { vp::setEfEngineUi(nullptr); }
-};
-
-QVariantMap row(vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery &q = c.query(sql, values);
-    QVariantMap out;
-    if (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out.insert(r.fieldName(i).toUpper(), r.value(i));
-    }
-    q.finish();
-    return out;
-}
-
-/// An accounting database as the controller's only connection, the receiving branch 3 and the
-/// UyumSoft adapter pointed at the stand-in.
-struct Fixture
-{
-    std::unique_ptr<vp::test::TestDatabase> db;
-    std::unique_ptr<vp::sql::SqlConnection> c;
-    std::unique_ptr<TEFaturaEntegrator> ctl;
-    vp::test::RecordingInteraction messages;
-    QTemporaryDir keys;
-    vp::test::EngineConnectionsReset reset;
-    QList<TEFLogInfo> logged;
-    QStringList chooserCaptions;
-    QStringList chooserAnswers;
-
-    bool start(const QString &engine, bool ledger, const QString &url, QString *whyNot)
-    {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
-            return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
-        vp::setEfInteraction(&messages);
-        vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
-        c->execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, KAPALI INT, TURADI "
-                   u"NVARCHAR(20), SUBEID INT, TUR INT, KURUMTIPI INT, FISTURID INT, FISDURUMID "
-                   u"INT, FISHESAPID INT, CARIID INT, TARIH DATETIME, VADE DATETIME, FATNO "
-                   u"NVARCHAR(20), UNVANI NVARCHAR(200), ADRES1 NVARCHAR(200), ADRES3 "
-                   u"NVARCHAR(100), VD NVARCHAR(100), VDNO NVARCHAR(50), ULKEKODU NVARCHAR(5), "
-                   u"DOVIZ NVARCHAR(5), DOVIZKODU NVARCHAR(5), TOPLAM FLOAT, KDV FLOAT, "
-                   u"TEVKIFATTOPLAM FLOAT, GTOPLAM FLOAT, DTOPLAM FLOAT, KUR FLOAT, DOVIZKURU "
-                   u"FLOAT, FISIVAR INT, BABSHARIC INT, EFATURAACIKLAMA NVARCHAR(1200), "
-                   u"EFATURADURUM INT, EFATNO NVARCHAR(16), UUID NVARCHAR(38), EFATTURU INT, "
-                   u"EFATURA_ENTREFNO NVARCHAR(100), SIND FLOAT, SIPARISNO NVARCHAR(255), "
-                   u"SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, "
-                   u"EDEVLETDURUM INT, DEPOID INT, EFATURAZARF NVARCHAR(38))"_s);
-        c->execute(u"CREATE TABLE FATISL (FATISLID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, FATID "
-                   u"INT, STOKID INT, KDV FLOAT, TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA "
-                   u"NVARCHAR(200), TEVORAN NVARCHAR(10), ACIKLAMA NVARCHAR(400), ADET FLOAT, "
-                   u"FADET FLOAT, FBIRIM NVARCHAR(20), BFIYAT FLOAT, FBFIYAT FLOAT, ARATOPLAM "
-                   u"FLOAT, SATIRIND FLOAT, URETICIKODU NVARCHAR(50), ALICIKODU NVARCHAR(50), "
-                   u"SATICIKODU NVARCHAR(50))"_s);
-        const QString party = u"UNVANI NVARCHAR(200), VD NVARCHAR(100), VDNO NVARCHAR(50), ADRES1 "
-                              u"NVARCHAR(200), SEHIR NVARCHAR(50), ULKE NVARCHAR(50), EMAIL "
-                              u"NVARCHAR(100), WEB NVARCHAR(100)"_s;
-        if (ledger) {
-            c->execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, UCHESAP INT, "
-                       u"FAALIYETICI INT, HESAPTIPID NVARCHAR(10), ACIKLAMA NVARCHAR(200), KODU "
-                       u"NVARCHAR(50), "_s
-                + party + u")"_s);
-            c->execute(u"CREATE VIEW QMUH_FATURA AS SELECT * FROM FATURA"_s);
-            // The supplier of the first invoice is known, its tax number stored with blanks.
-            c->execute(u"INSERT INTO MUH_HESAP (HESAPID, KODU, UNVANI, VDNO, ADRES1) VALUES (17, "
-                       u"'320.01.001', 'Ege Tur', '987 654 3210', 'Eski adres')"_s);
-        } else {
-            c->execute(u"CREATE TABLE KVS_CARI (CARIID INT NOT NULL PRIMARY KEY, TIP NVARCHAR(10), "
-                       u"KODU NVARCHAR(50), "_s
-                + party + u")"_s);
-            c->execute(u"CREATE TABLE FATTUR (TURADI NVARCHAR(20) NOT NULL PRIMARY KEY)"_s);
-            for (const QString &kind : { u"SATIŞ"_s, u"ALIŞ"_s, u"SATIŞ İADE"_s })
-                c->execute(u"INSERT INTO FATTUR (TURADI) VALUES (?)"_s, { kind });
-            c->execute(u"INSERT INTO KVS_CARI (CARIID, KODU, UNVANI, VDNO) VALUES (17, '0', 'Ege "
-                       u"Tur', '987 654 3210')"_s);
-        }
-        c->execute(u"INSERT INTO SUBELER (SUBEID, SUBEKODU, SUBEVDNO) VALUES (3, 'SB3', "
-                   u"'123 456 7890')"_s);
-        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, vp::test::efAdoFor(*db), QString(),
-            nullptr, nullptr, u"3"_s, u"Stok"_s));
-        if (!ctl)
-            return false;
-        auto a = std::make_unique<TEFaturaUyumSoft>();
-        a->WsdlAdres = url;
-        a->UserName = kUser;
-        a->Password = kPassword;
-        a->Timeout = 30000;
-        a->OnLog = [this](const TEFLogInfo &info) { logged.append(info); };
-        ctl->setEntegrator(std::move(a));
-        return true;
-    }
-
-    vp::EfAccountChoice chooser()
-    {
-        return [this](const QString &caption, const QString &startCode) {
-            chooserCaptions << caption + u" / "_s + startCode;
-            return chooserAnswers.isEmpty() ? QString() : chooserAnswers.takeFirst();
-        };
-    }
-
-    QStringList takenUuids() const
-    {
-        QStringList out;
-        for (const TEFLogInfo &info : logged)
-            if (info.Islem == u"FaturaAlindi"_s)
-                out << info.UUID;
-        return out;
-    }
-
-    int count(const QString &sql) { return c->scalar(sql).toInt(); }
-    QString lastNumber() { return ctl->GetConfigValue(TEFaturaEntegrator::section(), kLastKey); }
-};
-
-} // namespace
+using namespace vp::test::efimport;
 
 class TestEfImport : public QObject
 {
@@ -214,10 +57,15 @@ private slots:
     void rules();
     void testFile_data();
     void testFile();
+    void overLongTextsAreCut_data() { importsTheChosen_data(); }
+    void overLongTextsAreCut();
+    void hostileDocuments_data();
+    void hostileDocuments();
+    void barNeedsThePicker_data() { vp::test::engineRows("no screens"); }
+    void barNeedsThePicker();
 
 private:
-    /// Three incoming invoices from two suppliers: a purchase, one with withholding, a return.
-    std::vector<std::unique_ptr<TEFFatura>> offer();
+    std::vector<std::unique_ptr<TEFFatura>> offer() { return offerSamples(m_server); }
 
     QTemporaryDir m_folder;
     UyumSoftServer m_server;
@@ -232,26 +80,6 @@ void TestEfImport::initTestCase()
 }
 
 void TestEfImport::init() { m_server.setAnswer(UyumSoftServer::Answer::Success); }
-
-std::vector<std::unique_ptr<TEFFatura>> TestEfImport::offer()
-{
-    std::vector<std::unique_ptr<TEFFatura>> out;
-    QList<UyumSoftServer::Incoming> incoming;
-    for (const QString &name : { u"temel-satis-tl"_s, u"ticari-tevkifat"_s, u"temel-iade"_s }) {
-        auto inv = vp::test::makeEfSample(name);
-        inv->setUUID(vp::NewGuidString());
-        // Sent to the park by a supplier: the sample's parties the other way round.
-        std::swap(inv->GonderenFirma, inv->AliciFirma);
-        if (name == u"ticari-tevkifat"_s) {
-            inv->GonderenFirma.Unvani = u"Ada Gıda Ltd. Şti."_s;
-            inv->GonderenFirma.setVergiNosu(u"1111111111"_s);
-        }
-        incoming << UyumSoftServer::Incoming { u"L-"_s + inv->EFaturaNo, invoiceContent(*inv) };
-        out.push_back(std::move(inv));
-    }
-    m_server.setIncoming(incoming);
-    return out;
-}
 
 void TestEfImport::importsTheChosen_data()
 {
@@ -422,8 +250,9 @@ void TestEfImport::failureLeavesNothing()
         QCOMPARE(fx.lastNumber(), u"40"_s);
         QVERIFY(fx.takenUuids().isEmpty());
     }
-    // The header and, for each line, its stock lookup and its insert.
-    QCOMPARE(failAt, 1 + 2 * int(sent[0]->FaturaDetaylari().size()));
+    // The check that the invoice is not there yet, the header and, for each line, its stock
+    // lookup and its insert.
+    QCOMPARE(failAt, 2 + 2 * int(sent[0]->FaturaDetaylari().size()));
     QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 1);
     QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATISL"_s), int(sent[0]->FaturaDetaylari().size()));
     QCOMPARE(fx.lastNumber(), u"41"_s);
@@ -628,6 +457,186 @@ void TestEfImport::testFile()
     }
     QVERIFY(!q.next());
     q.finish();
+}
+
+// A supplier title, an address and a line name longer than their columns land cut to the
+// columns' widths in the invoice, its line and the new account, on both schemas; PostgreSQL
+// refused such values before.
+void TestEfImport::overLongTextsAreCut()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, ledger);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    auto inv = vp::test::makeEfSample(u"temel-satis-tl"_s);
+    inv->setUUID(vp::NewGuidString());
+    std::swap(inv->GonderenFirma, inv->AliciFirma);
+    inv->GonderenFirma.setVergiNosu(u"4444444444"_s);
+    inv->GonderenFirma.Unvani = u"Şile Su Ürünleri "_s.repeated(20);
+    inv->GonderenFirma.Cadde = u"Çağlayan Caddesi "_s.repeated(20);
+    TEF_ArrayOfFaturaDetay &lines = inv->FaturaDetaylari();
+    QVERIFY(!lines.isEmpty());
+    lines.resize(1);
+    lines[0].UrunAdi = u"Güneş kremi "_s.repeated(50);
+    lines[0].Aciklama = lines[0].UrunAdi;
+    lines[0].SaticiKodu.clear();
+    fx.chooserAnswers = { u"KD:320.01.009"_s };
+
+    QCOMPARE(vp::GelenFaturaAktar(*fx.ctl, *inv, fx.chooser()), vp::EfImportOutcome::Imported);
+    const TEFFirmaBilgi &p = inv->GonderenFirma;
+    QVERIFY(p.Unvani.size() > 200 && p.AdresText().size() > 200);
+    // PostgreSQL's columns have the declared widths; SQLite's text columns have none and keep
+    // the whole text.
+    const bool widths = engine == u"postgres"_s;
+    const auto cut
+        = [widths](const QString &text, int width) { return widths ? text.left(width) : text; };
+    const QVariantMap h
+        = row(*fx.c, u"SELECT UNVANI, ADRES1 FROM FATURA WHERE UUID = ?"_s, { inv->UUID() });
+    QCOMPARE(h.value(u"UNVANI"_s).toString(), cut(p.Unvani, 200));
+    QCOMPARE(h.value(u"ADRES1"_s).toString(), cut(p.AdresText(), 200));
+    QCOMPARE(fx.c->scalar(u"SELECT ACIKLAMA FROM FATISL"_s).toString(), cut(lines[0].UrunAdi, 400));
+    const QVariantMap account = row(*fx.c,
+        u"SELECT * FROM %1 WHERE VDNO = '4444444444'"_s.arg(
+            ledger ? u"MUH_HESAP"_s : u"KVS_CARI"_s));
+    QCOMPARE(account.value(u"UNVANI"_s).toString(), cut(p.Unvani, 200));
+    QCOMPARE(account.value(u"ADRES1"_s).toString(), cut(p.AdresText(), 200));
+    if (ledger)
+        QCOMPARE(account.value(u"ACIKLAMA"_s).toString(), cut(p.Unvani, 200));
+    QCOMPARE(fx.takenUuids(), QStringList { inv->UUID() });
+}
+
+void TestEfImport::hostileDocuments_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
+        vp::test::newEngineRow(e, "outside file") << u"outside file"_s << u"DOCTYPE"_s;
+        vp::test::newEngineRow(e, "entity expansion") << u"entity expansion"_s << u"DOCTYPE"_s;
+        vp::test::newEngineRow(e, "deep nesting") << u"deep nesting"_s << u"derin iç içe"_s;
+        vp::test::newEngineRow(e, "path in number") << u"path in number"_s << u"numarası"_s;
+        vp::test::newEngineRow(e, "path in uuid") << u"path in uuid"_s << u"UUID"_s;
+    }
+}
+
+// A received document with a document type (an outside file or entities that expand without
+// end), nesting without end, or a number or UUID that would lead a file name out of its folder:
+// refused with a progress line; the database is as it was, nothing is marked taken and every
+// file written is in Actions_EFatura with a plain name.
+void TestEfImport::hostileDocuments()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, true, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"a/b/c"_s);
+    QVERIFY(QDir().mkpath(folder));
+    vp::setEfProgramFolder(folder);
+    const auto folderBack = qScopeGuard([this] { vp::setEfProgramFolder(m_folder.path()); });
+
+    auto inv = vp::test::makeEfSample(u"temel-satis-tl"_s);
+    inv->setUUID(vp::NewGuidString());
+    std::swap(inv->GonderenFirma, inv->AliciFirma);
+    inv->GonderenFirma.setVergiNosu(u"5555555555"_s);
+    inv->GonderenFirma.Unvani = u"Kıyı Ticaret"_s;
+    if (kind == u"path in number"_s)
+        inv->EFaturaNo = u"../../../KTC2024/000000001"_s;
+    if (kind == u"path in uuid"_s)
+        inv->setUUID(u"..\\..\\..\\x/../../y"_s);
+    UyumSoftServer::Incoming incoming { u"L-1"_s, invoiceContent(*inv) };
+    if (kind == u"outside file"_s || kind == u"entity expansion"_s) {
+        incoming.raw = true;
+        incoming.invoiceXml.replace("Kıyı Ticaret", "&ad;");
+        QVERIFY(incoming.invoiceXml.contains("&ad;"));
+        m_server.setIncomingDoctype(kind == u"outside file"_s
+                ? "<!DOCTYPE s:Envelope [<!ENTITY ad SYSTEM \"file:///etc/hostname\">]>"
+                : "<!DOCTYPE s:Envelope [<!ENTITY a \"aaaaaaaaaaaaaaaa\"><!ENTITY b "
+                  "\"&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY "
+                  "ad \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>");
+    } else if (kind == u"deep nesting"_s) {
+        incoming.raw = true;
+        const int levels = 100000;
+        incoming.invoiceXml += QByteArray("<cbc:Note>").repeated(levels)
+            + QByteArray("</cbc:Note>").repeated(levels);
+    }
+    m_server.setIncoming({ incoming });
+    const auto serverBack = qScopeGuard([this] { m_server.setIncomingDoctype({}); });
+    ChoosingUi ui;
+    UiReset uiReset(&ui);
+    fx.chooserAnswers = { u"KD:320.01.077"_s };
+
+    const auto state = [&fx] {
+        QStringList out;
+        for (const QString &table : { u"FATURA"_s, u"FATISL"_s, u"MUH_HESAP"_s })
+            out << table + u' ' + QString::number(fx.count(u"SELECT COUNT(*) FROM "_s + table));
+        QSqlQuery q = fx.c->query(u"SELECT TABLENAME, SIRANO FROM SAYACLAR ORDER BY TABLENAME"_s);
+        while (q.next())
+            out << q.value(0).toString() + u'=' + q.value(1).toString();
+        return out;
+    };
+    const QStringList before = state();
+    // A refused answer ends the command with its error; a refused invoice is a progress line.
+    QString refusal;
+    try {
+        QVERIFY(vp::GelenFaturalariAl(*fx.ctl, fx.chooser()).isEmpty());
+    } catch (const std::exception &e) {
+        refusal = vp::sql::errorMessage(e);
+    }
+    QCOMPARE(state(), before);
+    QVERIFY(fx.takenUuids().isEmpty());
+    QVERIFY(fx.chooserCaptions.isEmpty());
+    const QString lines = ui.progress.join(u'\n') + u'\n' + refusal;
+    QVERIFY2(lines.contains(message), qPrintable(lines));
+
+    const QString actions = QDir(folder).absoluteFilePath(u"Actions_EFatura"_s) + u'/';
+    QDirIterator files(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        QVERIFY2(file.absoluteFilePath().startsWith(actions), qPrintable(file.absoluteFilePath()));
+        static const QRegularExpression plain(u"^[A-Za-z0-9_-]+$"_s);
+        QVERIFY2(plain.match(file.completeBaseName()).hasMatch(), qPrintable(file.fileName()));
+    }
+}
+
+// Without screens no picker is set: both bar commands refuse before anything is fetched or read.
+void TestEfImport::barNeedsThePicker()
+{
+    QFETCH(QString, engine);
+    Fixture fx;
+    QString whyNot;
+    if (!fx.start(engine, true, m_server.url(), &whyNot)) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL(qPrintable(whyNot));
+        QSKIP(qPrintable(whyNot));
+    }
+    offer();
+    ChoosingUi ui;
+    UiReset uiReset(&ui);
+    const qsizetype calls = m_server.calls().size();
+    for (const auto &command : { &vp::FetchIncomingCommand, &vp::TestImportCommand }) {
+        try {
+            command(*fx.ctl, {});
+            QFAIL("the command ran without a picker");
+        } catch (const vp::EfError &e) {
+            QCOMPARE(e.message(),
+                u"Hesap seçme ekranı bu programda açılamıyor; gelen faturalar alınamaz."_s);
+        }
+    }
+    QCOMPARE(m_server.calls().size(), calls);
+    QCOMPARE(ui.offered, 0);
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEfImport)

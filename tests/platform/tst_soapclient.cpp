@@ -441,6 +441,34 @@ private slots:
         Q_UNUSED(status);
     }
 
+    // What a hostile service may answer: a document type (entities, an outside file) or nesting
+    // without end is refused with the reason; nesting up to the limit still parses.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("refusal");
+        const auto nested = [](int levels) {
+            return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+        };
+        QTest::newRow("entity") << QByteArray("<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>")
+                                << u"DOCTYPE"_s;
+        QTest::newRow("outside file")
+            << QByteArray("<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>")
+            << u"DOCTYPE"_s;
+        QTest::newRow("too deep") << nested(kMaxElementDepth + 1) << u"derin"_s;
+        QTest::newRow("deepest kept") << nested(kMaxElementDepth) << QString();
+    }
+
+    void hostileAnswers()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, refusal);
+        QString error;
+        const auto root = parseElement(xml, &error);
+        QCOMPARE(root.has_value(), refusal.isEmpty());
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+
 private:
     vp::test::LocalHttpServer m_server;
 };

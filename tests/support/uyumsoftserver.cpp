@@ -457,6 +457,12 @@ void UyumSoftServer::setIncoming(const QList<Incoming> &invoices)
     m_incoming = invoices;
 }
 
+void UyumSoftServer::setIncomingDoctype(const QByteArray &doctype)
+{
+    QMutexLocker lock(&m_mutex);
+    m_incomingDoctype = doctype;
+}
+
 void UyumSoftServer::setUnwrappedLists(bool on)
 {
     QMutexLocker lock(&m_mutex);
@@ -619,7 +625,7 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
         break;
     }
 
-    return xmlReply([&](QXmlStreamWriter &w) {
+    HttpReply reply = xmlReply([&](QXmlStreamWriter &w) {
         w.writeDefaultNamespace(kTns);
         w.writeStartElement(kTns, name + u"Response"_s);
         w.writeStartElement(kTns, name + u"Result"_s);
@@ -738,6 +744,16 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
                 w.writeStartElement(kTns, u"Invoice"_s);
                 w.writeNamespace(kUblNs[0], u"cbc"_s);
                 w.writeNamespace(kUblNs[1], u"cac"_s);
+                // A raw document goes in after the answer is written, in place of its mark.
+                if (inv.raw) {
+                    w.writeComment(u"incoming:"_s + inv.id);
+                    w.writeEndElement();
+                    w.writeTextElement(kTns, u"Scenario"_s, u"eInvoice"_s);
+                    w.writeEndElement();
+                    if (setTaken && !m_taken.contains(inv.id))
+                        m_taken << inv.id;
+                    continue;
+                }
                 // The UBL content as the service keeps it, written through unchanged.
                 QXmlStreamReader r(
                     u"<x xmlns:cbc=\"%1\" xmlns:cac=\"%2\">"_s.arg(kUblNs[0], kUblNs[1]).toUtf8()
@@ -792,6 +808,16 @@ HttpReply UyumSoftServer::answer(const HttpRequest &request)
         w.writeEndElement();
         w.writeEndElement();
     });
+    if (name == u"GetInboxInvoices"_s) {
+        for (const Incoming &inv : std::as_const(m_incoming))
+            if (inv.raw)
+                reply.body.replace("<!--incoming:" + inv.id.toUtf8() + "-->", inv.invoiceXml);
+        if (!m_incomingDoctype.isEmpty()) {
+            const qsizetype declared = reply.body.indexOf("?>");
+            reply.body.insert(declared < 0 ? 0 : declared + 2, m_incomingDoctype);
+        }
+    }
+    return reply;
 }
 
 } // namespace vp::test

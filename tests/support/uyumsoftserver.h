@@ -56,6 +56,9 @@ public:
     {
         QString id;
         QByteArray invoiceXml;
+        /// Written into the answer byte for byte, not read first: a document that is not what
+        /// it should be (entity references, nesting without end).
+        bool raw = false;
     };
 
     bool start();
@@ -71,6 +74,9 @@ public:
     void setUsers(const QList<User> &users);
     void setRegistered(const QStringList &taxNumbers);
     void setIncoming(const QList<Incoming> &invoices);
+    /// A document type declaration put in front of the incoming invoices' answer (a hostile
+    /// service); empty for none.
+    void setIncomingDoctype(const QByteArray &doctype);
     /// Lists of answers as the public description has them: the invoice page's entries as
     /// repeated "Items" elements without their "InvoiceInfo" holder.
     void setUnwrappedLists(bool on);
@@ -104,6 +110,7 @@ private:
     QList<User> m_users;
     QSet<QString> m_registered;
     QList<Incoming> m_incoming;
+    QByteArray m_incomingDoctype;
     bool m_unwrapped = false;
     QHash<QString, std::tuple<QString, int, QString>> m_status;
     QStringList m_calls;

@@ -33,18 +33,17 @@ struct EngineConnectionsReset
     }
 };
 
-/// The company database of a test database as the ADO connection string the program keeps; the
-/// engine's server settings are handed to the e-invoice controller first, so that the string
-/// resolves to the test database.
-inline QString efAdoFor(const TestDatabase &db)
+/// The company database of a test database (by its settings and name) as the ADO connection
+/// string the program keeps; the engine's server settings are handed to the e-invoice controller
+/// first, so that the string resolves to the test database.
+inline QString efAdoFor(const vp::sql::DriverSettings &s, const QString &companyDatabase)
 {
     using namespace Qt::StringLiterals;
-    const vp::sql::DriverSettings s = db.settings();
     vp::sql::ServerConfig server;
     server.engine = s.engine;
     server.names = s.names;
-    QString ado = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s
-        + db.companyDatabase();
+    QString ado
+        = u"Provider=SQLOLEDB.1;Persist Security Info=True;Initial Catalog="_s + companyDatabase;
     if (s.engine == vp::sql::Engine::SQLite) {
         server.serverName = s.path;
         ado += u";Data Source="_s + s.path;
@@ -55,6 +54,11 @@ inline QString efAdoFor(const TestDatabase &db)
     }
     TEFaturaEntegrator::setServer(server);
     return ado;
+}
+
+inline QString efAdoFor(const TestDatabase &db)
+{
+    return efAdoFor(db.settings(), db.companyDatabase());
 }
 
 } // namespace vp::test
