@@ -4,6 +4,7 @@
 #include "core/userinteraction.h"
 #include "einvoice/controller/efactions.h"
 #include "einvoice/controller/tefaturaentegrator.h"
+#include "einvoice/integrators/integratorframe.h"
 #include "einvoice/model/teffatura.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
@@ -496,8 +497,17 @@ namespace {
             a.ShowProgress(u"Hata: "_s + e.message(), true);
             return EfImportOutcome::Failed;
         }
-        // The integrator hears of the invoice only once it is in the books.
-        a.FaturaAlindi(invoice);
+        // The integrator hears of the invoice only once it is in the books. A mark it refuses
+        // or cannot take is shown; the invoice stays imported and the batch goes on.
+        try {
+            const std::unique_ptr<TEFBelgeResult> told = a.FaturaAlindi(invoice);
+            if (told && !told->HataMesaji.isEmpty())
+                a.ShowProgress(invoice.EFaturaNo + u" Hata : "_s + told->HataMesaji, true);
+        } catch (const SilentAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            a.ShowProgress(invoice.EFaturaNo + u" Hata : "_s + efCallErrorText(e), true);
+        }
         return EfImportOutcome::Imported;
     }
 

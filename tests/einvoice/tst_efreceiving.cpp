@@ -43,6 +43,7 @@
 #include <QTimeZone>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -845,6 +846,8 @@ private slots:
     void registeredUsersRefill();
     void linkReceivesNothing_data() { vp::test::engineRows("link"); }
     void linkReceivesNothing();
+    void refusedTakenMark_data();
+    void refusedTakenMark();
 
 private:
     /// Fetches the two invoices from the service and imports them into `ids`; the failure that
@@ -1086,6 +1089,46 @@ void TestEfReceiving::linkReceivesNothing()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().VDNO, u"9999999999"_s);
     QVERIFY(!fx.ctl->Entegrator()->KayitliKullaniciMi(registeredUsers().first().vkn));
+}
+
+// The service refusing the taken mark (EdokSis) or failing on it (CyberSoft): both invoices
+// stay imported, each failed mark is a line of the progress, and the batch goes on.
+void TestEfReceiving::refusedTakenMark_data()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<QString>("integrator");
+    for (const QString &e : vp::test::testEngines()) {
+        vp::test::newEngineRow(e, "EdokSis refusal") << u"EdokSis"_s;
+        vp::test::newEngineRow(e, "CyberSoft fault") << u"CyberSoft"_s;
+    }
+}
+
+void TestEfReceiving::refusedTakenMark()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, integrator);
+    std::unique_ptr<StandIn> service = makeStandIn(integrator);
+    QVERIFY(service);
+    VP_START_ACCOUNTING(fx, engine, *service);
+    ChoosingUi ui;
+    UiReset uiReset(&ui);
+    const auto sent = incoming();
+    const QString why = u"Belge işaretlenemedi"_s;
+    if (auto *edoksis = dynamic_cast<EdokSis *>(service.get()))
+        edoksis->server.setMode(u"FaturaAlindi"_s, vp::test::EdokSisServer::Mode::Refusal, why);
+    else if (auto *cybersoft = dynamic_cast<CyberSoft *>(service.get()))
+        cybersoft->server.setMode(u"belgelerAlindi"_s, vp::test::CyberSoftServer::Mode::Fault, why);
+
+    QList<int> ids;
+    QCOMPARE(receive(fx, *service, sent, ids), QString());
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(fx.count(u"SELECT COUNT(*) FROM FATURA"_s), 2);
+    for (const auto &f : sent) {
+        const QString line = f->EFaturaNo + u" Hata : "_s;
+        const auto shown = std::find_if(ui.lines.cbegin(), ui.lines.cend(),
+            [&](const QString &l) { return l.trimmed().startsWith(line) && l.contains(why); });
+        QVERIFY2(shown != ui.lines.cend(), qPrintable(ui.lines.join(u'\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEfReceiving)
