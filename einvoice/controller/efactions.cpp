@@ -2,6 +2,7 @@
 
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
+#include "core/userinteraction.h"
 #include "einvoice/controller/efloader.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
@@ -9,6 +10,7 @@
 
 #include <QDate>
 #include <QItemSelectionModel>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -254,9 +256,23 @@ QObject *efCreateAction(
     return act;
 }
 
-void SaveSelectedAsXml(TEFaturaEntegrator &)
+void SaveSelectedAsXml(TEFaturaEntegrator &ctl)
 {
-    throw EfError(u"XML olarak saklama bu sürümde henüz yapılamıyor."_s);
+    UserInteraction *u = efInteraction();
+    // The name stays as chosen last for an invoice without an e-invoice number.
+    QString fileName;
+    for (int id : efSelectedIds(ctl.SatisGrid)) {
+        const std::unique_ptr<TEFFatura> invoice = LoadInvoice(ctl, id, {}, true);
+        if (!invoice->EFaturaNo.isEmpty())
+            fileName = invoice->EFaturaNo + u".xml"_s;
+        if (!u || !u->askSaveFileName(u"E-Fatura Kaydet"_s, u"Fatura UBL_TR|*.xml"_s, fileName))
+            return;
+        const QByteArray text = invoice->UblDocument().toUtf8();
+        // A file is written whole or left as it was.
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            throw EfError(fileName + u" dosyası yazılamadı: "_s + file.errorString());
+    }
 }
 
 void OpenQuickSetup(TEFaturaEntegrator &)
