@@ -4,6 +4,8 @@
 #include "core/tddsetmodel.h"
 #include "core/userinteraction.h"
 #include "einvoice/controller/efloader.h"
+#include "einvoice/controller/efpublished.h"
+#include "einvoice/controller/efsending.h"
 #include "einvoice/controller/efstatus.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/util/eferror.h"
@@ -280,9 +282,14 @@ void OpenQuickSetup(TEFaturaEntegrator &)
     throw EfError(u"Kolay kurulum bu sürümde henüz yapılamıyor."_s);
 }
 
-void CorrectCounterCommand(TEFaturaEntegrator &, int, const std::function<bool(QString &)> &)
+void CorrectCounterCommand(
+    TEFaturaEntegrator &ctl, int kind, const std::function<bool(QString &)> &chooseBranch)
 {
-    throw EfError(u"Sayaç bakımı bu sürümde henüz yapılamıyor."_s);
+    // The system password is the host's: without its data module nobody may move a counter.
+    TFSDM *module = efHostDataModule();
+    if (!module)
+        throw EfError(u"Sayaç bakımı için sistem şifresi sorulamıyor; işlem yapılmadı."_s);
+    efCorrectCounter(ctl, *module, kind, chooseBranch);
 }
 
 } // namespace vp

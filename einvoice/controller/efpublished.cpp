@@ -14,11 +14,22 @@ using namespace Qt::StringLiterals;
 
 namespace vp {
 
+namespace {
+    TFSDM *&hostDataModule()
+    {
+        static TFSDM *module = nullptr;
+        return module;
+    }
+} // namespace
+
 void efSetModuleHost(const EfModuleHost &host)
 {
     TEFaturaEntegrator::setServer(host.server);
     setEfInteraction(host.interaction);
+    hostDataModule() = host.dataModule;
 }
+
+TFSDM *efHostDataModule() { return hostDataModule(); }
 
 namespace {
     // What a command cannot do yet in this build, said as the controller's own message.

@@ -14,6 +14,7 @@
 #include <memory>
 
 class TEFaturaEntegrator;
+class TFSDM;
 
 namespace vp {
 class UserInteraction;
@@ -24,10 +25,14 @@ struct EfModuleHost
 {
     sql::ServerConfig server;
     UserInteraction *interaction = nullptr;
+    /// The host's shared data module: the system password of the counter correction.
+    TFSDM *dataModule = nullptr;
 };
 
 /// Gives the module (this copy of it) its host.
 void efSetModuleHost(const EfModuleHost &host);
+/// The host's data module given last (null when the host gave none).
+TFSDM *efHostDataModule();
 } // namespace vp
 
 class EfPublishedController : public QObject

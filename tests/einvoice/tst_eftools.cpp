@@ -1,6 +1,7 @@
 // The e-invoice bar's tools on a park database, both engines, through the controller's
 // dispatcher as the bar runs them: the selected invoices saved as their UBL-TR files, the
 // counter correction behind the system password, and the invoice found by its UUID.
+#include "core/programfolders.h"
 #include "core/tabledefs.h"
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
@@ -147,6 +148,8 @@ class TestEfTools : public QObject
 private slots:
     void saveAsXml_data() { vp::test::engineRows("save as XML"); }
     void saveAsXml();
+    void counterCorrection_data() { vp::test::engineRows("counter correction"); }
+    void counterCorrection();
 };
 
 // Two selected invoices saved, the sent one under its e-invoice number with the document its
@@ -196,6 +199,50 @@ void TestEfTools::saveAsXml()
     QCOMPARE(ui.proposed.size(), 2);
     QCOMPARE(QString::fromUtf8(fileText(first)), withoutSendNotes(sent));
     QVERIFY(!QFile::exists(second));
+}
+
+// The bar's counter correction asks the host's system password: a wrong one (or a host that gave
+// no data module) changes nothing; the right one stores the last number entered plus one.
+void TestEfTools::counterCorrection()
+{
+    QFETCH(QString, engine);
+    VP_START_TOOLS(t, engine);
+    SaveAnswers ui;
+    vp::setEfInteraction(&ui);
+    QTemporaryDir data;
+    vp::setDataFolder(data.path());
+    t.fx.db->writeConnectionFile(data.path());
+    TFSDM sdm(ui);
+    sdm.setDatabaseNames(t.fx.db->settings().names);
+    sdm.DB.ensureOpen();
+    sdm.WriteConfigValue(u"Sistem"_s, u"Sistem Şifresi"_s, u"S1st"_s);
+    const auto resetHost = qScopeGuard([] { vp::efSetModuleHost({}); });
+    const QString counter = u"EFATURA_1234567890_DLG2024"_s;
+    const auto stored = [&] {
+        return t.fx.c->scalar(u"SELECT SIRANO FROM SAYACLAR WHERE [TABLENAME] = ?"_s, { counter });
+    };
+    EfPublishedController bar(std::move(t.fx.ctl));
+
+    ui.texts = { u"2024"_s, u"41"_s };
+    ui.password = u"S1st"_s;
+    bar.DispatchAction(u"AEFSayacBakim"_s);
+    QCOMPARE(ui.messages,
+        QStringList { u"Sayaç bakımı için sistem şifresi sorulamıyor; işlem yapılmadı."_s });
+    QVERIFY(stored().isNull());
+
+    vp::efSetModuleHost({ vp::test::serverOf(t.fx.db->settings()), &ui, &sdm });
+    ui.messages.clear();
+    ui.password = u"yanlış"_s;
+    bar.DispatchAction(u"AEFSayacBakim"_s);
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY(stored().isNull());
+    QCOMPARE(ui.texts.size(), 2);
+
+    ui.messages.clear();
+    ui.password = u"S1st"_s;
+    bar.DispatchAction(u"AEFSayacBakim"_s);
+    QCOMPARE(ui.messages, QStringList { u"Yeni eFatura no 42 olarak düzeltildi."_s });
+    QCOMPARE(stored().toInt(), 42);
 }
 
 QTEST_GUILESS_MAIN(TestEfTools)
