@@ -38,6 +38,13 @@ namespace {
         throw EfError(what + u" bu sürümde henüz yapılamıyor."_s);
     }
 
+    QString withoutBraces(QString uuid)
+    {
+        uuid.remove(u'{');
+        uuid.remove(u'}');
+        return uuid;
+    }
+
     void showFailure(const std::exception &e)
     {
         if (UserInteraction *ui = efInteraction())
@@ -141,14 +148,17 @@ void EfPublishedController::setOnAksiyonOlustur(QObject *handler)
 
 void EfPublishedController::setFindKvsFatura(const QString &uuid)
 {
-    Q_UNUSED(uuid);
-    command([] { vp::notYet(u"Faturanın UUID ile bulunması"_s); });
+    m_aktifFatura.reset();
+    command([&] {
+        m_aktifFatura = QMUH_EFATURAOku(*m_controller, -1, vp::withoutBraces(uuid), false);
+    });
 }
 
 void EfPublishedController::setFindOtelFatura(const QString &uuid)
 {
-    Q_UNUSED(uuid);
-    command([] { vp::notYet(u"Faturanın UUID ile bulunması"_s); });
+    m_aktifFatura.reset();
+    command(
+        [&] { m_aktifFatura = VW_EFATURAOku(*m_controller, -1, vp::withoutBraces(uuid), false); });
 }
 
 QString EfPublishedController::EntegratorAdi() const { return m_controller->EntegratorAdi(); }

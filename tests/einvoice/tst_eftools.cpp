@@ -150,6 +150,8 @@ private slots:
     void saveAsXml();
     void counterCorrection_data() { vp::test::engineRows("counter correction"); }
     void counterCorrection();
+    void findByUuid_data() { vp::test::engineRows("find by UUID"); }
+    void findByUuid();
 };
 
 // Two selected invoices saved, the sent one under its e-invoice number with the document its
@@ -243,6 +245,32 @@ void TestEfTools::counterCorrection()
     bar.DispatchAction(u"AEFSayacBakim"_s);
     QCOMPARE(ui.messages, QStringList { u"Yeni eFatura no 42 olarak düzeltildi."_s });
     QCOMPARE(stored().toInt(), 42);
+}
+
+// The park invoice of a UUID written with or without braces, found through the properties' names;
+// a UUID that no invoice has leaves the active invoice empty, also after one was found.
+void TestEfTools::findByUuid()
+{
+    QFETCH(QString, engine);
+    VP_START_TOOLS(t, engine);
+    vp::test::saveParkInvoice(*t.fx.c, 1);
+    vp::test::saveParkInvoice(*t.fx.c, 2);
+    EfPublishedController c(std::move(t.fx.ctl));
+    t.fx.ui.messages.clear();
+    const auto active = [&] { return c.property("AktifFatura").value<TEFFatura *>(); };
+    QVERIFY(!active());
+    for (const QString &uuid : { u"{3F2504E0-4F89-11D3-9A0C-0305E82C0002}"_s,
+             u"3F2504E0-4F89-11D3-9A0C-0305E82C0002"_s }) {
+        QVERIFY(c.setProperty("FindOtelFatura", uuid));
+        QVERIFY2(t.fx.ui.messages.isEmpty(), qPrintable(t.fx.ui.messages.join(u'\n')));
+        QVERIFY(active());
+        QCOMPARE(active()->FatId, 2);
+        QCOMPARE(active()->UUID(), u"3F2504E0-4F89-11D3-9A0C-0305E82C0002"_s);
+        QCOMPARE(active()->GenelToplam, 120.0);
+    }
+    QVERIFY(c.setProperty("FindOtelFatura", u"{00000000-0000-0000-0000-000000000000}"_s));
+    QVERIFY(!active());
+    QVERIFY(t.fx.ui.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEfTools)
