@@ -5,6 +5,7 @@
 #include "einvoice/gui/tdlgalinanbelgeler.h"
 #include "einvoice/gui/tfefaturadlgpreview.h"
 #include "einvoice/gui/tfkayitlifirma.h"
+#include "einvoice/gui/tfkolaykurulum.h"
 #include "einvoice/model/teffatura.h"
 
 #include <QAction>
@@ -414,6 +415,7 @@ void installEInvoiceScreens()
     registerEInvoiceDialogs();
     setEfRegisteredUsersForm(
         [](TEFaturaEntegrator &ctl) { TFKayitliFirma::ShowRegisteredUsers(&ctl); });
+    setEfQuickSetupForm([](EfQuickSetup &setup) { TFKolayKurulum::ShowQuickSetup(setup); });
     // The controller's actions are actions a toolbar shows.
     setEfActionFactory([](QObject *owner, const QString &, const QString &caption,
                            std::function<void()> execute) -> QObject * {
