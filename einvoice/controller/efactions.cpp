@@ -295,9 +295,12 @@ namespace {
         return db ? sql::maskConnectionString(db->ConnectionString()) : QString();
     }
 
-    std::unique_ptr<TDDSet> setOn(sql::SqlConnection *c, const QString &select)
+    std::unique_ptr<TDDSet> setOn(
+        sql::SqlConnection *c, const QString &table, const QString &select)
     {
         auto set = std::make_unique<TDDSet>();
+        // The rows are written back into the table the select reads.
+        set->eTableName = table;
         set->setConnection(c);
         set->setCommandText(select);
         return set;
@@ -339,12 +342,12 @@ EfQuickSetup::EfQuickSetup()
         if (c)
             efWidenPasswordColumns(*c);
     if (accounting) {
-        branch = setOn(accounting, u"SELECT * FROM SUBELER"_s);
-        accountingConfig = setOn(accounting, configSql());
+        branch = setOn(accounting, u"SUBELER"_s, u"SELECT * FROM SUBELER"_s);
+        accountingConfig = setOn(accounting, u"CONFIG"_s, configSql());
     }
     if (host) {
-        company = setOn(host, u"SELECT * FROM OTEL"_s);
-        hostConfig = setOn(host, configSql());
+        company = setOn(host, u"OTEL"_s, u"SELECT * FROM OTEL"_s);
+        hostConfig = setOn(host, u"CONFIG"_s, configSql());
     }
     for (TDDSet *set : { branch.get(), company.get() })
         if (set)

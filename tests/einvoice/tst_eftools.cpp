@@ -2,6 +2,7 @@
 // dispatcher as the bar runs them: the selected invoices saved as their UBL-TR files, the
 // counter correction behind the system password, and the invoice found by its UUID.
 #include "core/programfolders.h"
+#include "core/secretseal.h"
 #include "core/tabledefs.h"
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
@@ -152,6 +153,8 @@ private slots:
     void counterCorrection();
     void findByUuid_data() { vp::test::engineRows("find by UUID"); }
     void findByUuid();
+    void quickSetupSealsSecrets_data() { vp::test::engineRows("quick set-up"); }
+    void quickSetupSealsSecrets();
 };
 
 // Two selected invoices saved, the sent one under its e-invoice number with the document its
@@ -271,6 +274,36 @@ void TestEfTools::findByUuid()
     QVERIFY(c.setProperty("FindOtelFatura", u"{00000000-0000-0000-0000-000000000000}"_s));
     QVERIFY(!active());
     QVERIFY(t.fx.ui.messages.isEmpty());
+}
+
+// The quick set-up's settings rows: a secret one typed in is stored sealed and read back as
+// typed, any other as it is; without an accounting connection only the host's sets are open.
+void TestEfTools::quickSetupSealsSecrets()
+{
+    QFETCH(QString, engine);
+    VP_START_TOOLS(t, engine);
+    vp::EfQuickSetup setup;
+    QVERIFY(!setup.branch && !setup.accountingConfig && setup.accountingText.isEmpty());
+    QVERIFY(setup.company && setup.company->isActive() && setup.company->recordCount() == 1);
+    TDDSet &config = *setup.hostConfig;
+    QVERIFY(config.isActive());
+    const QString s = TEFaturaEntegrator::section();
+    const auto stored = [&](const QString &key) {
+        return t.fx.c
+            ->scalar(
+                u"SELECT VALUESTR FROM CONFIG WHERE SECTIONSTR = ? AND KEYNAME = ?"_s, { s, key })
+            .toString();
+    };
+    for (const auto &[key, typed] : { std::pair { u"Parola"_s, u"Yeni.Sifre"_s },
+             std::pair { u"Baglanti timeout"_s, u"45000"_s } }) {
+        QVERIFY2(config.locate(u"KEYNAME"_s, key), qPrintable(key));
+        config.edit();
+        config.fieldByName(u"VALUESTR"_s).setValue(typed);
+        config.post();
+        QCOMPARE(t.fx.ctl->GetConfigValue(s, key), typed);
+    }
+    QVERIFY2(vp::isSealed(stored(u"Parola"_s)), qPrintable(stored(u"Parola"_s)));
+    QCOMPARE(stored(u"Baglanti timeout"_s), u"45000"_s);
 }
 
 QTEST_GUILESS_MAIN(TestEfTools)
