@@ -354,6 +354,9 @@ private slots:
         auto *c = qobject_cast<EfPublishedController *>(s.attach());
         QVERIFY2(c, qPrintable(px.messages().join(u'\n')));
         TEFaturaEntegrator &ctl = c->controller();
+        // The module asks the system password (the counter correction) through this screen's
+        // data module.
+        QCOMPARE(vp::efHostDataModule(), &px.sdm());
         const QString sec = TEFaturaEntegrator::section();
         ctl.SetConfigValue(sec, u"Entegrator Kullaniliyor"_s, u"1"_s);
         ctl.SetConfigValue(sec, u"Entegrator Firmasi"_s, u"entegrasyon"_s);
