@@ -204,6 +204,15 @@ void TestEfTools::saveAsXml()
     QCOMPARE(ui.proposed.size(), 2);
     QCOMPARE(QString::fromUtf8(fileText(first)), withoutSendNotes(sent));
     QVERIFY(!QFile::exists(second));
+
+    // A file that cannot be written stops the command with its name.
+    const QString nowhere = out.filePath(u"yok/bir.xml"_s);
+    ui.answers = { nowhere, second };
+    bar.DispatchAction(u"AESaveXml"_s);
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY2(ui.messages.first().contains(nowhere + u" dosyası yazılamadı"_s),
+        qPrintable(ui.messages.first()));
+    QVERIFY(!QFile::exists(second));
 }
 
 // The bar's counter correction asks the host's system password: a wrong one (or a host that gave
