@@ -145,6 +145,15 @@ public:
         Q_UNUSED(text);
         return false;
     }
+    /// The file-save dialog under the title with the filter ("Metin|*.txt"), proposing
+    /// `fileName`; true with the chosen file's name. Without a screen to ask on, cancelled.
+    virtual bool askSaveFileName(const QString &title, const QString &filter, QString &fileName)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(filter);
+        Q_UNUSED(fileName);
+        return false;
+    }
 };
 
 /// Ends an operation after its own message, so that no second message follows. Caught at every

@@ -24,9 +24,10 @@ QString qtFileFilter(const QString &filter)
 
 } // namespace vp
 
-QString SelectSaveFile(const QString &filter, const QString &title, QWidget *parent)
+QString SelectSaveFile(
+    const QString &filter, const QString &title, QWidget *parent, const QString &fileName)
 {
-    return QFileDialog::getSaveFileName(parent, title, QString(), vp::qtFileFilter(filter));
+    return QFileDialog::getSaveFileName(parent, title, fileName, vp::qtFileFilter(filter));
 }
 
 QString SelectOpenFile(const QString &filter, const QString &title, QWidget *parent)

@@ -6,8 +6,9 @@
 class QWidget;
 
 /// Shows a file-save dialog with the filter ("Metin (*.txt)|*.txt" or Qt's "Metin (*.txt)") and
-/// title; the chosen file name, empty when cancelled.
-QString SelectSaveFile(const QString &filter, const QString &title, QWidget *parent = nullptr);
+/// title, proposing `fileName`; the chosen file name, empty when cancelled.
+QString SelectSaveFile(const QString &filter, const QString &title, QWidget *parent = nullptr,
+    const QString &fileName = QString());
 /// The same with a file-open dialog.
 QString SelectOpenFile(const QString &filter, const QString &title, QWidget *parent = nullptr);
 

@@ -1,14 +1,22 @@
 #include "einvoice/controller/efactions.h"
 
+#include "core/secretseal.h"
+#include "core/tcorvanadb.h"
 #include "core/tddset.h"
 #include "core/tddsetmodel.h"
+#include "core/userinteraction.h"
 #include "einvoice/controller/efloader.h"
+#include "einvoice/controller/efpublished.h"
+#include "einvoice/controller/efsending.h"
 #include "einvoice/controller/efstatus.h"
+#include "einvoice/controller/efupkeep.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/util/eferror.h"
+#include "platform/sql/sqlsecrets.h"
 
 #include <QDate>
 #include <QItemSelectionModel>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -254,19 +262,154 @@ QObject *efCreateAction(
     return act;
 }
 
-void SaveSelectedAsXml(TEFaturaEntegrator &)
+void SaveSelectedAsXml(TEFaturaEntegrator &ctl)
 {
-    throw EfError(u"XML olarak saklama bu sürümde henüz yapılamıyor."_s);
+    UserInteraction *u = efInteraction();
+    // The name stays as chosen last for an invoice without an e-invoice number.
+    QString fileName;
+    for (int id : efSelectedIds(ctl.SatisGrid)) {
+        const std::unique_ptr<TEFFatura> invoice = LoadInvoice(ctl, id, {}, true);
+        if (!invoice->EFaturaNo.isEmpty())
+            fileName = invoice->EFaturaNo + u".xml"_s;
+        if (!u || !u->askSaveFileName(u"E-Fatura Kaydet"_s, u"Fatura UBL_TR|*.xml"_s, fileName))
+            return;
+        const QByteArray text = invoice->UblDocument().toUtf8();
+        // A file is written whole or left as it was.
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            throw EfError(fileName + u" dosyası yazılamadı: "_s + file.errorString());
+    }
 }
+
+namespace {
+    EfQuickSetupForm &quickSetupForm()
+    {
+        static EfQuickSetupForm form;
+        return form;
+    }
+
+    /// A connection string as the form shows it.
+    QString shownConnection(sql::SqlConnection *c)
+    {
+        const auto *db = dynamic_cast<TCorvanaDB *>(c);
+        return db ? sql::maskConnectionString(db->ConnectionString()) : QString();
+    }
+
+    std::unique_ptr<TDDSet> setOn(
+        sql::SqlConnection *c, const QString &table, const QString &select)
+    {
+        auto set = std::make_unique<TDDSet>();
+        // The rows are written back into the table the select reads.
+        set->eTableName = table;
+        set->setConnection(c);
+        set->setCommandText(select);
+        return set;
+    }
+
+    /// A typed password goes to the database sealed; a sealed one stays as it is.
+    void sealOnPost(TDDSet &set, const QList<EfSetupEdit> &edits)
+    {
+        set.BeforePost = [edits](TDDSet &s) {
+            for (const EfSetupEdit &e : edits) {
+                TDDField *f = e.password ? s.findField(e.field) : nullptr;
+                if (f && !f->AsString().isEmpty() && !isSealed(f->AsString()))
+                    f->setValue(efProtect(f->AsString()));
+            }
+        };
+    }
+
+    void sealSecretSettings(TDDSet &set)
+    {
+        set.BeforePost = [](TDDSet &s) {
+            TDDField *key = s.findField(u"KEYNAME"_s);
+            TDDField *value = s.findField(u"VALUESTR"_s);
+            if (key && value && TEFaturaEntegrator::isSecretSetting(key->AsString())
+                && !value->AsString().isEmpty() && !isSealed(value->AsString()))
+                value->setValue(efProtect(value->AsString()));
+        };
+    }
+} // namespace
+
+EfQuickSetup::EfQuickSetup()
+{
+    sql::SqlConnection *accounting = TEFaturaEntegrator::accountingConnection();
+    sql::SqlConnection *host = TEFaturaEntegrator::hostConnection();
+    accountingText = shownConnection(accounting);
+    hostText = shownConnection(host);
+    // A password typed here is stored sealed, which the narrow columns of an older database do
+    // not hold.
+    for (sql::SqlConnection *c : { accounting, host })
+        if (c)
+            efWidenPasswordColumns(*c);
+    if (accounting) {
+        branch = setOn(accounting, u"SUBELER"_s, u"SELECT * FROM SUBELER"_s);
+        accountingConfig = setOn(accounting, u"CONFIG"_s, configSql());
+    }
+    if (host) {
+        company = setOn(host, u"OTEL"_s, u"SELECT * FROM OTEL"_s);
+        hostConfig = setOn(host, u"CONFIG"_s, configSql());
+    }
+    for (TDDSet *set : { branch.get(), company.get() })
+        if (set)
+            sealOnPost(*set, set == branch.get() ? branchEdits() : companyEdits());
+    for (TDDSet *set : { accountingConfig.get(), hostConfig.get() })
+        if (set)
+            sealSecretSettings(*set);
+    for (TDDSet *set : { branch.get(), accountingConfig.get(), company.get(), hostConfig.get() })
+        if (set)
+            set->open();
+}
+
+EfQuickSetup::~EfQuickSetup() = default;
+
+QString EfQuickSetup::configSql()
+{
+    return u"SELECT * FROM [CONFIG]\r\nWHERE SECTIONSTR = 'EFaturaEnt'"_s;
+}
+
+QList<EfSetupEdit> EfQuickSetup::branchEdits()
+{
+    return { { u"Şube Adı"_s, u"SUBEADI"_s }, { u"Telefon"_s, u"TEL"_s }, { u"Faks"_s, u"FAX"_s },
+        { u"Adres 1"_s, u"ADRES1"_s }, { u"Adres 2"_s, u"ADRES2"_s }, { u"İl"_s, u"IL"_s },
+        { u"İlçe"_s, u"ILCE"_s }, { u"Yazışma Ünvanı"_s, u"YAZUNVANI"_s },
+        { u"Vergi Dairesi"_s, u"SUBEVD"_s }, { u"Vergi No"_s, u"SUBEVDNO"_s },
+        { u"E-Fatura Adresi"_s, u"EFATURA_WSDL"_s },
+        { u"E-Fatura Kullanıcı"_s, u"EFATURA_KULLANICI"_s },
+        { u"E-Fatura Parola"_s, u"EFATURA_PAROLA"_s, true },
+        { u"Gönderici Etiketi"_s, u"EFATURA_GONETIKET"_s },
+        { u"Posta Kutusu"_s, u"EFATURA_PKUTUSU"_s }, { u"Fatura Serisi"_s, u"EFATURA_PREFIKS"_s } };
+}
+
+QList<EfSetupEdit> EfQuickSetup::companyEdits()
+{
+    return { { u"Otel Adı"_s, u"OTEL"_s }, { u"Telefon"_s, u"TEL"_s }, { u"Faks"_s, u"FAX"_s },
+        { u"Adres"_s, u"ADRES"_s }, { u"İl"_s, u"IL"_s }, { u"İlçe"_s, u"ILCE"_s },
+        { u"Yazışma Ünvanı"_s, u"UNVAN"_s }, { u"Vergi Dairesi"_s, u"VD"_s },
+        { u"Vergi No"_s, u"VDNO"_s }, { u"E-Fatura Adresi"_s, u"EFATURA_WSDL"_s },
+        { u"E-Fatura Kullanıcı"_s, u"EFATURA_KULLANICI"_s },
+        { u"E-Fatura Parola"_s, u"EFATURA_PAROLA"_s, true },
+        { u"Gönderici Etiketi"_s, u"EFATURA_GONETIKET"_s },
+        { u"Posta Kutusu"_s, u"EFATURA_PKUTUSU"_s }, { u"Fatura Serisi"_s, u"EFATURA_PREFIKS"_s } };
+}
+
+void setEfQuickSetupForm(EfQuickSetupForm form) { quickSetupForm() = std::move(form); }
 
 void OpenQuickSetup(TEFaturaEntegrator &)
 {
-    throw EfError(u"Kolay kurulum bu sürümde henüz yapılamıyor."_s);
+    if (!quickSetupForm())
+        throw EfError(u"E-Fatura Kolay Kurulum ekranı bu programda açılamıyor."_s);
+    EfQuickSetup setup;
+    quickSetupForm()(setup);
 }
 
-void CorrectCounterCommand(TEFaturaEntegrator &, int, const std::function<bool(QString &)> &)
+void CorrectCounterCommand(
+    TEFaturaEntegrator &ctl, int kind, const std::function<bool(QString &)> &chooseBranch)
 {
-    throw EfError(u"Sayaç bakımı bu sürümde henüz yapılamıyor."_s);
+    // The system password is the host's: without its data module nobody may move a counter.
+    TFSDM *module = efHostDataModule();
+    if (!module)
+        throw EfError(u"Sayaç bakımı için sistem şifresi sorulamıyor; işlem yapılmadı."_s);
+    efCorrectCounter(ctl, *module, kind, chooseBranch);
 }
 
 } // namespace vp

@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class TDDSet;
 class TEFaturaEntegrator;
 
 namespace vp {
@@ -81,6 +83,45 @@ void PrintSelected(TEFaturaEntegrator &ctl);
 void SaveSelectedAsXml(TEFaturaEntegrator &ctl);
 /// The quick set-up form over the connections, the branch, the company and the settings.
 void OpenQuickSetup(TEFaturaEntegrator &ctl);
+
+/// One data-aware edit of the quick set-up's branch or company page.
+struct EfSetupEdit
+{
+    QString caption;
+    QString field;
+    /// Shown masked; a typed password is stored sealed.
+    bool password = false;
+};
+
+/// What the quick set-up form works on: the branches (SUBELER) and the e-invoice settings of
+/// the accounting connection, the company row (OTEL) and the settings of the host connection,
+/// and both connection strings as shown (passwords masked). Only the datasets of a connection
+/// that exists are opened. A password typed into a branch, the company or a secret setting is
+/// sealed before it is written.
+class EfQuickSetup
+{
+public:
+    EfQuickSetup();
+    ~EfQuickSetup();
+    EfQuickSetup(const EfQuickSetup &) = delete;
+    EfQuickSetup &operator=(const EfQuickSetup &) = delete;
+
+    /// The settings rows each grid shows.
+    static QString configSql();
+    static QList<EfSetupEdit> branchEdits();
+    static QList<EfSetupEdit> companyEdits();
+
+    QString accountingText;
+    QString hostText;
+    std::unique_ptr<TDDSet> branch;
+    std::unique_ptr<TDDSet> accountingConfig;
+    std::unique_ptr<TDDSet> company;
+    std::unique_ptr<TDDSet> hostConfig;
+};
+
+/// Shows the quick set-up form modally (set by the screens).
+using EfQuickSetupForm = std::function<void(EfQuickSetup &setup)>;
+void setEfQuickSetupForm(EfQuickSetupForm form);
 /// The counter correction command of e-Fatura (kind 1) or e-Arşiv (kind 2) numbers from the bar.
 void CorrectCounterCommand(
     TEFaturaEntegrator &ctl, int kind, const std::function<bool(QString &)> &chooseBranch);

@@ -14,17 +14,29 @@ using namespace Qt::StringLiterals;
 
 namespace vp {
 
+namespace {
+    TFSDM *&hostDataModule()
+    {
+        static TFSDM *module = nullptr;
+        return module;
+    }
+} // namespace
+
 void efSetModuleHost(const EfModuleHost &host)
 {
     TEFaturaEntegrator::setServer(host.server);
     setEfInteraction(host.interaction);
+    hostDataModule() = host.dataModule;
 }
 
+TFSDM *efHostDataModule() { return hostDataModule(); }
+
 namespace {
-    // What a command cannot do yet in this build, said as the controller's own message.
-    [[noreturn]] void notYet(const QString &what)
+    QString withoutBraces(QString uuid)
     {
-        throw EfError(what + u" bu sürümde henüz yapılamıyor."_s);
+        uuid.remove(u'{');
+        uuid.remove(u'}');
+        return uuid;
     }
 
     void showFailure(const std::exception &e)
@@ -130,14 +142,17 @@ void EfPublishedController::setOnAksiyonOlustur(QObject *handler)
 
 void EfPublishedController::setFindKvsFatura(const QString &uuid)
 {
-    Q_UNUSED(uuid);
-    command([] { vp::notYet(u"Faturanın UUID ile bulunması"_s); });
+    m_aktifFatura.reset();
+    command([&] {
+        m_aktifFatura = QMUH_EFATURAOku(*m_controller, -1, vp::withoutBraces(uuid), false);
+    });
 }
 
 void EfPublishedController::setFindOtelFatura(const QString &uuid)
 {
-    Q_UNUSED(uuid);
-    command([] { vp::notYet(u"Faturanın UUID ile bulunması"_s); });
+    m_aktifFatura.reset();
+    command(
+        [&] { m_aktifFatura = VW_EFATURAOku(*m_controller, -1, vp::withoutBraces(uuid), false); });
 }
 
 QString EfPublishedController::EntegratorAdi() const { return m_controller->EntegratorAdi(); }
@@ -277,7 +292,7 @@ void EfPublishedController::runAction(const QString &name)
     } else if (is(u"AEFSayacBakim"_s) || is(u"AEFSayacBakimArsiv"_s)) {
         vp::CorrectCounterCommand(ctl, is(u"AEFSayacBakim"_s) ? 1 : 2, branchChoice());
     } else {
-        vp::notYet(u"Bu işlem ("_s + name + u")"_s);
+        throw vp::EfError(u"Tanınmayan e-fatura işlemi: "_s + name);
     }
 }
 

@@ -3,6 +3,7 @@
 // library work the same way. Setting a command property runs the command.
 #pragma once
 
+#include "einvoice/model/teffatura.h"
 #include "platform/sql/adoconnectionstring.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class TEFaturaEntegrator;
+class TFSDM;
 
 namespace vp {
 class UserInteraction;
@@ -24,10 +26,14 @@ struct EfModuleHost
 {
     sql::ServerConfig server;
     UserInteraction *interaction = nullptr;
+    /// The host's shared data module: the system password of the counter correction.
+    TFSDM *dataModule = nullptr;
 };
 
 /// Gives the module (this copy of it) its host.
 void efSetModuleHost(const EfModuleHost &host);
+/// The host's data module given last (null when the host gave none).
+TFSDM *efHostDataModule();
 } // namespace vp
 
 class EfPublishedController : public QObject
@@ -49,6 +55,7 @@ class EfPublishedController : public QObject
     Q_PROPERTY(QObject *OnAksiyonOlustur READ OnAksiyonOlustur WRITE setOnAksiyonOlustur)
     Q_PROPERTY(QString FindKvsFatura READ writeOnly WRITE setFindKvsFatura)
     Q_PROPERTY(QString FindOtelFatura READ writeOnly WRITE setFindOtelFatura)
+    Q_PROPERTY(TEFFatura *AktifFatura READ AktifFatura)
     Q_PROPERTY(QString EntegratorAdi READ EntegratorAdi)
     Q_PROPERTY(QString FaturaGonder READ writeOnly WRITE setFaturaGonder)
     Q_PROPERTY(QString Sorgula READ writeOnly WRITE setSorgula)
@@ -94,8 +101,13 @@ public:
     /// Setting it builds the action list.
     QObject *OnAksiyonOlustur() const { return m_onAksiyonOlustur; }
     void setOnAksiyonOlustur(QObject *handler);
+    /// The accounting program's invoice of the UUID (braces removed) becomes `AktifFatura`.
     void setFindKvsFatura(const QString &uuid);
+    /// The park's (hotel program's) invoice of the UUID becomes `AktifFatura`.
     void setFindOtelFatura(const QString &uuid);
+    /// The invoice the last find found, none when it found none; kept by the controller until
+    /// the next find or its end.
+    TEFFatura *AktifFatura() const { return m_aktifFatura.get(); }
     QString EntegratorAdi() const;
     void setFaturaGonder(const QString &any);
     void setSorgula(const QString &any);
@@ -126,12 +138,15 @@ private:
     QString m_showFaturaLog;
     int m_faturaOnizle = 0;
     QString m_kayitliKullaniciMi = QStringLiteral("False");
+    std::unique_ptr<TEFFatura> m_aktifFatura;
     QPointer<QObject> m_onSubeSectir;
     QPointer<QObject> m_onAksiyonOlustur;
     QList<QPointer<QObject>> m_actions;
     /// The lists whose selection changes are watched.
     QList<QPointer<QObject>> m_watched;
 };
+
+Q_DECLARE_METATYPE(TEFFatura *)
 
 /// The factory as a host calls it (in the program and exported by the plug-in library): the
 /// controller of CreateEntegrator behind its published properties, or none when the factory

@@ -161,9 +161,9 @@ namespace {
         sql::ScopedTransaction t(rows);
         ctl.ExecSql(u"UPDATE "_s + invoiceTable(park) + u" SET UUID = ? WHERE FATID = ?"_s, &rows,
             { fresh, f.FatId });
-        // The invoice's history follows it to its new UUID.
+        // The invoice's history follows it to its new UUID (an invoice without one has none).
         SqlConnection *log = efLogConnection();
-        if (park && log) {
+        if (park && log && !f.UUID().isEmpty()) {
             std::optional<sql::ScopedTransaction> logStep;
             if (log != &rows)
                 logStep.emplace(*log);
@@ -232,7 +232,9 @@ namespace {
             ctl.ApplyBranch(branch);
         if (f.EFaturaNo.trimmed().isEmpty() && ctl.AutoNumberOnSend())
             numberOn(ctl, f, park);
-        if (!cancel && ctl.RefreshUuidBeforeSend())
+        // An invoice row made without a UUID (the park's own tables give none by default) gets
+        // its UUID before its first send, so that the document and its status query carry one.
+        if (!cancel && (f.UUID().trimmed().isEmpty() || ctl.RefreshUuidBeforeSend()))
             renewUuid(ctl, f, park);
         f.AddFaturaEki(f.DefaultXsltFileName(), u"application/xml"_s);
         TEFaturaEntegratorBase &a = adapter(ctl);

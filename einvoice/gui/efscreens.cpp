@@ -7,6 +7,7 @@
 #include "einvoice/gui/tfefaturadlgpreview.h"
 #include "einvoice/gui/tfhesapsec.h"
 #include "einvoice/gui/tfkayitlifirma.h"
+#include "einvoice/gui/tfkolaykurulum.h"
 #include "einvoice/model/teffatura.h"
 
 #include <QAction>
@@ -421,6 +422,7 @@ void installEInvoiceScreens()
                            const QString &fallbackCode, const QString &startCode) {
         return TFHesapSec::ChooseAccount(&ctl, c, caption, fallbackCode, startCode);
     });
+    setEfQuickSetupForm([](EfQuickSetup &setup) { TFKolayKurulum::ShowQuickSetup(setup); });
     // The controller's actions are actions a toolbar shows.
     setEfActionFactory([](QObject *owner, const QString &, const QString &caption,
                            std::function<void()> execute) -> QObject * {

@@ -1,5 +1,6 @@
 #include "forms/gui/widgetinteraction.h"
 
+#include "core/gui/filedialogs.h"
 #include "core/gui/replaceworddialog.h"
 #include "core/gui/waitform.h"
 #include "core/textutils.h"
@@ -146,6 +147,16 @@ bool WidgetInteraction::askText(const QString &caption, const QString &label, QS
         return TFBilgiSor::ask(m_module, m_dictionary, caption, text, QApplication::activeWindow());
     return TFBilgiSor::ask(
         m_module, m_dictionary, label, text, QApplication::activeWindow(), caption);
+}
+
+bool WidgetInteraction::askSaveFileName(
+    const QString &title, const QString &filter, QString &fileName)
+{
+    const QString chosen = SelectSaveFile(filter, title, QApplication::activeWindow(), fileName);
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen;
+    return true;
 }
 
 bool WidgetInteraction::composeMail(vp::MailDraft &draft)

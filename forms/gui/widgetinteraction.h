@@ -48,6 +48,8 @@ public:
     bool askUserPassword(const QString &caption, QString &typed) override;
     /// The question TFBilgiSor: the label is the question (the caption when there is none).
     bool askText(const QString &caption, const QString &label, QString &text) override;
+    /// The program's file-save dialog (SelectSaveFile).
+    bool askSaveFileName(const QString &title, const QString &filter, QString &fileName) override;
     /// The mail form TFMailForm with the draft's subject and text filled in.
     bool composeMail(vp::MailDraft &draft) override;
     /// The check-list chooser TFLCSecim; false when the user closed it without taking over.

@@ -127,7 +127,7 @@ namespace {
             column->setProperty("visible", true);
     }
 
-    EfModuleHost moduleHost(TFSDM &sdm) { return { sdm.serverConfiguration(), &sdm.ui() }; }
+    EfModuleHost moduleHost(TFSDM &sdm) { return { sdm.serverConfiguration(), &sdm.ui(), &sdm }; }
 
 } // namespace
 

@@ -335,6 +335,16 @@ QString maskSecrets(const QString &sql)
     return out;
 }
 
+QString maskConnectionString(const QString &text)
+{
+    // The spans are found as inside a quoted literal.
+    QString literal = u'\'' + text + u'\'';
+    const auto spans = connectionPasswords(literal);
+    for (auto it = spans.crbegin(); it != spans.crend(); ++it)
+        literal.replace(it->first, it->second - it->first, u"***"_s);
+    return literal.mid(1, literal.size() - 2);
+}
+
 QStringList secretValues(const QString &sql)
 {
     const Scan scan(sql);

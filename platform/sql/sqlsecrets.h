@@ -26,6 +26,10 @@ bool mayHoldSecret(const QString &section, const QString &key);
 /// (mayHoldSecret), and the passwords inside connection strings. The rest is kept as it stands.
 QString maskSecrets(const QString &sql);
 
+/// A connection string as it may be shown: the value of each password key ("Password=",
+/// "Pwd=") replaced by "***".
+QString maskConnectionString(const QString &text);
+
 /// The values that maskSecrets hides in a statement, as the database holds them.
 QStringList secretValues(const QString &sql);
 

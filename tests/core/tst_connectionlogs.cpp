@@ -228,6 +228,25 @@ private slots:
         QCOMPARE(vp::sql::maskSecretsOf(text, statement), masked);
     }
 
+    // A connection string as a screen shows it: every password value hidden, the rest kept.
+    void connectionStringsAreMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("middle") << u"Provider=SQLOLEDB;Password=gizli;User ID=sa"_s
+                                << u"Provider=SQLOLEDB;Password=***;User ID=sa"_s;
+        QTest::newRow("last, two keys") << u"PWD=a;Initial Catalog=PARK;password=b"_s
+                                        << u"PWD=***;Initial Catalog=PARK;password=***"_s;
+        QTest::newRow("none") << u"Initial Catalog=PARK;Data Source=/srv"_s
+                              << u"Initial Catalog=PARK;Data Source=/srv"_s;
+    }
+    void connectionStringsAreMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(vp::sql::maskConnectionString(text), masked);
+    }
+
     // A secret setting changed by any road, and a failing statement that holds one: no copy of
     // the text (trace, transaction copy, audit, error file, error text, message) shows the value.
     void secretSettingsStayOutOfEveryCopy_data() { vp::test::engineRows("logs"); }

@@ -4,6 +4,7 @@
 #include "core/userinteraction.h"
 #include "efvalidation.h"
 #include "einvoice/controller/efloader.h"
+#include "einvoice/controller/efpublished.h"
 #include "einvoice/controller/efupkeep.h"
 #include "einvoice/controller/efviews.h"
 #include "einvoice/controller/tefaturaentegrator.h"
@@ -514,6 +515,8 @@ private slots:
     void summarisedLines();
     void hotelViewsV3_data() { vp::test::engineRows("v3"); }
     void hotelViewsV3();
+    void accountingFindByUuid_data() { vp::test::engineRows("find"); }
+    void accountingFindByUuid();
     void accountingViewsV3_data() { accountingInvoicesLoad_data(); }
     void accountingViewsV3();
     void missingInvoiceCurrencyOrUnit_data() { vp::test::engineRows("missing"); }
@@ -717,6 +720,26 @@ void TestEfLoader::accountingInvoicesLoad()
 
 // The district and city from the address lines, the note from its three parts, the rows by their
 // e-invoice kind.
+// The accounting program's invoice of a UUID in braces, found through the controller's property
+// by its name; an unknown UUID leaves none.
+void TestEfLoader::accountingFindByUuid()
+{
+    QFETCH(QString, engine);
+    VP_FIXTURE_START(fx, startAccounting(engine, true, &whyNot));
+    saveAccountingInvoices(*fx.c, true);
+    EfPublishedController c(std::move(fx.ctl));
+    fx.ui.messages.clear();
+    QVERIFY(c.setProperty("FindKvsFatura", u"{7A2504E0-4F89-11D3-9A0C-0305E82C0011}"_s));
+    QVERIFY2(fx.ui.messages.isEmpty(), qPrintable(fx.ui.messages.join(u'\n')));
+    const TEFFatura *f = c.property("AktifFatura").value<TEFFatura *>();
+    QVERIFY(f);
+    QCOMPARE(f->FatId, 11);
+    QCOMPARE(f->Yon, TEFaturaYon::GELEN);
+    QVERIFY(c.setProperty("FindKvsFatura", u"7A2504E0-4F89-11D3-9A0C-0305E82C0099"_s));
+    QVERIFY(!c.property("AktifFatura").value<TEFFatura *>());
+    QVERIFY(fx.ui.messages.isEmpty());
+}
+
 void TestEfLoader::parkViewRules()
 {
     QFETCH(QString, engine);

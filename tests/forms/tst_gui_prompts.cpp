@@ -7,10 +7,12 @@
 #include "forms/gui/widgetinteraction.h"
 #include "tests/core/coresupport.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -214,6 +216,36 @@ private slots:
         QVERIFY(!fx.ui.askText(u"Karşı Kodu Giriniz"_s, u"Güvenlik Kodu : 7"_s, code));
         QCOMPARE(question, u"Güvenlik Kodu : 7"_s);
         QCOMPARE(caption, u"Karşı Kodu Giriniz"_s);
+    }
+
+    // The file-save question: the program's dialog under the title and filter, proposing the
+    // name given; the chosen name comes back, a cancelled dialog leaves the name as it was.
+    void saveFileQuestion()
+    {
+        RecordingInteraction ui;
+        QTemporaryDir dir;
+        const QString proposed = dir.filePath(u"DLG2024000000001.xml"_s);
+        QString title;
+        QStringList filters;
+        QStringList shown;
+        onModal<QFileDialog>([&](QFileDialog *d) {
+            title = d->windowTitle();
+            filters = d->nameFilters();
+            shown = d->selectedFiles();
+            d->selectFile(u"secilen.xml"_s);
+            static_cast<QDialog *>(d)->accept();
+        });
+        QString name = proposed;
+        QVERIFY(ui.askSaveFileName(u"E-Fatura Kaydet"_s, u"Fatura UBL_TR|*.xml"_s, name));
+        QCOMPARE(title, u"E-Fatura Kaydet"_s);
+        QCOMPARE(filters, QStringList { u"Fatura UBL_TR (*.xml)"_s });
+        QCOMPARE(shown, QStringList { proposed });
+        QCOMPARE(name, dir.filePath(u"secilen.xml"_s));
+
+        onModal<QFileDialog>([](QFileDialog *d) { d->reject(); });
+        name = proposed;
+        QVERIFY(!ui.askSaveFileName(u"E-Fatura Kaydet"_s, u"Fatura UBL_TR|*.xml"_s, name));
+        QCOMPARE(name, proposed);
     }
 
     void mailForm()

@@ -354,6 +354,9 @@ private slots:
         auto *c = qobject_cast<EfPublishedController *>(s.attach());
         QVERIFY2(c, qPrintable(px.messages().join(u'\n')));
         TEFaturaEntegrator &ctl = c->controller();
+        // The module asks the system password (the counter correction) through this screen's
+        // data module.
+        QCOMPARE(vp::efHostDataModule(), &px.sdm());
         const QString sec = TEFaturaEntegrator::section();
         ctl.SetConfigValue(sec, u"Entegrator Kullaniliyor"_s, u"1"_s);
         ctl.SetConfigValue(sec, u"Entegrator Firmasi"_s, u"entegrasyon"_s);
@@ -417,15 +420,28 @@ private slots:
         };
         QCOMPARE(column(u"EFATNO"_s).toString(), u"DLG"_s + year + u"000000001"_s);
         QCOMPARE(column(u"EFATURA_ENTREFNO"_s).toString(), got.last().instanceIdentifier);
+        // The invoice saved on the screen had no UUID: it got one for its send, and the status
+        // query after the send finds it delivered, as a send from the engine's command does.
+        const QString uuid = column(u"UUID"_s).toString();
+        QCOMPARE(uuid.size(), 36);
+        QCOMPARE(got.last().documentUuids, QStringList { uuid });
+        QCOMPARE(column(u"EFATURADURUM"_s).toInt(), 3);
         // The list shows the row as written, still selected.
         QCOMPARE(vp::efSelectedIds(s.form->DBG), QList<int> { fatId });
         QCOMPARE(s.form->tDBG.fieldByName(u"EFATNO"_s).AsString(), column(u"EFATNO"_s).toString());
 
-        // The published command sends the selection the same way, under the number it has.
+        // The published command sends the selection the same way, under the number and the
+        // UUID it has; a delivered invoice is not sent again, one left waiting (as a refused
+        // send leaves it) is.
         const QString number = column(u"EFATNO"_s).toString();
         QVERIFY(c->setProperty("FaturaGonder", u"1"_s));
         QVERIFY2(px.messages().isEmpty(), qPrintable(px.messages().join(u'\n')));
+        QCOMPARE(server.received().size(), 1);
+        px.exec(u"UPDATE OTEL_FATURA SET EFATURADURUM = 1"_s);
+        QVERIFY(c->setProperty("FaturaGonder", u"1"_s));
+        QVERIFY2(px.messages().isEmpty(), qPrintable(px.messages().join(u'\n')));
         QCOMPARE(server.received().size(), 2);
+        QCOMPARE(server.received().last().documentUuids, QStringList { uuid });
         QCOMPARE(column(u"EFATNO"_s).toString(), number);
     }
 };
