@@ -3,7 +3,8 @@
 // the branch by tax number, the supplier's account, the header and its lines in one transaction,
 // and the taken mark posted to the UyumSoft service's stand-in on 127.0.0.1. Beside it the bare
 // SQL of the same rows: the header and the lines inserted with bound values, one transaction per
-// invoice. Each reports the time per invoice and the peak memory of the process.
+// invoice. Each reports the time per invoice and the peak memory of its run.
+#include "bench/benchsupport.h"
 #include "einvoice/controller/efimport.h"
 #include "einvoice/util/effolders.h"
 #include "einvoice/util/efutils.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -29,13 +29,6 @@ namespace {
 const int Invoices = qEnvironmentVariableIsSet("VP_BENCH_IMPORT_INVOICES")
     ? qEnvironmentVariableIntValue("VP_BENCH_IMPORT_INVOICES")
     : 500;
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 /// The program folder and the service's stand-in, for the whole run.
 struct Setting
@@ -88,12 +81,10 @@ std::unique_ptr<imp::Fixture> accountingDatabase(benchmark::State &state)
     return fx;
 }
 
-void finish(benchmark::State &state, double seconds, double peakBefore)
+void finish(benchmark::State &state, double seconds)
 {
     state.counters["invoices"] = Invoices;
     state.counters["ms_per_invoice"] = seconds * 1000.0 / Invoices;
-    state.counters["peak_MB"] = peakMegabytes();
-    state.counters["peak_growth_MB"] = peakMegabytes() - peakBefore;
 }
 
 // The import of each received invoice, its taken mark included.
@@ -103,7 +94,7 @@ void BM_ImportInvoices(benchmark::State &state)
     if (!fx)
         return;
     std::vector<std::unique_ptr<TEFFatura>> invoices = receivedInvoices();
-    const double before = peakMegabytes();
+    vp::bench::PeakMemory peak(state);
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -116,7 +107,7 @@ void BM_ImportInvoices(benchmark::State &state)
         state.SkipWithError(
             qPrintable(u"%1 of %2 invoices imported: %3"_s.arg(imported).arg(Invoices).arg(
                 fx->messages.messages.join(u'\n'))));
-    finish(state, seconds, before);
+    finish(state, seconds);
 }
 
 // The bare SQL: the same header and lines inserted, one transaction per invoice.
@@ -127,7 +118,7 @@ void BM_ImportInvoicesBareSql(benchmark::State &state)
         return;
     std::vector<std::unique_ptr<TEFFatura>> invoices = receivedInvoices();
     vp::sql::SqlConnection &c = *fx->c;
-    const double before = peakMegabytes();
+    vp::bench::PeakMemory peak(state);
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -152,7 +143,7 @@ void BM_ImportInvoicesBareSql(benchmark::State &state)
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    finish(state, seconds, before);
+    finish(state, seconds);
 }
 
 void engines(benchmark::internal::Benchmark *b)
