@@ -29,6 +29,9 @@ namespace vp::test::efimport {
 
 using namespace Qt::StringLiterals;
 
+using vp::test::row;
+using vp::test::UiReset;
+
 inline const QString kUser = u"dalgatest"_s;
 inline const QString kPassword = u"gelen-parola"_s;
 inline const QString kLastKey = u"FATURA Son Alinan Belge No"_s;
@@ -68,26 +71,6 @@ public:
         return chosen;
     }
 };
-
-struct UiReset
-{
-    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
-    ~UiReset() { vp::setEfEngineUi(nullptr); }
-};
-
-inline QVariantMap row(
-    vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery &q = c.query(sql, values);
-    QVariantMap out;
-    if (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out.insert(r.fieldName(i).toUpper(), r.value(i));
-    }
-    q.finish();
-    return out;
-}
 
 /// An accounting database as the controller's only connection, the receiving branch 3 and the
 /// UyumSoft adapter pointed at the stand-in.

@@ -48,13 +48,8 @@ const QString kAccessCode = u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_s;
 const QString kEdokSisUser = u"dalgapark.edoksis"_s;
 const QString kEdokSisPassword = u"Ed0k!sifre"_s;
 
-void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
-{
-    QStringList marks(values.size(), u"?"_s);
-    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
-        values.values());
-}
+using vp::test::insertRow;
+using vp::test::UiReset;
 
 /// Keeps every progress line the engine shows, also after the dialog was closed.
 class ProgressUi : public vp::EfEngineUi
@@ -77,12 +72,6 @@ public:
         offered = int(all.size());
         return all.mid(0, take);
     }
-};
-
-struct UiReset
-{
-    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
-    ~UiReset() { vp::setEfEngineUi(nullptr); }
 };
 
 /// The accounting program's invoice table with the e-invoice columns.

@@ -613,24 +613,8 @@ public:
     }
 };
 
-struct UiReset
-{
-    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
-    ~UiReset() { vp::setEfEngineUi(nullptr); }
-};
-
-QVariantMap row(vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery &q = c.query(sql, values);
-    QVariantMap out;
-    if (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out.insert(r.fieldName(i).toUpper(), r.value(i));
-    }
-    q.finish();
-    return out;
-}
+using vp::test::row;
+using vp::test::UiReset;
 
 /// The accounting program's database as the controller's host (with a general ledger), its
 /// receiving branch 3 with the park's tax number, the supplier account 17, and the integrator

@@ -1,14 +1,20 @@
-// What the e-invoice engine tests share: recorded messages and a database as the engine's
-// connections.
+// What the e-invoice engine tests share: recorded messages, a database as the engine's
+// connections, the engine's dialogs set for one test, rows written and read as maps, and the start
+// of a fixture in a test function.
 #pragma once
 
 #include "core/userinteraction.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
+#include "einvoice/util/eferror.h"
 #include "platform/sql/adoconnectionstring.h"
+#include "platform/sql/sqlconnection.h"
 #include "tests/support/testdatabase.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace vp::test {
 
@@ -32,6 +38,38 @@ struct EngineConnectionsReset
         vp::setEfInteraction(nullptr);
     }
 };
+
+/// Sets the engine's dialogs for as long as it lives.
+struct UiReset
+{
+    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
+    ~UiReset() { vp::setEfEngineUi(nullptr); }
+};
+
+/// Inserts one row of the columns and values given.
+inline void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
+{
+    using namespace Qt::StringLiterals;
+    QStringList marks(values.size(), u"?"_s);
+    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
+        values.values());
+}
+
+/// The first row of a query by its column names in upper case; empty when there is none.
+inline QVariantMap row(
+    vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery &q = c.query(sql, values);
+    QVariantMap out;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            out.insert(r.fieldName(i).toUpper(), r.value(i));
+    }
+    q.finish();
+    return out;
+}
 
 /// The company database of a test database (by its settings and name) as the ADO connection
 /// string the program keeps; the engine's server settings are handed to the e-invoice controller

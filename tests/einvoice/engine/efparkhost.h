@@ -39,14 +39,6 @@ inline QString adoOf(const vp::sql::DriverSettings &s, const QString &database)
         + serverOf(s).serverName;
 }
 
-inline void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
-{
-    QStringList marks(values.size(), u"?"_s);
-    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
-        values.values());
-}
-
 /// A waiting park e-invoice (2: e-archive invoice) of 100 TL and 20 % VAT (one line), its UUID
 /// numbered by `fatId`.
 inline void saveParkInvoice(vp::sql::SqlConnection &c, int fatId, int eDevletDurum = 1)
