@@ -71,6 +71,28 @@ inline QVariantMap row(
     return out;
 }
 
+/// Declares the fixture `fx` of `Type` in a test function and starts it: `fx.start(args...,
+/// &whyNot)`. Skips when the engine is missing, except in CI; any other failure fails the test with
+/// the messages the fixture's `ui` recorded.
+#define VP_START_FIXTURE(Type, fx, ...)                                                            \
+    Type fx;                                                                                       \
+    {                                                                                              \
+        QString whyNot;                                                                            \
+        bool started = false;                                                                      \
+        try {                                                                                      \
+            started = fx.start(__VA_ARGS__, &whyNot);                                              \
+        } catch (const vp::EfError &e) {                                                           \
+            whyNot = e.message();                                                                  \
+        } catch (const vp::sql::SqlError &e) {                                                     \
+            whyNot = e.message();                                                                  \
+        }                                                                                          \
+        if (!started) {                                                                            \
+            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
+                QSKIP(qPrintable(whyNot));                                                         \
+            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
+        }                                                                                          \
+    }
+
 /// The company database of a test database (by its settings and name) as the ADO connection
 /// string the program keeps; the engine's server settings are handed to the e-invoice controller
 /// first, so that the string resolves to the test database.
