@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -74,6 +75,18 @@ public:
     }
 };
 
+/// The rows of a test on each engine, with the general ledger ("ledger") and without it
+/// ("accounts") in the column `ledger`.
+inline void addLedgerRows()
+{
+    vp::test::addEngineColumn();
+    QTest::addColumn<bool>("ledger");
+    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
+        vp::test::newEngineRow(e, "ledger") << true;
+        vp::test::newEngineRow(e, "accounts") << false;
+    }
+}
+
 /// An accounting database as the controller's only connection, the receiving branch 3 and the
 /// UyumSoft adapter pointed at the stand-in.
 struct Fixture
@@ -81,7 +94,7 @@ struct Fixture
     std::unique_ptr<vp::test::TestDatabase> db;
     std::unique_ptr<vp::sql::SqlConnection> c;
     std::unique_ptr<TEFaturaEntegrator> ctl;
-    vp::test::RecordingInteraction messages;
+    vp::test::RecordingInteraction ui;
     QTemporaryDir keys;
     vp::test::EngineConnectionsReset reset;
     QList<TEFLogInfo> logged;
@@ -97,7 +110,7 @@ struct Fixture
         vp::ensureTable(*c, vp::tables::config());
         vp::ensureTable(*c, vp::tables::sayaclar());
         vp::ensureTable(*c, vp::tables::subeler());
-        vp::setEfInteraction(&messages);
+        vp::setEfInteraction(&ui);
         vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
         c->execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, KAPALI INT, TURADI "
                    u"NVARCHAR(20), SUBEID INT, TUR INT, KURUMTIPI INT, FISTURID INT, FISDURUMID "

@@ -743,24 +743,7 @@ struct Accounting
 };
 
 /// Starts the fixture in a test function; skips when the engine is missing, except in CI.
-#define VP_START_ACCOUNTING(fx, engine, service)                                                   \
-    Accounting fx;                                                                                 \
-    {                                                                                              \
-        QString whyNot;                                                                            \
-        bool started = false;                                                                      \
-        try {                                                                                      \
-            started = fx.start(engine, service, &whyNot);                                          \
-        } catch (const vp::EfError &e) {                                                           \
-            whyNot = e.message();                                                                  \
-        } catch (const vp::sql::SqlError &e) {                                                     \
-            whyNot = e.message();                                                                  \
-        }                                                                                          \
-        if (!started) {                                                                            \
-            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
-                QSKIP(qPrintable(whyNot));                                                         \
-            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
-        }                                                                                          \
-    }
+#define VP_START_ACCOUNTING(fx, engine, service) VP_START_FIXTURE(Accounting, fx, engine, service)
 
 /// Two invoices suppliers sent to the park: a basic one from the supplier the books know, a
 /// commercial one with withholding from a supplier they do not.
