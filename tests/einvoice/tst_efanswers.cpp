@@ -167,13 +167,8 @@ struct ParkAndAccounts
 
     bool start(const QString &engine, const QString &wsdl, QString *whyNot)
     {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
+        if (!vp::test::openEfDatabase(engine, db, c, whyNot))
             return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
         vp::ensureTable(*c, vp::park::tables::otelFatura());
         vp::ensureTable(*c, vp::park::tables::otelFatIsl());
         vp::ensureTable(*c, vp::park::tables::depart());

@@ -630,13 +630,8 @@ struct Accounting
 
     bool start(const QString &engine, const StandIn &service, QString *whyNot)
     {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
+        if (!vp::test::openEfDatabase(engine, db, c, whyNot))
             return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
         c->execute(
             u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
             u"DATETIME, SAAT DATETIME, VADE DATETIME, TUR INT, FISTURID INT, TURADI "

@@ -3,6 +3,7 @@
 // of a fixture in a test function.
 #pragma once
 
+#include "core/tabledefs.h"
 #include "core/userinteraction.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
@@ -15,6 +16,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace vp::test {
 
@@ -45,6 +48,21 @@ struct UiReset
     explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
     ~UiReset() { vp::setEfEngineUi(nullptr); }
 };
+
+/// A fresh test database on `engine` with the tables of the controller's settings, counters and
+/// branches, and a connection to it; false (and why) when the engine is missing.
+inline bool openEfDatabase(const QString &engine, std::unique_ptr<TestDatabase> &db,
+    std::unique_ptr<vp::sql::SqlConnection> &c, QString *whyNot)
+{
+    db = TestDatabase::create(engine, whyNot);
+    if (!db)
+        return false;
+    c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::ensureTable(*c, vp::tables::subeler());
+    return true;
+}
 
 /// Inserts one row of the columns and values given.
 inline void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
