@@ -106,7 +106,7 @@ void BM_ImportInvoices(benchmark::State &state)
     if (imported != Invoices)
         state.SkipWithError(
             qPrintable(u"%1 of %2 invoices imported: %3"_s.arg(imported).arg(Invoices).arg(
-                fx->messages.messages.join(u'\n'))));
+                fx->ui.messages.join(u'\n'))));
     finish(state, seconds);
 }
 

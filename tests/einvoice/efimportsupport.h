@@ -1,6 +1,7 @@
 // What the tests of incoming e-invoices share: an accounting database (with a general ledger or
 // without one) as the controller's connection, the UyumSoft adapter pointed at its stand-in, and
-// a received-documents choice that takes the first invoices offered.
+// a received-documents choice that takes the first invoices offered; and the accounting database
+// whose received invoices are answered.
 #pragma once
 
 #include "core/tabledefs.h"
@@ -18,9 +19,11 @@
 #include "tests/support/testdatabase.h"
 #include "tests/support/uyumsoftserver.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -28,6 +31,9 @@
 namespace vp::test::efimport {
 
 using namespace Qt::StringLiterals;
+
+using vp::test::row;
+using vp::test::UiReset;
 
 inline const QString kUser = u"dalgatest"_s;
 inline const QString kPassword = u"gelen-parola"_s;
@@ -69,24 +75,16 @@ public:
     }
 };
 
-struct UiReset
+/// The rows of a test on each engine, with the general ledger ("ledger") and without it
+/// ("accounts") in the column `ledger`.
+inline void addLedgerRows()
 {
-    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
-    ~UiReset() { vp::setEfEngineUi(nullptr); }
-};
-
-inline QVariantMap row(
-    vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery &q = c.query(sql, values);
-    QVariantMap out;
-    if (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out.insert(r.fieldName(i).toUpper(), r.value(i));
+    vp::test::addEngineColumn();
+    QTest::addColumn<bool>("ledger");
+    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
+        vp::test::newEngineRow(e, "ledger") << true;
+        vp::test::newEngineRow(e, "accounts") << false;
     }
-    q.finish();
-    return out;
 }
 
 /// An accounting database as the controller's only connection, the receiving branch 3 and the
@@ -96,7 +94,7 @@ struct Fixture
     std::unique_ptr<vp::test::TestDatabase> db;
     std::unique_ptr<vp::sql::SqlConnection> c;
     std::unique_ptr<TEFaturaEntegrator> ctl;
-    vp::test::RecordingInteraction messages;
+    vp::test::RecordingInteraction ui;
     QTemporaryDir keys;
     vp::test::EngineConnectionsReset reset;
     QList<TEFLogInfo> logged;
@@ -105,14 +103,9 @@ struct Fixture
 
     bool start(const QString &engine, bool ledger, const QString &url, QString *whyNot)
     {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
+        if (!vp::test::openEfDatabase(engine, db, c, whyNot))
             return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
-        vp::setEfInteraction(&messages);
+        vp::setEfInteraction(&ui);
         vp::setEfSecretKeyFile(keys.filePath(u"efatura.key"_s));
         c->execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, KAPALI INT, TURADI "
                    u"NVARCHAR(20), SUBEID INT, TUR INT, KURUMTIPI INT, FISTURID INT, FISDURUMID "
@@ -214,3 +207,119 @@ inline std::vector<std::unique_ptr<TEFFatura>> offerSamples(UyumSoftServer &serv
 }
 
 } // namespace vp::test::efimport
+
+namespace vp::test {
+
+using namespace Qt::StringLiterals;
+
+/// The accounting program's invoice tables with the e-invoice answer columns, and their views.
+inline void createAnswerTables(vp::sql::SqlConnection &c)
+{
+    c.execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
+              u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), "
+              u"SUBEID INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, "
+              u"ACIKLAMA NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 "
+              u"NVARCHAR(250), UUID NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL "
+              u"DEFAULT 0, EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, "
+              u"GTOPLAM FLOAT, KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI "
+              u"NVARCHAR(200), ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), "
+              u"VD NVARCHAR(100), VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL "
+              u"NVARCHAR(50), WEB NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, "
+              u"EFATURA_LOG NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO "
+              u"NVARCHAR(100), DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, "
+              u"EFATURA_CEVAPACK NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO "
+              u"NVARCHAR(100), EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), "
+              u"KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), "
+              u"SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, "
+              u"EFATURA_PKUTUSU NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT "
+              u"NULL DEFAULT 0, ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), "
+              u"ONLINE_ODEME_TARIHI DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, "
+              u"ONLINE_GONDERIM_TASIYANTURU NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO "
+              u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
+    c.execute(u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
+              u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV "
+              u"FLOAT, KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN "
+              u"NVARCHAR(5), TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), "
+              u"TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
+    c.execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
+    c.execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
+              u"NVARCHAR(10))"_s);
+    c.execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50), ADI "
+              u"NVARCHAR(200))"_s);
+    c.execute(u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, ISNULL(F.SIND, 0) + "
+              u"ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV AS NTOPLAM, F.DOVIZKODU AS "
+              u"DOVIZ FROM FATURA F LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID = F.FISHESAPID"_s);
+    c.execute(u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS NTUTAR, "
+              u"L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S ON S.STOKID = "
+              u"L.STOKID"_s);
+}
+
+/// The accounting program's database as the controller's only one, branch 3 receiving, the
+/// supplier account 5 and purchases (51) as the ledger's credit kind; a received invoice is a
+/// purchase of its FATURA. The integrator is set up from the settings given.
+struct AnswerAccounting
+{
+    std::unique_ptr<vp::test::TestDatabase> db;
+    std::unique_ptr<vp::sql::SqlConnection> c;
+    std::unique_ptr<TEFaturaEntegrator> ctl;
+    vp::test::RecordingInteraction ui;
+    vp::test::EngineConnectionsReset reset;
+
+    /// The database and the controller on it, before any integrator setting.
+    bool open(const QString &engine, QString *whyNot)
+    {
+        if (!vp::test::openEfDatabase(engine, db, c, whyNot))
+            return false;
+        createAnswerTables(*c);
+        vp::setEfInteraction(&ui);
+        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, vp::test::efAdoFor(*db), QString(),
+            nullptr, nullptr, u"-1"_s, u"Stok"_s));
+        if (!ctl)
+            return false;
+        insertRow(*c, u"SUBELER"_s,
+            { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
+                { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
+                { u"SUBEVDNO"_s, u"1234567890"_s }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
+                { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s },
+                { u"EFATURA_PREFIKS"_s, u"KVS"_s },
+                { u"EFATURA_GONETIKET"_s, u"urn:mail:defaultgb@dalgapark.example"_s },
+                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
+        insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 51 }, { u"ALANTIPI"_s, u"ALACAK"_s } });
+        insertRow(*c, u"MUH_HESAP"_s,
+            { { u"HESAPID"_s, 5 }, { u"KODU"_s, u"320.001"_s },
+                { u"ADI"_s, u"Toptan Havlu Tekstil Ltd. Şti."_s } });
+        return true;
+    }
+
+    /// The integrator in use with the settings given, set up from them.
+    bool setUp(const QMap<QString, QString> &settings)
+    {
+        const QString s = TEFaturaEntegrator::section();
+        ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            ctl->SetConfigValue(s, it.key(), it.value());
+        return ctl->SetupIntegrator(true);
+    }
+
+    /// The state and answer columns of an invoice row, as texts.
+    QStringList answerRow(int fatId)
+    {
+        QSqlQuery &q = c->query(u"SELECT EFATURADURUM, EFATURA_LOG, EFATURA_CEVAPREFNO, "
+                                u"EFATURA_CEVAPNO, EFATURA_CEVAP_UUID, EFATURA_CEVAPTARIHI, "
+                                u"EFATURA_KABULREDNOTU, EFATURA_CEVAPACK FROM FATURA WHERE FATID "
+                                u"= ?"_s,
+            { fatId });
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << (q.isNull(i) ? u"<null>"_s : q.value(i).toString());
+        q.finish();
+        return out;
+    }
+    QVariant value(const QString &column, int fatId)
+    {
+        return c->scalar(u"SELECT "_s + column + u" FROM FATURA WHERE FATID = ?"_s, { fatId });
+    }
+};
+
+} // namespace vp::test

@@ -21,6 +21,7 @@
 #include "einvoice/util/effolders.h"
 #include "park/parktables.h"
 #include "platform/sql/sqlconnection.h"
+#include "tests/einvoice/efimportsupport.h"
 #include "tests/einvoice/engine/efenginesupport.h"
 #include "tests/support/edoksisserver.h"
 #include "tests/support/failingstatement.h"
@@ -48,13 +49,8 @@ const QString kAccessCode = u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_s;
 const QString kEdokSisUser = u"dalgapark.edoksis"_s;
 const QString kEdokSisPassword = u"Ed0k!sifre"_s;
 
-void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
-{
-    QStringList marks(values.size(), u"?"_s);
-    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
-        values.values());
-}
+using vp::test::insertRow;
+using vp::test::UiReset;
 
 /// Keeps every progress line the engine shows, also after the dialog was closed.
 class ProgressUi : public vp::EfEngineUi
@@ -78,54 +74,6 @@ public:
         return all.mid(0, take);
     }
 };
-
-struct UiReset
-{
-    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
-    ~UiReset() { vp::setEfEngineUi(nullptr); }
-};
-
-/// The accounting program's invoice table with the e-invoice columns.
-void createInvoiceTables(vp::sql::SqlConnection &c)
-{
-    c.execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
-              u"DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI NVARCHAR(20), "
-              u"SUBEID INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, FISDURUMID INT, "
-              u"ACIKLAMA NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), EFATURAACIKLAMA2 "
-              u"NVARCHAR(250), UUID NVARCHAR(38), EFATNO NVARCHAR(16), EFATURADURUM INT NOT NULL "
-              u"DEFAULT 0, EDEVLETDURUM INT, EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, "
-              u"GTOPLAM FLOAT, KDV FLOAT, SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI "
-              u"NVARCHAR(200), ADRES1 NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), "
-              u"VD NVARCHAR(100), VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL "
-              u"NVARCHAR(50), WEB NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, "
-              u"EFATURA_LOG NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO "
-              u"NVARCHAR(100), DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, "
-              u"EFATURA_CEVAPACK NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO "
-              u"NVARCHAR(100), EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), "
-              u"KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO NVARCHAR(255), "
-              u"SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), IRSALIYETARIHI DATETIME, "
-              u"EFATURA_PKUTUSU NVARCHAR(250), EFATURA_KABULREDNOTU NVARCHAR(250), ONLINE BIT NOT "
-              u"NULL DEFAULT 0, ONLINE_WEBADRES NVARCHAR(100), ONLINE_ODEMESEKLI NVARCHAR(50), "
-              u"ONLINE_ODEME_TARIHI DATETIME, ONLINE_GONDERIM_TARIHI DATETIME, "
-              u"ONLINE_GONDERIM_TASIYANTURU NVARCHAR(50), ONLINE_GONDERIM_TASIYANKIMLIKNO "
-              u"NVARCHAR(50), ONLINE_GONDERIM_TASIYANADI NVARCHAR(100))"_s);
-    c.execute(u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID INT, "
-              u"ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, KDV "
-              u"FLOAT, KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, TEVORAN "
-              u"NVARCHAR(5), TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), "
-              u"TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
-    c.execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
-    c.execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
-              u"NVARCHAR(10))"_s);
-    c.execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50), ADI "
-              u"NVARCHAR(200))"_s);
-    c.execute(u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, ISNULL(F.SIND, 0) + "
-              u"ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV AS NTOPLAM, F.DOVIZKODU AS "
-              u"DOVIZ FROM FATURA F LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID = F.FISHESAPID"_s);
-    c.execute(u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS NTUTAR, "
-              u"L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S ON S.STOKID = "
-              u"L.STOKID"_s);
-}
 
 /// An invoice of branch 3 with one line: a sale (52) to a customer or a purchase (51) from a
 /// supplier, with its e-invoice state.
@@ -160,95 +108,25 @@ void saveInvoice(
             { u"FBFIYAT"_s, 100 }, { u"ARATOPLAM"_s, 100 }, { u"KDV"_s, 20 }, { u"KDV2"_s, 0 } });
 }
 
-/// The accounting program's database as the controller's, branch 3 receiving, the GİB
-/// integration adapter set up from the settings against the service's stand-in.
-struct Accounting
+/// The accounting database with the GİB integration adapter set up from the settings against
+/// the service's stand-in; sales (52) are the ledger's debit kind.
+struct Accounting : vp::test::AnswerAccounting
 {
-    std::unique_ptr<vp::test::TestDatabase> db;
-    std::unique_ptr<vp::sql::SqlConnection> c;
-    std::unique_ptr<TEFaturaEntegrator> ctl;
-    vp::test::RecordingInteraction ui;
-    vp::test::EngineConnectionsReset reset;
-
     bool start(const QString &engine, const QString &wsdl, QString *whyNot)
     {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
+        if (!open(engine, whyNot))
             return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
-        createInvoiceTables(*c);
-        vp::setEfInteraction(&ui);
-        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, vp::test::efAdoFor(*db), QString(),
-            nullptr, nullptr, u"-1"_s, u"Stok"_s));
-        if (!ctl)
-            return false;
-        insertRow(*c, u"SUBELER"_s,
-            { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
-                { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
-                { u"SUBEVDNO"_s, u"1234567890"_s }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
-                { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s },
-                { u"EFATURA_PREFIKS"_s, u"KVS"_s },
-                { u"EFATURA_GONETIKET"_s, u"urn:mail:defaultgb@dalgapark.example"_s },
-                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
-        insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 51 }, { u"ALANTIPI"_s, u"ALACAK"_s } });
         insertRow(*c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 52 }, { u"ALANTIPI"_s, u"BORC"_s } });
-        insertRow(*c, u"MUH_HESAP"_s,
-            { { u"HESAPID"_s, 5 }, { u"KODU"_s, u"320.001"_s },
-                { u"ADI"_s, u"Toptan Havlu Tekstil Ltd. Şti."_s } });
-        const QString s = TEFaturaEntegrator::section();
-        ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
-        ctl->SetConfigValue(s, u"Entegrator Firmasi"_s, u"entegrasyon"_s);
-        ctl->SetConfigValue(s, u"Entegrator Wsdl Adresi"_s, wsdl);
-        // The service's checks run the official schematron, which takes seconds when loaded.
-        ctl->SetConfigValue(s, u"Baglanti timeout"_s, u"180000"_s);
-        ctl->SetConfigValue(s, TEFaturaEntegrasyon::erisimKoduKey(), kAccessCode);
-        ctl->SetConfigValue(s, TEFaturaEntegrasyon::hedefNamespaceKey(), kTargetNs);
-        return ctl->SetupIntegrator(true);
-    }
-
-    /// The answer's columns of an invoice row, as texts.
-    QStringList answerRow(int fatId)
-    {
-        QSqlQuery &q = c->query(u"SELECT EFATURADURUM, EFATURA_LOG, EFATURA_CEVAPREFNO, "
-                                u"EFATURA_CEVAPNO, EFATURA_CEVAP_UUID, EFATURA_CEVAPTARIHI, "
-                                u"EFATURA_KABULREDNOTU, EFATURA_CEVAPACK FROM FATURA WHERE FATID "
-                                u"= ?"_s,
-            { fatId });
-        QStringList row;
-        if (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.isNull(i) ? u"<null>"_s : q.value(i).toString());
-        }
-        q.finish();
-        return row;
-    }
-    QVariant value(const QString &column, int fatId)
-    {
-        return c->scalar(u"SELECT "_s + column + u" FROM FATURA WHERE FATID = ?"_s, { fatId });
+        return setUp({ { u"Entegrator Firmasi"_s, u"entegrasyon"_s },
+            { u"Entegrator Wsdl Adresi"_s, wsdl },
+            // The service's checks run the official schematron, which takes seconds when loaded.
+            { u"Baglanti timeout"_s, u"180000"_s },
+            { TEFaturaEntegrasyon::erisimKoduKey(), kAccessCode },
+            { TEFaturaEntegrasyon::hedefNamespaceKey(), kTargetNs } });
     }
 };
 
-#define VP_ACCOUNTING_START(fx, engine, wsdl)                                                      \
-    Accounting fx;                                                                                 \
-    {                                                                                              \
-        QString whyNot;                                                                            \
-        bool started = false;                                                                      \
-        try {                                                                                      \
-            started = fx.start(engine, wsdl, &whyNot);                                             \
-        } catch (const vp::EfError &e) {                                                           \
-            whyNot = e.message();                                                                  \
-        } catch (const vp::sql::SqlError &e) {                                                     \
-            whyNot = e.message();                                                                  \
-        }                                                                                          \
-        if (!started) {                                                                            \
-            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
-                QSKIP(qPrintable(whyNot));                                                         \
-            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
-        }                                                                                          \
-    }
+#define VP_ACCOUNTING_START(fx, engine, wsdl) VP_START_FIXTURE(Accounting, fx, engine, wsdl)
 
 /// The sent invoices of three UUIDs in both databases, each row with the state it starts with:
 /// the park's (OTEL_FATURA) and the accounting program's (FATURA), all kept in one database
@@ -289,17 +167,12 @@ struct ParkAndAccounts
 
     bool start(const QString &engine, const QString &wsdl, QString *whyNot)
     {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
+        if (!vp::test::openEfDatabase(engine, db, c, whyNot))
             return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
         vp::ensureTable(*c, vp::park::tables::otelFatura());
         vp::ensureTable(*c, vp::park::tables::otelFatIsl());
         vp::ensureTable(*c, vp::park::tables::depart());
-        createInvoiceTables(*c);
+        vp::test::createAnswerTables(*c);
         c->execute(u"CREATE TABLE OTEL (UNVAN NVARCHAR(100), ADRES NVARCHAR(200), VD "
                    u"NVARCHAR(50), VDNO NVARCHAR(20), TSICILNO NVARCHAR(50), MERSISNO "
                    u"NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL NVARCHAR(100), WEB "
@@ -358,24 +231,7 @@ struct ParkAndAccounts
     }
 };
 
-#define VP_PARK_START(fx, engine, wsdl)                                                            \
-    ParkAndAccounts fx;                                                                            \
-    {                                                                                              \
-        QString whyNot;                                                                            \
-        bool started = false;                                                                      \
-        try {                                                                                      \
-            started = fx.start(engine, wsdl, &whyNot);                                             \
-        } catch (const vp::EfError &e) {                                                           \
-            whyNot = e.message();                                                                  \
-        } catch (const vp::sql::SqlError &e) {                                                     \
-            whyNot = e.message();                                                                  \
-        }                                                                                          \
-        if (!started) {                                                                            \
-            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
-                QSKIP(qPrintable(whyNot));                                                         \
-            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
-        }                                                                                          \
-    }
+#define VP_PARK_START(fx, engine, wsdl) VP_START_FIXTURE(ParkAndAccounts, fx, engine, wsdl)
 
 /// Two answers of the buyer: one rejects the first invoice, one accepts the second and the
 /// third.

@@ -18,6 +18,7 @@
 #include "einvoice/integrators/uyumsoft/tefaturauyumsoft.h"
 #include "einvoice/util/eferror.h"
 #include "einvoice/util/effolders.h"
+#include "tests/einvoice/efimportsupport.h"
 #include "tests/einvoice/engine/efparkhost.h"
 #include "tests/support/cybersoftserver.h"
 #include "tests/support/edoksisserver.h"
@@ -462,88 +463,12 @@ QString startPark(vp::test::ParkHost &fx, const QString &engine, const StandIn &
         QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                    \
     }
 
-/// The accounting program's database as the controller's only one, branch 3 receiving, with the
-/// integrator set up from its settings: a received invoice is a purchase (51) of its FATURA.
-struct AccountingHost
+/// The accounting database with the integrator set up from its settings.
+struct AccountingHost : vp::test::AnswerAccounting
 {
-    std::unique_ptr<vp::test::TestDatabase> db;
-    std::unique_ptr<vp::sql::SqlConnection> c;
-    std::unique_ptr<TEFaturaEntegrator> ctl;
-    vp::test::RecordingInteraction ui;
-    vp::test::EngineConnectionsReset reset;
-
     bool start(const QString &engine, const QMap<QString, QString> &settings, QString *whyNot)
     {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
-            return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
-        c->execute(u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), "
-                   u"TARIH DATETIME, SAAT DATETIME, VADE DATETIME, FISTURID INT, TURADI "
-                   u"NVARCHAR(20), SUBEID INT, CARIID INT, FISHESAPID INT, MODUL INT, FIPTAL INT, "
-                   u"FISDURUMID INT, ACIKLAMA NVARCHAR(100), EFATURAACIKLAMA NVARCHAR(1200), "
-                   u"EFATURAACIKLAMA2 NVARCHAR(250), UUID NVARCHAR(38), EFATNO NVARCHAR(16), "
-                   u"EFATURADURUM INT NOT NULL DEFAULT 0, EDEVLETDURUM INT, "
-                   u"EDEVLET_ILETIMYONTEMI NVARCHAR(20), TOPLAM FLOAT, GTOPLAM FLOAT, KDV FLOAT, "
-                   u"SIND FLOAT, IND1 FLOAT, IND2 FLOAT, IND3 FLOAT, UNVANI NVARCHAR(200), ADRES1 "
-                   u"NVARCHAR(200), ADRES2 NVARCHAR(200), ADRES3 NVARCHAR(50), VD NVARCHAR(100), "
-                   u"VDNO NVARCHAR(50), TEL NVARCHAR(20), FAX NVARCHAR(20), EMAIL NVARCHAR(50), "
-                   u"WEB NVARCHAR(100), EFATURAZARF NVARCHAR(38), EFATURAINDYOK BIT, EFATURA_LOG "
-                   u"NVARCHAR(255), EFATURA_SONGONTAR DATETIME, EFATURA_ENTREFNO NVARCHAR(100), "
-                   u"DOVIZKODU NVARCHAR(5), DOVIZKURU FLOAT, EFATTURU INT, EFATURA_CEVAPACK "
-                   u"NVARCHAR(150), EFATURA_CEVAPTARIHI DATETIME, EFATURA_CEVAPREFNO "
-                   u"NVARCHAR(100), EFATURA_CEVAP_UUID NVARCHAR(38), EFATURA_CEVAPNO NVARCHAR(20), "
-                   u"KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU NVARCHAR(20), SIPARISNO "
-                   u"NVARCHAR(255), SIPARISTARIHI DATETIME, IRSALIYENO NVARCHAR(100), "
-                   u"IRSALIYETARIHI DATETIME, EFATURA_PKUTUSU NVARCHAR(250), EFATURA_KABULREDNOTU "
-                   u"NVARCHAR(250), ONLINE BIT NOT NULL DEFAULT 0, ONLINE_WEBADRES NVARCHAR(100), "
-                   u"ONLINE_ODEMESEKLI NVARCHAR(50), ONLINE_ODEME_TARIHI DATETIME, "
-                   u"ONLINE_GONDERIM_TARIHI DATETIME, ONLINE_GONDERIM_TASIYANTURU NVARCHAR(50), "
-                   u"ONLINE_GONDERIM_TASIYANKIMLIKNO NVARCHAR(50), ONLINE_GONDERIM_TASIYANADI "
-                   u"NVARCHAR(100))"_s);
-        c->execute(u"CREATE TABLE FATISL (FATISLID INT NOT NULL PRIMARY KEY, FATID INT, STOKID "
-                   u"INT, ACIKLAMA NVARCHAR(200), FBIRIM NVARCHAR(50), FADET FLOAT, FBFIYAT FLOAT, "
-                   u"KDV FLOAT, KDV2 FLOAT, SATIRIND FLOAT, SATIRIND2 FLOAT, ARATOPLAM FLOAT, "
-                   u"TEVORAN NVARCHAR(5), TEVKDV FLOAT, KDVACIKLAMA NVARCHAR(100), KDVSIZLIKKODU "
-                   u"NVARCHAR(20), TEVKANUNKODU NVARCHAR(20), TEVKANUNACIKLAMA NVARCHAR(200))"_s);
-        c->execute(u"CREATE TABLE STOK (STOKID INT NOT NULL PRIMARY KEY, ADI NVARCHAR(100))"_s);
-        c->execute(u"CREATE TABLE QMUH_FISTUR (FISTURID INT NOT NULL PRIMARY KEY, ALANTIPI "
-                   u"NVARCHAR(10))"_s);
-        c->execute(u"CREATE TABLE MUH_HESAP (HESAPID INT NOT NULL PRIMARY KEY, KODU NVARCHAR(50), "
-                   u"ADI NVARCHAR(200))"_s);
-        c->execute(u"CREATE VIEW QMUH_FATURA AS SELECT F.*, M.ADI AS FATUNVANI, ISNULL(F.SIND, 0) "
-                   u"+ ISNULL(F.IND1, 0) AS INDEKTOPLAM, F.GTOPLAM - F.KDV AS NTOPLAM, "
-                   u"F.DOVIZKODU AS DOVIZ FROM FATURA F LEFT OUTER JOIN MUH_HESAP M ON M.HESAPID "
-                   u"= F.FISHESAPID"_s);
-        c->execute(u"CREATE VIEW QMUH_FATISL AS SELECT L.*, S.ADI AS STOKADI, L.ARATOPLAM AS "
-                   u"NTUTAR, L.ARATOPLAM AS SATIRNTUTART FROM FATISL L LEFT OUTER JOIN STOK S ON "
-                   u"S.STOKID = L.STOKID"_s);
-        vp::setEfInteraction(&ui);
-        ctl.reset(CreateEntegrator(nullptr, nullptr, u"KVSV4"_s, vp::test::efAdoFor(*db), QString(),
-            nullptr, nullptr, u"-1"_s, u"Stok"_s));
-        if (!ctl)
-            return false;
-        vp::test::insertRow(*c, u"SUBELER"_s,
-            { { u"SUBEID"_s, 3 }, { u"SUBEKODU"_s, u"SB3"_s },
-                { u"YAZUNVANI"_s, u"Dalga Su Parkı Turizm A.Ş."_s }, { u"SUBEVD"_s, u"Konak"_s },
-                { u"SUBEVDNO"_s, u"1234567890"_s }, { u"ADRES1"_s, u"Sahil Cad. 12"_s },
-                { u"IL"_s, u"İzmir"_s }, { u"ILCE"_s, u"Konak"_s },
-                { u"EFATURA_PREFIKS"_s, u"KVS"_s },
-                { u"EFATURA_GONETIKET"_s, u"urn:mail:defaultgb@dalgapark.example"_s },
-                { u"EFATURA_PKUTUSU"_s, u"urn:mail:defaultpk@dalgapark.example"_s } });
-        vp::test::insertRow(
-            *c, u"QMUH_FISTUR"_s, { { u"FISTURID"_s, 51 }, { u"ALANTIPI"_s, u"ALACAK"_s } });
-        vp::test::insertRow(*c, u"MUH_HESAP"_s,
-            { { u"HESAPID"_s, 5 }, { u"KODU"_s, u"320.001"_s },
-                { u"ADI"_s, u"Toptan Havlu Tekstil Ltd. Şti."_s } });
-        const QString s = TEFaturaEntegrator::section();
-        ctl->SetConfigValue(s, u"Entegrator Kullaniliyor"_s, u"1"_s);
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-            ctl->SetConfigValue(s, it.key(), it.value());
-        return ctl->SetupIntegrator(true);
+        return open(engine, whyNot) && setUp(settings);
     }
 
     /// A received, unanswered invoice of 100 TL and 20 % VAT from a supplier; `reference` is the
@@ -577,26 +502,6 @@ struct AccountingHost
     static QString uuidOf(int fatId)
     {
         return u"7A2504E0-4F89-11D3-9A0C-0305E82C%1"_s.arg(fatId, 4, 10, QChar(u'0'));
-    }
-
-    /// The state and answer columns of an invoice row, as texts.
-    QStringList answerRow(int fatId)
-    {
-        QSqlQuery &q = c->query(u"SELECT EFATURADURUM, EFATURA_LOG, EFATURA_CEVAPREFNO, "
-                                u"EFATURA_CEVAPNO, EFATURA_CEVAP_UUID, EFATURA_CEVAPTARIHI, "
-                                u"EFATURA_KABULREDNOTU, EFATURA_CEVAPACK FROM FATURA WHERE FATID "
-                                u"= ?"_s,
-            { fatId });
-        QStringList row;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.isNull(i) ? u"<null>"_s : q.value(i).toString());
-        q.finish();
-        return row;
-    }
-    QVariant value(const QString &column, int fatId)
-    {
-        return c->scalar(u"SELECT "_s + column + u" FROM FATURA WHERE FATID = ?"_s, { fatId });
     }
 };
 

@@ -81,15 +81,7 @@ void TestEfImport::initTestCase()
 
 void TestEfImport::init() { m_server.setAnswer(UyumSoftServer::Answer::Success); }
 
-void TestEfImport::importsTheChosen_data()
-{
-    vp::test::addEngineColumn();
-    QTest::addColumn<bool>("ledger");
-    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
-        vp::test::newEngineRow(e, "ledger") << true;
-        vp::test::newEngineRow(e, "accounts") << false;
-    }
-}
+void TestEfImport::importsTheChosen_data() { addLedgerRows(); }
 
 // Three fetched, two chosen: each lands with its lines; the known supplier is found by its tax
 // number stored with blanks, the other is created (on the ledger from the code typed in the
@@ -98,13 +90,7 @@ void TestEfImport::importsTheChosen()
 {
     QFETCH(QString, engine);
     QFETCH(bool, ledger);
-    Fixture fx;
-    QString whyNot;
-    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
-        if (qEnvironmentVariable("CI") == u"true"_s)
-            QFAIL(qPrintable(whyNot));
-        QSKIP(qPrintable(whyNot));
-    }
+    VP_START_FIXTURE(Fixture, fx, engine, ledger, m_server.url());
     const auto sent = offer();
     ChoosingUi ui;
     UiReset uiReset(&ui);
@@ -348,7 +334,7 @@ void TestEfImport::rules()
     QCOMPARE(vp::GelenFaturaAktar(*fx.ctl, *inv, fx.chooser()), vp::EfImportOutcome::Imported);
     // A cancelled picker asks again after its message.
     QCOMPARE(fx.chooserCaptions.size(), 2);
-    QCOMPARE(fx.messages.messages.count(
+    QCOMPARE(fx.ui.messages.count(
                  u"Lütfen "_s + inv->GonderenFirma.Unvani + u" için bir kod oluşturun."_s),
         1);
     const int id = fx.ctl->RememberedIds.value(0);
@@ -389,13 +375,7 @@ void TestEfImport::testFile()
 {
     QFETCH(QString, engine);
     QFETCH(bool, ledger);
-    Fixture fx;
-    QString whyNot;
-    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
-        if (qEnvironmentVariable("CI") == u"true"_s)
-            QFAIL(qPrintable(whyNot));
-        QSKIP(qPrintable(whyNot));
-    }
+    VP_START_FIXTURE(Fixture, fx, engine, ledger, m_server.url());
     vp::ensureTable(*fx.c, vp::tables::depo());
     for (const auto &[depo, main, sube] : { std::tuple { 5, 1, 9 }, { 6, 0, 3 }, { 7, 1, 3 } })
         fx.c->execute(
@@ -405,7 +385,7 @@ void TestEfImport::testFile()
     const QString file = folder.filePath(u"test.xml"_s);
 
     QCOMPARE(vp::TestFaturaAktar(*fx.ctl, fx.chooser()), std::nullopt);
-    QVERIFY(fx.messages.messages.contains(u"test.xml Dosyasi dll ile ayni klasörde değil"_s));
+    QVERIFY(fx.ui.messages.contains(u"test.xml Dosyasi dll ile ayni klasörde değil"_s));
 
     QVERIFY(QDir(folder.path()).mkpath(u"Actions_EFatura"_s));
     const QString stale = folder.filePath(u"Actions_EFatura/Fatura_ESKI_20240101.xml"_s);
@@ -466,13 +446,7 @@ void TestEfImport::overLongTextsAreCut()
 {
     QFETCH(QString, engine);
     QFETCH(bool, ledger);
-    Fixture fx;
-    QString whyNot;
-    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
-        if (qEnvironmentVariable("CI") == u"true"_s)
-            QFAIL(qPrintable(whyNot));
-        QSKIP(qPrintable(whyNot));
-    }
+    VP_START_FIXTURE(Fixture, fx, engine, ledger, m_server.url());
     auto inv = vp::test::makeEfSample(u"temel-satis-tl"_s);
     inv->setUUID(vp::NewGuidString());
     std::swap(inv->GonderenFirma, inv->AliciFirma);

@@ -130,27 +130,13 @@ private:
     UyumSoftServer m_server;
 };
 
-void TestEfImportDesks::sameInvoiceAtOnce_data()
-{
-    vp::test::addEngineColumn();
-    QTest::addColumn<bool>("ledger");
-    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
-        vp::test::newEngineRow(e, "ledger") << true;
-        vp::test::newEngineRow(e, "accounts") << false;
-    }
-}
+void TestEfImportDesks::sameInvoiceAtOnce_data() { addLedgerRows(); }
 
 void TestEfImportDesks::sameInvoiceAtOnce()
 {
     QFETCH(QString, engine);
     QFETCH(bool, ledger);
-    Fixture fx;
-    QString whyNot;
-    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
-        if (qEnvironmentVariable("CI") == u"true"_s)
-            QFAIL(qPrintable(whyNot));
-        QSKIP(qPrintable(whyNot));
-    }
+    VP_START_FIXTURE(Fixture, fx, engine, ledger, m_server.url());
     const QString uuid = vp::NewGuidString();
     const QJsonObject args { { u"settings"_s, vp::test::settingsToJson(fx.db->settings()) },
         { u"company"_s, fx.db->companyDatabase() }, { u"uuid"_s, uuid },

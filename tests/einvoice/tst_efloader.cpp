@@ -48,13 +48,7 @@ public:
     }
 };
 
-void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
-{
-    QStringList marks(values.size(), u"?"_s);
-    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
-        values.values());
-}
+using vp::test::insertRow;
 
 QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 

@@ -613,24 +613,8 @@ public:
     }
 };
 
-struct UiReset
-{
-    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
-    ~UiReset() { vp::setEfEngineUi(nullptr); }
-};
-
-QVariantMap row(vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery &q = c.query(sql, values);
-    QVariantMap out;
-    if (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out.insert(r.fieldName(i).toUpper(), r.value(i));
-    }
-    q.finish();
-    return out;
-}
+using vp::test::row;
+using vp::test::UiReset;
 
 /// The accounting program's database as the controller's host (with a general ledger), its
 /// receiving branch 3 with the park's tax number, the supplier account 17, and the integrator
@@ -646,13 +630,8 @@ struct Accounting
 
     bool start(const QString &engine, const StandIn &service, QString *whyNot)
     {
-        db = vp::test::TestDatabase::create(engine, whyNot);
-        if (!db)
+        if (!vp::test::openEfDatabase(engine, db, c, whyNot))
             return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
         c->execute(
             u"CREATE TABLE FATURA (FATID INT NOT NULL PRIMARY KEY, FATNO NVARCHAR(20), TARIH "
             u"DATETIME, SAAT DATETIME, VADE DATETIME, TUR INT, FISTURID INT, TURADI "
@@ -759,24 +738,7 @@ struct Accounting
 };
 
 /// Starts the fixture in a test function; skips when the engine is missing, except in CI.
-#define VP_START_ACCOUNTING(fx, engine, service)                                                   \
-    Accounting fx;                                                                                 \
-    {                                                                                              \
-        QString whyNot;                                                                            \
-        bool started = false;                                                                      \
-        try {                                                                                      \
-            started = fx.start(engine, service, &whyNot);                                          \
-        } catch (const vp::EfError &e) {                                                           \
-            whyNot = e.message();                                                                  \
-        } catch (const vp::sql::SqlError &e) {                                                     \
-            whyNot = e.message();                                                                  \
-        }                                                                                          \
-        if (!started) {                                                                            \
-            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
-                QSKIP(qPrintable(whyNot));                                                         \
-            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
-        }                                                                                          \
-    }
+#define VP_START_ACCOUNTING(fx, engine, service) VP_START_FIXTURE(Accounting, fx, engine, service)
 
 /// Two invoices suppliers sent to the park: a basic one from the supplier the books know, a
 /// commercial one with withholding from a supplier they do not.

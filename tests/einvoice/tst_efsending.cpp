@@ -94,13 +94,7 @@ QString adoOf(const vp::sql::DriverSettings &s, const QString &database)
         + serverOf(s).serverName;
 }
 
-void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
-{
-    QStringList marks(values.size(), u"?"_s);
-    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
-        values.values());
-}
+using vp::test::insertRow;
 
 QVariantMap parkHeader(int fatId, int eDevletDurum = 1)
 {

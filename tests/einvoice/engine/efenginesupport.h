@@ -1,14 +1,23 @@
-// What the e-invoice engine tests share: recorded messages and a database as the engine's
-// connections.
+// What the e-invoice engine tests share: recorded messages, a database as the engine's
+// connections, the engine's dialogs set for one test, rows written and read as maps, and the start
+// of a fixture in a test function.
 #pragma once
 
+#include "core/tabledefs.h"
 #include "core/userinteraction.h"
 #include "einvoice/controller/tefaturaentegrator.h"
 #include "einvoice/model/tefaturaentegratorbase.h"
+#include "einvoice/util/eferror.h"
 #include "platform/sql/adoconnectionstring.h"
+#include "platform/sql/sqlconnection.h"
 #include "tests/support/testdatabase.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
 
 namespace vp::test {
 
@@ -32,6 +41,75 @@ struct EngineConnectionsReset
         vp::setEfInteraction(nullptr);
     }
 };
+
+/// Sets the engine's dialogs for as long as it lives.
+struct UiReset
+{
+    explicit UiReset(vp::EfEngineUi *ui) { vp::setEfEngineUi(ui); }
+    ~UiReset() { vp::setEfEngineUi(nullptr); }
+};
+
+/// A fresh test database on `engine` with the tables of the controller's settings, counters and
+/// branches, and a connection to it; false (and why) when the engine is missing.
+inline bool openEfDatabase(const QString &engine, std::unique_ptr<TestDatabase> &db,
+    std::unique_ptr<vp::sql::SqlConnection> &c, QString *whyNot)
+{
+    db = TestDatabase::create(engine, whyNot);
+    if (!db)
+        return false;
+    c = db->connect();
+    vp::ensureTable(*c, vp::tables::config());
+    vp::ensureTable(*c, vp::tables::sayaclar());
+    vp::ensureTable(*c, vp::tables::subeler());
+    return true;
+}
+
+/// Inserts one row of the columns and values given.
+inline void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
+{
+    using namespace Qt::StringLiterals;
+    QStringList marks(values.size(), u"?"_s);
+    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
+        values.values());
+}
+
+/// The first row of a query by its column names in upper case; empty when there is none.
+inline QVariantMap row(
+    vp::sql::SqlConnection &c, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery &q = c.query(sql, values);
+    QVariantMap out;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            out.insert(r.fieldName(i).toUpper(), r.value(i));
+    }
+    q.finish();
+    return out;
+}
+
+/// Declares the fixture `fx` of `Type` in a test function and starts it: `fx.start(args...,
+/// &whyNot)`. Skips when the engine is missing, except in CI; any other failure fails the test with
+/// the messages the fixture's `ui` recorded.
+#define VP_START_FIXTURE(Type, fx, ...)                                                            \
+    Type fx;                                                                                       \
+    {                                                                                              \
+        QString whyNot;                                                                            \
+        bool started = false;                                                                      \
+        try {                                                                                      \
+            started = fx.start(__VA_ARGS__, &whyNot);                                              \
+        } catch (const vp::EfError &e) {                                                           \
+            whyNot = e.message();                                                                  \
+        } catch (const vp::sql::SqlError &e) {                                                     \
+            whyNot = e.message();                                                                  \
+        }                                                                                          \
+        if (!started) {                                                                            \
+            if (!fx.db && qEnvironmentVariable("CI") != QLatin1String("true"))                     \
+                QSKIP(qPrintable(whyNot));                                                         \
+            QFAIL(qPrintable(whyNot + fx.ui.messages.join(u'\n')));                                \
+        }                                                                                          \
+    }
 
 /// The company database of a test database (by its settings and name) as the ADO connection
 /// string the program keeps; the engine's server settings are handed to the e-invoice controller

@@ -39,14 +39,6 @@ inline QString adoOf(const vp::sql::DriverSettings &s, const QString &database)
         + serverOf(s).serverName;
 }
 
-inline void insertRow(vp::sql::SqlConnection &c, const QString &table, const QVariantMap &values)
-{
-    QStringList marks(values.size(), u"?"_s);
-    c.execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  table, values.keys().join(u", "_s), marks.join(u", "_s)),
-        values.values());
-}
-
 /// A waiting park e-invoice (2: e-archive invoice) of 100 TL and 20 % VAT (one line), its UUID
 /// numbered by `fatId`.
 inline void saveParkInvoice(vp::sql::SqlConnection &c, int fatId, int eDevletDurum = 1)
@@ -94,13 +86,8 @@ struct ParkHost
 
     bool start(const QString &engine, const QMap<QString, QString> &settings, QString *whyNot)
     {
-        db = TestDatabase::create(engine, whyNot);
-        if (!db)
+        if (!vp::test::openEfDatabase(engine, db, c, whyNot))
             return false;
-        c = db->connect();
-        vp::ensureTable(*c, vp::tables::config());
-        vp::ensureTable(*c, vp::tables::sayaclar());
-        vp::ensureTable(*c, vp::tables::subeler());
         vp::ensureTable(*c, vp::park::tables::otelFatura());
         vp::ensureTable(*c, vp::park::tables::otelFatIsl());
         vp::ensureTable(*c, vp::park::tables::depart());

@@ -104,15 +104,7 @@ private:
     UyumSoftServer m_server;
 };
 
-void TstGuiEfImportBar::fetchThroughTheBar_data()
-{
-    vp::test::addEngineColumn();
-    QTest::addColumn<bool>("ledger");
-    for (const QString &e : { u"sqlite"_s, u"postgres"_s }) {
-        vp::test::newEngineRow(e, "ledger") << true;
-        vp::test::newEngineRow(e, "accounts") << false;
-    }
-}
+void TstGuiEfImportBar::fetchThroughTheBar_data() { addLedgerRows(); }
 
 // Three fetched, two chosen: the known supplier is found, the new one gets the code typed in the
 // picker (the ledger) or a current account (without one); the list that had another invoice
@@ -121,15 +113,9 @@ void TstGuiEfImportBar::fetchThroughTheBar()
 {
     QFETCH(QString, engine);
     QFETCH(bool, ledger);
-    Fixture fx;
-    QString whyNot;
-    if (!fx.start(engine, ledger, m_server.url(), &whyNot)) {
-        if (qEnvironmentVariable("CI") == u"true"_s)
-            QFAIL(qPrintable(whyNot));
-        QSKIP(qPrintable(whyNot));
-    }
+    VP_START_FIXTURE(Fixture, fx, engine, ledger, m_server.url());
     vp::test::Watchdog watchdog;
-    fx.messages.messages.clear();
+    fx.ui.messages.clear();
     fx.c->execute(u"INSERT INTO FATURA (FATID, FATNO, UUID) VALUES (900, 'ESKI', 'U-900')"_s);
     vp::ensureTable(*fx.c, vp::tables::depo());
     fx.c->execute(u"INSERT INTO DEPO (DEPOID, ANADEPO, SUBEID) VALUES (7, 1, 3)"_s);
@@ -150,7 +136,7 @@ void TstGuiEfImportBar::fetchThroughTheBar()
         answerPicker(seen, u"320.01.005"_s);
     bar.DispatchAction(u"AFatAl"_s);
     QVERIFY(!watchdog.fired);
-    QCOMPARE(fx.messages.messages.join(u"\n---\n"_s), QString());
+    QCOMPARE(fx.ui.messages.join(u"\n---\n"_s), QString());
     QVERIFY2(!ui.progress.join(u'\n').contains(u"Hata:"_s), qPrintable(ui.progress.join(u'\n')));
 
     const QString table = ledger ? u"MUH_HESAP"_s : u"KVS_CARI"_s;
@@ -204,7 +190,7 @@ void TstGuiEfImportBar::fetchThroughTheBar()
     ui.progress.clear();
     bar.DispatchAction(u"AEFatAlTest"_s);
     QVERIFY(!watchdog.fired);
-    QCOMPARE(fx.messages.messages.join(u"\n---\n"_s), QString());
+    QCOMPARE(fx.ui.messages.join(u"\n---\n"_s), QString());
     QVERIFY2(!ui.progress.join(u'\n').contains(u"Hata:"_s), qPrintable(ui.progress.join(u'\n')));
     const QVariantMap test = row(*fx.c,
         u"SELECT %1 FROM FATURA WHERE UUID = ?"_s.arg(ledger ? u"FISHESAPID"_s : u"CARIID"_s),
