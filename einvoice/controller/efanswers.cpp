@@ -21,23 +21,6 @@ namespace vp {
 
 namespace {
 
-    TEFaturaEntegratorBase &adapter(TEFaturaEntegrator &ctl)
-    {
-        TEFaturaEntegratorBase *a = ctl.Entegrator();
-        if (!a)
-            throw EfError(u"Entegratör ayarlarınızı kontrol ediniz!"_s);
-        return *a;
-    }
-
-    SqlConnection &accounting()
-    {
-        SqlConnection *c = TEFaturaEntegrator::accountingConnection();
-        if (!c)
-            throw EfError(u"Muhasebe veritabanı bağlantısı tanımlı değil."_s);
-        c->ensureOpen();
-        return *c;
-    }
-
     /// The integrator's reference of an answer, or its note when it gave none (as the log keeps
     /// it).
     QString referenceOf(const TEFBelgeResult &r)
@@ -71,7 +54,7 @@ namespace {
 
 void AnswerSelected(TEFaturaEntegrator &ctl, const QList<int> &fatIds, EfAnswer answer)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     try {
         for (int id : fatIds) {
             std::unique_ptr<TEFFatura> f = QMUH_EFATURAOku(ctl, id, {}, true);
@@ -95,7 +78,7 @@ void AnswerSelected(TEFaturaEntegrator &ctl, const QList<int> &fatIds, EfAnswer 
 
 void AnswerOne(TEFaturaEntegrator &ctl, TEFFatura &f, EfAnswer answer)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     if (f.Yon == TEFaturaYon::GIDEN) {
         a.ShowProgress(f.EFaturaNo + u" kendi faturanız cevaplanmaz."_s);
         return;
@@ -105,7 +88,7 @@ void AnswerOne(TEFaturaEntegrator &ctl, TEFFatura &f, EfAnswer answer)
         a.ShowProgress(f.EFaturaNo + u" numaralı fatura zaten cevaplanmış."_s);
         return;
     }
-    SqlConnection &c = accounting();
+    SqlConnection &c = TEFaturaEntegrator::requireAccountingConnection();
     y.YanitKodu = answer == EfAnswer::Kabul ? TEFUygulamaYaniti::KABUL : TEFUygulamaYaniti::RET;
     y.YanitTarihi = QDateTime::currentDateTime();
     if (a.YanittaBilgiDoldur) {
@@ -142,7 +125,7 @@ void AnswerOne(TEFaturaEntegrator &ctl, TEFFatura &f, EfAnswer answer)
 
 void FetchResponses(TEFaturaEntegrator &ctl)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     QString vkn;
     if (ctl.IsTestMode()) {
         a.WsdlAdres = ctl.GidenWsdl();

@@ -29,23 +29,6 @@ namespace {
 
     const QString kLastNumberKey = u"FATURA Son Alinan Belge No"_s;
 
-    SqlConnection &accounting()
-    {
-        SqlConnection *c = TEFaturaEntegrator::accountingConnection();
-        if (!c)
-            throw EfError(u"Muhasebe veritabanı bağlantısı tanımlı değil."_s);
-        c->ensureOpen();
-        return *c;
-    }
-
-    TEFaturaEntegratorBase &adapter(TEFaturaEntegrator &ctl)
-    {
-        TEFaturaEntegratorBase *a = ctl.Entegrator();
-        if (!a)
-            throw EfError(u"Entegratör ayarlarınızı kontrol ediniz!"_s);
-        return *a;
-    }
-
     QString withoutBlanks(QString text) { return text.remove(u' '); }
 
     /// Empty texts are written as NULL.
@@ -329,7 +312,7 @@ namespace {
 
 int SubeBulVkn(TEFaturaEntegrator &ctl, const QString &taxNumber)
 {
-    SqlConnection &c = accounting();
+    SqlConnection &c = TEFaturaEntegrator::requireAccountingConnection();
     const QString wanted = withoutBlanks(taxNumber);
     const QString active = withoutBlanks(firstText(ctl.OpenQuery(
         u"SELECT SUBEVDNO FROM SUBELER WHERE SUBEID = ?"_s, &c, { ctl.AktifSubeID().toInt() })));
@@ -348,7 +331,7 @@ namespace {
     int findOrCreateAccount(TEFaturaEntegrator &ctl, ColumnWidths &widths,
         const TEFFirmaBilgi &party, const EfAccountChoice &chooseAccount)
     {
-        SqlConnection &c = accounting();
+        SqlConnection &c = TEFaturaEntegrator::requireAccountingConnection();
         const bool ledger = ctl.HasAccountingLedger();
         const QString table = ledger ? u"MUH_HESAP"_s : u"KVS_CARI"_s;
         const QString idColumn = ledger ? u"HESAPID"_s : u"CARIID"_s;
@@ -407,13 +390,13 @@ namespace {
 int CariHesapBul(
     TEFaturaEntegrator &ctl, const TEFFirmaBilgi &party, const EfAccountChoice &chooseAccount)
 {
-    ColumnWidths widths(accounting());
+    ColumnWidths widths(TEFaturaEntegrator::requireAccountingConnection());
     return findOrCreateAccount(ctl, widths, party, chooseAccount);
 }
 
 QString StokIdBul(TEFaturaEntegrator &ctl, const QString &accountId, const TEFFaturaDetay &line)
 {
-    SqlConnection &c = accounting();
+    SqlConnection &c = TEFaturaEntegrator::requireAccountingConnection();
     const QString accountColumn = ctl.HasAccountingLedger() ? u"FISHESAPID"_s : u"CARIID"_s;
     const QString found = firstText(ctl.OpenQuery(
         u"SELECT TOP 1 L.STOKID FROM FATISL L INNER JOIN FATURA F ON F.FATID = L.FATID WHERE "
@@ -453,8 +436,8 @@ namespace {
     EfImportOutcome importOne(TEFaturaEntegrator &ctl, TEFFatura &invoice,
         const EfAccountChoice &chooseAccount, bool testFile)
     {
-        TEFaturaEntegratorBase &a = adapter(ctl);
-        SqlConnection &c = accounting();
+        TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
+        SqlConnection &c = TEFaturaEntegrator::requireAccountingConnection();
         a.ShowProgress(invoice.EFaturaNo + u" içeriye alınıyor..."_s);
         if (const QString problem = nameProblem(invoice); !problem.isEmpty()) {
             a.ShowProgress(u"Hata: "_s + problem, true);
@@ -535,7 +518,7 @@ namespace {
             return false;
         if (ctl.AktifSubeID().isEmpty())
             throw EfError(u"Şube seçmemişsiniz!"_s);
-        TEFaturaEntegratorBase &a = adapter(ctl);
+        TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
         if (ctl.IsTestMode()) {
             a.WsdlAdres = ctl.GelenWsdl();
             a.UserName = ctl.GelenKullaniciAdi();
@@ -552,7 +535,7 @@ QList<int> GelenFaturalariAl(TEFaturaEntegrator &ctl, const EfAccountChoice &cho
 {
     if (!startReceiving(ctl, chooseBranch))
         return {};
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     const QString last = ctl.GetConfigValue(TEFaturaEntegrator::section(), kLastNumberKey);
 
     // The fetch reports its highest number; it is stored only for what the books took.
@@ -628,7 +611,8 @@ namespace {
             throw EfError(u"Hesap seçme ekranı bu programda açılamıyor; gelen faturalar "
                           u"alınamaz."_s);
         return [&ctl](const QString &caption, const QString &startCode) {
-            return accountPicker()(ctl, accounting(), caption, QString(), startCode);
+            return accountPicker()(ctl, TEFaturaEntegrator::requireAccountingConnection(), caption,
+                QString(), startCode);
         };
     }
 

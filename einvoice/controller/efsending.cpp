@@ -67,14 +67,6 @@ namespace {
             a->ShowProgress(text);
     }
 
-    TEFaturaEntegratorBase &adapter(TEFaturaEntegrator &ctl)
-    {
-        TEFaturaEntegratorBase *a = ctl.Entegrator();
-        if (!a)
-            throw EfError(u"Entegratör ayarlarınızı kontrol ediniz!"_s);
-        return *a;
-    }
-
     bool setting(TEFaturaEntegrator &ctl, const QString &key, const QString &def = u"0"_s)
     {
         return ctl.GetConfigValue(TEFaturaEntegrator::section(), key, {}, def) == u"1"_s;
@@ -85,7 +77,7 @@ namespace {
     {
         if (!ctl.IsTestMode())
             return;
-        TEFaturaEntegratorBase &a = adapter(ctl);
+        TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
         a.WsdlAdres = ctl.GidenWsdl();
         a.UserName = ctl.GidenKullaniciAdi();
         a.Password = ctl.GidenParola();
@@ -237,7 +229,7 @@ namespace {
         if (!cancel && (f.UUID().trimmed().isEmpty() || ctl.RefreshUuidBeforeSend()))
             renewUuid(ctl, f, park);
         f.AddFaturaEki(f.DefaultXsltFileName(), u"application/xml"_s);
-        TEFaturaEntegratorBase &a = adapter(ctl);
+        TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
         std::unique_ptr<TEFBelgeResult> result;
         if (!cancel)
             result = a.FaturaGonder(f);
@@ -253,7 +245,7 @@ namespace {
 
     void runSelection(TEFaturaEntegrator &ctl, const QList<int> &fatIds, bool cancel)
     {
-        TEFaturaEntegratorBase &a = adapter(ctl);
+        TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
         useTestAccounts(ctl, true);
         for (int id : fatIds) {
             std::unique_ptr<TEFFatura> f = LoadInvoice(ctl, id, {}, true);
@@ -303,7 +295,7 @@ void efSendSelected(TEFaturaEntegrator &ctl, const QList<int> &fatIds)
 
 void efCancelSelected(TEFaturaEntegrator &ctl, const QList<int> &fatIds)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     QString typed;
     UserInteraction *u = ui();
     const QString code = ctl.GetConfigValue(
@@ -335,7 +327,7 @@ void NumberInvoiceAccounting(TEFaturaEntegrator &ctl, TEFFatura &invoice)
 
 QString AssignEInvoiceNumber(TEFaturaEntegrator &ctl, const QString &year, int kind, bool online)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     const QString vkn = a.VKN_TCKN;
     if (vkn.isEmpty())
         throw EfError(u"Çalışılan şube belirtilmemiş."_s);
@@ -361,7 +353,7 @@ QString AssignEInvoiceNumber(TEFaturaEntegrator &ctl, const QString &year, int k
 
 void efNumberSelected(TEFaturaEntegrator &ctl, const QList<int> &fatIds, bool parkPath)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     useTestAccounts(ctl, false);
     for (int id : fatIds) {
         std::unique_ptr<TEFFatura> f

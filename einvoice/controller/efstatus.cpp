@@ -38,14 +38,6 @@ namespace {
         return kind == 1 || kind == 3;
     }
 
-    TEFaturaEntegratorBase &adapter(TEFaturaEntegrator &ctl)
-    {
-        TEFaturaEntegratorBase *a = ctl.Entegrator();
-        if (!a)
-            throw EfError(u"Entegratör ayarlarınızı kontrol ediniz!"_s);
-        return *a;
-    }
-
     QVariant logValue(const std::optional<QString> &log, int width)
     {
         return log ? QVariant(log->left(width)) : QVariant(QMetaType(QMetaType::QString));
@@ -148,7 +140,7 @@ namespace {
 
 void FaturaSorgula(TEFaturaEntegrator &ctl, const QList<int> &fatIds)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     for (int id : fatIds) {
         std::unique_ptr<TEFFatura> f = LoadInvoice(ctl, id, {}, true);
         if (f->EDevletDurum < 1) {
@@ -176,7 +168,7 @@ void FaturaSorgula(TEFaturaEntegrator &ctl, const QList<int> &fatIds)
 void QueryOutgoingOne(TEFaturaEntegrator &ctl, TEFFatura &f, int fatId)
 {
     ctl.setAktifSubeID(QString::number(f.SubeId));
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     if (ctl.IsTestMode()) {
         a.WsdlAdres = ctl.GidenWsdl();
         a.UserName = ctl.GidenKullaniciAdi();
@@ -239,7 +231,7 @@ void QueryOutgoingOne(TEFaturaEntegrator &ctl, TEFFatura &f, int fatId)
 
 void QueryIncomingOne(TEFaturaEntegrator &ctl, TEFFatura &f, int fatId)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     if (f.EntRefNo.isEmpty()) {
         a.ShowProgress(f.EFaturaNo + u" nolu faturanın UUID si boş."_s);
         return;
@@ -324,7 +316,7 @@ void setEfRegisteredUsersForm(EfRegisteredUsersForm form)
 
 void OpenRegisteredUsers(TEFaturaEntegrator &ctl, const EfBranchChoice &chooseBranch)
 {
-    TEFaturaEntegratorBase &a = adapter(ctl);
+    TEFaturaEntegratorBase &a = ctl.RequireEntegrator();
     if (a.VKN_TCKN.isEmpty() && chooseBranch) {
         QString subeId = u"-999"_s;
         if (!chooseBranch(subeId))

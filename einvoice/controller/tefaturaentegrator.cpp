@@ -145,6 +145,22 @@ QString TEFaturaEntegrator::programName() { return module().programName; }
 SqlConnection *TEFaturaEntegrator::hostConnection() { return hostOf(module()); }
 SqlConnection *TEFaturaEntegrator::accountingConnection() { return module().accounting.get(); }
 
+SqlConnection &TEFaturaEntegrator::requireAccountingConnection()
+{
+    SqlConnection *c = accountingConnection();
+    if (!c)
+        throw vp::EfError(u"Muhasebe veritabanı bağlantısı tanımlı değil."_s);
+    c->ensureOpen();
+    return *c;
+}
+
+TEFaturaEntegratorBase &TEFaturaEntegrator::RequireEntegrator() const
+{
+    if (!m_entegrator)
+        throw vp::EfError(u"Entegratör ayarlarınızı kontrol ediniz!"_s);
+    return *m_entegrator;
+}
+
 EfLentHostConnection::EfLentHostConnection(SqlConnection &connection)
     : m_previous(module().lentHost)
     , m_previousHost(vp::efHostConnection())

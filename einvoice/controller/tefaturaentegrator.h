@@ -71,6 +71,9 @@ public:
     QObject *SatisGrid = nullptr;
     QString FisTurID;
     TEFaturaEntegratorBase *Entegrator() const { return m_entegrator.get(); }
+    /// The adapter of a command that needs one; raises "Entegratör ayarlarınızı kontrol ediniz!"
+    /// without it.
+    TEFaturaEntegratorBase &RequireEntegrator() const;
     void setEntegrator(std::unique_ptr<TEFaturaEntegratorBase> adapter);
     QString EntegratorAdi() const;
 
@@ -81,6 +84,9 @@ public:
     static QString programName();
     static vp::sql::SqlConnection *hostConnection();
     static vp::sql::SqlConnection *accountingConnection();
+    /// The accounting connection, opened, of a command that writes there; raises "Muhasebe
+    /// veritabanı bağlantısı tanımlı değil." without one.
+    static vp::sql::SqlConnection &requireAccountingConnection();
     /// Where the ADO connection strings given to the factory are resolved (the program's
     /// configured server).
     static void setServer(const vp::sql::ServerConfig &server);
