@@ -480,8 +480,11 @@ void TestUyumSoftContract::requestsMatchThePublicDescription()
     QTemporaryDir dir;
     QString why;
     const QString schema = vp::test::writeUyumSoftRequestSchema(dir.path(), &why);
-    if (schema.isEmpty())
+    if (schema.isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true")
+            QFAIL(qPrintable(why));
         QSKIP(qPrintable(why));
+    }
     const QString failed = vp::test::checkUyumSoftRequests(dir.path(), schema, m_bodies);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     vp::test::EfPackages checker;
